@@ -1,0 +1,103 @@
+#pragma once
+// The call adapter: how a user function receives the elements it is given.
+//
+// Each argument is a plain value or a Lazy. Each parameter position is probed
+// as `const A&` first and as `const Lazy<A>&` second, the first position
+// decided first; the first invocable combination wins and the others are never
+// instantiated. So [](int) and [](const auto&) receive values, [](Lazy<int>)
+// receives the deferred argument, and a right fold with (A, Lazy<B>) can stop
+// early. Arguments passed as values are forced left to right before the call.
+#include <cstddef>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+#include <Platform/Lazy.hpp>
+
+namespace Platform {
+
+namespace detail {
+
+template <class X>
+struct ArgValue {
+  using type = std::remove_cvref_t<X>;
+};
+template <class T>
+struct ArgValue<Lazy<T>> {
+  using type = T;
+};
+template <class X>
+using ArgValueT = typename ArgValue<std::remove_cvref_t<X>>::type;
+
+// The parameter type probed at position I under a choice mask (bit set: lazy).
+template <std::size_t N, std::size_t I, std::size_t Mask, class X>
+using Probe = std::conditional_t<((Mask >> (N - 1 - I)) & 1u) != 0, const Lazy<ArgValueT<X>>&, const ArgValueT<X>&>;
+
+template <class F, std::size_t Mask, class Seq, class... X>
+struct InvocableWith;
+template <class F, std::size_t Mask, std::size_t... I, class... X>
+struct InvocableWith<F, Mask, std::index_sequence<I...>, X...>
+    : std::bool_constant<std::is_invocable_v<F&, Probe<sizeof...(X), I, Mask, X>...>> {};
+
+// The first mask, counting up, with which F is invocable; masks ordered so that
+// the first position is the most significant choice.
+template <class F, std::size_t Mask, class... X>
+constexpr std::size_t firstMask() {
+  constexpr std::size_t limit = std::size_t{1} << sizeof...(X);
+  if constexpr (Mask >= limit) {
+    return limit;
+  } else if constexpr (InvocableWith<F, Mask, std::index_sequence_for<X...>, X...>::value) {
+    return Mask;
+  } else {
+    return firstMask<F, Mask + 1, X...>();
+  }
+}
+
+template <bool AsLazy, class X>
+decltype(auto) pass(X&& x) {
+  if constexpr (AsLazy) {
+    if constexpr (Platform::IsLazy<X>)
+      return static_cast<const std::remove_cvref_t<X>&>(x);
+    else
+      return Lazy<std::remove_cvref_t<X>>::value(std::forward<X>(x));
+  } else {
+    if constexpr (Platform::IsLazy<X>)
+      return x.get();
+    else
+      return static_cast<const std::remove_cvref_t<X>&>(x);
+  }
+}
+
+template <bool AsLazy, class X>
+void forceIfValue(const X& x) {
+  if constexpr (!AsLazy && Platform::IsLazy<X>) x.force();
+}
+
+template <std::size_t Mask, class F, std::size_t... I, class... X>
+decltype(auto) callWith(F& f, std::index_sequence<I...>, X&&... x) {
+  constexpr std::size_t N = sizeof...(X);
+  // Sequenced left to right, so the first failing argument is the one raised.
+  (forceIfValue<(((Mask >> (N - 1 - I)) & 1u) != 0)>(x), ...);
+  return std::invoke(f, pass<(((Mask >> (N - 1 - I)) & 1u) != 0)>(std::forward<X>(x))...);
+}
+
+}  // namespace detail
+
+// True when f can be called with these arguments under the probing rule.
+template <class F, class... X>
+inline constexpr bool callable = detail::firstMask<std::remove_reference_t<F>, 0, X...>() < (std::size_t{1} << sizeof...(X));
+
+// Call f with the arguments under the probing rule.
+template <class F, class... X>
+decltype(auto) call(F&& f, X&&... x) {
+  constexpr std::size_t mask = detail::firstMask<std::remove_reference_t<F>, 0, X...>();
+  static_assert(mask < (std::size_t{1} << sizeof...(X)),
+                "the function takes neither the element values nor Lazy handles of them");
+  return detail::callWith<mask>(f, std::index_sequence_for<X...>{}, std::forward<X>(x)...);
+}
+
+// The type call(f, x...) gives.
+template <class F, class... X>
+using CallResult = decltype(call(std::declval<F&>(), std::declval<X>()...));
+
+}  // namespace Platform

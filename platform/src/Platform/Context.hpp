@@ -1,0 +1,138 @@
+#pragma once
+// Contexts: the policies in which a bundle's steps and a mutable array's
+// actions run. Each has `M<A>` (an action giving A), `pure(a)` and
+// `bind(m, k)`, and runs each continuation at most once, at once, so every
+// operation in a context is a plain loop.
+//
+//   Id       pure code; an action is its value.
+//   Direct   the state-threading contexts (single-owner and input/output):
+//            plain C++ calls, no state token.
+//   Maybe    short-circuits on an absent value (std::optional).
+//   EitherC  short-circuits on a Left.
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace Platform {
+
+// The unit value: the result of an action that gives nothing.
+struct Unit {
+  friend constexpr bool operator==(Unit, Unit) noexcept { return true; }
+  friend constexpr auto operator<=>(Unit, Unit) noexcept = default;
+};
+
+template <class E, class A>
+class Either {
+ public:
+  static Either left(E e) { return Either(std::in_place_index<0>, std::move(e)); }
+  static Either right(A a) { return Either(std::in_place_index<1>, std::move(a)); }
+
+  bool isLeft() const noexcept { return v_.index() == 0; }
+  bool isRight() const noexcept { return v_.index() == 1; }
+  const E& fromLeft() const { return std::get<0>(v_); }
+  const A& fromRight() const { return std::get<1>(v_); }
+  A& fromRight() { return std::get<1>(v_); }
+
+  friend bool operator==(const Either&, const Either&) = default;
+
+ private:
+  template <std::size_t I, class X>
+  Either(std::in_place_index_t<I> i, X&& x) : v_(i, std::forward<X>(x)) {}
+  std::variant<E, A> v_;
+};
+
+struct Id {
+  template <class A>
+  using M = A;
+  template <class MA>
+  using Value = MA;
+
+  template <class A>
+  static std::decay_t<A> pure(A&& a) {
+    return std::forward<A>(a);
+  }
+  template <class MA, class K>
+  static decltype(auto) bind(MA&& m, K&& k) {
+    return std::forward<K>(k)(std::forward<MA>(m));
+  }
+};
+
+// The state-threading contexts: mutable arrays are created, read and written
+// by ordinary calls. That an array is not used after an unchecked freeze is
+// the caller's obligation.
+struct Direct {
+  template <class A>
+  using M = A;
+  template <class MA>
+  using Value = MA;
+
+  template <class A>
+  static std::decay_t<A> pure(A&& a) {
+    return std::forward<A>(a);
+  }
+  template <class MA, class K>
+  static decltype(auto) bind(MA&& m, K&& k) {
+    return std::forward<K>(k)(std::forward<MA>(m));
+  }
+};
+
+struct Maybe {
+  template <class A>
+  using M = std::optional<A>;
+  template <class MA>
+  using Value = typename std::remove_cvref_t<MA>::value_type;
+
+  template <class A>
+  static std::optional<std::decay_t<A>> pure(A&& a) {
+    return std::optional<std::decay_t<A>>(std::forward<A>(a));
+  }
+  template <class MA, class K>
+  static auto bind(MA&& m, K&& k) {
+    using R = std::invoke_result_t<K, decltype(*std::forward<MA>(m))>;
+    if (!m) return R{};
+    return std::forward<K>(k)(*std::forward<MA>(m));
+  }
+};
+
+namespace detail {
+template <class MA>
+struct EitherRight;
+template <class E, class A>
+struct EitherRight<Either<E, A>> {
+  using type = A;
+};
+}  // namespace detail
+
+template <class E>
+struct EitherC {
+  template <class A>
+  using M = Either<E, A>;
+  template <class MA>
+  using Value = typename detail::EitherRight<std::remove_cvref_t<MA>>::type;
+
+  template <class A>
+  static Either<E, std::decay_t<A>> pure(A&& a) {
+    return Either<E, std::decay_t<A>>::right(std::forward<A>(a));
+  }
+  template <class MA, class K>
+  static auto bind(MA&& m, K&& k) {
+    using R = std::invoke_result_t<K, const Value<MA>&>;
+    if (m.isLeft()) return R::left(m.fromLeft());
+    return std::forward<K>(k)(m.fromRight());
+  }
+};
+
+// The context's map: bind, then wrap.
+template <class C, class MA, class F>
+auto fmapM(MA&& m, F&& f) {
+  return C::bind(std::forward<MA>(m), [&](auto&& a) { return C::pure(f(std::forward<decltype(a)>(a))); });
+}
+
+// A context: pure and bind over M.
+template <class C>
+concept Context = requires { typename C::template M<int>; } && requires(int x) {
+  { C::pure(x) } -> std::same_as<typename C::template M<int>>;
+};
+
+}  // namespace Platform
