@@ -1,0 +1,125 @@
+#pragma once
+// The class of mutable arrays.
+//
+// A mutable array type MV is a copyable handle to shared storage. Its class
+// implementation is the traits struct MVectorImpl<MV>, specialised per type:
+//
+//   template <class T>
+//   struct MVectorImpl<MyMVector<T>> : MVectorDefaults<MyMVector<T>, MVectorImpl<MyMVector<T>>> {
+//     using Elem = T;                       // what one slot stores
+//     static Int basicLength(const MV&);
+//     static MV basicUnsafeSlice(Int j, Int m, const MV&);
+//     static bool basicOverlaps(const MV&, const MV&);
+//     static MV basicUnsafeNew(Int n);
+//     static void basicInitialize(const MV&);
+//     static Elem basicUnsafeRead(const MV&, Int i);
+//     static void basicUnsafeWrite(const MV&, Int i, Elem x);
+//     // optional overrides: basicUnsafeReplicate, basicClear, basicSet,
+//     // basicUnsafeCopy, basicUnsafeMove, basicUnsafeGrow
+//   };
+//
+// The defaults call back into the derived traits, so overriding one slot
+// changes every default built on it. No slot checks anything: indices, slices,
+// lengths and overlaps are the caller's obligation. Actions run as plain calls
+// (the state-threading contexts are direct C++ calls).
+#include <type_traits>
+#include <utility>
+
+#include <Platform/Int.hpp>
+
+namespace Data::Vector::Generic::Mutable::Base {
+
+using Platform::Int;
+
+namespace detail {
+template <class>
+inline constexpr bool dependentFalse = false;
+}  // namespace detail
+
+template <class MV>
+struct MVectorImpl {
+  static_assert(detail::dependentFalse<MV>,
+                "this type is not a mutable array: specialise "
+                "Data::Vector::Generic::Mutable::Base::MVectorImpl for it");
+};
+
+// The six defaults, written once against the derived implementation D.
+template <class MV, class D>
+struct MVectorDefaults {
+  // A fresh array of n elements, each x: allocate, then fill.
+  template <class E>
+  static MV basicUnsafeReplicate(Int n, const E& x) {
+    MV v = D::basicUnsafeNew(n);
+    D::basicSet(v, x);
+    return v;
+  }
+
+  // Arrays whose slots hold no references need nothing.
+  static void basicClear(const MV&) {}
+
+  // Fill by doubling copies: write slot 0, then copy the filled prefix behind
+  // itself; the last piece is cut to what remains. O(log n) copies.
+  template <class E>
+  static void basicSet(const MV& v, const E& x) {
+    const Int n = D::basicLength(v);
+    if (n == 0) return;
+    D::basicUnsafeWrite(v, 0, x);
+    Int k = 1;
+    while (k < n - k) {  // 2k < n, without forming 2k
+      D::basicUnsafeCopy(D::basicUnsafeSlice(k, k, v), D::basicUnsafeSlice(0, k, v));
+      k *= 2;
+    }
+    D::basicUnsafeCopy(D::basicUnsafeSlice(k, n - k, v), D::basicUnsafeSlice(0, n - k, v));
+  }
+
+  // Element by element, ascending; the target's length is not consulted.
+  static void basicUnsafeCopy(const MV& target, const MV& source) {
+    const Int n = D::basicLength(source);
+    for (Int i = 0; i < n; ++i) D::basicUnsafeWrite(target, i, D::basicUnsafeRead(source, i));
+  }
+
+  // Overlapping operands go through a temporary copy of the source.
+  static void basicUnsafeMove(const MV& target, const MV& source) {
+    if (D::basicOverlaps(target, source)) {
+      MV tmp = D::basicUnsafeNew(D::basicLength(source));
+      D::basicUnsafeCopy(tmp, source);
+      D::basicUnsafeCopy(target, tmp);
+    } else {
+      D::basicUnsafeCopy(target, source);
+    }
+  }
+
+  // A new array of length + by whose prefix is the argument; the tail is left
+  // as basicUnsafeNew left it. The argument stays valid and unchanged.
+  static MV basicUnsafeGrow(const MV& v, Int by) {
+    const Int n = D::basicLength(v);
+    MV w = D::basicUnsafeNew(Platform::wrapAdd(n, by));
+    D::basicUnsafeCopy(D::basicUnsafeSlice(0, n, w), v);
+    return w;
+  }
+};
+
+// An implementation of the mutable-array class for MV.
+template <class MV>
+concept MVector = requires(const MV& v, Int i, const typename MVectorImpl<MV>::Elem& x) {
+  typename MVectorImpl<MV>::Elem;
+  { MVectorImpl<MV>::basicLength(v) } -> std::same_as<Int>;
+  { MVectorImpl<MV>::basicUnsafeSlice(i, i, v) } -> std::same_as<MV>;
+  { MVectorImpl<MV>::basicOverlaps(v, v) } -> std::same_as<bool>;
+  { MVectorImpl<MV>::basicUnsafeNew(i) } -> std::same_as<MV>;
+  MVectorImpl<MV>::basicInitialize(v);
+  { MVectorImpl<MV>::basicUnsafeReplicate(i, x) } -> std::same_as<MV>;
+  { MVectorImpl<MV>::basicUnsafeRead(v, i) } -> std::convertible_to<typename MVectorImpl<MV>::Elem>;
+  MVectorImpl<MV>::basicUnsafeWrite(v, i, x);
+  MVectorImpl<MV>::basicClear(v);
+  MVectorImpl<MV>::basicSet(v, x);
+  MVectorImpl<MV>::basicUnsafeCopy(v, v);
+  MVectorImpl<MV>::basicUnsafeMove(v, v);
+  { MVectorImpl<MV>::basicUnsafeGrow(v, i) } -> std::same_as<MV>;
+};
+
+// The element a slot of MV stores.
+template <class MV>
+using ElemOf = typename MVectorImpl<MV>::Elem;
+
+}  // namespace Data::Vector::Generic::Mutable::Base

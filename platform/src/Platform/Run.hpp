@@ -1,0 +1,67 @@
+#pragma once
+// Running a context's actions in a loop. Every context here runs each
+// continuation at most once, at once, so a consumer can be a plain loop: run
+// an action, stop with the failure if it short-circuited, else go on with its
+// value. RunOf<C> says how, per context.
+#include <optional>
+#include <utility>
+
+#include <Platform/Context.hpp>
+
+namespace Platform {
+
+template <class C>
+struct RunOf;
+
+// Contexts whose actions always give their value.
+template <>
+struct RunOf<Id> {
+  template <class MA>
+  static constexpr bool ok(const MA&) noexcept {
+    return true;
+  }
+  template <class MA>
+  static decltype(auto) value(MA&& m) {
+    return std::forward<MA>(m);
+  }
+  template <class R, class MA>
+  static R failAs(MA&&) {
+    __builtin_unreachable();
+  }
+};
+template <>
+struct RunOf<Direct> : RunOf<Id> {};
+
+template <>
+struct RunOf<Maybe> {
+  template <class MA>
+  static bool ok(const MA& m) noexcept {
+    return m.has_value();
+  }
+  template <class MA>
+  static decltype(auto) value(MA&& m) {
+    return *std::forward<MA>(m);
+  }
+  template <class R, class MA>
+  static R failAs(MA&&) {
+    return R{};
+  }
+};
+
+template <class E>
+struct RunOf<EitherC<E>> {
+  template <class MA>
+  static bool ok(const MA& m) noexcept {
+    return m.isRight();
+  }
+  template <class MA>
+  static decltype(auto) value(MA&& m) {
+    return std::forward<MA>(m).fromRight();
+  }
+  template <class R, class MA>
+  static R failAs(MA&& m) {
+    return R::left(m.fromLeft());
+  }
+};
+
+}  // namespace Platform
