@@ -59,9 +59,10 @@ std::vector<T> toStd(const MVec<T, Logging>& v) {
 }
 
 namespace detail {
-template <bool Logging>
-inline void note(const char* op, std::vector<Int> args = {}) {
-  if constexpr (Logging) log().push_back(Call{op, std::move(args)});
+// Builds the record only when logging, so the silent variant costs nothing.
+template <bool Logging, class... A>
+inline void note(const char* op, A... args) {
+  if constexpr (Logging) log().push_back(Call{op, {static_cast<Int>(args)...}});
 }
 }  // namespace detail
 
@@ -74,11 +75,11 @@ struct Data::Vector::Generic::Mutable::Base::MVectorImpl<recording::MVec<T, Logg
   using Elem = T;
 
   static Int basicLength(const MV& v) {
-    recording::detail::note<Logging>("basicLength", {v.length});
+    recording::detail::note<Logging>("basicLength", v.length);
     return v.length;
   }
   static MV basicUnsafeSlice(Int j, Int m, const MV& v) {
-    recording::detail::note<Logging>("basicUnsafeSlice", {j, m});
+    recording::detail::note<Logging>("basicUnsafeSlice", j, m);
     return MV{v.store, v.offset + j, m};
   }
   static bool basicOverlaps(const MV& a, const MV& b) {
@@ -86,28 +87,28 @@ struct Data::Vector::Generic::Mutable::Base::MVectorImpl<recording::MVec<T, Logg
     return a.store == b.store && a.offset < b.offset + b.length && b.offset < a.offset + a.length;
   }
   static MV basicUnsafeNew(Int n) {
-    recording::detail::note<Logging>("basicUnsafeNew", {n});
+    recording::detail::note<Logging>("basicUnsafeNew", n);
     return MV{std::make_shared<std::vector<T>>(static_cast<std::size_t>(n)), 0, n};
   }
   static void basicInitialize(const MV& v) {
-    recording::detail::note<Logging>("basicInitialize", {v.offset, v.length});
+    recording::detail::note<Logging>("basicInitialize", v.offset, v.length);
     for (Int i = 0; i < v.length; ++i) (*v.store)[v.offset + i] = T{};
   }
   static T basicUnsafeRead(const MV& v, Int i) {
-    recording::detail::note<Logging>("basicUnsafeRead", {i});
+    recording::detail::note<Logging>("basicUnsafeRead", i);
     return (*v.store)[v.offset + i];
   }
   static void basicUnsafeWrite(const MV& v, Int i, const T& x) {
-    recording::detail::note<Logging>("basicUnsafeWrite", {i});
+    recording::detail::note<Logging>("basicUnsafeWrite", i);
     (*v.store)[v.offset + i] = x;
   }
   // basicUnsafeCopy logs itself so that the defaults built on it show.
   static void basicUnsafeCopy(const MV& target, const MV& source) {
-    recording::detail::note<Logging>("basicUnsafeCopy", {target.offset, source.offset, source.length});
+    recording::detail::note<Logging>("basicUnsafeCopy", target.offset, source.offset, source.length);
     MVectorDefaults<MV, MVectorImpl>::basicUnsafeCopy(target, source);
   }
   static MV basicUnsafeGrow(const MV& v, Int by) {
-    recording::detail::note<Logging>("basicUnsafeGrow", {by});
+    recording::detail::note<Logging>("basicUnsafeGrow", by);
     return MVectorDefaults<MV, MVectorImpl>::basicUnsafeGrow(v, by);
   }
 };
@@ -120,27 +121,27 @@ struct Data::Vector::Generic::Base::VectorImpl<recording::Vec<T, Logging>>
   using Elem = T;
 
   static V basicUnsafeFreeze(const Mutable& mv) {
-    recording::detail::note<Logging>("basicUnsafeFreeze", {mv.offset, mv.length});
+    recording::detail::note<Logging>("basicUnsafeFreeze", mv.offset, mv.length);
     return V{mv.store, mv.offset, mv.length};
   }
   static Mutable basicUnsafeThaw(const V& v) {
-    recording::detail::note<Logging>("basicUnsafeThaw", {v.offset, v.length});
+    recording::detail::note<Logging>("basicUnsafeThaw", v.offset, v.length);
     return Mutable{v.store, v.offset, v.length};
   }
   static Int basicLength(const V& v) {
-    recording::detail::note<Logging>("vbasicLength", {v.length});
+    recording::detail::note<Logging>("vbasicLength", v.length);
     return v.length;
   }
   static V basicUnsafeSlice(Int j, Int m, const V& v) {
-    recording::detail::note<Logging>("vbasicUnsafeSlice", {j, m});
+    recording::detail::note<Logging>("vbasicUnsafeSlice", j, m);
     return V{v.store, v.offset + j, m};
   }
   static Data::Stream::Monadic::Box<T> basicUnsafeIndexM(const V& v, Int i) {
-    recording::detail::note<Logging>("basicUnsafeIndexM", {i});
+    recording::detail::note<Logging>("basicUnsafeIndexM", i);
     return {(*v.store)[v.offset + i]};
   }
   static void basicUnsafeCopy(const Mutable& target, const V& source) {
-    recording::detail::note<Logging>("vbasicUnsafeCopy", {target.offset, source.offset, source.length});
+    recording::detail::note<Logging>("vbasicUnsafeCopy", target.offset, source.offset, source.length);
     VectorDefaults<V, VectorImpl>::basicUnsafeCopy(target, source);
   }
 };
