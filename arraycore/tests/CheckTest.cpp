@@ -5,6 +5,8 @@
 
 #include <Platform/Error.hpp>
 
+#include "AllocCount.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -259,6 +261,20 @@ TEST(Check, CheckEvaluatesItsMessageOnlyOnFailure) {
   EXPECT_EQ(built, 1);
   auto deferredText = Lazy<std::string>::defer([] { return std::string("from a cell"); });
   EXPECT_EQ(raisedBy([&] { C::check(CallStack(), Checks::Bounds, deferredText, false); }).message(), "from a cell");
+}
+
+TEST(Check, PassPathAllocatesNothing) {
+  const CallStack caller = pushedChain();
+  const auto before = alloccount::allocations();
+  Int sum = 0;
+  for (Int k = 0; k < 100; ++k) {
+    sum += C::checkIndex(caller, Checks::Bounds, k, Int{100}, k);
+    sum += C::checkSlice(caller, Checks::Bounds, k, Int{100} - k, Int{100}, Int{1});
+    sum += C::checkLength(caller, Checks::Bounds, k, Int{1});
+    sum += C::check(caller, Checks::Bounds, "never built", k >= 0, Int{1});
+  }
+  EXPECT_EQ(alloccount::allocations(), before);
+  EXPECT_EQ(sum, 4950 + 300);
 }
 
 TEST(Check, ReturnsItsLastArgument) {

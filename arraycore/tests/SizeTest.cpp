@@ -6,6 +6,8 @@
 #include <Platform/Error.hpp>
 #include <Platform/Show.hpp>
 
+#include "AllocCount.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -239,6 +241,19 @@ TEST(Size, Negate) {
   EXPECT_EQ(read(S::negate(S::Unknown())), U);
   // Max n never looks at n.
   EXPECT_EQ(read(S::negate(S::Max(poisoned()))), M(0));
+}
+
+TEST(Size, PlainHintsAllocateNothing) {
+  const auto before = alloccount::allocations();
+  const Size a = S::Exact(3), b = S::Max(5), u = S::Unknown(), z = S::exactZero();
+  const Size sum = a + b, diff = b - a, cut = S::clampedSubtract(b, a), top = S::toMax(a);
+  EXPECT_EQ(alloccount::allocations(), before);
+  EXPECT_EQ(read(sum), M(8));
+  EXPECT_EQ(read(diff), M(2));
+  EXPECT_EQ(read(cut), M(2));
+  EXPECT_EQ(read(top), M(3));
+  EXPECT_TRUE(u.isUnknown());
+  EXPECT_EQ(read(z), E(0));
 }
 
 TEST(Size, FromIntegerWrapsTo64Bits) {
