@@ -1,25 +1,603 @@
 #include <Platform/Lazy.hpp>
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <pthread.h>
 
-#include <Platform/Call.hpp>
+#include <Platform/CallStack.hpp>
 #include <Platform/Error.hpp>
+#include <Platform/Int.hpp>
 
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
+// Present when the sanitizers' allocator is in use (the asan build).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+namespace {
+
+using Platform::Int;
 using Platform::Lazy;
 
-TEST(Lazy, ValueAndDeferred) {
-  auto v = Lazy<int>::value(3);
-  EXPECT_TRUE(v.ready());
-  EXPECT_EQ(v.get(), 3);
-  int runs = 0;
-  auto d = Lazy<std::string>::defer([&] {
-    ++runs;
-    return std::string("x");
+// Heap bytes in use, whichever allocator serves this build.
+std::size_t heapInUse() {
+  if (&__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
+  return mallinfo2().uordblks;
+}
+
+// Counts its live copies, so a test can see when a closure or value goes.
+struct Tracker {
+  int* live;
+  explicit Tracker(int* l) : live(l) { ++*live; }
+  Tracker(const Tracker& o) : live(o.live) { ++*live; }
+  Tracker& operator=(const Tracker&) = delete;
+  ~Tracker() { --*live; }
+};
+
+// Runs f on a thread with a 256 KiB stack: far too little for one frame per
+// cell of a 10^6-long chain.
+template <class F>
+void onSmallStack(F f) {
+  struct Job {
+    F* f;
+    std::exception_ptr error;
+  } job{&f, nullptr};
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+  pthread_t thread;
+  auto body = [](void* p) -> void* {
+    auto* j = static_cast<Job*>(p);
+    try {
+      (*j->f)();
+    } catch (...) {
+      j->error = std::current_exception();
+    }
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, body, &job), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attr);
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+template <class T>
+void expectPlatformError(const Lazy<T>& l, const std::string& message) {
+  try {
+    l.force();
+    ADD_FAILURE() << "no error raised";
+  } catch (const Platform::Error& e) {
+    EXPECT_EQ(e.message(), message);
+    EXPECT_TRUE(e.callStack().empty());
+  }
+}
+
+// A lazy scan: c[0] = 0, c[i] = c[i-1] + 1, each cell declaring the
+// predecessor it forces. `fail` (if not negative) is the index that throws.
+Lazy<Int> scanChain(Int n, int* runs, Int fail = -1, std::vector<Lazy<Int>>* keep = nullptr) {
+  Lazy<Int> c = Lazy<Int>::defer([runs] {
+    if (runs) ++*runs;
+    return Int{0};
   });
-  EXPECT_FALSE(d.ready());
-  EXPECT_EQ(d.get(), "x");
-  EXPECT_EQ(d.get(), "x");
+  if (keep) keep->push_back(c);
+  for (Int i = 1; i < n; ++i) {
+    c = Lazy<Int>::deferAfter(c, [p = c, runs, i, fail] {
+      if (runs) ++*runs;
+      if (i == fail) throw std::runtime_error("step " + std::to_string(i));
+      return p.get() + 1;
+    });
+    if (keep) keep->push_back(c);
+  }
+  return c;
+}
+
+// A cons list whose tail lives in a Lazy of the node type itself.
+struct Node {
+  Int x;
+  Lazy<Node> next;
+};
+
+Lazy<Node> lazyNats(Int from, Int n) {
+  return Lazy<Node>::defer([from, n] { return Node{from, from + 1 < n ? lazyNats(from + 1, n) : Lazy<Node>()}; });
+}
+
+constexpr Int kLong = 1'000'000;
+
+// ---------------------------------------------------------------------------
+// Memoisation
+
+TEST(LazyMemo, ClosureRunsOnceAndIsDestroyedRightAfterRunning) {
+  int live = 0;
+  int runs = 0;
+  auto l = Lazy<std::string>::defer([t = Tracker(&live), &runs] {
+    ++runs;
+    return std::string("memo");
+  });
+  auto copy = l;
+  EXPECT_EQ(live, 1);
+  EXPECT_FALSE(l.ready());
+  EXPECT_EQ(copy.get(), "memo");
+  EXPECT_EQ(live, 0) << "the closure outlived its run";
+  EXPECT_TRUE(l.ready());
+  EXPECT_TRUE(l.hasValue());
+  EXPECT_EQ(l.get(), "memo");
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(&l.get(), &copy.get()) << "copies share one cell";
+  EXPECT_TRUE(sameCell(l, copy));
+}
+
+TEST(LazyMemo, UnforcedClosureLivesUntilTheLastHandleGoes) {
+  int live = 0;
+  int runs = 0;
+  {
+    auto l = Lazy<int>::defer([t = Tracker(&live), &runs] { return ++runs; });
+    {
+      auto copy = l;
+    }
+    EXPECT_EQ(live, 1);
+  }
+  EXPECT_EQ(live, 0);
+  EXPECT_EQ(runs, 0);
+}
+
+TEST(LazyMemo, SmallValuesComeBackByValueOthersByReference) {
+  static_assert(std::is_same_v<decltype(std::declval<const Lazy<int>&>().get()), int>);
+  static_assert(std::is_same_v<decltype(std::declval<const Lazy<std::string>&>().get()), const std::string&>);
+  // A small value in a deferred cell is still read by value.
+  auto d = Lazy<double>::defer([] { return 2.5; });
+  EXPECT_EQ(d.get(), 2.5);
+}
+
+// ---------------------------------------------------------------------------
+// Stored errors
+
+TEST(LazyError, StoredErrorIsRaisedOnEveryUseWithItsChain) {
+  const auto chain = Platform::CallStack().push("fn", Platform::SrcLoc{"pkg", "Mod", "File", 1, 2, 3, 4});
+  int live = 0;
+  int runs = 0;
+  auto l = Lazy<std::string>::defer([t = Tracker(&live), &runs, chain]() -> std::string {
+    ++runs;
+    Platform::raise("boom", chain);
+  });
+  auto copy = l;
+  for (int use = 0; use < 3; ++use) {
+    try {
+      (void)(use % 2 == 0 ? l : copy).get();
+      ADD_FAILURE() << "no error at use " << use;
+    } catch (const Platform::Error& e) {
+      EXPECT_EQ(e.message(), "boom");
+      EXPECT_EQ(e.callStack(), chain);
+    }
+  }
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(live, 0) << "a failed closure is destroyed too";
+  EXPECT_TRUE(l.ready());
+  EXPECT_FALSE(l.hasValue());
+}
+
+TEST(LazyError, KeepsTheTypeOfWhatWasThrown) {
+  auto std_ = Lazy<int>::defer([]() -> int { throw std::out_of_range("range"); });
+  auto other = Lazy<int>::defer([]() -> int { throw 42; });
+  for (int use = 0; use < 2; ++use) {
+    EXPECT_THROW(
+        {
+          try {
+            std_.force();
+          } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), "range");
+            throw;
+          }
+        },
+        std::out_of_range);
+    try {
+      other.force();
+      ADD_FAILURE();
+    } catch (int x) {
+      EXPECT_EQ(x, 42);
+    }
+  }
+}
+
+TEST(LazyError, FailureHandleRaisesOnEveryUse) {
+  auto f = Lazy<std::string>::failure(std::make_exception_ptr(std::invalid_argument("nope")));
+  EXPECT_TRUE(f.ready());
+  EXPECT_FALSE(f.hasValue());
+  EXPECT_THROW((void)f.get(), std::invalid_argument);
+  EXPECT_THROW(f.force(), std::invalid_argument);
+  // A null error still raises rather than crashing.
+  EXPECT_THROW(Lazy<int>::failure(nullptr).force(), std::bad_exception);
+}
+
+// ---------------------------------------------------------------------------
+// The loop error
+
+TEST(LazyLoop, CellForcingItselfRaisesLoopEveryTime) {
+  int runs = 0;
+  Lazy<int> a;
+  a = Lazy<int>::defer([&a, &runs] {
+    ++runs;
+    return a.get() + 1;
+  });
+  expectPlatformError(a, "<<loop>>");
+  expectPlatformError(a, "<<loop>>");
   EXPECT_EQ(runs, 1);
 }
+
+TEST(LazyLoop, CycleThroughAnotherCellRaisesLoopInBoth) {
+  Lazy<int> a;
+  Lazy<int> b;
+  a = Lazy<int>::defer([&b] { return b.get() + 1; });
+  b = Lazy<int>::defer([&a] { return a.get() + 1; });
+  expectPlatformError(a, "<<loop>>");
+  expectPlatformError(b, "<<loop>>");
+}
+
+// x1 -> x2 -> x3 declared, and x1's closure forces x3: found while the walk
+// evaluates forward. x2 and x3 take x1's error without running.
+TEST(LazyLoop, CycleFoundDuringTheForwardWalk) {
+  int laterRuns = 0;
+  Lazy<int> x3;
+  auto x1 = Lazy<int>::defer([&x3] { return x3.get(); });
+  auto x2 = Lazy<int>::deferAfter(x1, [x1, &laterRuns] {
+    ++laterRuns;
+    return x1.get() + 1;
+  });
+  x3 = Lazy<int>::deferAfter(x2, [x2, &laterRuns] {
+    ++laterRuns;
+    return x2.get() + 1;
+  });
+  expectPlatformError(x3, "<<loop>>");
+  expectPlatformError(x2, "<<loop>>");
+  expectPlatformError(x1, "<<loop>>");
+  EXPECT_EQ(laterRuns, 0);
+}
+
+// `a` is being forced; its closure forces b, whose declared predecessors lead
+// back to a. The walk from b stops at a, puts b, x2, x1 back to pending and
+// raises the loop error in a's closure.
+struct WalkBackIntoRunningCell {
+  bool catchInA;
+  std::string seenInA;
+  int chainRuns = 0;
+  Lazy<int> a, x1, x2, b;
+
+  explicit WalkBackIntoRunningCell(bool c) : catchInA(c) {
+    a = Lazy<int>::defer([this] {
+      try {
+        return b.get();
+      } catch (const Platform::Error& e) {
+        seenInA = e.message();
+        if (!catchInA) throw;
+        return 7;
+      }
+    });
+    auto step = [this](const Lazy<int>& p) {
+      return Lazy<int>::deferAfter(p, [p, this] {
+        ++chainRuns;
+        return p.get() + 1;
+      });
+    };
+    x1 = step(a);
+    x2 = step(x1);
+    b = step(x2);
+  }
+};
+
+TEST(LazyLoop, WalkIntoARunningCellIsUndoneAndWorksOnceTheCycleIsBroken) {
+  WalkBackIntoRunningCell w(true);
+  EXPECT_EQ(w.a.get(), 7);
+  EXPECT_EQ(w.seenInA, "<<loop>>");
+  EXPECT_EQ(w.chainRuns, 0);
+  EXPECT_FALSE(w.x1.ready());
+  EXPECT_FALSE(w.b.ready());
+  EXPECT_EQ(w.b.get(), 10);
+  EXPECT_EQ(w.x1.get(), 8);
+  EXPECT_EQ(w.chainRuns, 3);
+}
+
+TEST(LazyLoop, WalkIntoARunningCellThatFailsPassesTheLoopErrorOn) {
+  WalkBackIntoRunningCell w(false);
+  expectPlatformError(w.a, "<<loop>>");
+  expectPlatformError(w.b, "<<loop>>");
+  expectPlatformError(w.x1, "<<loop>>");
+  EXPECT_EQ(w.chainRuns, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Small values inline
+
+template <class T>
+std::size_t bytesFor1000Values(T x) {
+  std::vector<Lazy<T>> held;
+  std::vector<Lazy<T>> copies;
+  held.reserve(1000);
+  copies.reserve(1000);
+  const std::size_t before = heapInUse();
+  for (int i = 0; i < 1000; ++i) {
+    held.push_back(Lazy<T>::value(x));
+    copies.push_back(held.back());
+  }
+  const std::size_t after = heapInUse();
+  EXPECT_EQ(copies[999].get(), x);
+  return after - before;
+}
+
+TEST(LazyInline, SmallTriviallyCopyableValuesAllocateNothing) {
+  struct Pair {
+    std::int32_t a, b;
+    bool operator==(const Pair&) const = default;
+  };
+  int target = 0;
+  EXPECT_EQ(bytesFor1000Values(3), 0u);
+  EXPECT_EQ(bytesFor1000Values(2.5), 0u);
+  EXPECT_EQ(bytesFor1000Values('c'), 0u);
+  EXPECT_EQ(bytesFor1000Values(&target), 0u);
+  EXPECT_EQ(bytesFor1000Values(Pair{1, 2}), 0u);
+  // The measure sees cells: a value too big to go inline takes one each.
+  EXPECT_GE(bytesFor1000Values(std::array<double, 4>{1, 2, 3, 4}), 1000 * sizeof(std::array<double, 4>));
+}
+
+// ---------------------------------------------------------------------------
+// Handles
+
+TEST(LazyHandle, EmptyHandleRaises) {
+  Lazy<int> e;
+  EXPECT_TRUE(e.empty());
+  EXPECT_FALSE(e.ready());
+  EXPECT_FALSE(e.hasValue());
+  expectPlatformError(e, "Lazy: use of an empty handle");
+  Lazy<std::string> s;
+  EXPECT_THROW((void)s.get(), Platform::Error);
+  EXPECT_FALSE(sameCell(s, s));
+}
+
+TEST(LazyHandle, MoveEmptiesTheSourceCopyShares) {
+  auto check = [](auto l, auto expected) {
+    using L = decltype(l);
+    L copy(l);
+    EXPECT_EQ(copy.get(), expected);
+    L moved(std::move(l));
+    EXPECT_TRUE(l.empty());
+    EXPECT_EQ(moved.get(), expected);
+    L assigned;
+    assigned = moved;
+    EXPECT_EQ(assigned.get(), expected);
+    assigned = assigned;
+    EXPECT_EQ(assigned.get(), expected);
+    L target = L::value(expected);
+    target = std::move(moved);
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(target.get(), expected);
+    swap(target, moved);
+    EXPECT_TRUE(target.empty());
+    EXPECT_EQ(moved.get(), expected);
+  };
+  check(Lazy<int>::value(5), 5);
+  check(Lazy<int>::defer([] { return 6; }), 6);
+  check(Lazy<std::string>::value("seven"), std::string("seven"));
+  check(Lazy<std::string>::defer([] { return std::string("eight"); }), std::string("eight"));
+}
+
+TEST(LazyHandle, AssigningFromInsideItsOwnValue) {
+  Lazy<Node> l = lazyNats(0, 3);
+  l = l.get().next;  // the old node holds the new handle
+  EXPECT_EQ(l.get().x, 1);
+  l = std::move(const_cast<Node&>(l.get()).next);
+  EXPECT_EQ(l.get().x, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Declared predecessors
+
+TEST(LazyChain, DeclaredPredecessorRunsFirstAndIsKeptAlive) {
+  std::string order;
+  auto c = [&] {
+    auto p = Lazy<int>::defer([&order] {
+      order += "p";
+      return 1;
+    });
+    // The closure reaches p only through the cell's own link.
+    return Lazy<int>::deferAfter(p, [&order] {
+      order += "c";
+      return 2;
+    });
+  }();
+  EXPECT_EQ(c.get(), 2);
+  EXPECT_EQ(order, "pc");
+}
+
+TEST(LazyChain, WalkStopsAtTheNearestEvaluatedCell) {
+  int runs = 0;
+  std::vector<Lazy<Int>> cells;
+  auto last = scanChain(1000, &runs, -1, &cells);
+  EXPECT_EQ(cells[499].get(), 499);
+  EXPECT_EQ(runs, 500);
+  EXPECT_FALSE(cells[500].ready());
+  EXPECT_EQ(last.get(), 999);
+  EXPECT_EQ(runs, 1000);
+}
+
+// ---------------------------------------------------------------------------
+// Stack safety
+
+TEST(LazyStack, LongScanForcesAndDropsInConstantStack) {
+  Int last = -1;
+  int runs = 0;
+  onSmallStack([&] {
+    auto c = scanChain(kLong, &runs);
+    last = c.get();
+  });
+  EXPECT_EQ(last, kLong - 1);
+  EXPECT_EQ(runs, kLong);
+}
+
+TEST(LazyStack, UnforcedLongScanDropsInConstantStack) {
+  int runs = 0;
+  onSmallStack([&] { (void)scanChain(kLong, &runs); });
+  EXPECT_EQ(runs, 0);
+}
+
+TEST(LazyStack, UndeclaredChainOfClosuresDropsInConstantStack) {
+  int live = 0;
+  onSmallStack([&] {
+    auto c = Lazy<int>::defer([t = Tracker(&live)] { return 0; });
+    for (Int i = 1; i < kLong; ++i) c = Lazy<int>::defer([p = c, t = Tracker(&live)] { return p.get() + 1; });
+    EXPECT_EQ(live, kLong);
+  });
+  EXPECT_EQ(live, 0);
+}
+
+TEST(LazyStack, EveryCellOfAForcedScanHoldsItsValue) {
+  bool allRight = false;
+  onSmallStack([&] {
+    std::vector<Lazy<Int>> cells;
+    cells.reserve(kLong);
+    (void)scanChain(kLong, nullptr, -1, &cells).get();
+    allRight = true;
+    for (Int i = 0; i < kLong; ++i) allRight = allRight && cells[i].hasValue() && cells[i].get() == i;
+  });
+  EXPECT_TRUE(allRight);
+}
+
+TEST(LazyStack, FailedCellPassesItsErrorOnWithoutRunningLaterClosures) {
+  const Int fail = kLong / 2;
+  int runs = 0;
+  std::vector<Lazy<Int>> cells;
+  cells.reserve(kLong);
+  onSmallStack([&] {
+    auto last = scanChain(kLong, &runs, fail, &cells);
+    EXPECT_THROW(last.force(), std::runtime_error);
+  });
+  EXPECT_EQ(runs, fail + 1);
+  EXPECT_EQ(cells[fail - 1].get(), fail - 1);
+  for (Int i : {fail, fail + 1, kLong - 1}) {
+    try {
+      cells[i].force();
+      ADD_FAILURE() << "cell " << i << " has no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "step 500000") << "cell " << i;
+    }
+  }
+  EXPECT_EQ(runs, fail + 1);
+  onSmallStack([&] { cells.clear(); });
+}
+
+TEST(LazyStack, LongConsListOfValuesDropsInConstantStack) {
+  int live = 0;
+  onSmallStack([&] {
+    struct TNode {
+      Tracker t;
+      Lazy<TNode> next;
+    };
+    Lazy<TNode> list;
+    for (Int i = 0; i < kLong; ++i) list = Lazy<TNode>::value(TNode{Tracker(&live), std::move(list)});
+    EXPECT_EQ(live, kLong);
+  });
+  EXPECT_EQ(live, 0);
+}
+
+TEST(LazyStack, LongLazyConsListWalksAndDropsInConstantStack) {
+  Int sumHeld = 0;
+  Int sumStreamed = 0;
+  onSmallStack([&] {
+    // Held from the head: every node stays, then goes with the head.
+    Lazy<Node> head = lazyNats(0, kLong);
+    for (Lazy<Node> cur = head; !cur.empty(); cur = cur.get().next) sumHeld += cur.get().x;
+    // Not held: each node goes as the walk leaves it.
+    for (Lazy<Node> cur = lazyNats(0, kLong); !cur.empty(); cur = cur.get().next) sumStreamed += cur.get().x;
+  });
+  EXPECT_EQ(sumHeld, kLong * (kLong - 1) / 2);
+  EXPECT_EQ(sumStreamed, sumHeld);
+}
+
+// ---------------------------------------------------------------------------
+// The release queue
+
+// A binary tree of cells, each closure holding its two children.
+Lazy<int> tree(int depth, int* live) {
+  if (depth == 0) return Lazy<int>::defer([t = Tracker(live)] { return 1; });
+  return Lazy<int>::defer(
+      [l = tree(depth - 1, live), r = tree(depth - 1, live), t = Tracker(live)] { return l.get() + r.get(); });
+}
+
+TEST(LazyRelease, DroppingACellReleasesEverythingItHeld) {
+  int live = 0;
+  {
+    auto root = tree(14, &live);
+    EXPECT_EQ(live, (1 << 15) - 1);
+  }
+  EXPECT_EQ(live, 0);
+  auto root = tree(10, &live);
+  EXPECT_EQ(root.get(), 1 << 10);
+  EXPECT_EQ(live, 0);
+}
+
+// A value whose destructor does lazy work of its own: forcing a chain and
+// making and dropping cells, all while the queue is being drained.
+struct BusyOnDrop {
+  Lazy<Int> chain;
+  Int* seen;
+  int* live;
+  ~BusyOnDrop() {
+    *seen = chain.get();
+    (void)tree(6, live).get();
+    (void)scanChain(100, nullptr);
+  }
+};
+
+TEST(LazyRelease, DestructorsThatForceAndDropCellsDuringADrain) {
+  Int seen = -1;
+  int live = 0;
+  onSmallStack([&] {
+    Lazy<Lazy<BusyOnDrop>> outer;
+    {
+      int trackers = 0;
+      auto chain = scanChain(10'000, nullptr);
+      auto inner = Lazy<BusyOnDrop>::defer([chain, &seen, &live, t = Tracker(&trackers)] {
+        return BusyOnDrop{chain, &seen, &live};
+      });
+      outer = Lazy<Lazy<BusyOnDrop>>::value(inner);
+      inner.force();
+      EXPECT_EQ(trackers, 0);
+    }
+    // Dropping outer drops inner, whose value's destructor works.
+    outer = Lazy<Lazy<BusyOnDrop>>();
+  });
+  EXPECT_EQ(seen, 9'999);
+  EXPECT_EQ(live, 0);
+  // The queue is left in order: a new long chain still drops flat.
+  int runs = 0;
+  onSmallStack([&] { (void)scanChain(kLong, &runs); });
+  EXPECT_EQ(runs, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Shared functions
+
+TEST(LazyShared, CellsOfOneOperationShareOneFunction) {
+  struct Doubler {
+    int* copies;
+    Tracker t;
+    Doubler(int* c, int* live) : copies(c), t(live) {}
+    Doubler(const Doubler& o) : copies(o.copies), t(o.t) { ++*copies; }
+    int operator()(int x) const { return 2 * x; }
+  };
+  int copies = 0;
+  int live = 0;
+  std::vector<Lazy<int>> cells;
+  {
+    Platform::Shared<Doubler> f(Doubler(&copies, &live));
+    const int copiesAtStart = copies;
+    for (int i = 0; i < 100; ++i) cells.push_back(Lazy<int>::defer([f, i] { return f(i); }));
+    EXPECT_EQ(copies, copiesAtStart);
+  }
+  EXPECT_EQ(live, 1);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(cells[i].get(), 2 * i);
+  EXPECT_EQ(live, 0) << "the function goes with the last cell that needed it";
+}
+
+}  // namespace

@@ -77,6 +77,13 @@ struct Direct {
   }
 };
 
+namespace detail {
+template <class X>
+struct IsOptional : std::false_type {};
+template <class A>
+struct IsOptional<std::optional<A>> : std::true_type {};
+}  // namespace detail
+
 struct Maybe {
   template <class A>
   using M = std::optional<A>;
@@ -90,12 +97,18 @@ struct Maybe {
   template <class MA, class K>
   static auto bind(MA&& m, K&& k) {
     using R = std::invoke_result_t<K, decltype(*std::forward<MA>(m))>;
+    static_assert(detail::IsOptional<R>::value, "a Maybe continuation gives a std::optional");
     if (!m) return R{};
     return std::forward<K>(k)(*std::forward<MA>(m));
   }
 };
 
 namespace detail {
+template <class X>
+struct IsEither : std::false_type {};
+template <class E, class A>
+struct IsEither<Either<E, A>> : std::true_type {};
+
 template <class MA>
 struct EitherRight;
 template <class E, class A>
@@ -115,11 +128,16 @@ struct EitherC {
   static Either<E, std::decay_t<A>> pure(A&& a) {
     return Either<E, std::decay_t<A>>::right(std::forward<A>(a));
   }
+  // The continuation gets the Right as m holds it: an lvalue of an lvalue
+  // Either, moved out of an rvalue one.
   template <class MA, class K>
   static auto bind(MA&& m, K&& k) {
-    using R = std::invoke_result_t<K, const Value<MA>&>;
+    using Arg = std::conditional_t<std::is_lvalue_reference_v<MA> || std::is_const_v<std::remove_reference_t<MA>>,
+                                   decltype((m.fromRight())), Value<MA>&&>;
+    using R = std::invoke_result_t<K, Arg>;
+    static_assert(detail::IsEither<R>::value, "an EitherC continuation gives an Either");
     if (m.isLeft()) return R::left(m.fromLeft());
-    return std::forward<K>(k)(m.fromRight());
+    return std::forward<K>(k)(static_cast<Arg>(m.fromRight()));
   }
 };
 

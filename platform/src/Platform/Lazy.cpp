@@ -10,7 +10,8 @@ using State = CellBase::State;
 
 [[noreturn, gnu::cold]] void raiseLoop() { raise("<<loop>>", CallStack()); }
 
-// Undo the marks of a walk that cannot go on.
+// Undo the marks of a walk that cannot go on: back to pending, as if the walk
+// had not happened.
 void unwindWalk(CellBase* from) noexcept {
   while (from) {
     CellBase* next = from->link;
@@ -19,6 +20,9 @@ void unwindWalk(CellBase* from) noexcept {
     from = next;
   }
 }
+
+thread_local CellBase* releaseQueue = nullptr;
+thread_local bool releasing = false;
 
 }  // namespace
 
@@ -34,7 +38,8 @@ void forceCell(CellBase* c) {
       break;
   }
   // Walk back to the nearest predecessor that is not pending, linking each
-  // cell to the one that forces it.
+  // cell to the one that forces it. The walked cells count as being forced.
+  // Each is kept alive by its successor's counted pred link.
   c->state = State::Forcing;
   c->link = nullptr;
   CellBase* cur = c;
@@ -57,34 +62,35 @@ void forceCell(CellBase* c) {
     if (pred && pred->state == State::Failed) {
       // A cell whose predecessor failed takes that error without running.
       cur->error = pred->error;
-      cur->dropClosure(cur);
       cur->state = State::Failed;
+      cur->ops->dropClosure(cur);
     } else {
-      cur->run(cur);
+      cur->ops->run(cur);
     }
+    if (pred) releaseCell(pred);
     cur = next;
   }
   if (c->state == State::Failed) raiseStored(c);
 }
 
-namespace {
-thread_local CellBase* releaseQueue = nullptr;
-thread_local bool releasing = false;
-}  // namespace
-
+// Destroying a cell can drop the last handle to others (held by its closure,
+// its value or its pred link); those are queued rather than destroyed inside
+// the destructor, so a chain of any length goes in constant stack.
 void releaseCell(CellBase* c) noexcept {
   if (--c->refs != 0) return;
-  if (releasing) {
-    c->link = releaseQueue;
-    releaseQueue = c;
-    return;
-  }
+  c->link = releaseQueue;
+  releaseQueue = c;
+  if (releasing) return;
   releasing = true;
-  c->destroy(c);
   while (releaseQueue) {
     CellBase* q = releaseQueue;
     releaseQueue = q->link;
-    q->destroy(q);
+    CellBase* pred = q->pred;
+    q->ops->destroy(q);
+    if (pred && --pred->refs == 0) {
+      pred->link = releaseQueue;
+      releaseQueue = pred;
+    }
   }
   releasing = false;
 }

@@ -37,16 +37,24 @@ class Lazy;
 
 namespace detail {
 
+struct CellBase;
+
+// What a cell does that depends on its closure and value types; one static
+// table per cell type.
+struct CellOps {
+  void (*run)(CellBase*) noexcept;          // runs the closure, stores value or error, drops the closure
+  void (*dropClosure)(CellBase*) noexcept;  // drops the closure unrun
+  void (*destroy)(CellBase*) noexcept;      // deletes the whole cell
+};
+
 struct CellBase {
   enum class State : std::uint8_t { Pending, Forcing, Value, Failed };
 
   std::uint32_t refs = 1;
   State state = State::Pending;
-  CellBase* pred = nullptr;  // the one cell this cell's closure forces first
+  CellBase* pred = nullptr;  // counted: the one cell this cell's closure forces first
   CellBase* link = nullptr;  // forward link while forcing; next on the release queue
-  void (*run)(CellBase*) noexcept = nullptr;      // runs the closure, stores value or error
-  void (*dropClosure)(CellBase*) noexcept = nullptr;  // destroys the closure unrun
-  void (*destroy)(CellBase*) noexcept = nullptr;  // deletes the whole cell
+  const CellOps* ops = nullptr;
   std::exception_ptr error;
 
   void retain() noexcept { ++refs; }
@@ -74,24 +82,24 @@ struct ClosureCell final : Cell<T> {
   union {
     F fn;
   };
-  explicit ClosureCell(F&& f) : fn(std::move(f)) {
-    this->run = &runImpl;
-    this->dropClosure = &dropImpl;
-    this->destroy = &destroyImpl;
+  template <class G>
+  explicit ClosureCell(G&& g) : fn(std::forward<G>(g)) {
+    this->ops = &kOps;
   }
   ~ClosureCell() {}
 
   static void runImpl(CellBase* b) noexcept {
     auto* c = static_cast<ClosureCell*>(b);
+    // The state changes before the closure goes, so whatever its destructor
+    // does already sees the result.
     try {
       ::new (static_cast<void*>(&c->value)) T(c->fn());
-      c->fn.~F();
       c->state = CellBase::State::Value;
     } catch (...) {
       c->error = std::current_exception();
-      c->fn.~F();
       c->state = CellBase::State::Failed;
     }
+    c->fn.~F();
   }
   static void dropImpl(CellBase* b) noexcept { static_cast<ClosureCell*>(b)->fn.~F(); }
   static void destroyImpl(CellBase* b) noexcept {
@@ -99,6 +107,7 @@ struct ClosureCell final : Cell<T> {
     if (c->state == CellBase::State::Pending) c->fn.~F();
     delete c;
   }
+  static constexpr CellOps kOps{&runImpl, &dropImpl, &destroyImpl};
 };
 
 template <class T>
@@ -107,9 +116,10 @@ struct ValueCell final : Cell<T> {
   explicit ValueCell(Args&&... args) {
     ::new (static_cast<void*>(&this->value)) T(std::forward<Args>(args)...);
     this->state = CellBase::State::Value;
-    this->destroy = &destroyImpl;
+    this->ops = &kOps;
   }
   static void destroyImpl(CellBase* b) noexcept { delete static_cast<ValueCell*>(b); }
+  static constexpr CellOps kOps{nullptr, nullptr, &destroyImpl};
 };
 
 template <class T>
@@ -117,9 +127,10 @@ struct ErrorCell final : Cell<T> {
   explicit ErrorCell(std::exception_ptr e) {
     this->error = std::move(e);
     this->state = CellBase::State::Failed;
-    this->destroy = &destroyImpl;
+    this->ops = &kOps;
   }
   static void destroyImpl(CellBase* b) noexcept { delete static_cast<ErrorCell*>(b); }
+  static constexpr CellOps kOps{nullptr, nullptr, &destroyImpl};
 };
 
 template <class T>
@@ -139,8 +150,11 @@ concept IsLazy = detail::IsLazyT<std::remove_cvref_t<X>>::value;
 template <class T>
 class Lazy {
   static_assert(!std::is_reference_v<T> && !std::is_const_v<T>, "Lazy<T> holds a plain object type");
+  // The layout does not depend on T, so a type may hold a Lazy of itself
+  // (struct Node { int x; Lazy<Node> next; }); T must be complete only where a
+  // handle is made or read.
   using Cell = detail::Cell<T>;
-  static constexpr bool kInline = detail::storedInline<T>;
+  static constexpr bool inlineStored() noexcept { return detail::storedInline<T>; }
   enum class Kind : std::uint8_t { Empty, Inline, Celled };
 
  public:
@@ -152,41 +166,49 @@ class Lazy {
   // An evaluated value. Small trivially copyable values allocate nothing.
   static Lazy value(T x) {
     Lazy l;
-    if constexpr (kInline) {
+    if constexpr (inlineStored()) {
       l.kind_ = Kind::Inline;
       std::memcpy(static_cast<void*>(l.inline_), static_cast<const void*>(&x), sizeof(T));
     } else {
-      l.kind_ = Kind::Celled;
       l.cell_ = new detail::ValueCell<T>(std::move(x));
+      l.kind_ = Kind::Celled;
     }
     return l;
   }
 
-  // A deferred value: f() runs on first use, once.
+  // A deferred value: f() runs on first use, once; f is destroyed right after.
+  // One allocation holding f.
   template <class F>
-    requires std::invocable<F&> && std::convertible_to<std::invoke_result_t<F&>, T>
-  static Lazy defer(F f) {
+    requires std::invocable<std::decay_t<F>&> && std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, T>
+  static Lazy defer(F&& f) {
     Lazy l;
+    l.cell_ = new detail::ClosureCell<T, std::decay_t<F>>(std::forward<F>(f));
     l.kind_ = Kind::Celled;
-    l.cell_ = new detail::ClosureCell<T, std::decay_t<F>>(std::move(f));
     return l;
   }
 
   // A deferred value whose closure forces `pred` first. Forcing a long chain
-  // of such cells takes constant stack.
+  // of such cells takes constant stack. The cell keeps `pred` alive until it
+  // has run.
   template <class P, class F>
-    requires std::invocable<F&> && std::convertible_to<std::invoke_result_t<F&>, T>
-  static Lazy deferAfter(const Lazy<P>& pred, F f) {
-    Lazy l = defer(std::move(f));
-    if (pred.kind_ == Lazy<P>::Kind::Celled && !pred.ready()) l.cell_->pred = pred.cell_;
+    requires std::invocable<std::decay_t<F>&> && std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, T>
+  static Lazy deferAfter(const Lazy<P>& pred, F&& f) {
+    Lazy l = defer(std::forward<F>(f));
+    if (pred.kind_ == Lazy<P>::Kind::Celled && !pred.ready()) {
+      detail::CellBase* p = pred.cell_;
+      p->retain();
+      l.cell_->pred = p;
+    }
     return l;
   }
 
-  // A value whose every use raises the given error.
+  // A value whose every use raises the given error (a null one stands for
+  // std::bad_exception).
   static Lazy failure(std::exception_ptr e) {
+    if (!e) e = std::make_exception_ptr(std::bad_exception());
     Lazy l;
-    l.kind_ = Kind::Celled;
     l.cell_ = new detail::ErrorCell<T>(std::move(e));
+    l.kind_ = Kind::Celled;
     return l;
   }
 
@@ -199,11 +221,11 @@ class Lazy {
     o.kind_ = Kind::Empty;
     o.cell_ = nullptr;
   }
+  // Both assignments take hold of the new cell before letting go of the old
+  // one, so `l = l.get().next` is safe.
   Lazy& operator=(const Lazy& o) noexcept {
-    if (this != &o) {
-      Lazy tmp(o);
-      swap(tmp);
-    }
+    Lazy tmp(o);
+    swap(tmp);
     return *this;
   }
   Lazy& operator=(Lazy&& o) noexcept {
@@ -224,11 +246,12 @@ class Lazy {
     std::memcpy(o.payload_, tmp, sizeof(payload_));
     std::swap(kind_, o.kind_);
   }
+  friend void swap(Lazy& a, Lazy& b) noexcept { a.swap(b); }
 
   // Forces the value: small values come back by value, others by reference
   // into the shared cell (valid while any handle to it lives).
   decltype(auto) get() const {
-    if constexpr (kInline) {
+    if constexpr (inlineStored()) {
       if (kind_ == Kind::Inline) {
         union Out {
           T v;
@@ -273,20 +296,18 @@ class Lazy {
 
   const T& forced() const {
     if (kind_ != Kind::Celled) detail::raiseEmptyLazy();
-    if (cell_->state != detail::CellBase::State::Value) {
-      if (cell_->state == detail::CellBase::State::Failed) detail::raiseStored(cell_);
-      detail::forceCell(cell_);
-    }
+    if (cell_->state != detail::CellBase::State::Value) detail::forceCell(cell_);
     return cell_->value;
   }
 
   void copyPayload(const Lazy& o) noexcept { std::memcpy(payload_, o.payload_, sizeof(payload_)); }
 
-  static constexpr std::size_t kPayload = kInline ? (sizeof(T) > sizeof(void*) ? sizeof(T) : sizeof(void*)) : sizeof(void*);
+  // An inline value fits a pointer (detail::storedInline), so the payload is
+  // one pointer wide whatever T is.
   union {
     Cell* cell_;
-    alignas(kInline ? alignof(T) : alignof(void*)) unsigned char inline_[kPayload];
-    unsigned char payload_[kPayload];
+    alignas(void*) unsigned char inline_[sizeof(void*)];
+    alignas(void*) unsigned char payload_[sizeof(void*)];
   };
   Kind kind_ = Kind::Empty;
 };
