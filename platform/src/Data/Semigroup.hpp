@@ -1,0 +1,52 @@
+#pragma once
+// The combining interface: Semigroup<A>::combine(x, y) is x <> y, an
+// associative operation. Specialise it per element type.
+#include <concepts>
+#include <string>
+#include <vector>
+
+namespace Data::Semigroup {
+
+namespace detail {
+template <class>
+inline constexpr bool noImplementation = false;
+}
+
+template <class A>
+struct Semigroup {
+  static_assert(detail::noImplementation<A>,
+                "no Semigroup implementation for this type: specialise Data::Semigroup::Semigroup<A> with combine");
+};
+
+template <class A>
+concept IsSemigroup = requires(const A& x, const A& y) {
+  { Semigroup<A>::combine(x, y) } -> std::convertible_to<A>;
+};
+
+// x <> y.
+template <class A>
+A combine(const A& x, const A& y) {
+  return Semigroup<A>::combine(x, y);
+}
+
+// Strings and vectors combine by concatenation.
+template <class C, class Tr, class Al>
+struct Semigroup<std::basic_string<C, Tr, Al>> {
+  static std::basic_string<C, Tr, Al> combine(const std::basic_string<C, Tr, Al>& x,
+                                              const std::basic_string<C, Tr, Al>& y) {
+    return x + y;
+  }
+};
+
+template <class T, class Al>
+struct Semigroup<std::vector<T, Al>> {
+  static std::vector<T, Al> combine(const std::vector<T, Al>& x, const std::vector<T, Al>& y) {
+    std::vector<T, Al> r;
+    r.reserve(x.size() + y.size());
+    r.insert(r.end(), x.begin(), x.end());
+    r.insert(r.end(), y.begin(), y.end());
+    return r;
+  }
+};
+
+}  // namespace Data::Semigroup

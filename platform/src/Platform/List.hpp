@@ -1,0 +1,389 @@
+#pragma once
+// The lazy cons list: empty, or a first element followed by a list. Every
+// element and every tail is deferred (Platform::Lazy), so lists may be
+// unbounded and are produced cell by cell as they are walked.
+//
+//   List<int> xs{1, 2, 3};               // a finite list
+//   auto ys = fromRange(std::views::iota(0));   // unbounded, read on demand
+//   auto zs = repeat(7);                 // one cell whose tail is itself
+//
+// Memory: `repeat` is a single cell whose tail is the list itself, marked by a
+// flag rather than by a reference to itself, so it holds no cycle of
+// references and walks in constant memory even while its head is held.
+// Every other list owns its cells through reference counts; a cell lives
+// while a handle to it or to an earlier cell lives.
+//
+// Stack: a cell whose computation forces one earlier cell first (the cell of
+// a map, zip or alignment forces the cell of its source) is declared with
+// Lazy::deferAfter, so forcing a deep stack of such operations walks back
+// iteratively. Releasing a long list goes through Lazy's release queue. Both
+// use constant stack for any length.
+//
+// Threads: like Lazy, a list and every copy of it belong to one thread at a
+// time.
+#include <arraycore_export.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <ranges>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <Data/Functor.hpp>
+#include <Data/Functor/WithIndex.hpp>
+#include <Platform/Call.hpp>
+#include <Platform/Int.hpp>
+#include <Platform/Lazy.hpp>
+
+namespace Platform {
+
+template <class T>
+class List;
+
+namespace detail {
+
+// One cons cell: the element and the rest of the list.
+template <class T>
+struct ListCons {
+  std::uint32_t refs = 1;
+  bool selfTail = false;  // the rest is this very list (repeat)
+  Lazy<T> head;
+  List<T> tail;
+  ListCons(Lazy<T> h, List<T> t, bool self) : selfTail(self), head(std::move(h)), tail(std::move(t)) {}
+};
+
+// A counted reference to a cons cell; null is the empty list.
+template <class T>
+class ConsRef {
+ public:
+  ConsRef() noexcept = default;
+  explicit ConsRef(ListCons<T>* p) noexcept : p_(p) {}
+  ConsRef(const ConsRef& o) noexcept : p_(o.p_) {
+    if (p_) ++p_->refs;
+  }
+  ConsRef(ConsRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+  ConsRef& operator=(ConsRef o) noexcept {
+    std::swap(p_, o.p_);
+    return *this;
+  }
+  ~ConsRef() {
+    if (p_ && --p_->refs == 0) delete p_;
+  }
+  const ListCons<T>* get() const noexcept { return p_; }
+
+ private:
+  ListCons<T>* p_ = nullptr;
+};
+
+[[noreturn]] ARRAYCORE_API void raiseEmptyList(const char* operation);
+
+// The value type a user function gives for these arguments.
+template <class G, class... X>
+using CallValue = std::remove_cvref_t<decltype(Platform::call(std::declval<const G&>(), std::declval<X>()...))>;
+
+// A deferred application of a shared function to captured arguments.
+template <class U, class G, class... X>
+Lazy<U> deferCall(const Shared<G>& g, const X&... x) {
+  return Lazy<U>::defer([g, x...]() -> U { return Platform::call(g.get(), x...); });
+}
+
+}  // namespace detail
+
+template <class T>
+class List {
+ public:
+  using value_type = T;
+  using Ref = detail::ConsRef<T>;
+  using Cons = detail::ListCons<T>;
+
+  // The empty list.
+  List() noexcept = default;
+  // A finite list of these values.
+  List(std::initializer_list<T> xs) {
+    List acc;
+    for (auto it = xs.end(); it != xs.begin();) {
+      --it;
+      acc = cons(Lazy<T>::value(*it), std::move(acc));
+    }
+    *this = std::move(acc);
+  }
+
+  // x followed by xs.
+  static List cons(Lazy<T> x, List xs) { return List(Lazy<Ref>::value(makeRef(std::move(x), std::move(xs)))); }
+  static List cons(T x, List xs) { return cons(Lazy<T>::value(std::move(x)), std::move(xs)); }
+  // The cell of x followed by xs, for closures that build a list's first cell.
+  static Ref makeRef(Lazy<T> x, List xs) { return Ref(new Cons(std::move(x), std::move(xs), false)); }
+
+  // The unbounded list with x at every position: one cell whose tail is itself.
+  static List repeat(Lazy<T> x) { return List(Lazy<Ref>::value(Ref(new Cons(std::move(x), List(), true)))); }
+
+  // A list computed on first use: f() gives its first cell (a Ref) or a List.
+  template <class F>
+  static List lazily(F f) {
+    return List(Lazy<Ref>::defer([f = std::move(f)]() mutable -> Ref { return toRef(f()); }));
+  }
+  // The same for an f that forces `pred` first; f must keep pred alive.
+  // Forcing a long chain of such lists takes constant stack.
+  template <class P, class F>
+  static List lazilyAfter(const Lazy<P>& pred, F f) {
+    return List(Lazy<Ref>::deferAfter(pred, [f = std::move(f)]() mutable -> Ref { return toRef(f()); }));
+  }
+  template <class P, class F>
+  static List lazilyAfter(const List<P>& pred, F f) {
+    return lazilyAfter(pred.node(), std::move(f));
+  }
+
+  // Forces the first cell: true for the empty list.
+  bool null() const { return cell() == nullptr; }
+  // The first element, deferred / forced; the list must not be empty.
+  const Lazy<T>& headLazy() const { return nonEmpty("head")->head; }
+  decltype(auto) head() const { return nonEmpty("head")->head.get(); }
+  // The list after the first element; the list must not be empty.
+  List tail() const {
+    const Cons* c = nonEmpty("tail");
+    return c->selfTail ? *this : c->tail;
+  }
+
+  // The first cell, forced; null for the empty list. Valid while this list lives.
+  const Cons* cell() const {
+    if (node_.empty()) return nullptr;
+    return node_.get().get();
+  }
+  // The first cell as a counted reference (forces it).
+  Ref forceRef() const {
+    if (node_.empty()) return Ref();
+    return node_.get();
+  }
+  // The deferred first cell, to declare as the predecessor of a dependent cell.
+  const Lazy<Ref>& node() const noexcept { return node_; }
+
+  // An input range over the elements, forced as they are read.
+  class iterator {
+   public:
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(List l) : cur_(std::move(l)) {}
+    decltype(auto) operator*() const { return cur_.head(); }
+    iterator& operator++() {
+      cur_ = cur_.tail();
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    friend bool operator==(const iterator& it, std::default_sentinel_t) { return it.cur_.null(); }
+
+   private:
+    List cur_;
+  };
+  iterator begin() const { return iterator(*this); }
+  std::default_sentinel_t end() const noexcept { return {}; }
+
+ private:
+  explicit List(Lazy<Ref> n) : node_(std::move(n)) {}
+
+  static Ref toRef(Ref r) { return r; }
+  static Ref toRef(const List& l) { return l.forceRef(); }
+
+  const Cons* nonEmpty(const char* op) const {
+    const Cons* c = cell();
+    if (!c) detail::raiseEmptyList(op);
+    return c;
+  }
+
+  Lazy<Ref> node_;
+};
+
+// The kind of lists.
+struct ListK {
+  template <class A>
+  using Apply = List<A>;
+};
+
+// The unbounded list with x at every position, in constant memory.
+template <class T>
+List<T> repeat(Lazy<T> x) {
+  return List<T>::repeat(std::move(x));
+}
+template <class T>
+List<T> repeat(const T& x) {
+  return List<T>::repeat(Lazy<T>::value(x));
+}
+
+namespace detail {
+
+// A lazy list over a forward view kept alive by the cells.
+template <class T, class V, class It>
+List<T> listFromView(const std::shared_ptr<V>& view, It it) {
+  return List<T>::lazily([view, it]() -> typename List<T>::Ref {
+    if (it == std::ranges::end(*view)) return {};
+    Lazy<T> x = Lazy<T>::value(T(*it));
+    return List<T>::makeRef(std::move(x), listFromView<T>(view, std::next(it)));
+  });
+}
+
+template <class U, class G, class T>
+List<U> mapShared(const Shared<G>& g, const List<T>& xs) {
+  return List<U>::lazilyAfter(xs, [g, xs]() -> typename List<U>::Ref {
+    const auto* c = xs.cell();
+    if (!c) return {};
+    return List<U>::makeRef(deferCall<U>(g, c->head), mapShared<U>(g, xs.tail()));
+  });
+}
+
+template <class U, class G, class T>
+List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
+  return List<U>::lazilyAfter(xs, [g, i, xs]() -> typename List<U>::Ref {
+    const auto* c = xs.cell();
+    if (!c) return {};
+    return List<U>::makeRef(deferCall<U>(g, i, c->head), imapFrom<U>(g, wrapAdd(i, 1), xs.tail()));
+  });
+}
+
+template <class U, class G, class A, class B>
+List<U> zipWithShared(const Shared<G>& g, const List<A>& xs, const List<B>& ys) {
+  return List<U>::lazilyAfter(xs, [g, xs, ys]() -> typename List<U>::Ref {
+    const auto* c = xs.cell();
+    if (!c) return {};
+    const auto* d = ys.cell();
+    if (!d) return {};
+    return List<U>::makeRef(deferCall<U>(g, c->head, d->head), zipWithShared<U>(g, xs.tail(), ys.tail()));
+  });
+}
+
+}  // namespace detail
+
+// The list of the range's elements. A container or a sized range is read at
+// once; any other forward view (possibly unbounded) is read element by element
+// as the list is walked, and is kept alive by the list.
+template <std::ranges::input_range R>
+auto fromRange(R&& r) {
+  using T = std::ranges::range_value_t<R>;
+  using V = std::remove_cvref_t<R>;
+  if constexpr (std::ranges::view<V> && std::ranges::forward_range<V> && !std::ranges::sized_range<V>) {
+    auto view = std::make_shared<V>(std::forward<R>(r));
+    return detail::listFromView<T>(view, std::ranges::begin(*view));
+  } else {
+    std::vector<T> items;
+    for (auto&& x : r) items.push_back(T(x));
+    List<T> acc;
+    for (auto it = items.rbegin(); it != items.rend(); ++it) acc = List<T>::cons(Lazy<T>::value(std::move(*it)), std::move(acc));
+    return acc;
+  }
+}
+
+namespace detail {
+template <class X>
+struct IsListT : std::false_type {};
+template <class T>
+struct IsListT<List<T>> : std::true_type {};
+}  // namespace detail
+
+// The list itself, or the list of any other input range (as fromRange).
+template <class R>
+auto asList(const R& r) {
+  if constexpr (detail::IsListT<R>::value)
+    return r;
+  else
+    return fromRange(r);
+}
+
+// f applied to every element, each application deferred until its element is
+// used. f goes through the call adapter and is shared by all cells.
+template <class G, class T>
+auto map(const G& g, const List<T>& xs) {
+  using U = detail::CallValue<G, const Lazy<T>&>;
+  return detail::mapShared<U>(Shared<G>(g), xs);
+}
+
+// f applied to every element and its position (counted from 0), deferred.
+template <class G, class T>
+auto imap(const G& g, const List<T>& xs) {
+  using U = detail::CallValue<G, const Int&, const Lazy<T>&>;
+  return detail::imapFrom<U>(Shared<G>(g), 0, xs);
+}
+
+// f x y for the elements at each common position, up to the end of the
+// shorter list; xs's cell is examined first, ys's only when xs has one.
+template <class G, class A, class B>
+auto zipWith(const G& g, const List<A>& xs, const List<B>& ys) {
+  using U = detail::CallValue<G, const Lazy<A>&, const Lazy<B>&>;
+  return detail::zipWithShared<U>(Shared<G>(g), xs, ys);
+}
+
+// The pairs of the elements at each common position (as zipWith).
+template <class A, class B>
+List<std::pair<A, B>> zip(const List<A>& xs, const List<B>& ys) {
+  return zipWith([](const A& x, const B& y) { return std::pair<A, B>(x, y); }, xs, ys);
+}
+
+// The first n elements (none when n <= 0, without examining xs).
+template <class T>
+List<T> take(Int n, const List<T>& xs) {
+  if (n <= 0) return List<T>();
+  return List<T>::lazilyAfter(xs, [n, xs]() -> typename List<T>::Ref {
+    const auto* c = xs.cell();
+    if (!c) return {};
+    return List<T>::makeRef(c->head, take(n - 1, xs.tail()));
+  });
+}
+
+// The number of elements; walks the whole spine (not the elements).
+template <class T>
+Int length(const List<T>& xs) {
+  Int n = 0;
+  for (List<T> cur = xs; !cur.null(); cur = cur.tail()) n = wrapAdd(n, 1);
+  return n;
+}
+
+// The elements, all forced, front first; the list must be finite.
+template <class T>
+std::vector<T> toVector(const List<T>& xs) {
+  std::vector<T> out;
+  for (List<T> cur = xs; !cur.null(); cur = cur.tail()) out.push_back(cur.head());
+  return out;
+}
+
+// Equal lengths and equal elements, compared front first; stops at the
+// first difference.
+template <class T>
+bool operator==(const List<T>& xs, const List<T>& ys) {
+  List<T> a = xs, b = ys;
+  for (;;) {
+    bool an = a.null(), bn = b.null();
+    if (an || bn) return an == bn;
+    if (!(a.head() == b.head())) return false;
+    a = a.tail();
+    b = b.tail();
+  }
+}
+
+}  // namespace Platform
+
+namespace Data::Functor {
+template <class T>
+struct KindOf<Platform::List<T>> {
+  using type = Platform::ListK;
+};
+template <>
+struct Functor<Platform::ListK> {
+  template <class G, class T>
+  static auto fmap(const G& g, const Platform::List<T>& xs) {
+    return Platform::map(g, xs);
+  }
+};
+}  // namespace Data::Functor
+
+namespace Data::Functor::WithIndex {
+template <>
+struct FunctorWithIndex<Platform::ListK> {
+  using Index = Platform::Int;
+  template <class G, class T>
+  static auto imap(const G& g, const Platform::List<T>& xs) {
+    return Platform::imap(g, xs);
+  }
+};
+}  // namespace Data::Functor::WithIndex
