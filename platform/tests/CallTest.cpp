@@ -99,6 +99,8 @@ struct LazyThenValue {
 };
 
 TEST(Call, EarlierPositionsAreDecidedFirst) {
+  static_assert(Platform::lazyPositions<ValueFirst, Lazy<int>, Lazy<int>> == 0b01);
+  static_assert(Platform::lazyPositions<LazyThenValue, Lazy<int>, int> == 0b10);
   std::string log;
   EXPECT_EQ(call(ValueFirst{}, noted(1, log, 'a'), noted(2, log, 'b')), 1);
   EXPECT_EQ(log, "a");

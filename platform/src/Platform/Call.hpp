@@ -87,6 +87,14 @@ decltype(auto) callWith(F& f, std::index_sequence<I...>, X&&... x) {
 template <class F, class... X>
 inline constexpr bool callable = detail::firstMask<std::remove_reference_t<F>, 0, X...>() < (std::size_t{1} << sizeof...(X));
 
+// Which positions call(f, x...) passes as Lazy handles: bit set for a handle,
+// the first argument in the most significant of sizeof...(X) bits. For code
+// that must know the choice ahead of the call (a cell that declares the
+// argument its call forces first).
+template <class F, class... X>
+  requires callable<F, X...>
+inline constexpr std::size_t lazyPositions = detail::firstMask<std::remove_reference_t<F>, 0, X...>();
+
 // Call f with the arguments under the probing rule.
 template <class F, class... X>
 decltype(auto) call(F&& f, X&&... x) {
