@@ -1,0 +1,67 @@
+#include <Data/Vector/Generic.hpp>
+
+#include <string>
+
+#include <Data/Stream/Monadic.hpp>
+#include <Data/Vector/Internal/Check.hpp>
+
+namespace Data::Vector::Generic {
+
+namespace Check = Data::Vector::Internal::Check;
+
+const CallStack& emptyFoldChain(EmptyFold form) {
+  // Static error values: made on first use, the same chain for every raiser.
+  static const CallStack foldl1M = CallStack().push("foldl1M", site::foldl1MInBundle).push("error", site::errorInFoldl1M);
+  static const CallStack foldl1MPrime =
+      CallStack().push("foldl1M'", site::foldl1MPrimeInBundle).push("error", site::errorInFoldl1MPrime);
+  static const CallStack foldr1M = CallStack().push("foldr1M", site::foldr1MInBundle).push("error", site::errorInFoldr1M);
+  switch (form) {
+    case EmptyFold::Foldl1M:
+      return foldl1M;
+    case EmptyFold::Foldl1MPrime:
+      return foldl1MPrime;
+    default:
+      return foldr1M;
+  }
+}
+
+[[gnu::cold]] void emptyFoldError(EmptyFold form) { Data::Stream::Monadic::emptyStream(emptyFoldChain(form)); }
+
+namespace detail {
+
+[[gnu::cold]] void failIndexFrom(const CallStack& chain, const Platform::SrcLoc& own, Int i, Int n) {
+  Check::detail::failIndex(chain.push("checkIndex", own), i, n);
+}
+
+[[gnu::cold]] void failSliceFrom(const CallStack& chain, Int i, Int m, Int n) {
+  Check::detail::failSlice(chain.push("checkSlice", site::checkSliceInSlice), i, m, n);
+}
+
+[[gnu::cold]] void failCopyLength(const CallStack& chain) {
+  Check::detail::failCheck(chain.push("check", site::checkInCopy), "length mismatch");
+}
+
+[[gnu::cold]] void failFixedIndex(std::string_view fn, const Platform::SrcLoc& bottom, const Platform::SrcLoc& own,
+                                  Int i, Int n) {
+  failIndexFrom(CallStack().push(fn, bottom), own, i, n);
+}
+
+[[gnu::cold]] void failFixedSlice(const Platform::SrcLoc& bottom, Int i, Int m, Int n) {
+  failSliceFrom(CallStack().push("slice", bottom), i, m, n);
+}
+
+[[gnu::cold]] void failFixedLength(const Platform::SrcLoc& bottom, Int n) {
+  Check::detail::failLength(CallStack().push("new", bottom).push("checkLength", site::checkLengthInNew), n);
+}
+
+[[gnu::cold]] void failOverfilled(std::string_view op, const Platform::SrcLoc& at, Int n) {
+  std::string text = "Data.Vector.Generic.";
+  text += op;
+  text += ": the bundle yields more elements than its size hint of ";
+  text += std::to_string(n);
+  Check::internalError(CallStack().push("internalError", at), text);
+}
+
+}  // namespace detail
+
+}  // namespace Data::Vector::Generic
