@@ -12,6 +12,7 @@
 
 #include <Platform/Error.hpp>
 
+#include "AllocCount.hpp"
 #include "Recording.hpp"
 
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
@@ -399,6 +400,30 @@ TEST(Materialise, ElementsEnterTheTargetFamilyAsItsSlotsHoldThem) {
   const LMVec grown = M::unstream<LMVec>(B::fromStream<LVec>(scripted<Platform::Id>({1, 2, 3}), SZ::Unknown()));
   EXPECT_EQ(grown.store->size(), 4u);
   EXPECT_TRUE((*grown.store)[3].empty());
+}
+
+TEST(Materialise, AFusedPipelineAllocatesOnlyItsOneBuffer) {
+  using QVec = recording::Vec<int, false>;
+  using QMVec = recording::MVec<int, false>;
+  constexpr Int n = 1000;
+  auto counting = makeStream<Platform::Id>(
+      [](Int i) {
+        using Out = Step<int, Int>;
+        return i < n ? Out::yield(static_cast<int>(i), i + 1) : Out::done();
+      },
+      Int{0});
+  const auto b = B::map([](int x) { return 3 * x; },
+                        B::filter([](int x) { return x % 2 == 0; }, B::fromStream<QVec>(counting, SZ::Exact(n))));
+
+  const std::size_t before = alloccount::allocations();
+  (void)Data::Vector::Generic::Mutable::Base::MVectorImpl<QMVec>::basicUnsafeNew(n);
+  const std::size_t oneBuffer = alloccount::allocations() - before;
+
+  const std::size_t start = alloccount::allocations();
+  const QMVec out = M::unstream<QMVec>(b);
+  EXPECT_EQ(alloccount::allocations() - start, oneBuffer);
+  EXPECT_EQ(out.length, n / 2);
+  EXPECT_EQ((*out.store)[499], 2994);
 }
 
 TEST(Materialise, VunstreamOneIsTheMinimumGrowthStep) {

@@ -118,11 +118,13 @@ struct CallerLocation {
 template <class MV>
 using Elem = Data::Vector::Generic::Mutable::Base::ElemOf<MV>;
 
-// The array argument of the overloads that capture the caller's location. The
-// chain is ruled out first, so that matching a call that passes a chain never
-// asks for the chain's array class.
+// The array argument of the overloads that capture the caller's location.
+// Matching a call that passes a chain deduces the array type from the chain or
+// from an index; those are ruled out first, so that the unspecialised array
+// class (a hard error) is never asked about them.
 template <class MV>
-concept ArrayNotChain = !std::is_same_v<std::remove_cvref_t<MV>, CallStack> && MVector<MV>;
+concept ArrayNotChain = !std::is_same_v<std::remove_cvref_t<MV>, CallStack> && !std::is_convertible_v<MV, Int> &&
+                        MVector<MV>;
 
 // Sums of lengths never wrap: an overflowing one is reported as such.
 inline Int addLengths(Int a, Int b) {
