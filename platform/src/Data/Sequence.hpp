@@ -164,7 +164,7 @@ auto zipWith(const G& g, const Seq<A>& a, const Seq<B>& b) {
 
 template <class A, class B>
 Seq<std::pair<A, B>> zip(const Seq<A>& a, const Seq<B>& b) {
-  return zipWith([](const A& x, const B& y) { return std::pair<A, B>(x, y); }, a, b);
+  return Data::Sequence::zipWith([](const A& x, const B& y) { return std::pair<A, B>(x, y); }, a, b);
 }
 
 // The two sequences of the components of g x; g runs once per element, when
@@ -189,7 +189,7 @@ auto unzipWith(const G& g, const Seq<T>& s) {
 
 template <class A, class B>
 std::pair<Seq<A>, Seq<B>> unzip(const Seq<std::pair<A, B>>& s) {
-  return unzipWith([](const Lazy<std::pair<A, B>>& p) { return p.get(); }, s);
+  return Data::Sequence::unzipWith([](const Lazy<std::pair<A, B>>& p) { return p.get(); }, s);
 }
 
 }  // namespace Data::Sequence

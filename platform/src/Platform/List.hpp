@@ -7,9 +7,10 @@
 //   auto ys = fromRange(std::views::iota(0));   // unbounded, read on demand
 //   auto zs = repeat(7);                 // one cell whose tail is itself
 //
-// Memory: `repeat` is a single cell whose tail is the list itself, marked by a
-// flag rather than by a reference to itself, so it holds no cycle of
-// references and walks in constant memory even while its head is held.
+// Memory: one allocation per cell (the deferred cell holds the element handle
+// and the rest). `repeat` is a single cell whose tail is the list itself,
+// marked by a flag rather than by a reference to itself, so it holds no cycle
+// of references and walks in constant memory even while its head is held.
 // Every other list owns its cells through reference counts; a cell lives
 // while a handle to it or to an earlier cell lives.
 //
@@ -46,37 +47,13 @@ class List;
 
 namespace detail {
 
-// One cons cell: the element and the rest of the list.
+// The first cell of a list: empty, or an element and the rest of the list.
 template <class T>
-struct ListCons {
-  std::uint32_t refs = 1;
-  bool selfTail = false;  // the rest is this very list (repeat)
+struct ListNode {
+  enum class Kind : std::uint8_t { Nil, Cons, SelfCons };
+  Kind kind = Kind::Nil;  // SelfCons: the rest is this very list (repeat)
   Lazy<T> head;
   List<T> tail;
-  ListCons(Lazy<T> h, List<T> t, bool self) : selfTail(self), head(std::move(h)), tail(std::move(t)) {}
-};
-
-// A counted reference to a cons cell; null is the empty list.
-template <class T>
-class ConsRef {
- public:
-  ConsRef() noexcept = default;
-  explicit ConsRef(ListCons<T>* p) noexcept : p_(p) {}
-  ConsRef(const ConsRef& o) noexcept : p_(o.p_) {
-    if (p_) ++p_->refs;
-  }
-  ConsRef(ConsRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  ConsRef& operator=(ConsRef o) noexcept {
-    std::swap(p_, o.p_);
-    return *this;
-  }
-  ~ConsRef() {
-    if (p_ && --p_->refs == 0) delete p_;
-  }
-  const ListCons<T>* get() const noexcept { return p_; }
-
- private:
-  ListCons<T>* p_ = nullptr;
 };
 
 [[noreturn]] ARRAYCORE_API void raiseEmptyList(const char* operation);
@@ -85,10 +62,68 @@ class ConsRef {
 template <class G, class... X>
 using CallValue = std::remove_cvref_t<decltype(Platform::call(std::declval<const G&>(), std::declval<X>()...))>;
 
-// A deferred application of a shared function to captured arguments.
+// Which arguments the call adapter passes as Lazy handles (bit set, first
+// argument most significant): the same rule as Platform::call, the first
+// invocable choice counting up.
+template <class X>
+struct Unlazy {
+  using type = std::remove_cvref_t<X>;
+};
+template <class T>
+struct Unlazy<Lazy<T>> {
+  using type = T;
+};
+template <class X>
+using UnlazyT = typename Unlazy<std::remove_cvref_t<X>>::type;
+
+template <class G, std::size_t Mask, class Seq, class... X>
+struct InvocableUnder;
+template <class G, std::size_t Mask, std::size_t... I, class... X>
+struct InvocableUnder<G, Mask, std::index_sequence<I...>, X...>
+    : std::bool_constant<std::is_invocable_v<
+          const G&, std::conditional_t<((Mask >> (sizeof...(X) - 1 - I)) & 1u) != 0, const Lazy<UnlazyT<X>>&,
+                                       const UnlazyT<X>&>...>> {};
+
+template <class G, std::size_t Mask, class... X>
+constexpr std::size_t callMask() {
+  if constexpr (Mask >= (std::size_t{1} << sizeof...(X)) ||
+                InvocableUnder<G, Mask, std::index_sequence_for<X...>, X...>::value)
+    return Mask;
+  else
+    return callMask<G, Mask + 1, X...>();
+}
+
+// The position of the first Lazy argument that the call forces (passed as a
+// value), or -1 when it forces none.
+template <class G, class... X>
+constexpr int firstForced() {
+  constexpr std::size_t mask = callMask<G, 0, X...>();
+  constexpr std::size_t n = sizeof...(X);
+  constexpr bool isLazy[] = {IsLazy<X>..., false};
+  for (std::size_t i = 0; i < n; ++i)
+    if (isLazy[i] && ((mask >> (n - 1 - i)) & 1u) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+template <std::size_t K, class X0, class... X>
+const auto& nthArg(const X0& x0, const X&... x) {
+  if constexpr (K == 0)
+    return x0;
+  else
+    return nthArg<K - 1>(x...);
+}
+
+// A deferred application of a shared function to captured arguments. When
+// the call forces a deferred argument first, the cell declares it as its
+// predecessor, so chains of such cells (maps of maps) force in constant stack.
 template <class U, class G, class... X>
 Lazy<U> deferCall(const Shared<G>& g, const X&... x) {
-  return Lazy<U>::defer([g, x...]() -> U { return Platform::call(g.get(), x...); });
+  auto run = [g, x...]() -> U { return Platform::call(g.get(), x...); };
+  constexpr int k = firstForced<G, X...>();
+  if constexpr (k >= 0)
+    return Lazy<U>::deferAfter(nthArg<static_cast<std::size_t>(k)>(x...), std::move(run));
+  else
+    return Lazy<U>::defer(std::move(run));
 }
 
 }  // namespace detail
@@ -97,8 +132,7 @@ template <class T>
 class List {
  public:
   using value_type = T;
-  using Ref = detail::ConsRef<T>;
-  using Cons = detail::ListCons<T>;
+  using Node = detail::ListNode<T>;
 
   // The empty list.
   List() noexcept = default;
@@ -113,24 +147,24 @@ class List {
   }
 
   // x followed by xs.
-  static List cons(Lazy<T> x, List xs) { return List(Lazy<Ref>::value(makeRef(std::move(x), std::move(xs)))); }
+  static List cons(Lazy<T> x, List xs) { return List(Lazy<Node>::value(makeNode(std::move(x), std::move(xs)))); }
   static List cons(T x, List xs) { return cons(Lazy<T>::value(std::move(x)), std::move(xs)); }
   // The cell of x followed by xs, for closures that build a list's first cell.
-  static Ref makeRef(Lazy<T> x, List xs) { return Ref(new Cons(std::move(x), std::move(xs), false)); }
+  static Node makeNode(Lazy<T> x, List xs) { return Node{Node::Kind::Cons, std::move(x), std::move(xs)}; }
 
   // The unbounded list with x at every position: one cell whose tail is itself.
-  static List repeat(Lazy<T> x) { return List(Lazy<Ref>::value(Ref(new Cons(std::move(x), List(), true)))); }
+  static List repeat(Lazy<T> x) { return List(Lazy<Node>::value(Node{Node::Kind::SelfCons, std::move(x), List()})); }
 
-  // A list computed on first use: f() gives its first cell (a Ref) or a List.
+  // A list computed on first use: f() gives its first cell (a Node) or a List.
   template <class F>
   static List lazily(F f) {
-    return List(Lazy<Ref>::defer([f = std::move(f)]() mutable -> Ref { return toRef(f()); }));
+    return List(Lazy<Node>::defer([f = std::move(f)]() mutable -> Node { return toNode(f()); }));
   }
-  // The same for an f that forces `pred` first; f must keep pred alive.
-  // Forcing a long chain of such lists takes constant stack.
+  // The same for an f that forces `pred` first. Forcing a long chain of such
+  // lists takes constant stack.
   template <class P, class F>
   static List lazilyAfter(const Lazy<P>& pred, F f) {
-    return List(Lazy<Ref>::deferAfter(pred, [f = std::move(f)]() mutable -> Ref { return toRef(f()); }));
+    return List(Lazy<Node>::deferAfter(pred, [f = std::move(f)]() mutable -> Node { return toNode(f()); }));
   }
   template <class P, class F>
   static List lazilyAfter(const List<P>& pred, F f) {
@@ -144,22 +178,26 @@ class List {
   decltype(auto) head() const { return nonEmpty("head")->head.get(); }
   // The list after the first element; the list must not be empty.
   List tail() const {
-    const Cons* c = nonEmpty("tail");
-    return c->selfTail ? *this : c->tail;
+    const Node* c = nonEmpty("tail");
+    return c->kind == Node::Kind::SelfCons ? *this : c->tail;
   }
 
   // The first cell, forced; null for the empty list. Valid while this list lives.
-  const Cons* cell() const {
+  const Node* cell() const {
     if (node_.empty()) return nullptr;
-    return node_.get().get();
+    const Node& n = node_.get();
+    return n.kind == Node::Kind::Nil ? nullptr : &n;
   }
-  // The first cell as a counted reference (forces it).
-  Ref forceRef() const {
-    if (node_.empty()) return Ref();
-    return node_.get();
+  // A copy of the first cell (forces it), for a closure that gives this
+  // list's cell as its own.
+  Node forceNode() const {
+    if (node_.empty()) return Node();
+    const Node& n = node_.get();
+    // A repeat cell copied elsewhere keeps meaning "the rest is this list".
+    return n;
   }
   // The deferred first cell, to declare as the predecessor of a dependent cell.
-  const Lazy<Ref>& node() const noexcept { return node_; }
+  const Lazy<Node>& node() const noexcept { return node_; }
 
   // An input range over the elements, forced as they are read.
   class iterator {
@@ -183,18 +221,18 @@ class List {
   std::default_sentinel_t end() const noexcept { return {}; }
 
  private:
-  explicit List(Lazy<Ref> n) : node_(std::move(n)) {}
+  explicit List(Lazy<Node> n) : node_(std::move(n)) {}
 
-  static Ref toRef(Ref r) { return r; }
-  static Ref toRef(const List& l) { return l.forceRef(); }
+  static Node toNode(Node n) { return n; }
+  static Node toNode(const List& l) { return l.forceNode(); }
 
-  const Cons* nonEmpty(const char* op) const {
-    const Cons* c = cell();
+  const Node* nonEmpty(const char* op) const {
+    const Node* c = cell();
     if (!c) detail::raiseEmptyList(op);
     return c;
   }
 
-  Lazy<Ref> node_;
+  Lazy<Node> node_;
 };
 
 // The kind of lists.
@@ -218,39 +256,39 @@ namespace detail {
 // A lazy list over a forward view kept alive by the cells.
 template <class T, class V, class It>
 List<T> listFromView(const std::shared_ptr<V>& view, It it) {
-  return List<T>::lazily([view, it]() -> typename List<T>::Ref {
+  return List<T>::lazily([view, it]() -> typename List<T>::Node {
     if (it == std::ranges::end(*view)) return {};
     Lazy<T> x = Lazy<T>::value(T(*it));
-    return List<T>::makeRef(std::move(x), listFromView<T>(view, std::next(it)));
+    return List<T>::makeNode(std::move(x), listFromView<T>(view, std::ranges::next(it)));
   });
 }
 
 template <class U, class G, class T>
 List<U> mapShared(const Shared<G>& g, const List<T>& xs) {
-  return List<U>::lazilyAfter(xs, [g, xs]() -> typename List<U>::Ref {
+  return List<U>::lazilyAfter(xs, [g, xs]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
-    return List<U>::makeRef(deferCall<U>(g, c->head), mapShared<U>(g, xs.tail()));
+    return List<U>::makeNode(deferCall<U>(g, c->head), mapShared<U>(g, xs.tail()));
   });
 }
 
 template <class U, class G, class T>
 List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
-  return List<U>::lazilyAfter(xs, [g, i, xs]() -> typename List<U>::Ref {
+  return List<U>::lazilyAfter(xs, [g, i, xs]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
-    return List<U>::makeRef(deferCall<U>(g, i, c->head), imapFrom<U>(g, wrapAdd(i, 1), xs.tail()));
+    return List<U>::makeNode(deferCall<U>(g, i, c->head), imapFrom<U>(g, wrapAdd(i, 1), xs.tail()));
   });
 }
 
 template <class U, class G, class A, class B>
 List<U> zipWithShared(const Shared<G>& g, const List<A>& xs, const List<B>& ys) {
-  return List<U>::lazilyAfter(xs, [g, xs, ys]() -> typename List<U>::Ref {
+  return List<U>::lazilyAfter(xs, [g, xs, ys]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
     const auto* d = ys.cell();
     if (!d) return {};
-    return List<U>::makeRef(deferCall<U>(g, c->head, d->head), zipWithShared<U>(g, xs.tail(), ys.tail()));
+    return List<U>::makeNode(deferCall<U>(g, c->head, d->head), zipWithShared<U>(g, xs.tail(), ys.tail()));
   });
 }
 
@@ -317,17 +355,17 @@ auto zipWith(const G& g, const List<A>& xs, const List<B>& ys) {
 // The pairs of the elements at each common position (as zipWith).
 template <class A, class B>
 List<std::pair<A, B>> zip(const List<A>& xs, const List<B>& ys) {
-  return zipWith([](const A& x, const B& y) { return std::pair<A, B>(x, y); }, xs, ys);
+  return Platform::zipWith([](const A& x, const B& y) { return std::pair<A, B>(x, y); }, xs, ys);
 }
 
 // The first n elements (none when n <= 0, without examining xs).
 template <class T>
 List<T> take(Int n, const List<T>& xs) {
   if (n <= 0) return List<T>();
-  return List<T>::lazilyAfter(xs, [n, xs]() -> typename List<T>::Ref {
+  return List<T>::lazilyAfter(xs, [n, xs]() -> typename List<T>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
-    return List<T>::makeRef(c->head, take(n - 1, xs.tail()));
+    return List<T>::makeNode(c->head, Platform::take(n - 1, xs.tail()));
   });
 }
 

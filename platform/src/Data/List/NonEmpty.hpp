@@ -57,7 +57,7 @@ auto zipWith(const G& g, const NonEmpty<A>& a, const NonEmpty<B>& b) {
 }
 template <class A, class B>
 NonEmpty<std::pair<A, B>> zip(const NonEmpty<A>& a, const NonEmpty<B>& b) {
-  return zipWith([](const A& x, const B& y) { return std::pair<A, B>(x, y); }, a, b);
+  return Data::List::NonEmpty::zipWith([](const A& x, const B& y) { return std::pair<A, B>(x, y); }, a, b);
 }
 
 // x followed by the unbounded list of x.
@@ -67,7 +67,7 @@ NonEmpty<T> repeat(Lazy<T> x) {
 }
 template <class T>
 NonEmpty<T> repeat(const T& x) {
-  return repeat(Lazy<T>::value(x));
+  return Data::List::NonEmpty::repeat(Lazy<T>::value(x));
 }
 
 }  // namespace Data::List::NonEmpty

@@ -573,16 +573,16 @@ Lazy<std::optional<A>> justLazy(const Lazy<A>& x) {
 // g (Just x) y along ys, g Nothing y past the end of xs; stops with ys.
 template <class U, class G, class A, class B>
 List<U> lpadWalk(const Shared<G>& g, const List<A>& xs, const List<B>& ys) {
-  return List<U>::lazilyAfter(ys, [g, xs, ys]() -> typename List<U>::Ref {
+  return List<U>::lazilyAfter(ys, [g, xs, ys]() -> typename List<U>::Node {
     const auto* d = ys.cell();
     if (!d) return {};
     const auto* c = xs.cell();
     if (!c) {
       auto nothing = Lazy<std::optional<A>>::value(std::nullopt);
       return Platform::map([g, nothing](const Lazy<B>& y) { return Platform::call(g.get(), nothing, y); }, ys)
-          .forceRef();
+          .forceNode();
     }
-    return List<U>::makeRef(Platform::detail::deferCall<U>(g, justLazy(c->head), d->head),
+    return List<U>::makeNode(Platform::detail::deferCall<U>(g, justLazy(c->head), d->head),
                             lpadWalk<U>(g, xs.tail(), ys.tail()));
   });
 }
@@ -662,12 +662,12 @@ namespace detail {
 template <class A, class B>
 List<These<A, B>> listAlign(const List<A>& xs, const List<B>& ys) {
   using T = These<A, B>;
-  return List<T>::lazilyAfter(ys, [xs, ys]() -> typename List<T>::Ref {
+  return List<T>::lazilyAfter(ys, [xs, ys]() -> typename List<T>::Node {
     const auto* d = ys.cell();
-    if (!d) return Platform::map([](const Lazy<A>& x) { return T(This<A>(x)); }, xs).forceRef();
+    if (!d) return Platform::map([](const Lazy<A>& x) { return T(This<A>(x)); }, xs).forceNode();
     const auto* c = xs.cell();
-    if (!c) return Platform::map([](const Lazy<B>& y) { return T(That<B>(y)); }, ys).forceRef();
-    return List<T>::makeRef(Lazy<T>::value(T(c->head, d->head)), listAlign(xs.tail(), ys.tail()));
+    if (!c) return Platform::map([](const Lazy<B>& y) { return T(That<B>(y)); }, ys).forceNode();
+    return List<T>::makeNode(Lazy<T>::value(T(c->head, d->head)), listAlign(xs.tail(), ys.tail()));
   });
 }
 

@@ -1,0 +1,300 @@
+#include <Platform/List.hpp>
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <ranges>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <Control/Applicative/ZipList.hpp>
+#include <Data/List/NonEmpty.hpp>
+#include <Data/Semigroup.hpp>
+#include <Data/Sequence.hpp>
+#include <Data/These.hpp>
+#include <Data/Tree.hpp>
+#include <Platform/Error.hpp>
+
+#include "ListHeap.hpp"
+
+using Platform::Int;
+using Platform::Lazy;
+using Platform::List;
+
+namespace {
+
+// A list whose cell i records "name<i>" in the log when it is first examined.
+List<int> traced(std::vector<std::string>& log, const std::string& name, std::vector<int> xs, std::size_t i = 0) {
+  return List<int>::lazily([&log, name, xs, i]() -> List<int> {
+    log.push_back(name + std::to_string(i));
+    if (i == xs.size()) return {};
+    return List<int>::cons(xs[i], traced(log, name, xs, i + 1));
+  });
+}
+
+Lazy<int> boom() {
+  return Lazy<int>::defer([]() -> int { throw std::runtime_error("boom"); });
+}
+
+}  // namespace
+
+TEST(LazyList, BuildAndRead) {
+  List<int> xs{1, 2, 3};
+  EXPECT_FALSE(xs.null());
+  EXPECT_EQ(xs.head(), 1);
+  EXPECT_EQ(Platform::toVector(xs.tail()), (std::vector<int>{2, 3}));
+  EXPECT_EQ(Platform::length(xs), 3);
+  EXPECT_TRUE(List<int>().null());
+  EXPECT_EQ(List<int>::cons(0, xs), (List<int>{0, 1, 2, 3}));
+  EXPECT_FALSE(xs == (List<int>{1, 2}));
+  EXPECT_EQ(Platform::fromRange(std::vector<std::string>{"a", "b"}), (List<std::string>{"a", "b"}));
+
+  std::vector<int> seen;
+  for (int x : xs) seen.push_back(x);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(LazyList, EmptyListAccessRaises) {
+  for (auto [name, op] : {std::pair<std::string, void (*)()>{"head", [] { (void)List<int>().head(); }},
+                          {"tail", [] { (void)List<int>().tail(); }}}) {
+    try {
+      op();
+      ADD_FAILURE() << name;
+    } catch (const Platform::Error& e) {
+      EXPECT_EQ(e.message(), "Platform.List." + name + ": empty list");
+    }
+  }
+}
+
+TEST(LazyList, ElementsAndCellsAreDeferred) {
+  // A failing element does not stop the spine from being walked.
+  List<int> xs = List<int>::cons(boom(), List<int>{2});
+  EXPECT_EQ(Platform::length(xs), 2);
+  EXPECT_THROW((void)xs.head(), std::runtime_error);
+  EXPECT_EQ(xs.tail().head(), 2);
+
+  std::vector<std::string> log;
+  List<int> ys = traced(log, "y", {1, 2, 3});
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(ys.tail().head(), 2);
+  EXPECT_EQ(log, (std::vector<std::string>{"y0", "y1"}));
+  (void)ys.tail().head();  // memoised: nothing is examined again
+  EXPECT_EQ(log.size(), 2u);
+}
+
+TEST(LazyList, UnboundedViewIsReadOnDemand) {
+  int reads = 0;
+  auto view = std::views::iota(0) | std::views::transform([&reads](int i) {
+                ++reads;
+                return i * i;
+              });
+  List<int> squares = Platform::fromRange(view);
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(Platform::toVector(Platform::take(4, squares)), (std::vector<int>{0, 1, 4, 9}));
+  EXPECT_EQ(reads, 4);
+}
+
+TEST(LazyList, MapRunsOncePerUsedElement) {
+  int calls = 0;
+  List<int> ys = Platform::map(
+      [&calls](int x) {
+        ++calls;
+        return x * 10;
+      },
+      List<int>{1, 2, 3});
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(ys.tail().head(), 20);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Platform::toVector(ys), (std::vector<int>{10, 20, 30}));
+  EXPECT_EQ(calls, 3);
+  // A function that takes the deferred element need not force it.
+  List<int> zs = Platform::map([](const Lazy<int>&) { return 7; }, List<int>::cons(boom(), {}));
+  EXPECT_EQ(zs.head(), 7);
+}
+
+TEST(LazyList, ImapCountsFromZero) {
+  auto ys = Platform::imap([](Int i, const std::string& s) { return std::to_string(i) + s; },
+                           List<std::string>{"a", "b", "c"});
+  EXPECT_EQ(Platform::toVector(ys), (std::vector<std::string>{"0a", "1b", "2c"}));
+}
+
+TEST(LazyList, ZipStopsAtTheShorterListAndExaminesTheFirstListFirst) {
+  auto naturals = Platform::fromRange(std::views::iota(0));
+  EXPECT_EQ(Platform::toVector(Platform::zip(List<char>{'a', 'b'}, naturals)),
+            (std::vector<std::pair<char, int>>{{'a', 0}, {'b', 1}}));
+  EXPECT_EQ(Platform::length(Platform::zip(naturals, List<char>{'a', 'b', 'c'})), 3);
+
+  std::vector<std::string> log;
+  auto z = Platform::zipWith([](int x, int y) { return x + y; }, traced(log, "x", {}), traced(log, "y", {1}));
+  EXPECT_TRUE(z.null());
+  EXPECT_EQ(log, (std::vector<std::string>{"x0"}));
+}
+
+TEST(LazyList, RepeatIsUnboundedInConstantMemory) {
+  List<std::string> xs = Platform::repeat(std::string(100, 'x'));
+  std::size_t before = listtest::liveHeapBytes();
+  List<std::string> cur = xs;  // the head stays held
+  for (int i = 0; i < 1000000; ++i) {
+    ASSERT_EQ(cur.head().size(), 100u);
+    cur = cur.tail();
+  }
+  EXPECT_LT(listtest::liveHeapBytes(), before + 4096);
+  EXPECT_TRUE(sameCell(cur.node(), xs.node()));
+}
+
+TEST(LazyList, LongListsForceAndDropInConstantStack) {
+  listtest::onSmallStack([] {
+    // Forced cell by cell while the head is held, then dropped at once.
+    List<Int> xs = Platform::take(1000000, Platform::fromRange(std::views::iota(Int{0})));
+    EXPECT_EQ(Platform::length(xs), 1000000);
+    xs = List<Int>();
+
+    // 10^5 maps stacked on one list: the first cell and the first element of
+    // the outermost force back through every layer.
+    List<Int> ys{1, 2};
+    for (int i = 0; i < 100000; ++i) ys = Platform::map([](Int x) { return x + 1; }, ys);
+    EXPECT_EQ(ys.head(), 100001);
+    EXPECT_EQ(ys.tail().head(), 100002);
+
+    // The same stack dropped without being forced.
+    List<Int> zs{1};
+    for (int i = 0; i < 100000; ++i) zs = Platform::map([](Int x) { return x + 1; }, zs);
+    zs = List<Int>();
+  });
+}
+
+// ---------------------------------------------------------------------------
+
+using Data::These::That;
+using Data::These::These;
+using Data::These::This;
+
+TEST(TheseType, ConstructorsAndAccessors) {
+  These<int, std::string> l = This(1);
+  These<int, std::string> r = That(std::string("b"));
+  These<int, std::string> both{2, "c"};
+  EXPECT_TRUE(l.isThis() && l.hasHere() && !l.hasThere());
+  EXPECT_TRUE(r.isThat() && r.hasThere() && !r.hasHere());
+  EXPECT_TRUE(both.isThese() && both.hasHere() && both.hasThere());
+  EXPECT_EQ(l.here(), 1);
+  EXPECT_EQ(r.there(), "b");
+  EXPECT_EQ(both.here(), 2);
+  EXPECT_EQ(both.there(), "c");
+  EXPECT_EQ(l, (These<int, std::string>(This(1))));
+  EXPECT_NE(l, (These<int, std::string>(This(2))));
+  EXPECT_NE(l, both);
+
+  auto describe = [](const These<int, std::string>& t) {
+    return Data::These::these([](int x) { return std::to_string(x); }, [](const std::string& s) { return s; },
+                              [](int x, const std::string& s) { return std::to_string(x) + s; }, t);
+  };
+  EXPECT_EQ(describe(l), "1");
+  EXPECT_EQ(describe(r), "b");
+  EXPECT_EQ(describe(both), "2c");
+}
+
+TEST(TheseType, FieldsAreDeferred) {
+  These<int, int> t(boom(), Lazy<int>::value(5));
+  EXPECT_TRUE(t.isThese());
+  EXPECT_EQ(t.there(), 5);
+  EXPECT_THROW((void)t.here(), std::runtime_error);
+}
+
+// ---------------------------------------------------------------------------
+
+using Data::List::NonEmpty::NonEmpty;
+
+TEST(NonEmptyList, BuildMapAndIndex) {
+  NonEmpty ne{1, List<int>{2, 3}};
+  EXPECT_EQ(ne.head.get(), 1);
+  EXPECT_EQ(Platform::toVector(Data::List::NonEmpty::toList(ne)), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Data::Functor::fmap([](int x) { return x * 2; }, ne), (NonEmpty{2, List<int>{4, 6}}));
+  EXPECT_EQ(Data::Functor::WithIndex::imap([](Int i, int x) { return i * 100 + x; }, ne),
+            (NonEmpty<Int>{1, List<Int>{102, 203}}));
+  auto r = Data::List::NonEmpty::repeat(7);
+  EXPECT_EQ(Platform::toVector(Platform::take(3, r.tail)), (std::vector<int>{7, 7, 7}));
+}
+
+// ---------------------------------------------------------------------------
+
+using Data::Sequence::Seq;
+
+TEST(Sequence, LengthSplitAndAppend) {
+  Seq<int> s{1, 2, 3, 4};
+  EXPECT_EQ(s.length(), 4);
+  EXPECT_EQ(Seq<int>().length(), 0);
+  EXPECT_EQ(s.index(2), 3);
+  struct Case {
+    Int at;
+    std::vector<int> front, back;
+  };
+  for (const Case& c : {Case{-1, {}, {1, 2, 3, 4}}, Case{0, {}, {1, 2, 3, 4}}, Case{1, {1}, {2, 3, 4}},
+                        Case{4, {1, 2, 3, 4}, {}}, Case{9, {1, 2, 3, 4}, {}}}) {
+    auto [a, b] = s.splitAt(c.at);
+    EXPECT_EQ(a, Data::Sequence::fromList(c.front)) << c.at;
+    EXPECT_EQ(b, Data::Sequence::fromList(c.back)) << c.at;
+    EXPECT_EQ(Data::Sequence::append(a, b), s) << c.at;
+  }
+}
+
+TEST(Sequence, MapsAndZipsDeferEveryElement) {
+  int calls = 0;
+  auto counted = [&calls](int x) {
+    ++calls;
+    return x + 1;
+  };
+  Seq<int> s{1, 2, 3};
+  auto m = Data::Sequence::fmap(counted, s);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(m.index(1), 3);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Data::Sequence::mapWithIndex([](Int i, int x) { return i * 10 + x; }, s), (Seq<Int>{1, 12, 23}));
+  EXPECT_EQ(Data::Sequence::zip(s, Seq<char>{'a', 'b'}), (Seq<std::pair<int, char>>{{1, 'a'}, {2, 'b'}}));
+
+  int splits = 0;
+  auto [as, bs] = Data::Sequence::unzipWith(
+      [&splits](int x) {
+        ++splits;
+        return std::pair<int, int>(x, -x);
+      },
+      s);
+  EXPECT_EQ(splits, 0);
+  EXPECT_EQ(as, s);
+  EXPECT_EQ(bs, (Seq<int>{-1, -2, -3}));
+  EXPECT_EQ(splits, 3);  // once per element, shared by both halves
+}
+
+// ---------------------------------------------------------------------------
+
+using Data::Tree::Node;
+using Data::Tree::Tree;
+
+TEST(RoseTree, BuildAndMap) {
+  Tree<int> t = Node(1, {Node(2, {}), Node(3, {Node(4, {})})});
+  EXPECT_EQ(t.rootLabel.get(), 1);
+  EXPECT_EQ(Platform::length(t.subForest), 2);
+  auto u = Data::Functor::fmap([](int x) { return x * 10; }, t);
+  EXPECT_EQ(u, Node(10, {Node(20, {}), Node(30, {Node(40, {})})}));
+  EXPECT_NE(u, Node(10, {Node(20, {})}));
+}
+
+TEST(RoseTree, DeepTreeDropsInConstantStack) {
+  listtest::onSmallStack([] {
+    Tree<int> t = Node(0, {});
+    for (int i = 1; i < 1000000; ++i) t = Node(i, {t});
+    EXPECT_EQ(t.rootLabel.get(), 999999);
+  });
+}
+
+TEST(SemigroupTrait, StringsAndVectorsConcatenate) {
+  EXPECT_EQ(Data::Semigroup::combine(std::string("ab"), std::string("cd")), "abcd");
+  EXPECT_EQ(Data::Semigroup::combine(std::vector<int>{1}, std::vector<int>{2, 3}), (std::vector<int>{1, 2, 3}));
+}
+
+RC_GTEST_PROP(LazyList, RoundTripsThroughVectors, (const std::vector<int>& xs)) {
+  List<int> l = Platform::fromRange(xs);
+  RC_ASSERT(Platform::toVector(l) == xs);
+  RC_ASSERT(Platform::length(l) == static_cast<Int>(xs.size()));
+  RC_ASSERT(Platform::toVector(Platform::map([](int x) { return x / 2; }, l)).size() == xs.size());
+}

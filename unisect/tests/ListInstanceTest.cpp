@@ -1,0 +1,193 @@
+// The list instances: results, evaluation order and laziness.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <Data/Unisect.hpp>
+
+#include "ListHeap.hpp"
+#include "Support.hpp"
+
+using namespace unisecttest;
+namespace U = Data::Unisect;
+using Platform::ListK;
+
+using TI = These<int, int>;
+
+TEST(ListAlign, PairsPositionsOfEitherSide) {
+  struct Case {
+    List<int> xs, ys;
+    std::vector<TI> expected;
+  };
+  std::vector<Case> cases = {
+      {{1, 2}, {10}, {TI(1, 10), This(2)}},
+      {{}, {10, 20}, {That(10), That(20)}},
+      {{}, {}, {}},
+      {{1}, {10, 20, 30}, {TI(1, 10), That(20), That(30)}},
+      {{1, 2, 3}, {}, {This(1), This(2), This(3)}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Platform::toVector(U::align(c.xs, c.ys)), c.expected);
+  }
+}
+
+TEST(ListAlign, ExaminesTheSecondListFirst) {
+  struct Case {
+    std::vector<int> xs, ys;
+    std::vector<std::string> firstCellLog;
+  };
+  for (const Case& c : {Case{{1}, {2}, {"y0", "x0"}}, Case{{}, {2}, {"y0", "x0"}}, Case{{1}, {}, {"y0", "x0"}},
+                        Case{{}, {}, {"y0", "x0"}}}) {
+    std::vector<std::string> log;
+    auto r = U::align(traced(log, "x", c.xs), traced(log, "y", c.ys));
+    EXPECT_TRUE(log.empty());
+    (void)r.null();
+    EXPECT_EQ(log, c.firstCellLog);
+  }
+  // The tails are aligned the same way, when the second cell is asked for.
+  std::vector<std::string> log;
+  auto r = U::align(traced(log, "x", std::vector<int>{1, 2}), traced(log, "y", std::vector<int>{3, 4}));
+  (void)r.tail().null();
+  EXPECT_EQ(log, (std::vector<std::string>{"y0", "x0", "y1", "x1"}));
+}
+
+TEST(ListAlign, NeverExaminesElements) {
+  auto r = U::align(booms(2), booms(1));
+  ASSERT_EQ(Platform::length(r), 2);
+  EXPECT_TRUE(r.head().isThese());
+  EXPECT_TRUE(r.tail().head().isThis());
+  EXPECT_THROW((void)r.head().here(), std::runtime_error);
+}
+
+TEST(ListAlign, AgainstAnUnboundedListIsConsumedLazily) {
+  auto r = U::align(List<Int>{7, 8}, naturals());
+  using T = These<Int, Int>;
+  EXPECT_EQ(firstN(4, r), (std::vector<T>{T(7, 0), T(8, 1), That(Int{2}), That(Int{3})}));
+  auto l = U::align(naturals(), List<Int>{7});
+  EXPECT_EQ(firstN(3, l), (std::vector<T>{T(0, 7), This(Int{1}), This(Int{2})}));
+  auto both = U::align(naturals(), U::repeat<ListK>(Int{5}));
+  EXPECT_EQ(firstN(2, both), (std::vector<T>{T(0, 5), T(1, 5)}));
+}
+
+TEST(ListAlign, AlignWithRunsOncePerPositionWhenUsed) {
+  std::vector<std::pair<int, Int>> calls;
+  auto r = U::alignWith(
+      [&calls](const These<int, Int>& t) {
+        calls.emplace_back(t.hasHere() ? t.here() : -1, t.hasThere() ? t.there() : -1);
+        return static_cast<Int>(calls.size());
+      },
+      List<int>{1, 2}, naturals());
+  EXPECT_TRUE(calls.empty());
+  List<Int> third = r.tail().tail();
+  EXPECT_TRUE(calls.empty());  // walking the spine calls nothing
+  EXPECT_EQ(third.head(), 1);
+  EXPECT_EQ(r.head(), 2);
+  EXPECT_EQ(r.head(), 2);
+  EXPECT_EQ(third.head(), 1);
+  EXPECT_EQ(calls, (std::vector<std::pair<int, Int>>{{-1, 2}, {1, 0}}));
+}
+
+TEST(ListZip, StopsAtTheShorterList) {
+  EXPECT_EQ(Platform::toVector(U::zip(List<int>{1, 2, 3}, List<int>{10, 20})),
+            (std::vector<std::pair<int, int>>{{1, 10}, {2, 20}}));
+  EXPECT_EQ(Platform::length(U::zip(naturals(), List<char>{'a', 'b'})), 2);
+  EXPECT_EQ(Platform::length(U::zip(List<char>{'a', 'b'}, U::repeat<ListK>(1))), 2);
+  EXPECT_EQ(Platform::toVector(U::zipWith([](int x, int y) { return x * y; }, List<int>{2, 3}, List<int>{5, 7})),
+            (std::vector<int>{10, 21}));
+}
+
+TEST(ListRepeat, IsUnbounded) {
+  EXPECT_EQ(firstN(3, U::repeat<ListK>(std::string("a"))), (std::vector<std::string>{"a", "a", "a"}));
+  auto xs = U::repeat<ListK>(9);
+  List<int> cur = xs;
+  for (int i = 0; i < 1000; ++i) cur = cur.tail();
+  EXPECT_EQ(cur.head(), 9);
+}
+
+TEST(ListIndexed, IalignWithPassesPositions) {
+  using T = These<char, char>;
+  auto r = U::ialignWith([](Int i, const T& t) { return std::pair<Int, T>(i, t); }, List<char>{'a'},
+                         List<char>{'b', 'c'});
+  EXPECT_EQ(Platform::toVector(r), (std::vector<std::pair<Int, T>>{{0, T('a', 'b')}, {1, That('c')}}));
+}
+
+TEST(ListIndexed, IzipWithPassesPositionsAndLeavesPairsUnexamined) {
+  auto r = U::izipWith([](Int i, int x, int y) { return i * 100 + x + y; }, List<int>{1, 2, 3}, List<int>{10, 20});
+  EXPECT_EQ(Platform::toVector(r), (std::vector<Int>{11, 122}));
+  auto ignoring = U::izipWith([](Int i, const Lazy<int>&, const Lazy<int>&) { return i; }, booms(3), booms(2));
+  EXPECT_EQ(Platform::toVector(ignoring), (std::vector<Int>{0, 1}));
+}
+
+TEST(ListIndexed, IrepeatComputesOnlyUsedPositions) {
+  std::vector<Int> calls;
+  auto xs = U::irepeat<ListK>([&calls](Int i) {
+    calls.push_back(i);
+    return i * i;
+  });
+  EXPECT_TRUE(calls.empty());
+  List<Int> fourth = xs.tail().tail().tail();
+  EXPECT_EQ(fourth.head(), 9);
+  EXPECT_EQ(xs.head(), 0);
+  EXPECT_EQ(fourth.head(), 9);
+  EXPECT_EQ(calls, (std::vector<Int>{3, 0}));
+  EXPECT_EQ(firstN(5, xs), (std::vector<Int>{0, 1, 4, 9, 16}));
+}
+
+TEST(ListIndexed, IrepeatWalksInConstantMemory) {
+  List<Int> cur = U::irepeat<ListK>([](Int i) { return i + 1; });
+  // Warm up, then walk 10^6 positions holding only the cursor.
+  for (int i = 0; i < 10; ++i) cur = cur.tail();
+  std::size_t before = listtest::liveHeapBytes();
+  for (Int i = 10; i < 1000000; ++i) {
+    ASSERT_EQ(cur.head(), i + 1);
+    cur = cur.tail();
+  }
+  EXPECT_LT(listtest::liveHeapBytes(), before + 4096);
+}
+
+TEST(ListUnzip, SplitsPairs) {
+  auto [as, bs] = U::unzip(List<std::pair<int, char>>{{1, 'a'}, {2, 'b'}});
+  EXPECT_EQ(Platform::toVector(as), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Platform::toVector(bs), (std::vector<char>{'a', 'b'}));
+  auto [es, fs] = U::unzip(List<std::pair<int, char>>{});
+  EXPECT_TRUE(es.null());
+  EXPECT_TRUE(fs.null());
+}
+
+TEST(ListUnzip, ExaminesTheFirstCellAtTheCallAndAppliesTheFunctionOncePerElement) {
+  std::vector<std::string> log;
+  std::vector<int> calls;
+  auto [as, bs] = U::unzipWith(
+      [&calls](int x) {
+        calls.push_back(x);
+        return std::pair<int, int>(x, -x);
+      },
+      traced(log, "x", std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(log, (std::vector<std::string>{"x0"}));
+  EXPECT_EQ(calls, (std::vector<int>{1}));
+  EXPECT_EQ(Platform::toVector(bs), (std::vector<int>{-1, -2, -3}));
+  EXPECT_EQ(Platform::toVector(as), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(calls, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(log, (std::vector<std::string>{"x0", "x1", "x2", "x3"}));
+}
+
+TEST(ListUnzip, OfAnUnboundedListIsLazy) {
+  auto [evens, odds] = U::unzipWith([](Int i) { return std::pair<Int, Int>(2 * i, 2 * i + 1); }, naturals());
+  EXPECT_EQ(firstN(3, odds), (std::vector<Int>{1, 3, 5}));
+  EXPECT_EQ(firstN(3, evens), (std::vector<Int>{0, 2, 4}));
+}
+
+TEST(ListNil, IsEmpty) { EXPECT_TRUE((U::nil<ListK, int>().null())); }
+
+TEST(ListAlign, LongAlignmentsForceAndDropInConstantStack) {
+  listtest::onSmallStack([] {
+    auto r = U::alignWith([](const These<Int, Int>& t) { return t.hasHere() ? t.here() : t.there(); },
+                          Platform::take(200000, naturals()), Platform::take(100000, naturals()));
+    EXPECT_EQ(Platform::length(r), 200000);
+    Int sum = 0;
+    for (Int x : r) sum += x;
+    EXPECT_EQ(sum, Int{199999} * 200000 / 2);
+  });
+}
