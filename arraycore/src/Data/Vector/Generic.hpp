@@ -260,7 +260,7 @@ inline constexpr Int clampCount(Int n) noexcept { return n > 0 ? n : 0; }
 // How the call adapter passes arguments X... to F: bit set = deferred, the
 // first argument in the most significant bit.
 template <class F, class... X>
-inline constexpr std::size_t callMask = Platform::detail::firstMask<const F, 0, const X&...>();
+inline constexpr std::size_t callMask = Platform::lazyPositions<const F&, const X&...>;
 template <class F, std::size_t K, class... X>
 inline constexpr bool lazyAt = ((callMask<F, X...> >> (sizeof...(X) - 1 - K)) & 1u) != 0;
 
@@ -697,12 +697,53 @@ W convert(const V& v) {
   return detail::finish<W>(mv, n);
 }
 
+// The list of an array's elements: a view that reads element i when an
+// iterator reaches it (not evaluating it). Holds the array; allocates nothing.
+template <Vector V>
+class ListView : public std::ranges::view_interface<ListView<V>> {
+ public:
+  ListView() = default;
+  ListView(V v, Int n) : v_(std::move(v)), n_(n) {}
+
+  class iterator {
+   public:
+    using value_type = ElemOf<V>;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::input_iterator_tag;  // elements come by value
+    using iterator_concept = std::forward_iterator_tag;
+    iterator() = default;
+    iterator(const V* v, Int i) : v_(v), i_(i) {}
+    value_type operator*() const { return VectorImpl<V>::basicUnsafeIndexM(*v_, i_).unBox; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++i_;
+      return old;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.i_ == b.i_; }
+
+   private:
+    const V* v_ = nullptr;
+    Int i_ = 0;
+  };
+
+  iterator begin() const { return iterator(&v_, 0); }
+  iterator end() const { return iterator(&v_, n_); }
+  std::size_t size() const noexcept { return static_cast<std::size_t>(n_); }
+
+ private:
+  V v_;
+  Int n_ = 0;
+};
+
 // The elements of v as a lazy view: element i is read when it is reached, not
 // evaluated. Nothing is allocated.
 template <Vector V>
-auto toList(const V& v) {
-  const Int n = VectorImpl<V>::basicLength(v);
-  return std::views::iota(Int{0}, n) | std::views::transform([v](Int i) { return detail::read(v, i); });
+ListView<V> toList(const V& v) {
+  return ListView<V>(v, VectorImpl<V>::basicLength(v));
 }
 
 // ===========================================================================
