@@ -5,6 +5,7 @@
 // one new block. Elements are deferred, the spine is not.
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <ranges>
 #include <utility>
@@ -64,8 +65,11 @@ class Seq {
   // The elements, forced, front first.
   class iterator {
    public:
+    using iterator_category = std::input_iterator_tag;
     using value_type = T;
     using difference_type = std::ptrdiff_t;
+    using reference = decltype(std::declval<const Lazy<T>&>().get());
+    using pointer = void;
     iterator() = default;
     iterator(const Seq* s, Int i) : s_(s), i_(i) {}
     decltype(auto) operator*() const { return s_->index(i_); }
