@@ -1417,13 +1417,23 @@ struct RightRest {
   }
 };
 
+// Whether a right fold's function takes its element (K = 0) or its rest
+// (K = 1) deferred; the indexed forms take the index first.
+template <bool Indexed, class F, class E, class A, std::size_t K>
+constexpr bool rightLazyAt() {
+  if constexpr (Indexed)
+    return lazyAt<F, K + 1, Int, E, Lazy<A>>;
+  else
+    return lazyAt<F, K, E, Lazy<A>>;
+}
+
 // A right fold whose function takes the rest as a value forces, nested, each
 // element it takes as a value and then the rest, and calls f only on the way
 // back: the same order, run as two loops.
 template <bool Indexed, class A, class V, class F, class Z>
 Lazy<A> rightFoldByValue(F f, Z z, const V& v, Int n) {
   using E = ElemOf<V>;
-  constexpr bool elemForced = Indexed ? !lazyAt<F, 1, Int, E, Lazy<A>> : !lazyAt<F, 0, E, Lazy<A>>;
+  constexpr bool elemForced = !rightLazyAt<Indexed, F, E, A, 0>();
   return Lazy<A>::defer([f = std::move(f), z = std::move(z), v, n]() -> A {
     if constexpr (Platform::IsLazy<E> && elemForced)
       for (Int i = 0; i < n; ++i) read(v, i).force();
@@ -1444,7 +1454,7 @@ Lazy<ValueOf<Z>> foldrWith(F f, Z z, const V& v) {
   using E = ElemOf<V>;
   const Int n = VectorImpl<V>::basicLength(v);
   if (n == 0) return lazyAs<A>(std::move(z));
-  constexpr bool restDeferred = Indexed ? lazyAt<F, 2, Int, E, Lazy<A>> : lazyAt<F, 1, E, Lazy<A>>;
+  constexpr bool restDeferred = rightLazyAt<Indexed, F, E, A, 1>();
   if constexpr (restDeferred)
     return RightRest<Indexed, A, V, F>{Platform::Shared<F>(std::move(f)), v, n, lazyAs<A>(std::move(z))}.at(0);
   else
