@@ -1,0 +1,190 @@
+// The laws of the align and zip classes, checked on random containers of
+// every kind of this library.
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include <Data/Unisect.hpp>
+
+#include "Support.hpp"
+
+using namespace unisecttest;
+namespace I = Data::Unisect::Internal;
+using Control::Applicative::ZipList;
+using Control::Applicative::ZipListK;
+using Data::Functor::App;
+using Data::List::NonEmpty::NonEmpty;
+using Data::List::NonEmpty::NonEmptyK;
+using Data::Sequence::SeqK;
+using Data::Tree::TreeK;
+using Platform::ListK;
+
+namespace {
+
+using TI = These<int, int>;
+using PI = std::pair<int, int>;
+
+// Building a container of each kind from values, and reading its values back
+// in position order.
+template <class K>
+struct Kind;
+
+template <>
+struct Kind<ListK> {
+  static List<int> make(const std::vector<int>& v) { return Platform::fromRange(v); }
+  template <class X>
+  static std::vector<X> values(const List<X>& xs) {
+    return Platform::toVector(xs);
+  }
+};
+template <>
+struct Kind<ZipListK> {
+  static ZipList<int> make(const std::vector<int>& v) { return ZipList{Platform::fromRange(v)}; }
+  template <class X>
+  static std::vector<X> values(const ZipList<X>& xs) {
+    return Platform::toVector(xs.getZipList);
+  }
+};
+template <>
+struct Kind<NonEmptyK> {
+  static NonEmpty<int> make(const std::vector<int>& v) {
+    if (v.empty()) return NonEmpty{0, List<int>{}};
+    return NonEmpty{v[0], Platform::fromRange(std::vector<int>(v.begin() + 1, v.end()))};
+  }
+  template <class X>
+  static std::vector<X> values(const NonEmpty<X>& ne) {
+    return Platform::toVector(Data::List::NonEmpty::toList(ne));
+  }
+};
+template <>
+struct Kind<SeqK> {
+  static Data::Sequence::Seq<int> make(const std::vector<int>& v) { return Data::Sequence::fromList(v); }
+  template <class X>
+  static std::vector<X> values(const Data::Sequence::Seq<X>& s) {
+    return std::vector<X>(s.begin(), s.end());
+  }
+};
+template <>
+struct Kind<TreeK> {
+  static Data::Tree::Tree<int> make(const std::vector<int>& v) { return treeOf(v); }
+  template <class X>
+  static std::vector<X> values(const Data::Tree::Tree<X>& t) {
+    std::vector<X> out;
+    preorder(t, [&out](const X& x) { out.push_back(x); });
+    return out;
+  }
+};
+
+template <class K, class F, class C>
+auto fmap(const F& f, const C& c) {
+  return Data::Functor::Functor<K>::fmap(f, c);
+}
+
+template <class K>
+void unisectLaws(const std::vector<int>& a, const std::vector<int>& b, const std::vector<int>& c) {
+  auto x = Kind<K>::make(a), y = Kind<K>::make(b), z = Kind<K>::make(c);
+  auto f = [](const TI& t) { return t.isThese() ? 0 : t.isThis() ? t.here() : t.there(); };
+  RC_ASSERT(I::alignWith<K>(f, x, y) == fmap<K>(f, I::align<K>(x, y)));
+  RC_ASSERT(I::align<K>(x, x) == fmap<K>([](const Lazy<int>& v) { return TI(v, v); }, x));
+  RC_ASSERT(I::align<K>(x, y) == fmap<K>([](const TI& t) { return swapThese(t); }, I::align<K>(y, x)));
+  RC_ASSERT(I::align<K>(x, I::align<K>(y, z)) ==
+            fmap<K>([](const These<TI, int>& t) { return assocThese(t); }, I::align<K>(I::align<K>(x, y), z)));
+  // The alignment holds both sides: its left values are x's, its right values y's.
+  std::vector<int> here, there;
+  for (const TI& t : Kind<K>::values(I::align<K>(x, y))) {
+    if (t.hasHere()) here.push_back(t.here());
+    if (t.hasThere()) there.push_back(t.there());
+  }
+  RC_ASSERT(here == Kind<K>::values(x));
+  RC_ASSERT(there == Kind<K>::values(y));
+}
+
+template <class K>
+void zipLaws(const std::vector<int>& a, const std::vector<int>& b, const std::vector<int>& c) {
+  auto x = Kind<K>::make(a), y = Kind<K>::make(b), z = Kind<K>::make(c);
+  RC_ASSERT(I::zip<K>(x, x) == fmap<K>([](int v) { return PI(v, v); }, x));
+  RC_ASSERT(I::zip<K>(x, y) == fmap<K>([](const PI& p) { return PI(p.second, p.first); }, I::zip<K>(y, x)));
+  RC_ASSERT(I::zip<K>(x, I::zip<K>(y, z)) ==
+            fmap<K>([](const std::pair<PI, int>& p) { return std::pair(p.first.first, PI(p.first.second, p.second)); },
+                    I::zip<K>(I::zip<K>(x, y), z)));
+  auto g = [](int u, int v) { return Int{u} - v; };
+  RC_ASSERT(I::zipWith<K>(g, x, y) == fmap<K>([g](const PI& p) { return g(p.first, p.second); }, I::zip<K>(x, y)));
+  // Absorption: zipping with an alignment that contains x gives x back.
+  RC_ASSERT(fmap<K>([](const std::pair<int, TI>& p) { return p.first; }, I::zip<K>(x, I::align<K>(x, y))) == x);
+  // Unzipping a zip gives both sides of the common shape.
+  RC_ASSERT(I::unzip<K>(I::zip<K>(x, x)) == std::pair(x, x));
+  auto ps = I::zip<K>(x, y);
+  RC_ASSERT(I::unzip<K>(ps) == I::unzipDefault<K>(ps));
+  RC_ASSERT(I::zip<K>(I::unzip<K>(ps).first, I::unzip<K>(ps).second) == ps);
+}
+
+template <class K>
+void repeatLaws(const std::vector<int>& a, int r) {
+  auto x = Kind<K>::make(a);
+  auto zr = I::zip<K>(x, I::repeat<K>(r));
+  RC_ASSERT(fmap<K>([](const PI& p) { return p.first; }, zr) == x);
+  RC_ASSERT(fmap<K>([](const PI& p) { return p.second; }, zr) == fmap<K>([r](const Lazy<int>&) { return r; }, x));
+  RC_ASSERT(I::zip<K>(I::repeat<K>(r), x) == fmap<K>([r](int v) { return PI(r, v); }, x));
+}
+
+template <class K>
+void indexedLaws(const std::vector<int>& a, const std::vector<int>& b) {
+  auto x = Kind<K>::make(a), y = Kind<K>::make(b);
+  auto f = [](const TI& t) { return t.isThese() ? 1 : 2; };
+  RC_ASSERT(I::ialignWith<K>([f](Int, const TI& t) { return f(t); }, x, y) == I::alignWith<K>(f, x, y));
+  auto g = [](int u, int v) { return Int{u} + v; };
+  RC_ASSERT(I::izipWith<K>([g](Int, int u, int v) { return g(u, v); }, x, y) == I::zipWith<K>(g, x, y));
+  // The index is the position.
+  auto positions = Kind<K>::values(I::ialignWith<K>([](Int i, const Lazy<TI>&) { return i; }, x, y));
+  for (std::size_t i = 0; i < positions.size(); ++i) RC_ASSERT(positions[i] == static_cast<Int>(i));
+  auto zipped = Kind<K>::values(I::izipWith<K>([](Int i, const Lazy<int>&, const Lazy<int>&) { return i; }, x, y));
+  for (std::size_t i = 0; i < zipped.size(); ++i) RC_ASSERT(zipped[i] == static_cast<Int>(i));
+}
+
+template <class K>
+void irepeatLaws(const std::vector<int>& a, int r) {
+  auto x = Kind<K>::make(a);
+  RC_ASSERT(I::zip<K>(x, I::irepeat<K>([r](Int) { return r; })) == I::zip<K>(x, I::repeat<K>(r)));
+  auto indices = Kind<K>::values(I::zipWith<K>([](const Lazy<int>&, Int i) { return i; }, x, I::irepeat<K>([](Int i) { return i; })));
+  for (std::size_t i = 0; i < indices.size(); ++i) RC_ASSERT(indices[i] == static_cast<Int>(i));
+}
+
+}  // namespace
+
+RC_GTEST_PROP(UnisectLaws, Lists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
+  unisectLaws<ListK>(a, b, c);
+  zipLaws<ListK>(a, b, c);
+  repeatLaws<ListK>(a, r);
+  indexedLaws<ListK>(a, b);
+  irepeatLaws<ListK>(a, r);
+}
+
+RC_GTEST_PROP(UnisectLaws, ZipLists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
+  unisectLaws<ZipListK>(a, b, c);
+  zipLaws<ZipListK>(a, b, c);
+  repeatLaws<ZipListK>(a, r);
+  indexedLaws<ZipListK>(a, b);
+  irepeatLaws<ZipListK>(a, r);
+}
+
+RC_GTEST_PROP(UnisectLaws, NonEmptyLists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
+  unisectLaws<NonEmptyK>(a, b, c);
+  zipLaws<NonEmptyK>(a, b, c);
+  repeatLaws<NonEmptyK>(a, r);
+  indexedLaws<NonEmptyK>(a, b);
+  irepeatLaws<NonEmptyK>(a, r);
+}
+
+RC_GTEST_PROP(UnisectLaws, Sequences, (std::vector<int> a, std::vector<int> b, std::vector<int> c)) {
+  unisectLaws<SeqK>(a, b, c);
+  zipLaws<SeqK>(a, b, c);
+  indexedLaws<SeqK>(a, b);
+}
+
+RC_GTEST_PROP(UnisectLaws, Trees, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
+  unisectLaws<TreeK>(a, b, c);
+  zipLaws<TreeK>(a, b, c);
+  repeatLaws<TreeK>(a, r);
+}
