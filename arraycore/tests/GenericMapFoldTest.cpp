@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <Platform/Error.hpp>
@@ -461,6 +463,11 @@ TEST(GenericFold, SumAndProduct) {
   // Machine integers wrap.
   EXPECT_EQ(G::sum(ints({2147483647, 1})), -2147483647 - 1);
   EXPECT_DOUBLE_EQ(G::sum(recording::fromStd<double>({0.5, 0.25})), 0.75);
+  // fromInteger narrows an unbounded integer as the machine type would.
+  EXPECT_EQ(G::StdNum<int>::fromInteger(mpz_class(-1)), -1);
+  EXPECT_EQ(G::StdNum<std::uint8_t>::fromInteger(mpz_class(300)), 44);
+  EXPECT_EQ(G::StdNum<std::int64_t>::fromInteger(mpz_class("18446744073709551617")), 1);
+  EXPECT_DOUBLE_EQ(G::StdNum<double>::fromInteger(mpz_class(-3)), -3.0);
 }
 
 TEST(GenericFold, IndexedFoldsPassPositions) {

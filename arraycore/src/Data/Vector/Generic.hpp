@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -363,8 +364,12 @@ struct StdNum {
   static T fromInteger(const mpz_class& k) {
     if constexpr (std::is_floating_point_v<T>)
       return static_cast<T>(k.get_d());
-    else if constexpr (std::is_integral_v<T>)
-      return static_cast<T>(static_cast<std::uint64_t>(mpz_class(k & mpz_class("18446744073709551615")).get_ui()));
+    else if constexpr (std::is_integral_v<T>) {
+      // k modulo 2^64, then the machine's own narrowing.
+      mpz_class low;
+      mpz_fdiv_r_2exp(low.get_mpz_t(), k.get_mpz_t(), 64);
+      return static_cast<T>(static_cast<std::uint64_t>(mpz_get_ui(low.get_mpz_t())));
+    }
     else
       return T(k);
   }
