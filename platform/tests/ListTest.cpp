@@ -93,6 +93,19 @@ TEST(LazyList, UnboundedViewIsReadOnDemand) {
   EXPECT_EQ(reads, 0);
   EXPECT_EQ(Platform::toVector(Platform::take(4, squares)), (std::vector<int>{0, 1, 4, 9}));
   EXPECT_EQ(reads, 4);
+
+  // A bounded view is read on demand too; a container is copied at once.
+  reads = 0;
+  List<int> firstBillion = Platform::fromRange(std::views::iota(0, 1000000000) | std::views::transform([&reads](int i) {
+                                                 ++reads;
+                                                 return i;
+                                               }));
+  EXPECT_EQ(Platform::toVector(Platform::take(3, firstBillion)), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(reads, 3);
+  std::vector<int> v{1, 2};
+  List<int> copied = Platform::fromRange(v);
+  v[0] = 9;
+  EXPECT_EQ(copied.head(), 1);
 }
 
 TEST(LazyList, MapRunsOncePerUsedElement) {

@@ -294,14 +294,14 @@ List<U> zipWithShared(const Shared<G>& g, const List<A>& xs, const List<B>& ys) 
 
 }  // namespace detail
 
-// The list of the range's elements. A container or a sized range is read at
-// once; any other forward view (possibly unbounded) is read element by element
-// as the list is walked, and is kept alive by the list.
+// The list of the range's elements. A forward view (possibly unbounded) is
+// read element by element as the list is walked, and is kept alive by the
+// list; a container or a single-pass range is read at once.
 template <std::ranges::input_range R>
 auto fromRange(R&& r) {
   using T = std::ranges::range_value_t<R>;
   using V = std::remove_cvref_t<R>;
-  if constexpr (std::ranges::view<V> && std::ranges::forward_range<V> && !std::ranges::sized_range<V>) {
+  if constexpr (std::ranges::view<V> && std::ranges::forward_range<V>) {
     auto view = std::make_shared<V>(std::forward<R>(r));
     return detail::listFromView<T>(view, std::ranges::begin(*view));
   } else {
