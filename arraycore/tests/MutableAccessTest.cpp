@@ -365,6 +365,10 @@ TEST(MutableAccess, ModifyDefersTheApplicationInADeferredSlot) {
   const Lazy<int> y = M::read(CallStack(), lv, 0);
   EXPECT_THROW((void)y.get(), Platform::Error);
 
+  // A function that takes the old element deferred may ignore a failing one.
+  M::modify(CallStack(), lv, [](const Lazy<int>&) { return 7; }, 0);
+  EXPECT_EQ(M::read(CallStack(), lv, 0).get(), 7);
+
   // A strict slot gets the value at once.
   const MVec v = arrayOf({5});
   M::modify(CallStack(), v, addOne, 0);

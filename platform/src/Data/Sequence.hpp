@@ -139,7 +139,7 @@ auto fmap(const G& g, const Seq<T>& s) {
   Platform::Shared<G> sg(g);
   std::vector<Lazy<U>> items;
   items.reserve(static_cast<std::size_t>(s.length()));
-  for (Int i = 0; i < s.length(); ++i) items.push_back(Platform::detail::deferCall<U>(sg, s.lazyAt(i)));
+  for (Int i = 0; i < s.length(); ++i) items.push_back(Platform::deferCall<U>(sg, s.lazyAt(i)));
   return Seq<U>::fromLazies(std::move(items));
 }
 
@@ -150,7 +150,7 @@ auto mapWithIndex(const G& g, const Seq<T>& s) {
   Platform::Shared<G> sg(g);
   std::vector<Lazy<U>> items;
   items.reserve(static_cast<std::size_t>(s.length()));
-  for (Int i = 0; i < s.length(); ++i) items.push_back(Platform::detail::deferCall<U>(sg, i, s.lazyAt(i)));
+  for (Int i = 0; i < s.length(); ++i) items.push_back(Platform::deferCall<U>(sg, i, s.lazyAt(i)));
   return Seq<U>::fromLazies(std::move(items));
 }
 
@@ -162,7 +162,7 @@ auto zipWith(const G& g, const Seq<A>& a, const Seq<B>& b) {
   Int n = std::min(a.length(), b.length());
   std::vector<Lazy<U>> items;
   items.reserve(static_cast<std::size_t>(n));
-  for (Int i = 0; i < n; ++i) items.push_back(Platform::detail::deferCall<U>(sg, a.lazyAt(i), b.lazyAt(i)));
+  for (Int i = 0; i < n; ++i) items.push_back(Platform::deferCall<U>(sg, a.lazyAt(i), b.lazyAt(i)));
   return Seq<U>::fromLazies(std::move(items));
 }
 
@@ -184,7 +184,7 @@ auto unzipWith(const G& g, const Seq<T>& s) {
   as.reserve(static_cast<std::size_t>(s.length()));
   bs.reserve(static_cast<std::size_t>(s.length()));
   for (Int i = 0; i < s.length(); ++i) {
-    Lazy<P> p = Platform::detail::deferCall<P>(sg, s.lazyAt(i));
+    Lazy<P> p = Platform::deferCall<P>(sg, s.lazyAt(i));
     as.push_back(Lazy<A>::deferAfter(p, [p]() -> A { return p.get().first; }));
     bs.push_back(Lazy<B>::deferAfter(p, [p]() -> B { return p.get().second; }));
   }

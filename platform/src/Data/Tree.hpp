@@ -55,7 +55,7 @@ struct TreeK {
 namespace detail {
 template <class U, class G, class T>
 Tree<U> mapTree(const Platform::Shared<G>& g, const Tree<T>& t) {
-  return Tree<U>(Platform::detail::deferCall<U>(g, t.rootLabel),
+  return Tree<U>(Platform::deferCall<U>(g, t.rootLabel),
                  Platform::map([g](const Tree<T>& c) { return mapTree<U>(g, c); }, t.subForest));
 }
 }  // namespace detail

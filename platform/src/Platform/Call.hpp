@@ -108,4 +108,49 @@ decltype(auto) call(F&& f, X&&... x) {
 template <class F, class... X>
 using CallResult = decltype(call(std::declval<F&>(), std::declval<X>()...));
 
+// The position of the first deferred argument that call(f, x...) forces
+// (passes as a value), or -1 when it forces none.
+template <class F, class... X>
+constexpr int firstForced() {
+  constexpr std::size_t n = sizeof...(X);
+  constexpr std::size_t mask = lazyPositions<F, X...>;
+  constexpr bool deferred[] = {IsLazy<X>..., false};
+  for (std::size_t k = 0; k < n; ++k)
+    if (deferred[k] && ((mask >> (n - 1 - k)) & 1u) == 0) return static_cast<int>(k);
+  return -1;
+}
+
+// A result as a plain U: a deferred result is forced.
+template <class U, class R>
+U forcedAs(R&& r) {
+  if constexpr (IsLazy<R>)
+    return static_cast<U>(r.get());
+  else
+    return static_cast<U>(std::forward<R>(r));
+}
+
+namespace detail {
+template <std::size_t K, class X0, class... X>
+const auto& nthArg(const X0& x0, const X&... x) {
+  if constexpr (K == 0)
+    return x0;
+  else
+    return nthArg<K - 1>(x...);
+}
+}  // namespace detail
+
+// The deferred application call(g, x...) as a Lazy<U>, sharing the one copy
+// of g. When the call forces a deferred argument first, the cell declares it
+// as its predecessor, so chains of such cells (maps of maps, lazy scans)
+// force in constant stack.
+template <class U, class G, class... X>
+Lazy<U> deferCall(const Shared<G>& g, const X&... x) {
+  auto run = [g, x...]() -> U { return forcedAs<U>(call(g.get(), x...)); };
+  constexpr int k = firstForced<const G&, const X&...>();
+  if constexpr (k >= 0)
+    return Lazy<U>::deferAfter(detail::nthArg<static_cast<std::size_t>(k)>(x...), std::move(run));
+  else
+    return Lazy<U>::defer(std::move(run));
+}
+
 }  // namespace Platform

@@ -319,9 +319,10 @@ class Shared {
  public:
   explicit Shared(F f) : box_(new Box{1, std::move(f)}) {}
   Shared(const Shared& o) noexcept : box_(o.box_) { ++box_->refs; }
+  Shared(Shared&& o) noexcept : box_(std::exchange(o.box_, nullptr)) {}
   Shared& operator=(const Shared&) = delete;
   ~Shared() {
-    if (--box_->refs == 0) delete box_;
+    if (box_ && --box_->refs == 0) delete box_;
   }
   const F& get() const noexcept { return box_->fn; }
   template <class... A>

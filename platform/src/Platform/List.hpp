@@ -62,70 +62,6 @@ struct ListNode {
 template <class G, class... X>
 using CallValue = std::remove_cvref_t<decltype(Platform::call(std::declval<const G&>(), std::declval<X>()...))>;
 
-// Which arguments the call adapter passes as Lazy handles (bit set, first
-// argument most significant): the same rule as Platform::call, the first
-// invocable choice counting up.
-template <class X>
-struct Unlazy {
-  using type = std::remove_cvref_t<X>;
-};
-template <class T>
-struct Unlazy<Lazy<T>> {
-  using type = T;
-};
-template <class X>
-using UnlazyT = typename Unlazy<std::remove_cvref_t<X>>::type;
-
-template <class G, std::size_t Mask, class Seq, class... X>
-struct InvocableUnder;
-template <class G, std::size_t Mask, std::size_t... I, class... X>
-struct InvocableUnder<G, Mask, std::index_sequence<I...>, X...>
-    : std::bool_constant<std::is_invocable_v<
-          const G&, std::conditional_t<((Mask >> (sizeof...(X) - 1 - I)) & 1u) != 0, const Lazy<UnlazyT<X>>&,
-                                       const UnlazyT<X>&>...>> {};
-
-template <class G, std::size_t Mask, class... X>
-constexpr std::size_t callMask() {
-  if constexpr (Mask >= (std::size_t{1} << sizeof...(X)) ||
-                InvocableUnder<G, Mask, std::index_sequence_for<X...>, X...>::value)
-    return Mask;
-  else
-    return callMask<G, Mask + 1, X...>();
-}
-
-// The position of the first Lazy argument that the call forces (passed as a
-// value), or -1 when it forces none.
-template <class G, class... X>
-constexpr int firstForced() {
-  constexpr std::size_t mask = callMask<G, 0, X...>();
-  constexpr std::size_t n = sizeof...(X);
-  constexpr bool isLazy[] = {IsLazy<X>..., false};
-  for (std::size_t i = 0; i < n; ++i)
-    if (isLazy[i] && ((mask >> (n - 1 - i)) & 1u) == 0) return static_cast<int>(i);
-  return -1;
-}
-
-template <std::size_t K, class X0, class... X>
-const auto& nthArg(const X0& x0, const X&... x) {
-  if constexpr (K == 0)
-    return x0;
-  else
-    return nthArg<K - 1>(x...);
-}
-
-// A deferred application of a shared function to captured arguments. When
-// the call forces a deferred argument first, the cell declares it as its
-// predecessor, so chains of such cells (maps of maps) force in constant stack.
-template <class U, class G, class... X>
-Lazy<U> deferCall(const Shared<G>& g, const X&... x) {
-  auto run = [g, x...]() -> U { return Platform::call(g.get(), x...); };
-  constexpr int k = firstForced<G, X...>();
-  if constexpr (k >= 0)
-    return Lazy<U>::deferAfter(nthArg<static_cast<std::size_t>(k)>(x...), std::move(run));
-  else
-    return Lazy<U>::defer(std::move(run));
-}
-
 }  // namespace detail
 
 template <class T>
@@ -268,7 +204,7 @@ List<U> mapShared(const Shared<G>& g, const List<T>& xs) {
   return List<U>::lazilyAfter(xs, [g, xs]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
-    return List<U>::makeNode(deferCall<U>(g, c->head), mapShared<U>(g, xs.tail()));
+    return List<U>::makeNode(Platform::deferCall<U>(g, c->head), mapShared<U>(g, xs.tail()));
   });
 }
 
@@ -277,7 +213,7 @@ List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
   return List<U>::lazilyAfter(xs, [g, i, xs]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
-    return List<U>::makeNode(deferCall<U>(g, i, c->head), imapFrom<U>(g, wrapAdd(i, 1), xs.tail()));
+    return List<U>::makeNode(Platform::deferCall<U>(g, i, c->head), imapFrom<U>(g, wrapAdd(i, 1), xs.tail()));
   });
 }
 
@@ -288,7 +224,7 @@ List<U> zipWithShared(const Shared<G>& g, const List<A>& xs, const List<B>& ys) 
     if (!c) return {};
     const auto* d = ys.cell();
     if (!d) return {};
-    return List<U>::makeNode(deferCall<U>(g, c->head, d->head), zipWithShared<U>(g, xs.tail(), ys.tail()));
+    return List<U>::makeNode(Platform::deferCall<U>(g, c->head, d->head), zipWithShared<U>(g, xs.tail(), ys.tail()));
   });
 }
 

@@ -258,24 +258,10 @@ void growTo(MutableOf<V>& mv, Int end) {
 
 inline constexpr Int clampCount(Int n) noexcept { return n > 0 ? n : 0; }
 
-// How the call adapter passes arguments X... to F: bit set = deferred, the
-// first argument in the most significant bit.
-template <class F, class... X>
-inline constexpr std::size_t callMask = Platform::lazyPositions<const F&, const X&...>;
+// Whether the call adapter passes the K-th of arguments X... to F deferred.
 template <class F, std::size_t K, class... X>
-inline constexpr bool lazyAt = ((callMask<F, X...> >> (sizeof...(X) - 1 - K)) & 1u) != 0;
-
-// The position of the first argument a call forces (a deferred argument the
-// function takes as a value), or -1.
-template <class F, class... X>
-constexpr int firstForced() {
-  constexpr std::size_t n = sizeof...(X);
-  constexpr std::size_t mask = callMask<F, X...>;
-  constexpr std::array<bool, n> deferred{Platform::IsLazy<X>...};
-  for (std::size_t k = 0; k < n; ++k)
-    if (deferred[k] && ((mask >> (n - 1 - k)) & 1u) == 0) return static_cast<int>(k);
-  return -1;
-}
+inline constexpr bool lazyAt =
+    ((Platform::lazyPositions<const F&, const X&...> >> (sizeof...(X) - 1 - K)) & 1u) != 0;
 
 // The user's function as slots of type E need it: shared by the cells of a
 // deferred family, held as it is for a strict one.
@@ -303,13 +289,10 @@ using HeldFn = std::remove_cvref_t<decltype(fnOf(std::declval<const H&>()))>;
 template <class E, class H, class... X>
 E applySlot(const H& held, X... x) {
   if constexpr (Platform::IsLazy<E>) {
-    using T = typename E::value_type;
-    constexpr int k = firstForced<HeldFn<H>, X...>();
-    auto run = [held, ... x = x]() -> T { return valueAs<T>(Platform::call(fnOf(held), x...)); };
-    if constexpr (k >= 0)
-      return E::deferAfter(std::get<k>(std::tie(x...)), std::move(run));
+    if constexpr (std::is_same_v<H, Platform::Shared<HeldFn<H>>>)
+      return Platform::deferCall<typename E::value_type>(held, x...);
     else
-      return E::defer(std::move(run));
+      return Platform::deferCall<typename E::value_type>(Platform::Shared<H>(held), x...);
   } else {
     return toSlot<E>(Platform::call(fnOf(held), x...));
   }

@@ -52,7 +52,7 @@ template <class G, class A, class B>
 auto zipWith(const G& g, const NonEmpty<A>& a, const NonEmpty<B>& b) {
   using U = Platform::detail::CallValue<G, const Lazy<A>&, const Lazy<B>&>;
   Platform::Shared<G> sg(g);
-  return NonEmpty<U>{Platform::detail::deferCall<U>(sg, a.head, b.head),
+  return NonEmpty<U>{Platform::deferCall<U>(sg, a.head, b.head),
                      Platform::detail::zipWithShared<U>(sg, a.tail, b.tail)};
 }
 template <class A, class B>
@@ -83,7 +83,7 @@ struct Functor<Data::List::NonEmpty::NonEmptyK> {
   static auto fmap(const G& g, const Data::List::NonEmpty::NonEmpty<T>& ne) {
     using U = Platform::detail::CallValue<G, const Platform::Lazy<T>&>;
     Platform::Shared<G> sg(g);
-    return Data::List::NonEmpty::NonEmpty<U>{Platform::detail::deferCall<U>(sg, ne.head),
+    return Data::List::NonEmpty::NonEmpty<U>{Platform::deferCall<U>(sg, ne.head),
                                              Platform::detail::mapShared<U>(sg, ne.tail)};
   }
 };
@@ -98,7 +98,7 @@ struct FunctorWithIndex<Data::List::NonEmpty::NonEmptyK> {
   static auto imap(const G& g, const Data::List::NonEmpty::NonEmpty<T>& ne) {
     using U = Platform::detail::CallValue<G, const Platform::Int&, const Platform::Lazy<T>&>;
     Platform::Shared<G> sg(g);
-    return Data::List::NonEmpty::NonEmpty<U>{Platform::detail::deferCall<U>(sg, Platform::Int{0}, ne.head),
+    return Data::List::NonEmpty::NonEmpty<U>{Platform::deferCall<U>(sg, Platform::Int{0}, ne.head),
                                              Platform::detail::imapFrom<U>(sg, 1, ne.tail)};
   }
 };

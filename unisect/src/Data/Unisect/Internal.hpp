@@ -582,7 +582,7 @@ List<U> lpadWalk(const Shared<G>& g, const List<A>& xs, const List<B>& ys) {
       return Platform::map([g, nothing](const Lazy<B>& y) { return Platform::call(g.get(), nothing, y); }, ys)
           .forceNode();
     }
-    return List<U>::makeNode(Platform::detail::deferCall<U>(g, justLazy(c->head), d->head),
+    return List<U>::makeNode(Platform::deferCall<U>(g, justLazy(c->head), d->head),
                             lpadWalk<U>(g, xs.tail(), ys.tail()));
   });
 }
@@ -901,7 +901,7 @@ struct Unisect<Data::List::NonEmpty::NonEmptyK>
     using U = Platform::detail::CallValue<G, const Lazy<These<A, B>>&>;
     auto t = align(a, b);
     Shared<G> sg(g);
-    return detail::NE::NonEmpty<U>{Platform::detail::deferCall<U>(sg, t.head), Platform::detail::mapShared<U>(sg, t.tail)};
+    return detail::NE::NonEmpty<U>{Platform::deferCall<U>(sg, t.head), Platform::detail::mapShared<U>(sg, t.tail)};
   }
 };
 
@@ -941,7 +941,7 @@ struct Unzip<Data::List::NonEmpty::NonEmptyK>
     using A = typename P::first_type;
     using B = typename P::second_type;
     Shared<G> sg(g);
-    Lazy<P> p = Platform::detail::deferCall<P>(sg, ne.head);
+    Lazy<P> p = Platform::deferCall<P>(sg, ne.head);
     List<P> l = Platform::detail::mapShared<P>(sg, ne.tail);
     return std::pair<detail::NE::NonEmpty<A>, detail::NE::NonEmpty<B>>(
         {detail::lazyFirst(p), Platform::map(detail::First{}, l)},
@@ -964,7 +964,7 @@ struct UnisectWithIndex<Data::List::NonEmpty::NonEmptyK>
     using U = Platform::detail::CallValue<G, const Int&, const Lazy<These<A, B>>&>;
     auto t = Unisect<Data::List::NonEmpty::NonEmptyK>::align(a, b);
     Shared<G> sg(g);
-    return detail::NE::NonEmpty<U>{Platform::detail::deferCall<U>(sg, Int{0}, t.head),
+    return detail::NE::NonEmpty<U>{Platform::deferCall<U>(sg, Int{0}, t.head),
                                    Platform::detail::imapFrom<U>(sg, 1, t.tail)};
   }
 };
@@ -980,7 +980,7 @@ struct ZipWithIndex<Data::List::NonEmpty::NonEmptyK>
     using Step = detail::CallOnIndexedPair<G, Int>;
     Shared<Step> step(Step{sg});
     List<std::pair<A, B>> tails = Platform::zip(a.tail, b.tail);
-    return detail::NE::NonEmpty<U>{Platform::detail::deferCall<U>(sg, Int{0}, a.head, b.head),
+    return detail::NE::NonEmpty<U>{Platform::deferCall<U>(sg, Int{0}, a.head, b.head),
                                    Platform::detail::imapFrom<U>(step, 1, tails)};
   }
 };
@@ -994,7 +994,7 @@ struct RepeatWithIndex<Data::List::NonEmpty::NonEmptyK>
     using U = Platform::detail::CallValue<G, const Int&>;
     using Step = detail::ApplyToIndex<Int>;
     Shared<G> sg(g);
-    return detail::NE::NonEmpty<U>{Platform::detail::deferCall<U>(sg, Int{0}),
+    return detail::NE::NonEmpty<U>{Platform::deferCall<U>(sg, Int{0}),
                                    Platform::detail::imapFrom<U>(Shared<Step>(Step{}), 1, Platform::repeat(g))};
   }
 };
@@ -1117,7 +1117,7 @@ template <class U, class G, class A, class B>
 Tr::Tree<U> treeZipWith(const Shared<G>& g, const Tr::Tree<A>& s, const Tr::Tree<B>& t) {
   auto children = Platform::zipWith(
       [g](const Tr::Tree<A>& u, const Tr::Tree<B>& v) { return treeZipWith<U>(g, u, v); }, s.subForest, t.subForest);
-  return Tr::Tree<U>(Platform::detail::deferCall<U>(g, s.rootLabel, t.rootLabel), std::move(children));
+  return Tr::Tree<U>(Platform::deferCall<U>(g, s.rootLabel, t.rootLabel), std::move(children));
 }
 
 // A tree whose every child is the whole tree again: each level is made when
@@ -1153,7 +1153,7 @@ template <class A, class B, class G, class T>
 std::pair<Tr::Tree<A>, Tr::Tree<B>> treeUnzipWith(const Shared<G>& g, const Tr::Tree<T>& t) {
   using P = std::pair<A, B>;
   using Halves = ForestHalves<A, B>;
-  Lazy<P> p = Platform::detail::deferCall<P>(g, t.rootLabel);
+  Lazy<P> p = Platform::deferCall<P>(g, t.rootLabel);
   const Tr::Forest<T>& cs = t.subForest;
   Lazy<Halves> f = Lazy<Halves>::deferAfter(cs.node(), [g, cs]() -> Halves { return forestUnzipWith<A, B>(g, cs); });
   return {Tr::Tree<A>(lazyFirst(p), Tr::Forest<A>::lazilyAfter(f, [f] { return f.get().first; })),

@@ -166,18 +166,7 @@ void drive(const St& st, OnYield&& onYield) {
 template <class E, class F, class X>
 E applyToSlot(const F& f, const X& x) {
   if constexpr (Platform::IsLazy<E>) {
-    using T = typename E::value_type;
-    using R = std::remove_cvref_t<Platform::CallResult<const F&, const X&>>;
-    auto run = [f, x]() -> T {
-      if constexpr (Platform::IsLazy<R>)
-        return static_cast<T>(Platform::call(f, x).get());
-      else
-        return static_cast<T>(Platform::call(f, x));
-    };
-    if constexpr (Platform::IsLazy<X>)
-      return E::deferAfter(x, std::move(run));
-    else
-      return E::defer(std::move(run));
+    return Platform::deferCall<typename E::value_type>(Platform::Shared<F>(f), x);
   } else {
     return toSlot<E>(Platform::call(f, x));
   }

@@ -489,18 +489,16 @@ namespace detail {
 // f applied to one element. A deferred element gives a deferred result that
 // shares the one copy of f; a plain element is computed at once.
 template <class F, class X>
-auto applyElem(const Platform::Shared<F>& f, X&& x) {
+auto applyElem(const Platform::Shared<F>& f, const X& x) {
   if constexpr (Platform::IsLazy<X>) {
-    using R = Platform::CallResult<const F&, const std::remove_cvref_t<X>&>;
-    if constexpr (Platform::IsLazy<R>) {
-      using T = typename R::value_type;
-      return R::defer([f, x = std::forward<X>(x)]() -> T { return Platform::call(f.get(), x).get(); });
-    } else {
-      using T = std::remove_cvref_t<R>;
-      return Platform::Lazy<T>::deferAfter(x, [f, x = std::forward<X>(x)]() -> T { return Platform::call(f.get(), x); });
-    }
+    using R = std::remove_cvref_t<Platform::CallResult<const F&, const X&>>;
+    using T = typename Platform::Lazy<R>::value_type;
+    if constexpr (Platform::IsLazy<R>)
+      return Platform::deferCall<typename R::value_type>(f, x);
+    else
+      return Platform::deferCall<T>(f, x);
   } else {
-    return Platform::call(f.get(), std::forward<X>(x));
+    return Platform::call(f.get(), x);
   }
 }
 
