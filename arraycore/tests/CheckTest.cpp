@@ -1,6 +1,8 @@
 #include <Data/Vector/Internal/Check.hpp>
 
 #include <gtest/gtest.h>
+
+#include "Chains.hpp"
 #include <rapidcheck/gtest.h>
 
 #include <Platform/Error.hpp>
@@ -14,6 +16,10 @@
 #include <string>
 #include <vector>
 
+using chains::Entry;
+using chains::entriesOf;
+using chains::raisedBy;
+
 namespace {
 
 namespace C = Data::Vector::Internal::Check;
@@ -25,40 +31,11 @@ using Platform::Lazy;
 constexpr Int kMax = INT64_MAX;
 constexpr Int kMin = INT64_MIN;
 
-// A chain entry as plain data, compared field by field.
-struct Entry {
-  std::string function, package, module, file;
-  int startLine, startCol, endLine, endCol;
-  friend bool operator==(const Entry&, const Entry&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Entry& e) {
-  return os << e.function << " @ " << e.package << ':' << e.module << ':' << e.file << ' ' << e.startLine << ':'
-            << e.startCol << '-' << e.endLine << ':' << e.endCol;
-}
-
-std::vector<Entry> entriesOf(const CallStack& chain) {
-  std::vector<Entry> out;
-  for (const auto& s : chain.entries())
-    out.push_back({s.function, std::string(s.loc.package), std::string(s.loc.module), std::string(s.loc.file),
-                   s.loc.startLine, s.loc.startCol, s.loc.endLine, s.loc.endCol});
-  return out;
-}
 
 Entry checkSite(const char* fn, int sl, int sc, int el, int ec) {
   return {fn, "arraycore-0.1.0.0", "Data.Vector.Internal.Check", "src/Data/Vector/Internal/Check", sl, sc, el, ec};
 }
 
-template <class F>
-Platform::Error raisedBy(F&& f) {
-  try {
-    f();
-  } catch (const Platform::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "expected an error";
-  return Platform::Error("", CallStack());
-}
 
 // The caller chains a check may be given.
 const Platform::SrcLoc userOuter{"user-1.0", "User.Outer", "src/User/Outer", 7, 3, 7, 20};

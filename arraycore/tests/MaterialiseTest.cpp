@@ -13,6 +13,7 @@
 #include <Platform/Error.hpp>
 
 #include "AllocCount.hpp"
+#include "Chains.hpp"
 #include "Recording.hpp"
 
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
@@ -27,6 +28,10 @@ using Vec = recording::Vec<int>;
 using MVec = recording::MVec<int>;
 using LVec = recording::Vec<Lazy<int>>;
 using LMVec = recording::MVec<Lazy<int>>;
+
+using chains::Entry;
+using chains::entriesOf;
+using chains::raisedBy;
 
 namespace {
 
@@ -99,34 +104,7 @@ std::vector<std::vector<Int>> argsOf(const std::string& op) {
 
 using Args = std::vector<std::vector<Int>>;
 
-// A chain entry as plain data.
-struct Entry {
-  std::string function, package, module, file;
-  int startLine, startCol, endLine, endCol;
-  friend bool operator==(const Entry&, const Entry&) = default;
-};
-std::ostream& operator<<(std::ostream& os, const Entry& e) {
-  return os << e.function << " @ " << e.package << ':' << e.module << ':' << e.file << ' ' << e.startLine << ':'
-            << e.startCol << '-' << e.endLine << ':' << e.endCol;
-}
-std::vector<Entry> entriesOf(const CallStack& chain) {
-  std::vector<Entry> out;
-  for (const auto& s : chain.entries())
-    out.push_back({s.function, std::string(s.loc.package), std::string(s.loc.module), std::string(s.loc.file),
-                   s.loc.startLine, s.loc.startCol, s.loc.endLine, s.loc.endCol});
-  return out;
-}
 
-template <class F>
-Platform::Error raisedBy(F&& f) {
-  try {
-    f();
-  } catch (const Platform::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "expected an error";
-  return Platform::Error("", CallStack());
-}
 
 const std::string banner =
     "*** Internal error in package arraycore ***\n"

@@ -12,6 +12,7 @@
 #include <Platform/Error.hpp>
 
 #include "AllocCount.hpp"
+#include "Chains.hpp"
 #include "Recording.hpp"
 
 namespace M = Data::Vector::Generic::Mutable;
@@ -21,6 +22,10 @@ using Platform::Lazy;
 using MVec = recording::MVec<int>;
 using LMVec = recording::MVec<Lazy<int>>;
 
+using chains::Entry;
+using chains::entriesOf;
+using chains::raisedBy;
+
 namespace {
 
 MVec arrayOf(std::vector<int> xs) {
@@ -28,23 +33,6 @@ MVec arrayOf(std::vector<int> xs) {
   return MVec{std::make_shared<std::vector<int>>(std::move(xs)), 0, n};
 }
 
-// A chain entry as plain data.
-struct Entry {
-  std::string function, package, module, file;
-  int startLine, startCol, endLine, endCol;
-  friend bool operator==(const Entry&, const Entry&) = default;
-};
-std::ostream& operator<<(std::ostream& os, const Entry& e) {
-  return os << e.function << " @ " << e.package << ':' << e.module << ':' << e.file << ' ' << e.startLine << ':'
-            << e.startCol << '-' << e.endLine << ':' << e.endCol;
-}
-std::vector<Entry> entriesOf(const CallStack& chain) {
-  std::vector<Entry> out;
-  for (const auto& s : chain.entries())
-    out.push_back({s.function, std::string(s.loc.package), std::string(s.loc.module), std::string(s.loc.file),
-                   s.loc.startLine, s.loc.startCol, s.loc.endLine, s.loc.endCol});
-  return out;
-}
 
 Entry checkSite(const char* fn, int sl, int sc, int el, int ec) {
   return {fn, "arraycore-0.1.0.0", "Data.Vector.Internal.Check", "src/Data/Vector/Internal/Check", sl, sc, el, ec};
@@ -53,16 +41,6 @@ Entry mutableSite(const char* fn, int sl, int sc, int el, int ec) {
   return {fn, "arraycore-0.1.0.0", "Data.Vector.Generic.Mutable", "src/Data/Vector/Generic/Mutable", sl, sc, el, ec};
 }
 
-template <class F>
-Platform::Error raisedBy(F&& f) {
-  try {
-    f();
-  } catch (const Platform::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "expected an error";
-  return Platform::Error("", CallStack());
-}
 
 const Platform::SrcLoc userOuter{"user-1.0", "User.Outer", "src/User/Outer", 7, 3, 7, 20};
 const Platform::SrcLoc userInner{"user-1.0", "User.Inner", "src/User/Inner", 41, 9, 41, 15};

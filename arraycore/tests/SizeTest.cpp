@@ -1,6 +1,8 @@
 #include <Data/Vector/Fusion/Bundle/Size.hpp>
 
 #include <gtest/gtest.h>
+
+#include "Chains.hpp"
 #include <rapidcheck/gtest.h>
 
 #include <Platform/Error.hpp>
@@ -14,6 +16,10 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+using chains::Entry;
+using chains::entriesOf;
+using chains::raisedBy;
 
 namespace {
 
@@ -74,38 +80,11 @@ Lazy<Int> counted(Int v, int& runs) {
   });
 }
 
-// Error data: message and the one fixed entry.
-struct Entry {
-  std::string function, package, module, file;
-  int startLine, startCol, endLine, endCol;
-  friend bool operator==(const Entry&, const Entry&) = default;
-};
-std::ostream& operator<<(std::ostream& os, const Entry& e) {
-  return os << e.function << " @ " << e.package << ':' << e.module << ':' << e.file << ' ' << e.startLine << ':'
-            << e.startCol << '-' << e.endLine << ':' << e.endCol;
-}
-std::vector<Entry> entriesOf(const Platform::CallStack& chain) {
-  std::vector<Entry> out;
-  for (const auto& s : chain.entries())
-    out.push_back({s.function, std::string(s.loc.package), std::string(s.loc.module), std::string(s.loc.file),
-                   s.loc.startLine, s.loc.startCol, s.loc.endLine, s.loc.endCol});
-  return out;
-}
 std::vector<Entry> sizeChain(int sl, int sc, int el, int ec) {
   return {{"error", "arraycore-0.1.0.0", "Data.Vector.Fusion.Bundle.Size", "src/Data/Vector/Fusion/Bundle/Size", sl,
            sc, el, ec}};
 }
 
-template <class F>
-Platform::Error raisedBy(F&& f) {
-  try {
-    f();
-  } catch (const Platform::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "expected an error";
-  return Platform::Error("", Platform::CallStack());
-}
 
 using Binary = std::function<Size(const Size&, const Size&)>;
 

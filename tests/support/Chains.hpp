@@ -1,0 +1,53 @@
+#pragma once
+// Call-site chains as plain data, so tests compare them field by field with
+// the literal numbers they expect.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <Platform/CallStack.hpp>
+#include <Platform/Error.hpp>
+
+namespace chains {
+
+struct Entry {
+  std::string function, package, module, file;
+  int startLine, startCol, endLine, endCol;
+  friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Entry& e) {
+  return os << e.function << " @ " << e.package << ':' << e.module << ':' << e.file << ' ' << e.startLine << ':'
+            << e.startCol << '-' << e.endLine << ':' << e.endCol;
+}
+
+inline std::vector<Entry> entriesOf(const Platform::CallStack& chain) {
+  std::vector<Entry> out;
+  for (const auto& s : chain.entries())
+    out.push_back({s.function, std::string(s.loc.package), std::string(s.loc.module), std::string(s.loc.file),
+                   s.loc.startLine, s.loc.startCol, s.loc.endLine, s.loc.endCol});
+  return out;
+}
+
+// An entry of one of the array library's own modules: "Data.Vector.Generic"
+// lives in the file "src/Data/Vector/Generic".
+inline Entry arraycoreSite(const std::string& function, const std::string& module, int sl, int sc, int el, int ec) {
+  std::string file = "src/" + module;
+  for (char& c : file)
+    if (c == '.') c = '/';
+  return {function, "arraycore-0.1.0.0", module, file, sl, sc, el, ec};
+}
+
+// The error f raises; a test failure when it raises none.
+template <class F>
+Platform::Error raisedBy(F&& f) {
+  try {
+    f();
+  } catch (const Platform::Error& e) {
+    return e;
+  }
+  ADD_FAILURE() << "expected an error";
+  return Platform::Error("", Platform::CallStack());
+}
+
+}  // namespace chains
