@@ -1,12 +1,12 @@
 #include <Platform/Lazy.hpp>
 
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <pthread.h>
 
 #include <Platform/CallStack.hpp>
 #include <Platform/Error.hpp>
 #include <Platform/Int.hpp>
+
+#include "Heap.hpp"
 
 #include <array>
 #include <cstddef>
@@ -15,19 +15,11 @@
 #include <string>
 #include <vector>
 
-// Present when the sanitizers' allocator is in use (the asan build).
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
 
 namespace {
 
 using Platform::Int;
 using Platform::Lazy;
-
-// Heap bytes in use, whichever allocator serves this build.
-std::size_t heapInUse() {
-  if (&__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
-  return mallinfo2().uordblks;
-}
 
 // Counts its live copies, so a test can see when a closure or value goes.
 struct Tracker {
@@ -37,33 +29,6 @@ struct Tracker {
   Tracker& operator=(const Tracker&) = delete;
   ~Tracker() { --*live; }
 };
-
-// Runs f on a thread with a 256 KiB stack: far too little for one frame per
-// cell of a 10^6-long chain.
-template <class F>
-void onSmallStack(F f) {
-  struct Job {
-    F* f;
-    std::exception_ptr error;
-  } job{&f, nullptr};
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
-  pthread_t thread;
-  auto body = [](void* p) -> void* {
-    auto* j = static_cast<Job*>(p);
-    try {
-      (*j->f)();
-    } catch (...) {
-      j->error = std::current_exception();
-    }
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, body, &job), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attr);
-  if (job.error) std::rethrow_exception(job.error);
-}
 
 template <class T>
 void expectPlatformError(const Lazy<T>& l, const std::string& message) {
@@ -316,12 +281,12 @@ std::size_t bytesFor1000Values(T x) {
   std::vector<Lazy<T>> copies;
   held.reserve(1000);
   copies.reserve(1000);
-  const std::size_t before = heapInUse();
+  const std::size_t before = heap::liveHeapBytes();
   for (int i = 0; i < 1000; ++i) {
     held.push_back(Lazy<T>::value(x));
     copies.push_back(held.back());
   }
-  const std::size_t after = heapInUse();
+  const std::size_t after = heap::liveHeapBytes();
   EXPECT_EQ(copies[999].get(), x);
   return after - before;
 }
@@ -427,7 +392,7 @@ TEST(LazyChain, WalkStopsAtTheNearestEvaluatedCell) {
 TEST(LazyStack, LongScanForcesAndDropsInConstantStack) {
   Int last = -1;
   int runs = 0;
-  onSmallStack([&] {
+  heap::onSmallStack([&] {
     auto c = scanChain(kLong, &runs);
     last = c.get();
   });
@@ -437,13 +402,13 @@ TEST(LazyStack, LongScanForcesAndDropsInConstantStack) {
 
 TEST(LazyStack, UnforcedLongScanDropsInConstantStack) {
   int runs = 0;
-  onSmallStack([&] { (void)scanChain(kLong, &runs); });
+  heap::onSmallStack([&] { (void)scanChain(kLong, &runs); });
   EXPECT_EQ(runs, 0);
 }
 
 TEST(LazyStack, UndeclaredChainOfClosuresDropsInConstantStack) {
   int live = 0;
-  onSmallStack([&] {
+  heap::onSmallStack([&] {
     auto c = Lazy<int>::defer([t = Tracker(&live)] { return 0; });
     for (Int i = 1; i < kLong; ++i) c = Lazy<int>::defer([p = c, t = Tracker(&live)] { return p.get() + 1; });
     EXPECT_EQ(live, kLong);
@@ -453,7 +418,7 @@ TEST(LazyStack, UndeclaredChainOfClosuresDropsInConstantStack) {
 
 TEST(LazyStack, EveryCellOfAForcedScanHoldsItsValue) {
   bool allRight = false;
-  onSmallStack([&] {
+  heap::onSmallStack([&] {
     std::vector<Lazy<Int>> cells;
     cells.reserve(kLong);
     (void)scanChain(kLong, nullptr, -1, &cells).get();
@@ -468,7 +433,7 @@ TEST(LazyStack, FailedCellPassesItsErrorOnWithoutRunningLaterClosures) {
   int runs = 0;
   std::vector<Lazy<Int>> cells;
   cells.reserve(kLong);
-  onSmallStack([&] {
+  heap::onSmallStack([&] {
     auto last = scanChain(kLong, &runs, fail, &cells);
     EXPECT_THROW(last.force(), std::runtime_error);
   });
@@ -483,12 +448,12 @@ TEST(LazyStack, FailedCellPassesItsErrorOnWithoutRunningLaterClosures) {
     }
   }
   EXPECT_EQ(runs, fail + 1);
-  onSmallStack([&] { cells.clear(); });
+  heap::onSmallStack([&] { cells.clear(); });
 }
 
 TEST(LazyStack, LongConsListOfValuesDropsInConstantStack) {
   int live = 0;
-  onSmallStack([&] {
+  heap::onSmallStack([&] {
     struct TNode {
       Tracker t;
       Lazy<TNode> next;
@@ -503,7 +468,7 @@ TEST(LazyStack, LongConsListOfValuesDropsInConstantStack) {
 TEST(LazyStack, LongLazyConsListWalksAndDropsInConstantStack) {
   Int sumHeld = 0;
   Int sumStreamed = 0;
-  onSmallStack([&] {
+  heap::onSmallStack([&] {
     // Held from the head: every node stays, then goes with the head.
     Lazy<Node> head = lazyNats(0, kLong);
     for (Lazy<Node> cur = head; !cur.empty(); cur = cur.get().next) sumHeld += cur.get().x;
@@ -552,7 +517,7 @@ struct BusyOnDrop {
 TEST(LazyRelease, DestructorsThatForceAndDropCellsDuringADrain) {
   Int seen = -1;
   int live = 0;
-  onSmallStack([&] {
+  heap::onSmallStack([&] {
     Lazy<Lazy<BusyOnDrop>> outer;
     {
       int trackers = 0;
@@ -571,7 +536,7 @@ TEST(LazyRelease, DestructorsThatForceAndDropCellsDuringADrain) {
   EXPECT_EQ(live, 0);
   // The queue is left in order: a new long chain still drops flat.
   int runs = 0;
-  onSmallStack([&] { (void)scanChain(kLong, &runs); });
+  heap::onSmallStack([&] { (void)scanChain(kLong, &runs); });
   EXPECT_EQ(runs, 0);
 }
 

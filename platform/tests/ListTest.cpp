@@ -16,7 +16,7 @@
 #include <Data/Tree.hpp>
 #include <Platform/Error.hpp>
 
-#include "ListHeap.hpp"
+#include "Heap.hpp"
 
 using Platform::Int;
 using Platform::Lazy;
@@ -146,18 +146,18 @@ TEST(LazyList, ZipStopsAtTheShorterListAndExaminesTheFirstListFirst) {
 
 TEST(LazyList, RepeatIsUnboundedInConstantMemory) {
   List<std::string> xs = Platform::repeat(std::string(100, 'x'));
-  std::size_t before = listtest::liveHeapBytes();
+  std::size_t before = heap::liveHeapBytes();
   List<std::string> cur = xs;  // the head stays held
   for (int i = 0; i < 1000000; ++i) {
     ASSERT_EQ(cur.head().size(), 100u);
     cur = cur.tail();
   }
-  EXPECT_LT(listtest::liveHeapBytes(), before + 4096);
+  EXPECT_LT(heap::liveHeapBytes(), before + 4096);
   EXPECT_TRUE(sameCell(cur.node(), xs.node()));
 }
 
 TEST(LazyList, LongListsForceAndDropInConstantStack) {
-  listtest::onSmallStack([] {
+  heap::onSmallStack([] {
     // Forced cell by cell while the head is held, then dropped at once.
     List<Int> xs = Platform::take(1000000, Platform::fromRange(std::views::iota(Int{0})));
     EXPECT_EQ(Platform::length(xs), 1000000);
@@ -293,7 +293,7 @@ TEST(RoseTree, BuildAndMap) {
 }
 
 TEST(RoseTree, DeepTreeDropsInConstantStack) {
-  listtest::onSmallStack([] {
+  heap::onSmallStack([] {
     Tree<int> t = Node(0, {});
     for (int i = 1; i < 1000000; ++i) t = Node(i, {t});
     EXPECT_EQ(t.rootLabel.get(), 999999);

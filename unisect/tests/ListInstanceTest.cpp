@@ -7,7 +7,7 @@
 
 #include <Data/Unisect.hpp>
 
-#include "ListHeap.hpp"
+#include "Heap.hpp"
 #include "Support.hpp"
 
 using namespace unisecttest;
@@ -139,12 +139,12 @@ TEST(ListIndexed, IrepeatWalksInConstantMemory) {
   List<Int> cur = U::irepeat<ListK>([](Int i) { return i + 1; });
   // Warm up, then walk 10^6 positions holding only the cursor.
   for (int i = 0; i < 10; ++i) cur = cur.tail();
-  std::size_t before = listtest::liveHeapBytes();
+  std::size_t before = heap::liveHeapBytes();
   for (Int i = 10; i < 1000000; ++i) {
     ASSERT_EQ(cur.head(), i + 1);
     cur = cur.tail();
   }
-  EXPECT_LT(listtest::liveHeapBytes(), before + 4096);
+  EXPECT_LT(heap::liveHeapBytes(), before + 4096);
 }
 
 TEST(ListUnzip, SplitsPairs) {
@@ -182,7 +182,7 @@ TEST(ListUnzip, OfAnUnboundedListIsLazy) {
 TEST(ListNil, IsEmpty) { EXPECT_TRUE((U::nil<ListK, int>().null())); }
 
 TEST(ListAlign, LongAlignmentsForceAndDropInConstantStack) {
-  listtest::onSmallStack([] {
+  heap::onSmallStack([] {
     auto r = U::alignWith([](const These<Int, Int>& t) { return t.hasHere() ? t.here() : t.there(); },
                           Platform::take(200000, naturals()), Platform::take(100000, naturals()));
     EXPECT_EQ(Platform::length(r), 200000);

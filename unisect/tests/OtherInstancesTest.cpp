@@ -7,7 +7,7 @@
 
 #include <Data/Unisect.hpp>
 
-#include "ListHeap.hpp"
+#include "Heap.hpp"
 #include "Support.hpp"
 
 using namespace unisecttest;
@@ -259,10 +259,10 @@ TEST(TreeInstance, RepeatIsTheWholeTreeAtEveryChild) {
   EXPECT_EQ(z, Node(std::pair<int, int>(1, 7), {Node(std::pair<int, int>(2, 7), {}),
                                                 Node(std::pair<int, int>(3, 7), {Node(std::pair<int, int>(4, 7), {})})}));
   // Walking across the children costs nothing.
-  std::size_t before = listtest::liveHeapBytes();
+  std::size_t before = heap::liveHeapBytes();
   List<Tree<int>> cs = t.subForest;
   for (int i = 0; i < 100000; ++i) cs = cs.tail();
-  EXPECT_LT(listtest::liveHeapBytes(), before + 4096);
+  EXPECT_LT(heap::liveHeapBytes(), before + 4096);
 }
 
 TEST(TreeInstance, UnzipSplitsEveryLabel) {

@@ -1,6 +1,6 @@
 #pragma once
-// Test helpers for lazy structures: the bytes the process holds on the heap,
-// and a runner with a small stack.
+// Test helpers for deferred structures: the bytes the process holds on the
+// heap, and a runner with a small stack.
 #include <pthread.h>
 
 #include <cstddef>
@@ -13,7 +13,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
-namespace listtest {
+namespace heap {
 
 // Heap bytes in use right now (all threads).
 inline std::size_t liveHeapBytes() {
@@ -25,7 +25,7 @@ inline std::size_t liveHeapBytes() {
 }
 
 // Runs f on a thread with a 256 KiB stack: far too little for one frame per
-// cell of a 10^6-long list. Rethrows what f throws.
+// cell of a 10^6-long chain or list. Rethrows what f throws.
 template <class F>
 void onSmallStack(F f) {
   struct Job {
@@ -51,4 +51,4 @@ void onSmallStack(F f) {
   if (job.error) std::rethrow_exception(job.error);
 }
 
-}  // namespace listtest
+}  // namespace heap
