@@ -208,9 +208,28 @@ Size size(const B& b) {
 
 namespace detail {
 
-template <class C, class A, class S>
-auto pureStep(Step<A, S> s) {
-  return C::pure(std::move(s));
+struct SameState {
+  template <class S>
+  S&& operator()(S&& s) const noexcept {
+    return std::forward<S>(s);
+  }
+};
+
+// One step of a transformer: run the input's step; a Yield goes to onYield
+// (element, next input state), which gives the new step as an action; Skip
+// and Done pass through, the state carried over by `carry`.
+template <class C, class Out, class In, class S, class OnYield, class Carry = SameState>
+auto passStep(const In& in, const S& s, OnYield&& onYield, Carry carry = {}) {
+  return C::bind(in.step(s), [&](auto&& r) {
+    switch (r.tag()) {
+      case StepTag::Yield:
+        return onYield(std::move(r).elem(), std::move(r).state());
+      case StepTag::Skip:
+        return C::pure(Out::skip(carry(std::move(r).state())));
+      default:
+        return C::pure(Out::done());
+    }
+  });
 }
 
 // The chunk stream that fromStream derives: each element step becomes one
@@ -222,15 +241,8 @@ struct OneChunks {
   auto operator()(const S& s) const {
     using E = typename ES::Elem;
     using Out = Step<chunk::One<E>, S>;
-    return C::bind(elems.step(s), [](auto&& r) {
-      switch (r.tag()) {
-        case StepTag::Yield:
-          return C::pure(Out::yield(chunk::One<E>{std::move(r).elem()}, std::move(r.state())));
-        case StepTag::Skip:
-          return C::pure(Out::skip(std::move(r.state())));
-        default:
-          return C::pure(Out::done());
-      }
+    return passStep<C, Out>(elems, s, [](auto&& x, auto&& next) {
+      return C::pure(Out::yield(chunk::One<E>{std::forward<decltype(x)>(x)}, std::forward<decltype(next)>(next)));
     });
   }
 };
@@ -515,18 +527,10 @@ auto mapM(F f, const B& b) {
   using Out = Step<Y, S>;
   auto elems = makeStream<C>(
       [in = b.sElems, f = std::move(f)](const S& s) {
-        return C::bind(in.step(s), [&f](auto&& r) {
-          switch (r.tag()) {
-            case StepTag::Yield: {
-              S next = std::move(r).state();
-              return C::bind(Platform::call(f, std::move(r).elem()),
-                             [&next](auto&& y) { return C::pure(Out::yield(std::forward<decltype(y)>(y), std::move(next))); });
-            }
-            case StepTag::Skip:
-              return C::pure(Out::skip(std::move(r).state()));
-            default:
-              return C::pure(Out::done());
-          }
+        return detail::passStep<C, Out>(in, s, [&f](auto&& x, auto&& next) {
+          return C::bind(Platform::call(f, std::forward<decltype(x)>(x)), [&next](auto&& y) {
+            return C::pure(Out::yield(std::forward<decltype(y)>(y), std::move(next)));
+          });
         });
       },
       b.sElems.start);
@@ -544,17 +548,8 @@ auto map(F f, const B& b) {
   using Out = Step<Y, S>;
   auto elems = makeStream<C>(
       [in = b.sElems, f = Platform::Shared<F>(std::move(f))](const S& s) {
-        return C::bind(in.step(s), [&f](auto&& r) {
-          switch (r.tag()) {
-            case StepTag::Yield: {
-              S next = std::move(r).state();
-              return C::pure(Out::yield(detail::applyElem(f, std::move(r).elem()), std::move(next)));
-            }
-            case StepTag::Skip:
-              return C::pure(Out::skip(std::move(r).state()));
-            default:
-              return C::pure(Out::done());
-          }
+        return detail::passStep<C, Out>(in, s, [&f](auto&& x, auto&& next) {
+          return C::pure(Out::yield(detail::applyElem(f, x), std::forward<decltype(next)>(next)));
         });
       },
       b.sElems.start);
@@ -569,15 +564,8 @@ auto replaceAll(Y y, const B& b) {
   using Out = Step<Y, S>;
   auto elems = makeStream<C>(
       [in = b.sElems, y = std::move(y)](const S& s) {
-        return C::bind(in.step(s), [&y](auto&& r) {
-          switch (r.tag()) {
-            case StepTag::Yield:
-              return C::pure(Out::yield(y, std::move(r).state()));
-            case StepTag::Skip:
-              return C::pure(Out::skip(std::move(r).state()));
-            default:
-              return C::pure(Out::done());
-          }
+        return detail::passStep<C, Out>(in, s, [&y](auto&&, auto&& next) {
+          return C::pure(Out::yield(y, std::forward<decltype(next)>(next)));
         });
       },
       b.sElems.start);
@@ -593,15 +581,8 @@ auto unbox(const B& b) {
   using Out = Step<Y, S>;
   auto elems = makeStream<C>(
       [in = b.sElems](const S& s) {
-        return C::bind(in.step(s), [](auto&& r) {
-          switch (r.tag()) {
-            case StepTag::Yield:
-              return C::pure(Out::yield(std::move(r).elem().unBox, std::move(r).state()));
-            case StepTag::Skip:
-              return C::pure(Out::skip(std::move(r).state()));
-            default:
-              return C::pure(Out::done());
-          }
+        return detail::passStep<C, Out>(in, s, [](auto&& box, auto&& next) {
+          return C::pure(Out::yield(std::move(box.unBox), std::forward<decltype(next)>(next)));
         });
       },
       b.sElems.start);
@@ -621,21 +602,16 @@ auto indexedFrom(Int from, const B& b) {
   auto elems = makeStream<C>(
       [in = b.sElems](const St& st) {
         const Int i = st.second;
-        return C::bind(in.step(st.first), [i](auto&& r) {
-          switch (r.tag()) {
-            case StepTag::Yield: {
+        return detail::passStep<C, Out>(
+            in, st.first,
+            [i](auto&& x, auto&& next) {
               // Plain 64-bit counts, wrapping rather than overflowing.
               const Int here = Down ? Platform::wrapSub(i, 1) : i;
-              const Int next = Down ? here : Platform::wrapAdd(i, 1);
-              E x = std::move(r).elem();
-              return C::pure(Out::yield(std::pair<Int, E>(here, std::move(x)), St(std::move(r).state(), next)));
-            }
-            case StepTag::Skip:
-              return C::pure(Out::skip(St(std::move(r).state(), i)));
-            default:
-              return C::pure(Out::done());
-          }
-        });
+              const Int after = Down ? here : Platform::wrapAdd(i, 1);
+              return C::pure(Out::yield(std::pair<Int, E>(here, std::forward<decltype(x)>(x)),
+                                        St(std::forward<decltype(next)>(next), after)));
+            },
+            [i](auto&& next) { return St(std::forward<decltype(next)>(next), i); });
       },
       St(b.sElems.start, from));
   return fromStream<typename B::Vec>(std::move(elems), b.sizeFn);
@@ -680,20 +656,12 @@ auto filterM(P p, const B& b) {
   using Out = Step<E, S>;
   auto elems = makeStream<C>(
       [in = b.sElems, p = std::move(p)](const S& s) {
-        return C::bind(in.step(s), [&p](auto&& r) {
-          switch (r.tag()) {
-            case StepTag::Yield: {
-              S next = std::move(r).state();
-              E x = std::move(r).elem();
-              return C::bind(Platform::call(p, x), [&](bool keep) {
-                return C::pure(keep ? Out::yield(std::move(x), std::move(next)) : Out::skip(std::move(next)));
-              });
-            }
-            case StepTag::Skip:
-              return C::pure(Out::skip(std::move(r).state()));
-            default:
-              return C::pure(Out::done());
-          }
+        return detail::passStep<C, Out>(in, s, [&p](auto&& x0, auto&& next0) {
+          E x = std::forward<decltype(x0)>(x0);
+          S next = std::forward<decltype(next0)>(next0);
+          return C::bind(Platform::call(p, x), [&](bool keep) {
+            return C::pure(keep ? Out::yield(std::move(x), std::move(next)) : Out::skip(std::move(next)));
+          });
         });
       },
       b.sElems.start);
