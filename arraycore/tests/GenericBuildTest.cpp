@@ -620,3 +620,68 @@ RC_GTEST_PROP(GenericConstruct, GeneratorsMatchTheModel, (int n0, int x, int y))
   RC_ASSERT(G::enumFromStepN<Vec>(x, y, n).toStd() == step);
   RC_ASSERT(forced(G::generate<LVec>(n, [](Int i) { return static_cast<int>(i) * 3 - 1; })) == gen);
 }
+
+// ---------------------------------------------------------------------------
+// Clone and new_
+
+// clone builds a recipe and copies nothing; each run of it copies afresh into
+// an initialised array, and new_ freezes that copy in place.
+TEST(GenericRecipe, CloneThenNewGivesAnEqualIndependentArray) {
+  const Vec v = ints({1, 2, 3});
+  recording::clearLog();
+  const auto r = G::clone(v);
+  EXPECT_TRUE(recording::log().empty());
+
+  const Vec w = G::new_(r);
+  EXPECT_EQ(w.toStd(), (std::vector<int>{1, 2, 3}));
+  EXPECT_NE(w.store, v.store);
+  EXPECT_EQ(recording::callsOf("basicUnsafeNew"), (std::vector<Call>{{"basicUnsafeNew", {3}}}));
+  EXPECT_EQ(recording::callsOf("basicInitialize").size(), 1u);
+  EXPECT_EQ(recording::callsOf("vbasicUnsafeCopy").size(), 1u);
+  EXPECT_EQ(recording::callsOf("basicUnsafeFreeze").size(), 1u);
+
+  // Writes into a run's mutable array reach neither the source nor another run.
+  const MVec a = Data::Vector::Generic::New::runPrim(r);
+  const MVec b = Data::Vector::Generic::New::runPrim(r);
+  EXPECT_NE(a.store, b.store);
+  Data::Vector::Generic::Mutable::unsafeWrite(a, 0, 9);
+  EXPECT_EQ(recording::toStd(a), (std::vector<int>{9, 2, 3}));
+  EXPECT_EQ(recording::toStd(b), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(v.toStd(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(w.toStd(), (std::vector<int>{1, 2, 3}));
+
+  // The way the bulk updates use it: change the clone in place, then freeze.
+  const Vec changed = G::new_(Data::Vector::Generic::New::modify(
+      [](const MVec& m) { Data::Vector::Generic::Mutable::unsafeWrite(m, 2, 7); }, G::clone(v)));
+  EXPECT_EQ(changed.toStd(), (std::vector<int>{1, 2, 7}));
+  EXPECT_EQ(v.toStd(), (std::vector<int>{1, 2, 3}));
+
+  EXPECT_EQ(G::new_(G::clone(ints({}))).length, 0);
+  EXPECT_EQ(G::new_(G::clone(G::slice(1, 2, ints({5, 6, 7, 8})))).toStd(), (std::vector<int>{6, 7}));
+}
+
+// A clone copies element handles: a failing element fails only when used.
+TEST(GenericRecipe, CloneKeepsElementsUnevaluated) {
+  const LVec v = recording::fromStd<Lazy<int>>({Lazy<int>::value(1), failing()});
+  const LVec w = G::new_(G::clone(v));
+  ASSERT_EQ(w.length, 2);
+  EXPECT_EQ(w.toStd()[0].get(), 1);
+  EXPECT_THROW((void)w.toStd()[1].get(), std::runtime_error);
+}
+
+// A negative length surfaces when the recipe runs, with the fixed chain of `new`.
+TEST(GenericRecipe, CloneOfANegativeLengthFailsWhenRun) {
+  const Vec broken{std::make_shared<std::vector<int>>(), 0, -3};
+  const auto r = G::clone(broken);
+  const Platform::Error e = raised([&] { (void)G::new_(r); });
+  EXPECT_EQ(e.message(), "negative length -3");
+  expectEntries(e.callStack(), {kError, kCheckError, check("check", 132, 22, 132, 27),
+                                genericMutable("checkLength", 465, 9, 465, 20), generic("new", 2567, 11, 2567, 16)});
+}
+
+RC_GTEST_PROP(GenericRecipe, NewOfCloneIsIdentity, (const std::vector<int>& xs)) {
+  const QVec v = recording::fromStd<int, false>(xs);
+  const QVec w = G::new_(G::clone(v));
+  RC_ASSERT(w.toStd() == xs);
+  RC_ASSERT(xs.empty() || w.store != v.store);
+}

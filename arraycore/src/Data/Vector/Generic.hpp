@@ -72,6 +72,7 @@
 #include <Data/Vector/Generic/Base.hpp>
 #include <Data/Vector/Generic/Mutable.hpp>
 #include <Data/Vector/Generic/Mutable/Base.hpp>
+#include <Data/Vector/Generic/New.hpp>
 #include <Data/Vector/Internal/Check.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Platform/Call.hpp>
@@ -491,6 +492,19 @@ MutableOf<V> cloneMutable(const V& v) {
   return mv;
 }
 }  // namespace detail
+
+// A recipe for a fresh, initialised mutable copy of v. Nothing is allocated
+// until it runs; every run copies afresh (one allocation).
+template <Vector V>
+auto clone(const V& v) {
+  return New::create<V>([v] { return detail::cloneMutable(v); });
+}
+
+// The array the recipe builds, frozen in place (no copy).
+template <class V, class Act>
+V new_(const New::New<V, Act>& r) {
+  return VectorImpl<V>::basicUnsafeFreeze(r.action()());
+}
 
 // The array that action() builds, frozen in place.
 template <Vector V, class Act>

@@ -1,0 +1,133 @@
+#pragma once
+// New: a recipe for one mutable array.
+//
+// A recipe holds one action: a callable that, each time it is called,
+// allocates and fills a fresh mutable array of V's twin type and returns it.
+// Building a recipe, and wrapping it with the combinators below, performs
+// nothing; only calling the action (runPrim, or Data::Vector::Generic::new_,
+// which also freezes the result in place) allocates and writes. Calling it
+// twice performs the whole action twice, so every run yields its own array.
+//
+// The action is a template parameter, held by value: a recipe is an ordinary
+// copyable value with no state of its own, and a chain of combinators compiles
+// to one nested call. The action must be callable as const (it may run any
+// number of times) and return exactly MutableOf<V>.
+//
+// The state-threading contexts are direct C++ calls, so a recipe runs the same
+// way in every context; the array it yields belongs to whoever ran it.
+#include <concepts>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
+#include <Data/Vector/Generic/Base.hpp>
+#include <Data/Vector/Generic/Mutable.hpp>
+
+namespace Data::Vector::Generic::New {
+
+using Data::Vector::Generic::Base::MutableOf;
+using Data::Vector::Generic::Base::Vector;
+
+// What a recipe for V can hold: a copyable callable, callable as const with no
+// arguments, returning V's twin mutable array.
+template <class Act, class V>
+concept Action = std::copy_constructible<Act> && std::invocable<const Act&> &&
+                 std::same_as<std::invoke_result_t<const Act&>, MutableOf<V>>;
+
+// A recipe for one mutable array of V's twin type; Act is its action.
+template <Vector V, Action<V> Act>
+class New {
+ public:
+  using Vec = V;
+  using Mutable = MutableOf<V>;
+  using ActionType = Act;
+
+  // The recipe whose action is `action`. Performs nothing.
+  explicit New(Act action) : action_(std::move(action)) {}
+
+  // The action, not performed.
+  const Act& action() const& noexcept { return action_; }
+  Act action() && { return std::move(action_); }
+
+ private:
+  Act action_;
+};
+
+template <class X>
+struct IsNew : std::false_type {};
+template <class V, class Act>
+struct IsNew<New<V, Act>> : std::true_type {};
+// A recipe of any array type and action.
+template <class X>
+concept ANew = IsNew<std::remove_cvref_t<X>>::value;
+
+// ===========================================================================
+// Construction and performance
+
+// The recipe whose action is p. Performs nothing.
+template <Vector V, class P>
+  requires Action<std::decay_t<P>, V>
+New<V, std::decay_t<P>> create(P&& p) {
+  return New<V, std::decay_t<P>>(std::forward<P>(p));
+}
+
+// r's action, handed out unperformed: the caller runs it.
+template <class V, class Act>
+Act run(const New<V, Act>& r) {
+  return r.action();
+}
+
+// Performs r's action: a fresh array, the caller's from now on.
+template <class V, class Act>
+MutableOf<V> runPrim(const New<V, Act>& r) {
+  return r.action()();
+}
+
+// ===========================================================================
+// Extension of the action. Each combinator copies the inner recipe's action
+// into the new one; the inner recipe stays usable on its own.
+
+// Performs r, then gives f of its array (f must return V's twin type).
+template <class F, class V, class Act>
+auto apply(F f, const New<V, Act>& r) {
+  static_assert(std::same_as<std::invoke_result_t<const F&, MutableOf<V>>, MutableOf<V>>,
+                "apply's function takes and returns the recipe's mutable array type");
+  auto act = [f = std::move(f), inner = r.action()]() -> MutableOf<V> { return std::invoke(f, inner()); };
+  return New<V, decltype(act)>(std::move(act));
+}
+
+// Performs r, then f on its array (f's result is ignored); gives r's array.
+template <class F, class V, class Act>
+auto modify(F f, const New<V, Act>& r) {
+  static_assert(std::invocable<const F&, const MutableOf<V>&>,
+                "modify's function takes the recipe's mutable array");
+  auto act = [f = std::move(f), inner = r.action()]() -> MutableOf<V> {
+    MutableOf<V> a = inner();
+    std::invoke(f, std::as_const(a));
+    return a;
+  };
+  return New<V, decltype(act)>(std::move(act));
+}
+
+// ===========================================================================
+// Materialisation of a bundle
+
+namespace detail {
+template <class V, class B>
+using Target = std::conditional_t<std::is_void_v<V>, typename B::Vec, V>;
+}  // namespace detail
+
+// A recipe that materialises a pure bundle's chunks in a fresh array (V
+// defaults to the bundle's array type). Each run: Exact/Max n allocates n
+// once; Unknown starts from 0 and grows by chunk growth (max(max(c, 1),
+// i + k - c), new part not initialised). The bundle is copied into the recipe.
+template <class V = void, Data::Vector::Fusion::Bundle::Monadic::ABundle B>
+auto unstream(const B& b) {
+  using Out = detail::Target<V, B>;
+  static_assert(Vector<Out>, "unstream's target is an immutable array type");
+  auto act = [b]() -> MutableOf<Out> { return Data::Vector::Generic::Mutable::vunstream<Out>(b); };
+  return New<Out, decltype(act)>(std::move(act));
+}
+
+}  // namespace Data::Vector::Generic::New
