@@ -178,13 +178,6 @@ struct CallerLocation {
   CallStack get() const { return CallStack::fromCaller(function, where); }
 };
 
-// The overloads that capture the caller's location rule the chain out on
-// their first argument, before any class of an argument is looked at.
-template <class X>
-concept NotChain = !std::is_same_v<std::remove_cvref_t<X>, CallStack>;
-template <class V>
-concept ArrayNotChain = NotChain<V> && Vector<V>;
-
 // The value a plain or deferred argument stands for.
 template <class X>
 struct ValueOfT {
@@ -473,7 +466,8 @@ template <Vector V>
 void copy(const CallStack& chain, const MutableOf<V>& target, const V& source) {
   detail::copyFrom(detail::GivenChain{chain}, target, source);
 }
-template <detail::NotChain MV, Vector V>
+template <class MV, Vector V>
+  requires(!std::is_same_v<std::remove_cvref_t<MV>, CallStack>)
 void copy(const MV& target, const V& source, std::source_location where = std::source_location::current()) {
   static_assert(std::is_same_v<MV, MutableOf<V>>, "copy's target is the source type's twin mutable array");
   detail::copyFrom(detail::CallerLocation{"copy", where}, target, source);
@@ -779,7 +773,7 @@ template <Vector V>
 ElemOf<V> at(const CallStack& chain, const V& v, Int i) {
   return detail::indexFrom(detail::GivenChain{chain}, site::checkIndexInIndex, v, i);
 }
-template <detail::ArrayNotChain V>
+template <Vector V>
 ElemOf<V> at(const V& v, Int i, std::source_location where = std::source_location::current()) {
   return detail::indexFrom(detail::CallerLocation{"!", where}, site::checkIndexInIndex, v, i);
 }
@@ -834,7 +828,7 @@ template <class C, Vector V>
 auto indexM(const CallStack& chain, const V& v, Int i) -> typename C::template M<ElemOf<V>> {
   return C::pure(detail::indexFrom(detail::GivenChain{chain}, site::checkIndexInIndexM, v, i));
 }
-template <class C, detail::ArrayNotChain V>
+template <class C, Vector V>
 auto indexM(const V& v, Int i, std::source_location where = std::source_location::current())
     -> typename C::template M<ElemOf<V>> {
   return C::pure(detail::indexFrom(detail::CallerLocation{"indexM", where}, site::checkIndexInIndexM, v, i));
@@ -894,10 +888,9 @@ template <Vector V>
 V slice(const CallStack& chain, Int i, Int m, const V& v) {
   return detail::sliceFrom(detail::GivenChain{chain}, i, m, v);
 }
-template <detail::NotChain I, Vector V>
-  requires std::is_convertible_v<I, Int>
-V slice(I i, Int m, const V& v, std::source_location where = std::source_location::current()) {
-  return detail::sliceFrom(detail::CallerLocation{"slice", where}, static_cast<Int>(i), m, v);
+template <Vector V>
+V slice(Int i, Int m, const V& v, std::source_location where = std::source_location::current()) {
+  return detail::sliceFrom(detail::CallerLocation{"slice", where}, i, m, v);
 }
 
 // All but the last element; fails on an empty array with a fixed chain.

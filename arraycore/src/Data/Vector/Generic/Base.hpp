@@ -32,11 +32,17 @@ using Data::Stream::Monadic::Box;
 using Data::Vector::Generic::Mutable::Base::MVectorImpl;
 using Platform::Int;
 
+// The primary template marks a type that is not an immutable array (see
+// MVectorImpl).
 template <class V>
 struct VectorImpl {
-  static_assert(Data::Vector::Generic::Mutable::Base::detail::dependentFalse<V>,
-                "this type is not an immutable array: specialise "
-                "Data::Vector::Generic::Base::VectorImpl for it");
+  using Unspecialised = void;
+  template <class... A>
+  static void basicLength(A&&...) {
+    static_assert(Data::Vector::Generic::Mutable::Base::detail::dependentFalse<V>,
+                  "this type is not an immutable array: specialise "
+                  "Data::Vector::Generic::Base::VectorImpl for it");
+  }
 };
 
 // The two defaults, written once against the derived implementation D.
@@ -60,7 +66,8 @@ struct VectorDefaults {
 
 // An implementation of the immutable-array class for V.
 template <class V>
-concept Vector = Data::Vector::Generic::Mutable::Base::MVector<typename VectorImpl<V>::Mutable> &&
+concept Vector = !requires { typename VectorImpl<V>::Unspecialised; } &&
+                 Data::Vector::Generic::Mutable::Base::MVector<typename VectorImpl<V>::Mutable> &&
                  requires(const V& v, const typename VectorImpl<V>::Mutable& mv, Int i) {
                    typename VectorImpl<V>::Elem;
                    { VectorImpl<V>::basicUnsafeFreeze(mv) } -> std::same_as<V>;

@@ -118,14 +118,6 @@ struct CallerLocation {
 template <class MV>
 using Elem = Data::Vector::Generic::Mutable::Base::ElemOf<MV>;
 
-// The array argument of the overloads that capture the caller's location.
-// Matching a call that passes a chain deduces the array type from the chain or
-// from an index; those are ruled out first, so that the unspecialised array
-// class (a hard error) is never asked about them.
-template <class MV>
-concept ArrayNotChain = !std::is_same_v<std::remove_cvref_t<MV>, CallStack> && !std::is_convertible_v<MV, Int> &&
-                        MVector<MV>;
-
 // Sums of lengths never wrap: an overflowing one is reported as such.
 inline Int addLengths(Int a, Int b) {
   const auto r = Platform::checkedAdd(a, b);
@@ -330,7 +322,7 @@ template <MVector MV>
 MV slice(const CallStack& chain, Int i, Int n, const MV& v) {
   return detail::sliceFrom(detail::GivenChain{chain}, i, n, v);
 }
-template <detail::ArrayNotChain MV>
+template <MVector MV>
 MV slice(Int i, Int n, const MV& v, std::source_location where = std::source_location::current()) {
   return detail::sliceFrom(detail::CallerLocation{"slice", where}, i, n, v);
 }
@@ -474,7 +466,7 @@ detail::Elem<MV> read(const CallStack& chain, const MV& v, Int i) {
   detail::checkIndexAt(detail::GivenChain{chain}, site::checkIndexInRead, i, v);
   return unsafeRead(v, i);
 }
-template <detail::ArrayNotChain MV>
+template <MVector MV>
 detail::Elem<MV> read(const MV& v, Int i, std::source_location where = std::source_location::current()) {
   detail::checkIndexAt(detail::CallerLocation{"read", where}, site::checkIndexInRead, i, v);
   return unsafeRead(v, i);
@@ -493,7 +485,7 @@ void write(const CallStack& chain, const MV& v, Int i, X&& x) {
   detail::checkIndexAt(detail::GivenChain{chain}, site::checkIndexInWrite, i, v);
   unsafeWrite(v, i, std::forward<X>(x));
 }
-template <detail::ArrayNotChain MV, class X>
+template <MVector MV, class X>
 void write(const MV& v, Int i, X&& x, std::source_location where = std::source_location::current()) {
   detail::checkIndexAt(detail::CallerLocation{"write", where}, site::checkIndexInWrite, i, v);
   unsafeWrite(v, i, std::forward<X>(x));
@@ -505,7 +497,7 @@ void modify(const CallStack& chain, const MV& v, F f, Int i) {
   detail::checkIndexAt(detail::GivenChain{chain}, site::checkIndexInModify, i, v);
   unsafeModify(v, std::move(f), i);
 }
-template <detail::ArrayNotChain MV, class F>
+template <MVector MV, class F>
 void modify(const MV& v, F f, Int i, std::source_location where = std::source_location::current()) {
   detail::checkIndexAt(detail::CallerLocation{"modify", where}, site::checkIndexInModify, i, v);
   unsafeModify(v, std::move(f), i);
@@ -518,7 +510,7 @@ void modifyM(const CallStack& chain, const MV& v, F f, Int i) {
   detail::checkIndexAt(detail::GivenChain{chain}, site::checkIndexInModifyM, i, v);
   unsafeModifyM(v, std::move(f), i);
 }
-template <detail::ArrayNotChain MV, class F>
+template <MVector MV, class F>
 void modifyM(const MV& v, F f, Int i, std::source_location where = std::source_location::current()) {
   detail::checkIndexAt(detail::CallerLocation{"modifyM", where}, site::checkIndexInModifyM, i, v);
   unsafeModifyM(v, std::move(f), i);
@@ -531,7 +523,7 @@ void swap(const CallStack& chain, const MV& v, Int i, Int j) {
   detail::checkIndexAt(detail::GivenChain{chain}, site::checkIndexInSwapJ, j, v);
   unsafeSwap(v, i, j);
 }
-template <detail::ArrayNotChain MV>
+template <MVector MV>
 void swap(const MV& v, Int i, Int j, std::source_location where = std::source_location::current()) {
   detail::checkIndexAt(detail::CallerLocation{"swap", where}, site::checkIndexInSwapI, i, v);
   detail::checkIndexAt(detail::CallerLocation{"swap", where}, site::checkIndexInSwapJ, j, v);
@@ -544,7 +536,7 @@ detail::Elem<MV> exchange(const CallStack& chain, const MV& v, Int i, X&& x) {
   detail::checkIndexAt(detail::GivenChain{chain}, site::checkIndexInExchange, i, v);
   return unsafeExchange(v, i, std::forward<X>(x));
 }
-template <detail::ArrayNotChain MV, class X>
+template <MVector MV, class X>
 detail::Elem<MV> exchange(const MV& v, Int i, X&& x, std::source_location where = std::source_location::current()) {
   detail::checkIndexAt(detail::CallerLocation{"exchange", where}, site::checkIndexInExchange, i, v);
   return unsafeExchange(v, i, std::forward<X>(x));

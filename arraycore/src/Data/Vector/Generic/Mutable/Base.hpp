@@ -36,11 +36,18 @@ template <class>
 inline constexpr bool dependentFalse = false;
 }  // namespace detail
 
+// The primary template marks a type that is not a mutable array, so the
+// MVector concept simply does not hold for it; using one of its slots stops
+// compilation with a message naming the trait to specialise.
 template <class MV>
 struct MVectorImpl {
-  static_assert(detail::dependentFalse<MV>,
-                "this type is not a mutable array: specialise "
-                "Data::Vector::Generic::Mutable::Base::MVectorImpl for it");
+  using Unspecialised = void;
+  template <class... A>
+  static void basicLength(A&&...) {
+    static_assert(detail::dependentFalse<MV>,
+                  "this type is not a mutable array: specialise "
+                  "Data::Vector::Generic::Mutable::Base::MVectorImpl for it");
+  }
 };
 
 // The six defaults, written once against the derived implementation D.
@@ -101,7 +108,8 @@ struct MVectorDefaults {
 
 // An implementation of the mutable-array class for MV.
 template <class MV>
-concept MVector = requires(const MV& v, Int i, const typename MVectorImpl<MV>::Elem& x) {
+concept MVector = !requires { typename MVectorImpl<MV>::Unspecialised; } &&
+                  requires(const MV& v, Int i, const typename MVectorImpl<MV>::Elem& x) {
   typename MVectorImpl<MV>::Elem;
   { MVectorImpl<MV>::basicLength(v) } -> std::same_as<Int>;
   { MVectorImpl<MV>::basicUnsafeSlice(i, i, v) } -> std::same_as<MV>;
