@@ -22,6 +22,7 @@
 #include <Platform/List.hpp>
 
 #include "AllocCount.hpp"
+#include "Chains.hpp"
 #include "Recording.hpp"
 
 namespace G = Data::Vector::Generic;
@@ -38,51 +39,22 @@ using MVec = recording::MVec<int>;
 using LVec = recording::Vec<Lazy<int>>;
 using QVec = recording::Vec<int, false>;
 
+using chains::Entry;
+
 namespace {
 
-struct Entry {
-  std::string fn;
-  std::string pkg;
-  std::string mod;
-  std::string file;
-  int l1, c1, l2, c2;
-};
-const std::string kPkg = "arraycore-0.1.0.0";
-Entry check(std::string fn, int l1, int c1, int l2, int c2) {
-  return {std::move(fn), kPkg, "Data.Vector.Internal.Check", "src/Data/Vector/Internal/Check", l1, c1, l2, c2};
+Entry check(const std::string& fn, int l1, int c1, int l2, int c2) {
+  return chains::arraycoreSite(fn, "Data.Vector.Internal.Check", l1, c1, l2, c2);
 }
-Entry generic(std::string fn, int l1, int c1, int l2, int c2) {
-  return {std::move(fn), kPkg, "Data.Vector.Generic", "src/Data/Vector/Generic", l1, c1, l2, c2};
+Entry generic(const std::string& fn, int l1, int c1, int l2, int c2) {
+  return chains::arraycoreSite(fn, "Data.Vector.Generic", l1, c1, l2, c2);
 }
-Entry genericMutable(std::string fn, int l1, int c1, int l2, int c2) {
-  return {std::move(fn), kPkg, "Data.Vector.Generic.Mutable", "src/Data/Vector/Generic/Mutable", l1, c1, l2, c2};
+Entry genericMutable(const std::string& fn, int l1, int c1, int l2, int c2) {
+  return chains::arraycoreSite(fn, "Data.Vector.Generic.Mutable", l1, c1, l2, c2);
 }
 
 void expectEntries(const CallStack& chain, const std::vector<Entry>& want) {
-  const auto got = chain.entries();
-  ASSERT_EQ(got.size(), want.size()) << chain.render();
-  for (std::size_t k = 0; k < want.size(); ++k) {
-    SCOPED_TRACE("entry " + std::to_string(k));
-    EXPECT_EQ(got[k].function, want[k].fn);
-    EXPECT_EQ(got[k].loc.package, want[k].pkg);
-    EXPECT_EQ(got[k].loc.module, want[k].mod);
-    EXPECT_EQ(got[k].loc.file, want[k].file);
-    EXPECT_EQ(got[k].loc.startLine, want[k].l1);
-    EXPECT_EQ(got[k].loc.startCol, want[k].c1);
-    EXPECT_EQ(got[k].loc.endLine, want[k].l2);
-    EXPECT_EQ(got[k].loc.endCol, want[k].c2);
-  }
-}
-
-template <class F>
-Platform::Error raised(F&& f) {
-  try {
-    f();
-  } catch (const Platform::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error raised";
-  return Platform::Error("", CallStack());
+  EXPECT_EQ(chains::entriesOf(chain), want) << chain.render();
 }
 
 Vec ints(std::vector<int> xs) { return recording::fromStd<int>(std::move(xs)); }
@@ -151,16 +123,16 @@ TEST(GenericConvert, CopyChecksLengths) {
   const Entry callerEntry{"caller", "app-1.0", "App.Main", "src/App/Main", 7, 1, 7, 30};
 
   const MVec target = G::thaw(ints({0, 0, 0}));
-  const Platform::Error e = raised([&] { G::copy(caller, target, ints({1, 2, 3, 4})); });
+  const Platform::Error e = chains::raisedBy([&] { G::copy(caller, target, ints({1, 2, 3, 4})); });
   EXPECT_EQ(e.message(), "length mismatch");
   expectEntries(e.callStack(), {kError, kCheckError, generic("check", 2432, 16, 2432, 21), callerEntry});
   EXPECT_EQ(recording::toStd(target), (std::vector<int>{0, 0, 0}));
 
-  const Platform::Error frozen = raised([&] { G::copy(caller.freeze(), target, ints({1})); });
+  const Platform::Error frozen = chains::raisedBy([&] { G::copy(caller.freeze(), target, ints({1})); });
   expectEntries(frozen.callStack(), {callerEntry});
 
   const int line = __LINE__ + 1;
-  const Platform::Error located = raised([&] { G::copy(target, ints({})); });
+  const Platform::Error located = chains::raisedBy([&] { G::copy(target, ints({})); });
   const auto got = located.callStack().entries();
   ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[3].function, "copy");
@@ -195,7 +167,7 @@ TEST(GenericConvert, CreateAndCreateT) {
 // The clone pattern reports a negative length with the fixed chain of `new`.
 TEST(GenericConvert, CloneOfANegativeLength) {
   const Vec broken{std::make_shared<std::vector<int>>(), 0, -3};
-  const Platform::Error e = raised([&] { (void)G::detail::cloneMutable(broken); });
+  const Platform::Error e = chains::raisedBy([&] { (void)G::detail::cloneMutable(broken); });
   EXPECT_EQ(e.message(), "negative length -3");
   expectEntries(e.callStack(), {kError, kCheckError, check("check", 132, 22, 132, 27),
                                 genericMutable("checkLength", 465, 9, 465, 20), generic("new", 2567, 11, 2567, 16)});
@@ -277,10 +249,10 @@ TEST(GenericStream, UnstreamGrowthAndBounds) {
 
 // A hint below the real count is refused, not written past.
 TEST(GenericStream, OverfullBundlesRaiseInternalErrors) {
-  const Platform::Error e = raised([] { (void)G::unstream(bundleOf({1, 2, 3}, SZ::Exact(2))); });
+  const Platform::Error e = chains::raisedBy([] { (void)G::unstream(bundleOf({1, 2, 3}, SZ::Exact(2))); });
   EXPECT_NE(e.message().find("Internal error"), std::string::npos);
 
-  const Platform::Error r = raised([] { (void)G::unstreamR(bundleOf({1, 2, 3}, SZ::Max(2))); });
+  const Platform::Error r = chains::raisedBy([] { (void)G::unstreamR(bundleOf({1, 2, 3}, SZ::Max(2))); });
   EXPECT_EQ(r.message(),
             "*** Internal error in package arraycore ***\n*** Please submit a bug report at "
             "https://github.com/arraycore-suite/arraycore/issues\n"
@@ -598,11 +570,11 @@ TEST(GenericConstruct, ConstructWithANegativeCount) {
                               genericMutable("checkLength", 465, 9, 465, 20), generic("new", line, c1, line, c2)};
   };
   recording::clearLog();
-  const Platform::Error n = raised([] { (void)G::constructN<Vec>(-1, [](const Vec&) { return 0; }); });
+  const Platform::Error n = chains::raisedBy([] { (void)G::constructN<Vec>(-1, [](const Vec&) { return 0; }); });
   EXPECT_EQ(n.message(), "negative length -1");
   expectEntries(n.callStack(), chain(627, 11, 16));
   EXPECT_TRUE(recording::callsOf("basicUnsafeNew").empty());
-  const Platform::Error r = raised([] { (void)G::constructrN<Vec>(-7, [](const Vec&) { return 0; }); });
+  const Platform::Error r = chains::raisedBy([] { (void)G::constructrN<Vec>(-7, [](const Vec&) { return 0; }); });
   EXPECT_EQ(r.message(), "negative length -7");
   expectEntries(r.callStack(), chain(652, 19, 24));
 }
@@ -673,7 +645,7 @@ TEST(GenericRecipe, CloneKeepsElementsUnevaluated) {
 TEST(GenericRecipe, CloneOfANegativeLengthFailsWhenRun) {
   const Vec broken{std::make_shared<std::vector<int>>(), 0, -3};
   const auto r = G::clone(broken);
-  const Platform::Error e = raised([&] { (void)G::new_(r); });
+  const Platform::Error e = chains::raisedBy([&] { (void)G::new_(r); });
   EXPECT_EQ(e.message(), "negative length -3");
   expectEntries(e.callStack(), {kError, kCheckError, check("check", 132, 22, 132, 27),
                                 genericMutable("checkLength", 465, 9, 465, 20), generic("new", 2567, 11, 2567, 16)});

@@ -17,6 +17,7 @@
 #include <Platform/Context.hpp>
 #include <Platform/Error.hpp>
 
+#include "Chains.hpp"
 #include "Recording.hpp"
 
 namespace G = Data::Vector::Generic;
@@ -26,23 +27,15 @@ using Platform::Lazy;
 using Vec = recording::Vec<int>;
 using LVec = recording::Vec<Lazy<int>>;
 
+using chains::Entry;
+
 namespace {
 
-// One expected chain entry, written as the literal record it stands for.
-struct Entry {
-  std::string fn;
-  std::string pkg;
-  std::string mod;
-  std::string file;
-  int l1, c1, l2, c2;
-};
-
-const std::string kPkg = "arraycore-0.1.0.0";
-Entry check(std::string fn, int l1, int c1, int l2, int c2) {
-  return {std::move(fn), kPkg, "Data.Vector.Internal.Check", "src/Data/Vector/Internal/Check", l1, c1, l2, c2};
+Entry check(const std::string& fn, int l1, int c1, int l2, int c2) {
+  return chains::arraycoreSite(fn, "Data.Vector.Internal.Check", l1, c1, l2, c2);
 }
-Entry generic(std::string fn, int l1, int c1, int l2, int c2) {
-  return {std::move(fn), kPkg, "Data.Vector.Generic", "src/Data/Vector/Generic", l1, c1, l2, c2};
+Entry generic(const std::string& fn, int l1, int c1, int l2, int c2) {
+  return chains::arraycoreSite(fn, "Data.Vector.Generic", l1, c1, l2, c2);
 }
 
 // A caller's own chain of one entry.
@@ -51,31 +44,7 @@ const Entry kCaller{"caller", "app-1.0", "App.Main", "src/App/Main", 12, 3, 12, 
 CallStack callerChain() { return CallStack().push("caller", kCallerLoc); }
 
 void expectEntries(const CallStack& chain, const std::vector<Entry>& want) {
-  const auto got = chain.entries();
-  ASSERT_EQ(got.size(), want.size()) << chain.render();
-  for (std::size_t k = 0; k < want.size(); ++k) {
-    SCOPED_TRACE("entry " + std::to_string(k));
-    EXPECT_EQ(got[k].function, want[k].fn);
-    EXPECT_EQ(got[k].loc.package, want[k].pkg);
-    EXPECT_EQ(got[k].loc.module, want[k].mod);
-    EXPECT_EQ(got[k].loc.file, want[k].file);
-    EXPECT_EQ(got[k].loc.startLine, want[k].l1);
-    EXPECT_EQ(got[k].loc.startCol, want[k].c1);
-    EXPECT_EQ(got[k].loc.endLine, want[k].l2);
-    EXPECT_EQ(got[k].loc.endCol, want[k].c2);
-  }
-}
-
-// Runs f, which must raise; gives the error.
-template <class F>
-Platform::Error raised(F&& f) {
-  try {
-    f();
-  } catch (const Platform::Error& e) {
-    return e;
-  }
-  ADD_FAILURE() << "no error raised";
-  return Platform::Error("", CallStack());
+  EXPECT_EQ(chains::entriesOf(chain), want) << chain.render();
 }
 
 Vec ints(std::vector<int> xs) { return recording::fromStd<int>(std::move(xs)); }
@@ -156,7 +125,7 @@ TEST(GenericIndex, FailureTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Platform::Error e = raised(c.run);
+    const Platform::Error e = chains::raisedBy(c.run);
     EXPECT_EQ(e.message(), c.message);
     expectEntries(e.callStack(), c.chain);
   }
@@ -165,7 +134,7 @@ TEST(GenericIndex, FailureTable) {
 TEST(GenericIndex, CapturedCallerLocation) {
   const Vec v = ints({1, 2});
   const int line = __LINE__ + 1;
-  const Platform::Error e = raised([&] { (void)G::at(v, 2); });
+  const Platform::Error e = chains::raisedBy([&] { (void)G::at(v, 2); });
   EXPECT_EQ(e.message(), "index out of bounds (2,2)");
   const auto got = e.callStack().entries();
   ASSERT_EQ(got.size(), 5u);
@@ -175,7 +144,7 @@ TEST(GenericIndex, CapturedCallerLocation) {
   EXPECT_NE(std::string(got[4].loc.file).find("GenericIndexTest.cpp"), std::string::npos);
 
   const int line2 = __LINE__ + 1;
-  const Platform::Error e2 = raised([&] { (void)G::indexM<Platform::Id>(v, -1); });
+  const Platform::Error e2 = chains::raisedBy([&] { (void)G::indexM<Platform::Id>(v, -1); });
   const auto got2 = e2.callStack().entries();
   ASSERT_EQ(got2.size(), 5u);
   EXPECT_EQ(got2[4].function, "indexM");
@@ -191,7 +160,7 @@ TEST(GenericIndex, FrozenChainPassesThrough) {
            [&] { (void)G::indexM<Platform::Id>(frozen, v, 5); },
            [&] { (void)G::slice(frozen, 0, 2, v); },
        }) {
-    const Platform::Error e = raised(run);
+    const Platform::Error e = chains::raisedBy(run);
     EXPECT_TRUE(e.callStack().frozen());
     expectEntries(e.callStack(), {kCaller});
   }
@@ -241,13 +210,13 @@ TEST(GenericSlice, FailureTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Platform::Error e = raised(c.run);
+    const Platform::Error e = chains::raisedBy(c.run);
     EXPECT_EQ(e.message(), c.message);
     expectEntries(e.callStack(), c.chain);
   }
 
   const int line = __LINE__ + 1;
-  const Platform::Error e = raised([&] { (void)G::slice(3, 2, four); });
+  const Platform::Error e = chains::raisedBy([&] { (void)G::slice(3, 2, four); });
   const auto got = e.callStack().entries();
   ASSERT_EQ(got.size(), 5u);
   EXPECT_EQ(got[4].function, "slice");
