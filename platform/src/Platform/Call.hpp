@@ -83,6 +83,10 @@ decltype(auto) callWith(F& f, std::index_sequence<I...>, X&&... x) {
 
 }  // namespace detail
 
+// The value a plain or deferred argument stands for: T for T and Lazy<T>.
+template <class X>
+using ValueOf = detail::ArgValueT<X>;
+
 // True when f can be called with these arguments under the probing rule.
 template <class F, class... X>
 inline constexpr bool callable = detail::firstMask<std::remove_reference_t<F>, 0, X...>() < (std::size_t{1} << sizeof...(X));

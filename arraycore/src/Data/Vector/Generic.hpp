@@ -178,26 +178,8 @@ struct CallerLocation {
   CallStack get() const { return CallStack::fromCaller(function, where); }
 };
 
-// The value a plain or deferred argument stands for.
-template <class X>
-struct ValueOfT {
-  using type = std::remove_cvref_t<X>;
-};
-template <class T>
-struct ValueOfT<Lazy<T>> {
-  using type = T;
-};
-template <class X>
-using ValueOf = typename ValueOfT<std::remove_cvref_t<X>>::type;
+using Platform::ValueOf;
 
-// x as a T, forcing it if it is deferred.
-template <class T, class X>
-T valueAs(X&& x) {
-  if constexpr (Platform::IsLazy<X>)
-    return static_cast<T>(x.get());
-  else
-    return static_cast<T>(std::forward<X>(x));
-}
 
 // x as a deferred T, without forcing it.
 template <class T, class X>
@@ -1193,7 +1175,7 @@ V enumFromStepN(X&& x, Y&& y, Int n) {
   using T = detail::ValueOf<E>;
   using Num = std::conditional_t<std::is_void_v<N>, StdNum<T>, N>;
   if constexpr (Platform::IsLazy<X>) x.force();
-  const T step = detail::valueAs<T>(std::forward<Y>(y));
+  const T step = Platform::forcedAs<T>(std::forward<Y>(y));
   const Int m = detail::clampCount(n);
   MutableOf<V> mv = detail::alloc<V>(m);
   if (m > 0) {
@@ -1223,7 +1205,7 @@ template <Vector V, class En = void, class X>
 V enumFromTo(const X& x, const X& y) {
   using T = detail::ValueOf<ElemOf<V>>;
   using Enum = std::conditional_t<std::is_void_v<En>, StdEnum<T>, En>;
-  return fromList<V>(Enum::enumFromTo(detail::valueAs<T>(x), detail::valueAs<T>(y)));
+  return fromList<V>(Enum::enumFromTo(Platform::forcedAs<T>(x), Platform::forcedAs<T>(y)));
 }
 
 // The element type's enumeration from x, then y, to z (En::enumFromThenTo).
@@ -1232,7 +1214,7 @@ template <Vector V, class En = void, class X>
 V enumFromThenTo(const X& x, const X& y, const X& z) {
   using T = detail::ValueOf<ElemOf<V>>;
   using Enum = std::conditional_t<std::is_void_v<En>, StdEnum<T>, En>;
-  return fromList<V>(Enum::enumFromThenTo(detail::valueAs<T>(x), detail::valueAs<T>(y), detail::valueAs<T>(z)));
+  return fromList<V>(Enum::enumFromThenTo(Platform::forcedAs<T>(x), Platform::forcedAs<T>(y), Platform::forcedAs<T>(z)));
 }
 
 // ===========================================================================
@@ -1299,7 +1281,7 @@ auto concatMap(F f, const V& v) {
   for (Int i = 0; i < n; ++i) {
     E x = detail::read(v, i);
     const Int c = M::basicLength(mv);
-    const Out w = detail::valueAs<Out>(Platform::call(f, x));
+    const Out w = Platform::forcedAs<Out>(Platform::call(f, x));
     const Int m = VectorImpl<Out>::basicLength(w);
     const Int end = detail::addLengths(j, m);
     if (c < end) {
@@ -1335,8 +1317,8 @@ template <class F, class Z, Vector V>
 detail::ValueOf<Z> foldlPrime(F f, Z z, const V& v) {
   using A = detail::ValueOf<Z>;
   const Int n = VectorImpl<V>::basicLength(v);
-  A acc = detail::valueAs<A>(std::move(z));
-  for (Int i = 0; i < n; ++i) acc = detail::valueAs<A>(Platform::call(f, acc, detail::read(v, i)));
+  A acc = Platform::forcedAs<A>(std::move(z));
+  for (Int i = 0; i < n; ++i) acc = Platform::forcedAs<A>(Platform::call(f, acc, detail::read(v, i)));
   return acc;
 }
 
@@ -1362,8 +1344,8 @@ detail::ValueOf<ElemOf<V>> foldl1Prime(F f, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   if (n == 0) [[unlikely]]
     emptyFoldError(EmptyFold::Foldl1MPrime);
-  A acc = detail::valueAs<A>(detail::read(v, 0));
-  for (Int i = 1; i < n; ++i) acc = detail::valueAs<A>(Platform::call(f, acc, detail::read(v, i)));
+  A acc = Platform::forcedAs<A>(detail::read(v, 0));
+  for (Int i = 1; i < n; ++i) acc = Platform::forcedAs<A>(Platform::call(f, acc, detail::read(v, i)));
   return acc;
 }
 
@@ -1383,8 +1365,8 @@ template <class F, class Z, Vector V>
 detail::ValueOf<Z> ifoldlPrime(F f, Z z, const V& v) {
   using A = detail::ValueOf<Z>;
   const Int n = VectorImpl<V>::basicLength(v);
-  A acc = detail::valueAs<A>(std::move(z));
-  for (Int i = 0; i < n; ++i) acc = detail::valueAs<A>(Platform::call(f, acc, i, detail::read(v, i)));
+  A acc = Platform::forcedAs<A>(std::move(z));
+  for (Int i = 0; i < n; ++i) acc = Platform::forcedAs<A>(Platform::call(f, acc, i, detail::read(v, i)));
   return acc;
 }
 
@@ -1406,9 +1388,9 @@ struct RightRest {
   }
   A step(Int i) const {
     if constexpr (Indexed)
-      return valueAs<A>(Platform::call(f.get(), i, read(v, i), at(i + 1)));
+      return Platform::forcedAs<A>(Platform::call(f.get(), i, read(v, i), at(i + 1)));
     else
-      return valueAs<A>(Platform::call(f.get(), read(v, i), at(i + 1)));
+      return Platform::forcedAs<A>(Platform::call(f.get(), read(v, i), at(i + 1)));
   }
 };
 
@@ -1432,12 +1414,12 @@ Lazy<A> rightFoldByValue(F f, Z z, const V& v, Int n) {
   return Lazy<A>::defer([f = std::move(f), z = std::move(z), v, n]() -> A {
     if constexpr (Platform::IsLazy<E> && elemForced)
       for (Int i = 0; i < n; ++i) read(v, i).force();
-    A acc = valueAs<A>(z);
+    A acc = Platform::forcedAs<A>(z);
     for (Int i = n; i-- > 0;) {
       if constexpr (Indexed)
-        acc = valueAs<A>(Platform::call(f, i, read(v, i), acc));
+        acc = Platform::forcedAs<A>(Platform::call(f, i, read(v, i), acc));
       else
-        acc = valueAs<A>(Platform::call(f, read(v, i), acc));
+        acc = Platform::forcedAs<A>(Platform::call(f, read(v, i), acc));
     }
     return acc;
   });
@@ -1468,7 +1450,7 @@ struct Right1Rest {
     if (i >= n) return lazyAs<A>(std::move(y));
     return Lazy<A>::defer([self = *this, i, y = std::move(y)]() -> A {
       ElemOf<V> x = read(self.v, i);
-      return valueAs<A>(Platform::call(self.f.get(), y, self.go(i + 1, std::move(x))));
+      return Platform::forcedAs<A>(Platform::call(self.f.get(), y, self.go(i + 1, std::move(x))));
     });
   }
 };
@@ -1489,8 +1471,8 @@ template <class F, class Z, Vector V>
 detail::ValueOf<Z> foldrPrime(F f, Z z, const V& v) {
   using A = detail::ValueOf<Z>;
   const Int n = VectorImpl<V>::basicLength(v);
-  A acc = detail::valueAs<A>(std::move(z));
-  for (Int i = n; i-- > 0;) acc = detail::valueAs<A>(Platform::call(f, detail::read(v, i), acc));
+  A acc = Platform::forcedAs<A>(std::move(z));
+  for (Int i = n; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, detail::read(v, i), acc));
   return acc;
 }
 
@@ -1511,8 +1493,8 @@ Lazy<detail::ValueOf<ElemOf<V>>> foldr1(F f, const V& v) {
     return Lazy<A>::defer([f = std::move(f), v, n]() -> A {
       if constexpr (Platform::IsLazy<E> && !detail::lazyAt<F, 0, E, Lazy<A>>)
         for (Int i = 0; i + 1 < n; ++i) detail::read(v, i).force();
-      A acc = detail::valueAs<A>(detail::read(v, n - 1));
-      for (Int i = n - 1; i-- > 0;) acc = detail::valueAs<A>(Platform::call(f, detail::read(v, i), acc));
+      A acc = Platform::forcedAs<A>(detail::read(v, n - 1));
+      for (Int i = n - 1; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, detail::read(v, i), acc));
       return acc;
     });
   }
@@ -1526,8 +1508,8 @@ detail::ValueOf<ElemOf<V>> foldr1Prime(F f, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   if (n == 0) [[unlikely]]
     emptyFoldError(EmptyFold::Foldl1MPrime);
-  A acc = detail::valueAs<A>(detail::read(v, n - 1));
-  for (Int i = n - 1; i-- > 0;) acc = detail::valueAs<A>(Platform::call(f, detail::read(v, i), acc));
+  A acc = Platform::forcedAs<A>(detail::read(v, n - 1));
+  for (Int i = n - 1; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, detail::read(v, i), acc));
   return acc;
 }
 
@@ -1543,8 +1525,8 @@ template <class F, class Z, Vector V>
 detail::ValueOf<Z> ifoldrPrime(F f, Z z, const V& v) {
   using A = detail::ValueOf<Z>;
   const Int n = VectorImpl<V>::basicLength(v);
-  A acc = detail::valueAs<A>(std::move(z));
-  for (Int i = n; i-- > 0;) acc = detail::valueAs<A>(Platform::call(f, i, detail::read(v, i), acc));
+  A acc = Platform::forcedAs<A>(std::move(z));
+  for (Int i = n; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, i, detail::read(v, i), acc));
   return acc;
 }
 
@@ -1565,10 +1547,10 @@ struct MonoidRest {
   Int n;
 
   Lazy<M> at(Int i) const {
-    if (i >= n) return Lazy<M>::defer([]() -> M { return valueAs<M>(Mon::mempty()); });
+    if (i >= n) return Lazy<M>::defer([]() -> M { return Platform::forcedAs<M>(Mon::mempty()); });
     return Lazy<M>::defer([self = *this, i]() -> M {
       Lazy<M> fx = applySlot<Lazy<M>>(self.f, read(self.v, i));
-      return valueAs<M>(Platform::call(Mappend<Mon>{}, fx, self.at(i + 1)));
+      return Platform::forcedAs<M>(Platform::call(Mappend<Mon>{}, fx, self.at(i + 1)));
     });
   }
 };
@@ -1596,10 +1578,10 @@ auto foldMap(F f, const V& v) {
         if constexpr (detail::lazyAt<MA, 0, Lazy<M>, Lazy<M>>)
           fx.push_back(detail::applySlot<Lazy<M>>(f, detail::read(v, i)));
         else
-          fx.push_back(Lazy<M>::value(detail::valueAs<M>(Platform::call(f.get(), detail::read(v, i)))));
+          fx.push_back(Lazy<M>::value(Platform::forcedAs<M>(Platform::call(f.get(), detail::read(v, i)))));
       }
-      M acc = detail::valueAs<M>(Mon::mempty());
-      for (Int i = n; i-- > 0;) acc = detail::valueAs<M>(Platform::call(MA{}, fx[static_cast<std::size_t>(i)], acc));
+      M acc = Platform::forcedAs<M>(Mon::mempty());
+      for (Int i = n; i-- > 0;) acc = Platform::forcedAs<M>(Platform::call(MA{}, fx[static_cast<std::size_t>(i)], acc));
       return acc;
     });
   }
@@ -1614,14 +1596,14 @@ auto foldMapPrime(F f, const V& v) {
   using M = detail::ValueOf<Platform::CallResult<const F&, const E&>>;
   using MA = detail::Mappend<Mon>;
   const Int n = VectorImpl<V>::basicLength(v);
-  M acc = detail::valueAs<M>(Mon::mempty());
+  M acc = Platform::forcedAs<M>(Mon::mempty());
   if constexpr (detail::lazyAt<MA, 1, M, Lazy<M>>) {
     auto fn = Platform::Shared<F>(std::move(f));
     for (Int i = 0; i < n; ++i)
-      acc = detail::valueAs<M>(Platform::call(MA{}, acc, detail::applySlot<Lazy<M>>(fn, detail::read(v, i))));
+      acc = Platform::forcedAs<M>(Platform::call(MA{}, acc, detail::applySlot<Lazy<M>>(fn, detail::read(v, i))));
   } else {
     for (Int i = 0; i < n; ++i)
-      acc = detail::valueAs<M>(Platform::call(MA{}, acc, detail::valueAs<M>(Platform::call(f, detail::read(v, i)))));
+      acc = Platform::forcedAs<M>(Platform::call(MA{}, acc, Platform::forcedAs<M>(Platform::call(f, detail::read(v, i)))));
   }
   return acc;
 }
@@ -1649,7 +1631,7 @@ template <Vector V>
 bool and_(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   for (Int i = 0; i < n; ++i)
-    if (!detail::valueAs<bool>(detail::read(v, i))) return false;
+    if (!Platform::forcedAs<bool>(detail::read(v, i))) return false;
   return true;
 }
 
@@ -1658,7 +1640,7 @@ template <Vector V>
 bool or_(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   for (Int i = 0; i < n; ++i)
-    if (detail::valueAs<bool>(detail::read(v, i))) return true;
+    if (Platform::forcedAs<bool>(detail::read(v, i))) return true;
   return false;
 }
 
@@ -1670,7 +1652,7 @@ auto sum(const V& v) {
   using Num = std::conditional_t<std::is_void_v<N>, StdNum<A>, N>;
   const Int n = VectorImpl<V>::basicLength(v);
   A acc = Num::fromInteger(mpz_class(0));
-  for (Int i = 0; i < n; ++i) acc = Num::plus(acc, detail::valueAs<A>(detail::read(v, i)));
+  for (Int i = 0; i < n; ++i) acc = Num::plus(acc, Platform::forcedAs<A>(detail::read(v, i)));
   return acc;
 }
 
@@ -1681,7 +1663,7 @@ auto product(const V& v) {
   using Num = std::conditional_t<std::is_void_v<N>, StdNum<A>, N>;
   const Int n = VectorImpl<V>::basicLength(v);
   A acc = Num::fromInteger(mpz_class(1));
-  for (Int i = 0; i < n; ++i) acc = Num::times(acc, detail::valueAs<A>(detail::read(v, i)));
+  for (Int i = 0; i < n; ++i) acc = Num::times(acc, Platform::forcedAs<A>(detail::read(v, i)));
   return acc;
 }
 
