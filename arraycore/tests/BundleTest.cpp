@@ -11,6 +11,7 @@
 #include <Platform/Error.hpp>
 
 #include "Recording.hpp"
+#include "Streams.hpp"
 
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
@@ -23,20 +24,10 @@ using LVec = recording::Vec<Lazy<int>>;
 
 namespace {
 
-// A stream in context C that yields the present entries and skips at the
-// absent ones, counting its step actions.
+// A scripted stream that counts its step actions.
 template <class C, class E = int>
 auto scripted(std::vector<std::optional<E>> script, std::shared_ptr<int> steps) {
-  auto data = std::make_shared<const std::vector<std::optional<E>>>(std::move(script));
-  return makeStream<C>(
-      [data, steps](std::size_t i) {
-        ++*steps;
-        using Out = Step<E, std::size_t>;
-        if (i >= data->size()) return C::pure(Out::done());
-        if (!(*data)[i]) return C::pure(Out::skip(i + 1));
-        return C::pure(Out::yield(*(*data)[i], i + 1));
-      },
-      std::size_t{0});
+  return streams::scripted<C, E>(std::move(script), [steps](std::size_t) { ++*steps; });
 }
 
 // What a stream does when stepped to its end: 'Y' per yield, 'S' per skip.

@@ -19,6 +19,9 @@
 using chains::Entry;
 using chains::entriesOf;
 using chains::raisedBy;
+using chains::pushedChain;
+using chains::pushedEntries;
+using chains::userOuter;
 
 namespace {
 
@@ -31,22 +34,9 @@ using Platform::Lazy;
 constexpr Int kMax = INT64_MAX;
 constexpr Int kMin = INT64_MIN;
 
-
 Entry checkSite(const char* fn, int sl, int sc, int el, int ec) {
-  return {fn, "arraycore-0.1.0.0", "Data.Vector.Internal.Check", "src/Data/Vector/Internal/Check", sl, sc, el, ec};
+  return chains::arraycoreSite(fn, "Data.Vector.Internal.Check", sl, sc, el, ec);
 }
-
-
-// The caller chains a check may be given.
-const Platform::SrcLoc userOuter{"user-1.0", "User.Outer", "src/User/Outer", 7, 3, 7, 20};
-const Platform::SrcLoc userInner{"user-1.0", "User.Inner", "src/User/Inner", 41, 9, 41, 15};
-
-CallStack pushedChain() { return CallStack().push("outer", userOuter).push("inner", userInner); }
-
-const std::vector<Entry> pushedEntries = {
-    {"inner", "user-1.0", "User.Inner", "src/User/Inner", 41, 9, 41, 15},
-    {"outer", "user-1.0", "User.Outer", "src/User/Outer", 7, 3, 7, 20},
-};
 
 struct Failing {
   const char* name;

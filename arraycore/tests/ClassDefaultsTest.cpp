@@ -18,11 +18,6 @@ using MI = MVectorImpl<MV>;
 
 namespace {
 
-MV filled(std::vector<int> xs) {
-  const Int n = static_cast<Int>(xs.size());
-  return MV{std::make_shared<std::vector<int>>(std::move(xs)), 0, n};
-}
-
 // The copies (target offset, source offset, length) a call made.
 std::vector<std::vector<Int>> copies() {
   std::vector<std::vector<Int>> out;
@@ -45,7 +40,7 @@ TEST(MVectorDefaults, SetFillsByDoublingCopies) {
       {8, {{1, 0, 1}, {2, 0, 2}, {4, 0, 4}}},
   };
   for (const Case& c : cases) {
-    MV v = filled(std::vector<int>(static_cast<std::size_t>(c.n), 0));
+    MV v = recording::mfromStd<int>(std::vector<int>(static_cast<std::size_t>(c.n), 0));
     recording::clearLog();
     MI::basicSet(v, 7);
     EXPECT_EQ(copies(), c.copies) << "n = " << c.n;
@@ -55,7 +50,7 @@ TEST(MVectorDefaults, SetFillsByDoublingCopies) {
 
 TEST(MVectorDefaults, SetOnAPowerOfTwoMakesOneCopyPerDoubling) {
   for (Int k = 0; k <= 10; ++k) {
-    MV v = filled(std::vector<int>(std::size_t{1} << k, 0));
+    MV v = recording::mfromStd<int>(std::vector<int>(std::size_t{1} << k, 0));
     recording::clearLog();
     MI::basicSet(v, 1);
     EXPECT_EQ(static_cast<Int>(copies().size()), k == 0 ? 1 : k) << "2^" << k;
@@ -64,21 +59,21 @@ TEST(MVectorDefaults, SetOnAPowerOfTwoMakesOneCopyPerDoubling) {
 }
 
 TEST(MVectorDefaults, CopyReadsTheSourceLengthOnly) {
-  MV target = filled({1, 2, 3});
+  MV target = recording::mfromStd<int>({1, 2, 3});
   recording::clearLog();
-  MVectorImpl<MV>::MVectorDefaults::basicUnsafeCopy(target, filled({}));
+  MVectorImpl<MV>::MVectorDefaults::basicUnsafeCopy(target, recording::mfromStd<int>({}));
   EXPECT_TRUE(recording::callsOf("basicUnsafeWrite").empty());
   EXPECT_EQ(recording::toStd(target), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(MVectorDefaults, MoveThroughATemporaryOnlyWhenTheOperandsOverlap) {
-  MV v = filled({1, 2, 3, 4, 5});
+  MV v = recording::mfromStd<int>({1, 2, 3, 4, 5});
   recording::clearLog();
   MI::basicUnsafeMove(MI::basicUnsafeSlice(1, 4, v), MI::basicUnsafeSlice(0, 4, v));
   EXPECT_EQ(recording::toStd(v), (std::vector<int>{1, 1, 2, 3, 4}));
   EXPECT_EQ(recording::callsOf("basicUnsafeNew").size(), 1u);
 
-  MV w = filled({1, 2, 3, 4});
+  MV w = recording::mfromStd<int>({1, 2, 3, 4});
   recording::clearLog();
   MI::basicUnsafeMove(MI::basicUnsafeSlice(0, 2, w), MI::basicUnsafeSlice(2, 2, w));
   EXPECT_EQ(recording::toStd(w), (std::vector<int>{3, 4, 3, 4}));
@@ -87,7 +82,7 @@ TEST(MVectorDefaults, MoveThroughATemporaryOnlyWhenTheOperandsOverlap) {
 }
 
 TEST(MVectorDefaults, GrowLeavesTheArgumentValid) {
-  MV v = filled({4, 5});
+  MV v = recording::mfromStd<int>({4, 5});
   recording::clearLog();
   MV same = MI::basicUnsafeGrow(v, 0);
   EXPECT_EQ(recording::toStd(same), (std::vector<int>{4, 5}));

@@ -24,6 +24,7 @@
 #include "AllocCount.hpp"
 #include "Chains.hpp"
 #include "Recording.hpp"
+#include "Streams.hpp"
 
 namespace G = Data::Vector::Generic;
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
@@ -74,20 +75,6 @@ std::vector<Int> growSteps() {
   std::vector<Int> out;
   for (const Call& c : recording::callsOf("basicUnsafeGrow")) out.push_back(c.args.at(0));
   return out;
-}
-
-// A pure bundle of one-element chunks with the given elements and hint.
-template <class V = Vec>
-auto bundleOf(std::vector<int> xs, SZ::Size hint) {
-  auto data = std::make_shared<const std::vector<int>>(std::move(xs));
-  auto st = makeStream<Platform::Id>(
-      [data](std::size_t i) {
-        using Out = Step<int, std::size_t>;
-        if (i >= data->size()) return Out::done();
-        return Out::yield((*data)[i], i + 1);
-      },
-      std::size_t{0});
-  return B::fromStream<V>(std::move(st), std::move(hint));
 }
 
 const Entry kError = check("error", 100, 12, 100, 19);
@@ -222,15 +209,15 @@ TEST(GenericStream, UnstreamCopiesArrayChunksAsBlocks) {
 
 TEST(GenericStream, UnstreamGrowthAndBounds) {
   recording::clearLog();
-  EXPECT_EQ(G::unstream(bundleOf({}, SZ::Exact(0))).length, 0);
+  EXPECT_EQ(G::unstream(streams::bundleOf<Vec>({}, SZ::Exact(0))).length, 0);
   EXPECT_EQ(recording::callsOf("basicUnsafeNew"), (std::vector<Call>{{"basicUnsafeNew", {0}}}));
 
   recording::clearLog();
-  EXPECT_EQ(G::unstream(bundleOf({}, SZ::Unknown())).length, 0);
+  EXPECT_EQ(G::unstream(streams::bundleOf<Vec>({}, SZ::Unknown())).length, 0);
   EXPECT_TRUE(growSteps().empty());
 
   recording::clearLog();
-  const Vec five = G::unstream(bundleOf({1, 2, 3, 4, 5}, SZ::Unknown()));
+  const Vec five = G::unstream(streams::bundleOf<Vec>({1, 2, 3, 4, 5}, SZ::Unknown()));
   EXPECT_EQ(five.toStd(), (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(growSteps(), (std::vector<Int>{1, 1, 2, 4}));  // 0 -> 1 -> 2 -> 4 -> 8
   EXPECT_EQ(five.store->size(), 8u);
@@ -242,17 +229,17 @@ TEST(GenericStream, UnstreamGrowthAndBounds) {
   EXPECT_EQ(growSteps(), (std::vector<Int>{10, 10}));  // 0 -> 10 -> 20
 
   recording::clearLog();
-  const Vec bounded = G::unstream(bundleOf({1, 2, 3}, SZ::Max(8)));
+  const Vec bounded = G::unstream(streams::bundleOf<Vec>({1, 2, 3}, SZ::Max(8)));
   EXPECT_EQ(bounded.toStd(), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(recording::callsOf("basicUnsafeNew"), (std::vector<Call>{{"basicUnsafeNew", {8}}}));
 }
 
 // A hint below the real count is refused, not written past.
 TEST(GenericStream, OverfullBundlesRaiseInternalErrors) {
-  const Platform::Error e = chains::raisedBy([] { (void)G::unstream(bundleOf({1, 2, 3}, SZ::Exact(2))); });
+  const Platform::Error e = chains::raisedBy([] { (void)G::unstream(streams::bundleOf<Vec>({1, 2, 3}, SZ::Exact(2))); });
   EXPECT_NE(e.message().find("Internal error"), std::string::npos);
 
-  const Platform::Error r = chains::raisedBy([] { (void)G::unstreamR(bundleOf({1, 2, 3}, SZ::Max(2))); });
+  const Platform::Error r = chains::raisedBy([] { (void)G::unstreamR(streams::bundleOf<Vec>({1, 2, 3}, SZ::Max(2))); });
   EXPECT_EQ(r.message(),
             "*** Internal error in package arraycore ***\n*** Please submit a bug report at "
             "https://github.com/arraycore-suite/arraycore/issues\n"
@@ -264,13 +251,13 @@ TEST(GenericStream, UnstreamR) {
   EXPECT_EQ(G::unstreamR(G::stream(ints({1, 2, 3}))).toStd(), (std::vector<int>{3, 2, 1}));
 
   recording::clearLog();
-  const Vec two = G::unstreamR(bundleOf({1, 2}, SZ::Max(5)));
+  const Vec two = G::unstreamR(streams::bundleOf<Vec>({1, 2}, SZ::Max(5)));
   EXPECT_EQ(two.toStd(), (std::vector<int>{2, 1}));
   EXPECT_EQ(two.offset, 3);  // the last two slots of five
   EXPECT_EQ(two.store->size(), 5u);
 
   recording::clearLog();
-  const Vec grown = G::unstreamR(bundleOf({1, 2, 3, 4, 5}, SZ::Unknown()));
+  const Vec grown = G::unstreamR(streams::bundleOf<Vec>({1, 2, 3, 4, 5}, SZ::Unknown()));
   EXPECT_EQ(grown.toStd(), (std::vector<int>{5, 4, 3, 2, 1}));
   // Growth at the front: 0 -> 1 -> 2 -> 4 -> 8, old elements moved to the back,
   // the new front initialised.

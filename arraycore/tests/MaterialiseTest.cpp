@@ -15,6 +15,7 @@
 #include "AllocCount.hpp"
 #include "Chains.hpp"
 #include "Recording.hpp"
+#include "Streams.hpp"
 
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
@@ -35,20 +36,11 @@ using chains::raisedBy;
 
 namespace {
 
-// A stream in context C that yields the present entries and skips at the
-// absent ones; each step is logged as "step" with its position.
+// A scripted stream whose steps are logged as "step" with their position.
 template <class C, class E = int>
 auto scripted(std::vector<std::optional<E>> script) {
-  auto data = std::make_shared<const std::vector<std::optional<E>>>(std::move(script));
-  return makeStream<C>(
-      [data](std::size_t i) {
-        recording::log().push_back({"step", {static_cast<Int>(i)}});
-        using Out = Step<E, std::size_t>;
-        if (i >= data->size()) return C::pure(Out::done());
-        if (!(*data)[i]) return C::pure(Out::skip(i + 1));
-        return C::pure(Out::yield(*(*data)[i], i + 1));
-      },
-      std::size_t{0});
+  return streams::scripted<C, E>(std::move(script),
+                                 [](std::size_t i) { recording::log().push_back({"step", {static_cast<Int>(i)}}); });
 }
 
 template <class C>

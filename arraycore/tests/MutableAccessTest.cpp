@@ -25,30 +25,18 @@ using LMVec = recording::MVec<Lazy<int>>;
 using chains::Entry;
 using chains::entriesOf;
 using chains::raisedBy;
+using chains::pushedChain;
+using chains::pushedEntries;
+using chains::userOuter;
 
 namespace {
 
-MVec arrayOf(std::vector<int> xs) {
-  const Int n = static_cast<Int>(xs.size());
-  return MVec{std::make_shared<std::vector<int>>(std::move(xs)), 0, n};
-}
-
-
 Entry checkSite(const char* fn, int sl, int sc, int el, int ec) {
-  return {fn, "arraycore-0.1.0.0", "Data.Vector.Internal.Check", "src/Data/Vector/Internal/Check", sl, sc, el, ec};
+  return chains::arraycoreSite(fn, "Data.Vector.Internal.Check", sl, sc, el, ec);
 }
 Entry mutableSite(const char* fn, int sl, int sc, int el, int ec) {
-  return {fn, "arraycore-0.1.0.0", "Data.Vector.Generic.Mutable", "src/Data/Vector/Generic/Mutable", sl, sc, el, ec};
+  return chains::arraycoreSite(fn, "Data.Vector.Generic.Mutable", sl, sc, el, ec);
 }
-
-
-const Platform::SrcLoc userOuter{"user-1.0", "User.Outer", "src/User/Outer", 7, 3, 7, 20};
-const Platform::SrcLoc userInner{"user-1.0", "User.Inner", "src/User/Inner", 41, 9, 41, 15};
-CallStack pushedChain() { return CallStack().push("outer", userOuter).push("inner", userInner); }
-const std::vector<Entry> pushedEntries = {
-    {"inner", "user-1.0", "User.Inner", "src/User/Inner", 41, 9, 41, 15},
-    {"outer", "user-1.0", "User.Outer", "src/User/Outer", 7, 3, 7, 20},
-};
 
 std::vector<Entry> indexChain(Entry own) {
   return {checkSite("error", 100, 12, 100, 19), checkSite("checkError", 106, 17, 106, 27),
@@ -62,13 +50,13 @@ std::vector<Entry> sliceChain() {
 }  // namespace
 
 TEST(MutableSlicing, LengthAndNullSeeTheSliceNotTheStorage) {
-  const MVec v = arrayOf({1, 2, 3, 4, 5});
+  const MVec v = recording::mfromStd<int>({1, 2, 3, 4, 5});
   EXPECT_EQ(M::length(v), 5);
   EXPECT_FALSE(M::null(v));
   const MVec s = M::slice(CallStack(), 1, 2, v);
   EXPECT_EQ(M::length(s), 2);
   EXPECT_TRUE(M::null(M::slice(CallStack(), 5, 0, v)));
-  EXPECT_TRUE(M::null(arrayOf({})));
+  EXPECT_TRUE(M::null(recording::mfromStd<int>({})));
 }
 
 TEST(MutableSlicing, TakeDropAndSplitAtClamp) {
@@ -106,7 +94,7 @@ TEST(MutableSlicing, TakeDropAndSplitAtClamp) {
       {"take of INT64_MIN", [](const MVec& v) { return std::vector<MVec>{M::take(INT64_MIN, v)}; }, {{0, 0}}},
       {"drop of INT64_MIN", [](const MVec& v) { return std::vector<MVec>{M::drop(INT64_MIN, v)}; }, {{0, 3}}},
   };
-  const MVec v = arrayOf({10, 11, 12});
+  const MVec v = recording::mfromStd<int>({10, 11, 12});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::pair<Int, Int>> got;
@@ -119,16 +107,16 @@ TEST(MutableSlicing, TakeDropAndSplitAtClamp) {
 }
 
 TEST(MutableSlicing, SlicesThatFitSucceedUpToTheEnd) {
-  const MVec empty = arrayOf({});
+  const MVec empty = recording::mfromStd<int>({});
   EXPECT_EQ(M::slice(CallStack(), 0, 0, empty).length, 0);
-  const MVec v = arrayOf({1, 2, 3});
+  const MVec v = recording::mfromStd<int>({1, 2, 3});
   const MVec atEnd = M::slice(CallStack(), 3, 0, v);
   EXPECT_EQ(atEnd.offset, 3);
   EXPECT_EQ(atEnd.length, 0);
   EXPECT_EQ(recording::toStd(M::slice(1, 2, v)), (std::vector<int>{2, 3}));
 
   // init and tail of one element are empty, at either end.
-  const MVec one = arrayOf({9});
+  const MVec one = recording::mfromStd<int>({9});
   EXPECT_EQ(std::make_pair(M::init(one).offset, M::init(one).length), std::make_pair(Int{0}, Int{0}));
   EXPECT_EQ(std::make_pair(M::tail(one).offset, M::tail(one).length), std::make_pair(Int{1}, Int{0}));
   EXPECT_EQ(recording::toStd(M::init(v)), (std::vector<int>{1, 2}));
@@ -136,7 +124,7 @@ TEST(MutableSlicing, SlicesThatFitSucceedUpToTheEnd) {
 }
 
 TEST(MutableSlicing, AWriteThroughASliceShowsInTheArrayAtTheShiftedPosition) {
-  const MVec v = arrayOf({1, 2, 3, 4});
+  const MVec v = recording::mfromStd<int>({1, 2, 3, 4});
   const MVec s = M::drop(1, M::take(3, v));
   M::write(CallStack(), s, 1, 30);
   EXPECT_EQ(M::read(CallStack(), v, 2), 30);
@@ -177,7 +165,7 @@ TEST(MutableAccess, FailedChecksCarryTheirChainsAndTouchNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const MVec v = arrayOf({1, 2, 3});
+    const MVec v = recording::mfromStd<int>({1, 2, 3});
 
     recording::clearLog();
     const auto fromEmpty = raisedBy([&] { c.run(CallStack(), v); });
@@ -215,7 +203,7 @@ TEST(MutableAccess, InitAndTailOfAnEmptyArrayFailWithFixedChains) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto e = raisedBy([&] { c.run(arrayOf({})); });
+    const auto e = raisedBy([&] { c.run(recording::mfromStd<int>({})); });
     EXPECT_EQ(e.message(), c.message);
     std::vector<Entry> expected = sliceChain();
     expected.push_back(c.bottom);
@@ -228,7 +216,7 @@ TEST(MutableAccess, InitAndTailOfAnEmptyArrayFailWithFixedChains) {
   std::make_pair(raisedBy([&] { stmt; }), __LINE__)
 
 TEST(MutableAccess, WithoutAChainTheCallersLocationIsTheBottomEntry) {
-  const MVec v = arrayOf({1, 2, 3});
+  const MVec v = recording::mfromStd<int>({1, 2, 3});
   struct Case {
     const char* name;
     std::pair<Platform::Error, int> raised;
@@ -270,7 +258,7 @@ TEST(MutableAccess, WithoutAChainTheCallersLocationIsTheBottomEntry) {
 }
 
 TEST(MutableAccess, ReadMaybeAnswersNothingOutOfRangeWithoutTouchingTheArray) {
-  const MVec v = arrayOf({4, 5, 6});
+  const MVec v = recording::mfromStd<int>({4, 5, 6});
   recording::clearLog();
   EXPECT_EQ(M::readMaybe(v, -1), std::nullopt);
   EXPECT_EQ(M::readMaybe(v, 3), std::nullopt);
@@ -280,7 +268,7 @@ TEST(MutableAccess, ReadMaybeAnswersNothingOutOfRangeWithoutTouchingTheArray) {
 }
 
 TEST(MutableAccess, ElementActions) {
-  const MVec v = arrayOf({1, 2, 3});
+  const MVec v = recording::mfromStd<int>({1, 2, 3});
   EXPECT_EQ(M::exchange(CallStack(), v, 1, 20), 2);
   EXPECT_EQ(M::read(CallStack(), v, 1), 20);
 
@@ -306,7 +294,7 @@ TEST(MutableAccess, ElementActions) {
 }
 
 TEST(MutableAccess, ModifyMRunsItsEffectBetweenTheReadAndTheWrite) {
-  const MVec v = arrayOf({1, 2, 3});
+  const MVec v = recording::mfromStd<int>({1, 2, 3});
   recording::clearLog();
   M::modifyM(CallStack(), v,
              [](int x) {
@@ -348,14 +336,14 @@ TEST(MutableAccess, ModifyDefersTheApplicationInADeferredSlot) {
   EXPECT_EQ(M::read(CallStack(), lv, 0).get(), 7);
 
   // A strict slot gets the value at once.
-  const MVec v = arrayOf({5});
+  const MVec v = recording::mfromStd<int>({5});
   M::modify(CallStack(), v, addOne, 0);
   EXPECT_EQ(calls, 3);
   EXPECT_EQ((*v.store)[0], 6);
 }
 
 RC_GTEST_PROP(MutableSlicingLaws, SliceOfASliceIsOneSliceWithSummedOffsets, (std::vector<int> xs)) {
-  const MVec v = arrayOf(xs);
+  const MVec v = recording::mfromStd<int>(xs);
   const Int n = static_cast<Int>(xs.size());
   const Int i = *rc::gen::inRange<Int>(0, n + 1);
   const Int m = *rc::gen::inRange<Int>(0, n - i + 1);
@@ -369,7 +357,7 @@ RC_GTEST_PROP(MutableSlicingLaws, SliceOfASliceIsOneSliceWithSummedOffsets, (std
 }
 
 RC_GTEST_PROP(MutableSlicingLaws, TakeAndDropSplitTheArray, (std::vector<int> xs, Int n)) {
-  const MVec v = arrayOf(xs);
+  const MVec v = recording::mfromStd<int>(xs);
   const MVec t = M::take(n, v);
   const MVec d = M::drop(n, v);
   std::vector<int> joined = recording::toStd(t);
@@ -386,7 +374,7 @@ RC_GTEST_PROP(MutableSlicingLaws, TakeAndDropSplitTheArray, (std::vector<int> xs
 }
 
 RC_GTEST_PROP(MutableSlicingLaws, CheckedSliceAcceptsExactlyTheFittingBounds, (std::vector<int> xs, Int i, Int m)) {
-  const MVec v = arrayOf(xs);
+  const MVec v = recording::mfromStd<int>(xs);
   const Int n = static_cast<Int>(xs.size());
   const bool fits = i >= 0 && m >= 0 && i <= n && m <= n - i;
   bool raised = false;

@@ -14,6 +14,7 @@
 #include <Platform/Error.hpp>
 
 #include "Recording.hpp"
+#include "Streams.hpp"
 
 namespace N = Data::Vector::Generic::New;
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
@@ -29,24 +30,6 @@ using MVec = recording::MVec<int>;
 namespace {
 
 Vec ints(std::vector<int> xs) { return recording::fromStd<int>(std::move(xs)); }
-
-MVec fresh(std::vector<int> xs) {
-  const Int n = static_cast<Int>(xs.size());
-  return MVec{std::make_shared<std::vector<int>>(std::move(xs)), 0, n};
-}
-
-// A pure bundle of one-element chunks with the given elements and hint.
-auto bundleOf(std::vector<int> xs, SZ::Size hint) {
-  auto data = std::make_shared<const std::vector<int>>(std::move(xs));
-  auto st = makeStream<Platform::Id>(
-      [data](std::size_t i) {
-        using Out = Step<int, std::size_t>;
-        if (i >= data->size()) return Out::done();
-        return Out::yield((*data)[i], i + 1);
-      },
-      std::size_t{0});
-  return B::fromStream<Vec>(std::move(st), std::move(hint));
-}
 
 // One block-copy chunk per array, under the given hint.
 auto chunksOf(std::vector<Vec> arrays, SZ::Size hint) {
@@ -64,10 +47,10 @@ std::vector<Int> growSteps() {
 TEST(NewRecipe, BuildingAndWrappingPerformNothing) {
   int performed = 0;
   recording::clearLog();
-  const auto base = N::unstream(bundleOf({1, 2, 3}, SZ::Unknown()));
+  const auto base = N::unstream(streams::bundleOf<Vec>({1, 2, 3}, SZ::Unknown()));
   const auto wrapped = N::apply([&](MVec a) { ++performed; return a; },
                                 N::modify([&](const MVec&) { ++performed; }, base));
-  const auto made = N::create<Vec>([&] { ++performed; return fresh({1}); });
+  const auto made = N::create<Vec>([&] { ++performed; return recording::mfromStd<int>({1}); });
   const auto handedOut = N::run(made);
   EXPECT_TRUE(recording::log().empty());
   EXPECT_EQ(performed, 0);
@@ -85,7 +68,7 @@ TEST(NewRecipe, BuildingAndWrappingPerformNothing) {
 
 TEST(NewRecipe, EveryRunPerformsTheWholeActionAfresh) {
   int made = 0;
-  const auto r = N::modify([&](const MVec&) { ++made; }, N::unstream(bundleOf({1, 2}, SZ::Exact(2))));
+  const auto r = N::modify([&](const MVec&) { ++made; }, N::unstream(streams::bundleOf<Vec>({1, 2}, SZ::Exact(2))));
   recording::clearLog();
   const MVec a = N::runPrim(r);
   const MVec b = N::runPrim(r);
@@ -102,12 +85,12 @@ TEST(NewRecipe, EveryRunPerformsTheWholeActionAfresh) {
 // array (not what f returns), apply yields what f returns.
 TEST(NewRecipe, ApplyAndModifyComposeInOrder) {
   std::vector<std::string> trace;
-  const auto base = N::create<Vec>([&] { trace.push_back("make"); return fresh({1, 2, 3, 4}); });
+  const auto base = N::create<Vec>([&] { trace.push_back("make"); return recording::mfromStd<int>({1, 2, 3, 4}); });
   const auto first = N::modify(
       [&](const MVec& a) {
         trace.push_back("modify 1");
         M::unsafeWrite(a, 0, 10);
-        return fresh({0});  // ignored
+        return recording::mfromStd<int>({0});  // ignored
       },
       base);
   const auto second = N::apply(
@@ -140,7 +123,7 @@ TEST(NewRecipe, AFailingStepAbortsTheRun) {
   std::vector<std::string> trace;
   const auto r = N::apply([&](const MVec& a) -> MVec { trace.push_back("apply"); return a; },
                           N::modify([&](const MVec&) { throw std::runtime_error("stop"); },
-                                    N::create<Vec>([&] { trace.push_back("make"); return fresh({}); })));
+                                    N::create<Vec>([&] { trace.push_back("make"); return recording::mfromStd<int>({}); })));
   EXPECT_THROW((void)N::runPrim(r), std::runtime_error);
   EXPECT_EQ(trace, (std::vector<std::string>{"make"}));
 }
@@ -157,7 +140,7 @@ TEST(NewRecipe, UnstreamWithAKnownHintAllocatesOnce) {
             (std::vector<Call>{{"vbasicUnsafeCopy", {0, 0, 2}}, {"vbasicUnsafeCopy", {2, 0, 1}}}));
 
   recording::clearLog();
-  const MVec bounded = N::runPrim(N::unstream(bundleOf({1, 2, 3}, SZ::Max(8))));
+  const MVec bounded = N::runPrim(N::unstream(streams::bundleOf<Vec>({1, 2, 3}, SZ::Max(8))));
   EXPECT_EQ(recording::toStd(bounded), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(bounded.store->size(), 8u);
   EXPECT_EQ(recording::callsOf("basicUnsafeNew"), (std::vector<Call>{{"basicUnsafeNew", {8}}}));
@@ -165,7 +148,7 @@ TEST(NewRecipe, UnstreamWithAKnownHintAllocatesOnce) {
 
 TEST(NewRecipe, UnstreamWithAnUnknownHintFollowsTheChunkGrowth) {
   recording::clearLog();
-  const MVec five = N::runPrim(N::unstream(bundleOf({1, 2, 3, 4, 5}, SZ::Unknown())));
+  const MVec five = N::runPrim(N::unstream(streams::bundleOf<Vec>({1, 2, 3, 4, 5}, SZ::Unknown())));
   EXPECT_EQ(recording::toStd(five), (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(growSteps(), (std::vector<Int>{1, 1, 2, 4}));  // 1, 2, 4, 8; the fourth fits
   EXPECT_EQ(five.store->size(), 8u);
@@ -181,7 +164,7 @@ TEST(NewRecipe, UnstreamWithAnUnknownHintFollowsTheChunkGrowth) {
   EXPECT_EQ(fourteen.store->size(), 14u);
 
   recording::clearLog();
-  const MVec none = N::runPrim(N::unstream(bundleOf({}, SZ::Unknown())));
+  const MVec none = N::runPrim(N::unstream(streams::bundleOf<Vec>({}, SZ::Unknown())));
   EXPECT_EQ(none.length, 0);
   EXPECT_TRUE(growSteps().empty());
 }
@@ -189,7 +172,7 @@ TEST(NewRecipe, UnstreamWithAnUnknownHintFollowsTheChunkGrowth) {
 // A bundle that yields more than its hint fails when the recipe runs, not
 // when it is built, and nothing is written past the buffer.
 TEST(NewRecipe, AnOverfullBundleFailsWhenRun) {
-  const auto r = N::unstream(bundleOf({1, 2, 3}, SZ::Exact(2)));
+  const auto r = N::unstream(streams::bundleOf<Vec>({1, 2, 3}, SZ::Exact(2)));
   try {
     (void)N::runPrim(r);
     ADD_FAILURE() << "no error raised";
@@ -203,7 +186,7 @@ RC_GTEST_PROP(NewRecipe, UnstreamKeepsTheElementsUnderEveryHint, (const std::vec
   const SZ::Size hint = kind % 3 == 0   ? SZ::Exact(n)
                         : kind % 3 == 1 ? SZ::Max(n + (extra & 15))
                                         : SZ::Unknown();
-  const auto r = N::unstream(bundleOf(xs, hint));
+  const auto r = N::unstream(streams::bundleOf<Vec>(xs, hint));
   RC_ASSERT(recording::toStd(N::runPrim(r)) == xs);
   RC_ASSERT(recording::toStd(N::runPrim(r)) == xs);
 }

@@ -38,6 +38,18 @@ inline Entry arraycoreSite(const std::string& function, const std::string& modul
   return {function, "arraycore-0.1.0.0", module, file, sl, sc, el, ec};
 }
 
+// A caller's chain of two entries, pushed outer first, and the entries it
+// contributes to a failure chain, innermost first.
+inline const Platform::SrcLoc userOuter{"user-1.0", "User.Outer", "src/User/Outer", 7, 3, 7, 20};
+inline const Platform::SrcLoc userInner{"user-1.0", "User.Inner", "src/User/Inner", 41, 9, 41, 15};
+inline Platform::CallStack pushedChain() {
+  return Platform::CallStack().push("outer", userOuter).push("inner", userInner);
+}
+inline const std::vector<Entry> pushedEntries = {
+    {"inner", "user-1.0", "User.Inner", "src/User/Inner", 41, 9, 41, 15},
+    {"outer", "user-1.0", "User.Outer", "src/User/Outer", 7, 3, 7, 20},
+};
+
 // The error f raises; a test failure when it raises none.
 template <class F>
 Platform::Error raisedBy(F&& f) {

@@ -54,6 +54,11 @@ Vec<T, Logging> fromStd(std::vector<T> xs) {
   return Vec<T, Logging>{std::make_shared<std::vector<T>>(std::move(xs)), 0, n};
 }
 template <class T, bool Logging = true>
+MVec<T, Logging> mfromStd(std::vector<T> xs) {
+  const Int n = static_cast<Int>(xs.size());
+  return MVec<T, Logging>{std::make_shared<std::vector<T>>(std::move(xs)), 0, n};
+}
+template <class T, bool Logging = true>
 std::vector<T> toStd(const MVec<T, Logging>& v) {
   return std::vector<T>(v.store->begin() + v.offset, v.store->begin() + v.offset + v.length);
 }
