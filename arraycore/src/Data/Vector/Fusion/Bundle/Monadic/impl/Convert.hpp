@@ -1,0 +1,137 @@
+#pragma once
+#include <Data/Vector/Fusion/Bundle/Monadic/impl/Core.hpp>
+
+namespace Data::Vector::Fusion::Bundle::Monadic {
+
+// ---------------------------------------------------------------------------
+// Conversions between bundles and arrays
+
+// The elements of one array: an index stream, one block-copy chunk, the array
+// itself as the source, and an exact hint.
+template <class C, class V>
+auto fromVector(const V& v) {
+  using VI = VectorImpl<V>;
+  using E = ElemOf<V>;
+  const Int n = VI::basicLength(v);
+  auto elems = makeStream<C>(
+      [v, n](Int i) {
+        using Out = Step<E, Int>;
+        if (i < n) return C::pure(Out::yield(VI::basicUnsafeIndexM(v, i).unBox, i + 1));
+        return C::pure(Out::done());
+      },
+      Int{0});
+  auto chunks = makeStream<C>(
+      [c = chunk::Copy<V>{v}](bool first) {
+        using Out = Step<chunk::Copy<V>, bool>;
+        if (first) return C::pure(Out::yield(c, false));
+        return C::pure(Out::done());
+      },
+      true);
+  return makeBundle<C, V>(std::move(elems), std::move(chunks), std::optional<V>(v), ConstSize{SizeHint::Exact(n)});
+}
+
+namespace detail {
+// Between arrays at list position `at`, or inside the array at `at` at index i.
+struct ListPos {
+  std::size_t at = 0;
+  Int i = 0;
+  bool inside = false;
+};
+}  // namespace detail
+
+// The elements of a list of arrays, one array after the other; one block-copy
+// chunk per array. The hint is the total length, computed when read.
+template <class C, class V, class Range>
+auto fromVectors(const Range& arrays) {
+  using VI = VectorImpl<V>;
+  using E = ElemOf<V>;
+  auto list = std::make_shared<const std::vector<V>>(std::begin(arrays), std::end(arrays));
+  auto elems = makeStream<C>(
+      [list](const detail::ListPos& p) {
+        using Out = Step<E, detail::ListPos>;
+        if (!p.inside) {
+          if (p.at >= list->size()) return C::pure(Out::done());
+          return C::pure(Out::skip(detail::ListPos{p.at, 0, true}));
+        }
+        const V& v = (*list)[p.at];
+        if (p.i < VI::basicLength(v)) return C::pure(Out::yield(VI::basicUnsafeIndexM(v, p.i).unBox, {p.at, p.i + 1, true}));
+        return C::pure(Out::skip(detail::ListPos{p.at + 1, 0, false}));
+      },
+      detail::ListPos{});
+  auto chunks = makeStream<C>(
+      [list](std::size_t at) {
+        using Out = Step<chunk::Copy<V>, std::size_t>;
+        if (at >= list->size()) return C::pure(Out::done());
+        return C::pure(Out::yield(chunk::Copy<V>{(*list)[at]}, at + 1));
+      },
+      std::size_t{0});
+  auto total = [list] {
+    Int t = 0;
+    for (const V& v : *list) t = Platform::wrapAdd(t, VI::basicLength(v));
+    return SizeHint::Exact(t);
+  };
+  return makeBundle<C, V>(std::move(elems), std::move(chunks), std::optional<V>{}, std::move(total));
+}
+
+namespace detail {
+template <class V, class OS>
+struct OuterPos {
+  OS o;
+  std::optional<V> v;  // present: inside v
+  Int i = 0;
+};
+}  // namespace detail
+
+// The elements of the arrays that an outer bundle yields, one after the
+// other; one block-copy chunk per array. The hint is Unknown.
+template <ABundle B>
+auto concatVectors(const B& outer) {
+  using C = typename B::Context;
+  using V = typename B::Elem;
+  using VI = VectorImpl<V>;
+  using E = ElemOf<V>;
+  using OS = typename B::ElemStream::State;
+  using Pos = detail::OuterPos<V, OS>;
+  const auto& os = outer.sElems;
+  auto elems = makeStream<C>(
+      [os](const Pos& p) {
+        using Out = Step<E, Pos>;
+        if (p.v) {
+          if (p.i < VI::basicLength(*p.v)) return C::pure(Out::yield(VI::basicUnsafeIndexM(*p.v, p.i).unBox, Pos{p.o, p.v, p.i + 1}));
+          return C::pure(Out::skip(Pos{p.o, std::nullopt, 0}));
+        }
+        return C::bind(os.step(p.o), [](auto&& r) {
+          switch (r.tag()) {
+            case StepTag::Yield: {
+              V v = std::move(r).elem();
+              return C::pure(Out::skip(Pos{std::move(r).state(), std::move(v), 0}));
+            }
+            case StepTag::Skip:
+              return C::pure(Out::skip(Pos{std::move(r).state(), std::nullopt, 0}));
+            default:
+              return C::pure(Out::done());
+          }
+        });
+      },
+      Pos{os.start, std::nullopt, 0});
+  auto chunks = makeStream<C>(
+      [os](const OS& o) {
+        using Out = Step<chunk::Copy<V>, OS>;
+        return C::bind(os.step(o), [](auto&& r) {
+          switch (r.tag()) {
+            case StepTag::Yield: {
+              chunk::Copy<V> c{std::move(r).elem()};
+              return C::pure(Out::yield(std::move(c), std::move(r).state()));
+            }
+            case StepTag::Skip:
+              return C::pure(Out::skip(std::move(r).state()));
+            default:
+              return C::pure(Out::done());
+          }
+        });
+      },
+      os.start);
+  return makeBundle<C, V>(std::move(elems), std::move(chunks), std::optional<V>{}, ConstSize{SizeHint::Unknown()});
+}
+
+}  // namespace Data::Vector::Fusion::Bundle::Monadic

@@ -1,0 +1,290 @@
+#pragma once
+// Chunks, the bundle record and its plain reshapings.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <Data/Stream/Monadic.hpp>
+#include <Data/Vector/Fusion/Bundle/Size.hpp>
+#include <Data/Vector/Generic/Base.hpp>
+#include <Data/Vector/Generic/Mutable/Base.hpp>
+#include <Platform/Call.hpp>
+#include <Platform/Context.hpp>
+#include <Platform/Int.hpp>
+#include <Platform/Lazy.hpp>
+#include <Platform/Run.hpp>
+
+namespace Data::Vector::Fusion::Bundle::Monadic {
+
+
+using Data::Stream::Monadic::Box;
+using Data::Stream::Monadic::makeStream;
+using Data::Stream::Monadic::Step;
+using Data::Stream::Monadic::StepTag;
+using Data::Stream::Monadic::Stream;
+using Data::Vector::Fusion::Bundle::Size::Size;
+namespace SizeHint = Data::Vector::Fusion::Bundle::Size;
+using Data::Vector::Generic::Base::ElemOf;
+using Data::Vector::Generic::Base::MutableOf;
+using Data::Vector::Generic::Base::toSlot;
+using Data::Vector::Generic::Base::VectorImpl;
+using Data::Vector::Generic::Mutable::Base::MVectorImpl;
+using Platform::Int;
+
+// ---------------------------------------------------------------------------
+// Chunks: a length and a fill that writes exactly that many elements into a
+// target slice of that length. A closed set of kinds, so a materialiser's
+// loop knows each kind statically.
+
+namespace chunk {
+
+// One element, written at index 0.
+template <class E>
+struct One {
+  E x;
+  Int length() const noexcept { return 1; }
+  template <class V>
+  void fill(const MutableOf<V>& target) const {
+    MVectorImpl<MutableOf<V>>::basicUnsafeWrite(target, 0, toSlot<ElemOf<V>>(x));
+  }
+};
+
+// A whole source array, copied with its type's block copy.
+template <class V>
+struct Copy {
+  V source;
+  Int length() const { return VectorImpl<V>::basicLength(source); }
+  template <class Target>
+  void fill(const MutableOf<Target>& target) const {
+    VectorImpl<V>::basicUnsafeCopy(target, source);
+  }
+};
+
+// n copies of one element, filled with the target's basicSet.
+template <class E>
+struct Replicate {
+  Int n;
+  E x;
+  Int length() const noexcept { return n; }
+  template <class V>
+  void fill(const MutableOf<V>& target) const {
+    MVectorImpl<MutableOf<V>>::basicSet(target, toSlot<ElemOf<V>>(x));
+  }
+};
+
+}  // namespace chunk
+
+// A caller-built chunk for target type V: any length and fill. Erased, so it
+// costs an indirect call per chunk; the library's own chunks use the kinds above.
+template <class V>
+class Chunk {
+ public:
+  template <class F>
+    requires std::invocable<const F&, const MutableOf<V>&>
+  Chunk(Int length, F fill)
+      : length_(length), fill_(std::make_shared<Holder<F>>(std::move(fill))) {}
+
+  Int length() const noexcept { return length_; }
+  template <class Target>
+  void fill(const MutableOf<Target>& target) const {
+    static_assert(std::is_same_v<Target, V>, "a chunk fills the array type it was built for");
+    fill_->run(target);
+  }
+
+ private:
+  struct Base {
+    virtual ~Base() = default;
+    virtual void run(const MutableOf<V>&) const = 0;
+  };
+  template <class F>
+  struct Holder final : Base {
+    explicit Holder(F f) : f(std::move(f)) {}
+    void run(const MutableOf<V>& t) const override { f(t); }
+    F f;
+  };
+  Int length_;
+  std::shared_ptr<const Base> fill_;
+};
+
+// The length of a chunk of any kind, and its fill into a target of type V.
+template <class K>
+Int chunkLength(const K& c) {
+  if constexpr (requires { c.index(); std::visit([](const auto&) {}, c); })
+    return std::visit([](const auto& k) { return k.length(); }, c);
+  else
+    return c.length();
+}
+template <class V, class K>
+void fillChunk(const K& c, const MutableOf<V>& target) {
+  if constexpr (requires { c.index(); std::visit([](const auto&) {}, c); })
+    std::visit([&](const auto& k) { k.template fill<V>(target); }, c);
+  else
+    c.template fill<V>(target);
+}
+
+// ---------------------------------------------------------------------------
+// Size hints held as deferred computations.
+
+// A hint known when the bundle is built.
+struct ConstSize {
+  Size size;
+  Size operator()() const { return size; }
+};
+
+// ---------------------------------------------------------------------------
+// The bundle record.
+
+template <class C, class V, class ES, class CS, class SF>
+struct Bundle {
+  using Context = C;
+  using Vec = V;
+  using Elem = typename ES::Elem;
+  using ElemStream = ES;
+  using ChunkStream = CS;
+
+  ES sElems;
+  CS sChunks;
+  std::optional<V> sVector;
+  SF sizeFn;
+
+  // The hint, computed now: this is where a failing hint raises.
+  Size sSize() const { return sizeFn(); }
+};
+
+template <class C, class V, class ES, class CS, class SF>
+Bundle<C, V, std::decay_t<ES>, std::decay_t<CS>, std::decay_t<SF>> makeBundle(ES&& es, CS&& cs, std::optional<V> v,
+                                                                             SF&& sf) {
+  return {std::forward<ES>(es), std::forward<CS>(cs), std::move(v), std::forward<SF>(sf)};
+}
+
+template <class X>
+struct IsBundle : std::false_type {};
+template <class C, class V, class ES, class CS, class SF>
+struct IsBundle<Bundle<C, V, ES, CS, SF>> : std::true_type {};
+template <class X>
+concept ABundle = IsBundle<std::remove_cvref_t<X>>::value;
+
+template <ABundle B>
+const auto& sElems(const B& b) {
+  return b.sElems;
+}
+template <ABundle B>
+const auto& sChunks(const B& b) {
+  return b.sChunks;
+}
+template <ABundle B>
+const auto& sVector(const B& b) {
+  return b.sVector;
+}
+template <ABundle B>
+Size sSize(const B& b) {
+  return b.sSize();
+}
+template <ABundle B>
+const auto& elements(const B& b) {
+  return b.sElems;
+}
+template <ABundle B>
+const auto& chunks(const B& b) {
+  return b.sChunks;
+}
+template <ABundle B>
+Size size(const B& b) {
+  return b.sSize();
+}
+
+namespace detail {
+
+struct SameState {
+  template <class S>
+  S&& operator()(S&& s) const noexcept {
+    return std::forward<S>(s);
+  }
+};
+
+// One step of a transformer: run the input's step; a Yield goes to onYield
+// (element, next input state), which gives the new step as an action; Skip
+// and Done pass through, the state carried over by `carry`.
+template <class C, class Out, class In, class S, class OnYield, class Carry = SameState>
+auto passStep(const In& in, const S& s, OnYield&& onYield, Carry carry = {}) {
+  return C::bind(in.step(s), [&](auto&& r) {
+    switch (r.tag()) {
+      case StepTag::Yield:
+        return onYield(std::move(r).elem(), std::move(r).state());
+      case StepTag::Skip:
+        return C::pure(Out::skip(carry(std::move(r).state())));
+      default:
+        return C::pure(Out::done());
+    }
+  });
+}
+
+// The chunk stream that fromStream derives: each element step becomes one
+// step of one-element chunks, with the same skips.
+template <class C, class ES>
+struct OneChunks {
+  ES elems;
+  template <class S>
+  auto operator()(const S& s) const {
+    using E = typename ES::Elem;
+    using Out = Step<chunk::One<E>, S>;
+    return passStep<C, Out>(elems, s, [](auto&& x, auto&& next) {
+      return C::pure(Out::yield(chunk::One<E>{std::forward<decltype(x)>(x)}, std::forward<decltype(next)>(next)));
+    });
+  }
+};
+
+}  // namespace detail
+
+// A bundle from an element stream and a hint; every element becomes a chunk
+// of length 1, and stepping the chunk stream runs exactly the element steps.
+template <class V, class C, class S, class F, class SF>
+auto fromStream(const Stream<C, S, F>& elems, SF sizeFn) {
+  using ES = Stream<C, S, F>;
+  auto chunks = makeStream<C>(detail::OneChunks<C, ES>{elems}, elems.start);
+  return makeBundle<C, V>(elems, std::move(chunks), std::optional<V>{}, std::move(sizeFn));
+}
+template <class V, class C, class S, class F>
+auto fromStream(const Stream<C, S, F>& elems, Size hint) {
+  return fromStream<V>(elems, ConstSize{std::move(hint)});
+}
+
+// The bundle with its hint replaced; the streams are untouched.
+template <ABundle B>
+auto sized(const B& b, Size hint) {
+  return makeBundle<typename B::Context, typename B::Vec>(b.sElems, b.sChunks, b.sVector, ConstSize{std::move(hint)});
+}
+
+// A pure bundle moved into context C: the same states and steps, each step's
+// result wrapped.
+template <class C, ABundle B>
+  requires std::is_same_v<typename B::Context, Platform::Id>
+auto lift(const B& b) {
+  auto liftStream = [](const auto& st) {
+    return makeStream<C>([st](const auto& s) { return C::pure(st.step(s)); }, st.start);
+  };
+  return makeBundle<C, typename B::Vec>(liftStream(b.sElems), liftStream(b.sChunks), b.sVector, b.sizeFn);
+}
+
+// A bundle moved from its context to C2 by f, a transformation of actions
+// (a function object accepting an action of any element type).
+template <class C2, ABundle B, class F>
+auto trans(F f, const B& b) {
+  auto transStream = [&f](const auto& st) {
+    return makeStream<C2>([st, f](const auto& s) { return f(st.step(s)); }, st.start);
+  };
+  return makeBundle<C2, typename B::Vec>(transStream(b.sElems), transStream(b.sChunks), b.sVector, b.sizeFn);
+}
+
+// The same elements as a bundle of array type V2: one-element chunks again and
+// no source array.
+template <class V2, ABundle B>
+auto reVector(const B& b) {
+  return fromStream<V2>(b.sElems, b.sizeFn);
+}
+
+}  // namespace Data::Vector::Fusion::Bundle::Monadic

@@ -1,0 +1,246 @@
+#pragma once
+#include <Data/Vector/Generic/impl/Build.hpp>
+
+namespace Data::Vector::Generic {
+
+// ===========================================================================
+// Pure construction. Negative counts behave as 0, except in constructN and
+// constructrN, which raise the length error.
+
+// The array of no elements.
+template <Vector V>
+V empty() {
+  return detail::finish<V>(detail::alloc<V>(0), 0);
+}
+
+// The array [x]. A strict family evaluates x first.
+template <Vector V, class X>
+V singleton(X&& x) {
+  ElemOf<V> y = toSlot<ElemOf<V>>(std::forward<X>(x));
+  MutableOf<V> mv = detail::alloc<V>(1);
+  detail::put<V>(mv, 0, std::move(y));
+  return detail::finish<V>(mv, 1);
+}
+
+// max(n, 0) copies of x, filled by one basicSet. A strict family evaluates x
+// first, even when n <= 0; a deferred one shares the one x in every slot.
+template <Vector V, class X>
+V replicate(Int n, X&& x) {
+  const ElemOf<V> y = toSlot<ElemOf<V>>(std::forward<X>(x));
+  const Int m = detail::clampCount(n);
+  MutableOf<V> mv = detail::alloc<V>(m);
+  detail::MI<V>::basicSet(detail::MI<V>::basicUnsafeSlice(0, m, mv), y);
+  return detail::finish<V>(mv, m);
+}
+
+// [f 0, f 1, ..., f (n-1)]. One allocation.
+template <Vector V, class F>
+V generate(Int n, F f) {
+  using E = ElemOf<V>;
+  const Int m = detail::clampCount(n);
+  auto fn = detail::holdFn<E>(std::move(f));
+  MutableOf<V> mv = detail::alloc<V>(m);
+  for (Int i = 0; i < m; ++i) detail::put<V>(mv, i, detail::applySlot<E>(fn, i));
+  return detail::finish<V>(mv, m);
+}
+
+// [x, f x, f (f x), ...], max(n, 0) elements, each applying f to the one
+// before it (shared, in a deferred family). One allocation.
+template <Vector V, class F, class X>
+V iterateN(Int n, F f, X&& x) {
+  using E = ElemOf<V>;
+  const Int m = detail::clampCount(n);
+  MutableOf<V> mv = detail::alloc<V>(m);
+  if (m > 0) {
+    auto fn = detail::holdFn<E>(std::move(f));
+    E prev = toSlot<E>(std::forward<X>(x));
+    detail::put<V>(mv, 0, prev);
+    for (Int j = 1; j < m; ++j) {
+      prev = detail::applySlot<E>(fn, prev);
+      detail::put<V>(mv, j, prev);
+    }
+  }
+  return detail::finish<V>(mv, m);
+}
+
+// The elements of the pairs f gives (an optional pair of element and next
+// state), from s, until f gives none. Growing build.
+template <Vector V, class F, class S>
+V unfoldr(F f, S s) {
+  MutableOf<V> mv = detail::alloc<V>(0);
+  Int j = 0;
+  for (;;) {
+    auto r = Platform::call(f, std::as_const(s));
+    if (!r) break;
+    auto&& [x, next] = *std::move(r);
+    detail::growTo<V>(mv, detail::addLengths(j, 1));
+    detail::put<V>(mv, j, std::move(x));
+    ++j;
+    s = std::move(next);
+  }
+  return detail::finish<V>(mv, j);
+}
+
+// As unfoldr, with at most max(n, 0) elements: f is not called once n
+// elements are taken. Growing build (the bound is not allocated up front).
+template <Vector V, class F, class S>
+V unfoldrN(Int n, F f, S s) {
+  MutableOf<V> mv = detail::alloc<V>(0);
+  Int j = 0;
+  for (Int k = n; k > 0; --k) {
+    auto r = Platform::call(f, std::as_const(s));
+    if (!r) break;
+    auto&& [x, next] = *std::move(r);
+    detail::growTo<V>(mv, j + 1);
+    detail::put<V>(mv, j, std::move(x));
+    ++j;
+    s = std::move(next);
+  }
+  return detail::finish<V>(mv, j);
+}
+
+// Exactly max(n, 0) elements of the pairs (element, next state) that f
+// gives from s; f is called that many times. One allocation.
+template <Vector V, class F, class S>
+V unfoldrExactN(Int n, F f, S s) {
+  const Int m = detail::clampCount(n);
+  MutableOf<V> mv = detail::alloc<V>(m);
+  for (Int j = 0; j < m; ++j) {
+    auto&& [x, next] = Platform::call(f, std::as_const(s));
+    detail::put<V>(mv, j, std::move(x));
+    s = std::move(next);
+  }
+  return detail::finish<V>(mv, m);
+}
+
+namespace detail {
+// constructN and constructrN: element i is f of the view of the elements
+// already built (the prefix, or the suffix when fromEnd), written into the
+// one storage between a thaw and a freeze.
+template <class V, bool FromEnd, class F>
+V construct(Int n, F f, const Platform::SrcLoc& bottom) {
+  using E = ElemOf<V>;
+  using VI = VectorImpl<V>;
+  if (n < 0) [[unlikely]]
+    failFixedLength(bottom, n);
+  MutableOf<V> mv = MI<V>::basicUnsafeNew(n);
+  MI<V>::basicInitialize(mv);
+  V v = VI::basicUnsafeFreeze(mv);
+  auto fn = holdFn<E>(std::move(f));
+  for (Int i = 0; i < n; ++i) {
+    const V built = FromEnd ? VI::basicUnsafeSlice(n - i, i, v) : VI::basicUnsafeSlice(0, i, v);
+    E x = applySlot<E>(fn, built);
+    MutableOf<V> w = VI::basicUnsafeThaw(v);
+    MI<V>::basicUnsafeWrite(w, FromEnd ? n - 1 - i : i, std::move(x));
+    v = VI::basicUnsafeFreeze(w);
+  }
+  return v;
+}
+}  // namespace detail
+
+// Element i = f (the array of elements 0 .. i-1). "negative length n" for
+// n < 0, before anything is allocated.
+template <Vector V, class F>
+V constructN(Int n, F f) {
+  return detail::construct<V, false>(n, std::move(f), site::newInConstructN);
+}
+
+// Element j = f (the array of elements j+1 .. n-1), built from the end.
+// "negative length n" for n < 0.
+template <Vector V, class F>
+V constructrN(Int n, F f) {
+  return detail::construct<V, true>(n, std::move(f), site::newInConstructrN);
+}
+
+// The elements of the list xs (any input range) in order. Growing build.
+template <Vector V, std::ranges::input_range R>
+V fromList(R&& xs) {
+  MutableOf<V> mv = detail::alloc<V>(0);
+  Int j = 0;
+  for (auto it = std::ranges::begin(xs); it != std::ranges::end(xs); ++it) {
+    detail::growTo<V>(mv, detail::addLengths(j, 1));
+    detail::put<V>(mv, j, *it);
+    ++j;
+  }
+  return detail::finish<V>(mv, j);
+}
+template <Vector V, class X>
+V fromList(std::initializer_list<X> xs) {
+  return fromList<V>(std::views::all(xs));
+}
+
+// The first min(max(n, 0), length) elements of xs; no list cell after the
+// n-th is read. One allocation of max(n, 0).
+template <Vector V, std::ranges::input_range R>
+V fromListN(Int n, R&& xs) {
+  const Int m = detail::clampCount(n);
+  MutableOf<V> mv = detail::alloc<V>(m);
+  Int j = 0;
+  if (m > 0) {
+    auto it = std::ranges::begin(xs);
+    const auto end = std::ranges::end(xs);
+    for (; j < m; ++j) {
+      // Move on only when another element is wanted.
+      if (j > 0) ++it;
+      if (it == end) break;
+      detail::put<V>(mv, j, *it);
+    }
+  }
+  return detail::finish<V>(mv, j);
+}
+template <Vector V, class X>
+V fromListN(Int n, std::initializer_list<X> xs) {
+  return fromListN<V>(n, std::views::all(xs));
+}
+
+// [x, x+y, (x+y)+y, ...], max(n, 0) elements, the element so far on the left
+// of N::plus. x and y are evaluated first, in this order, whatever n is.
+template <Vector V, class N = void, class X, class Y>
+V enumFromStepN(X&& x, Y&& y, Int n) {
+  using E = ElemOf<V>;
+  using T = detail::ValueOf<E>;
+  using Num = std::conditional_t<std::is_void_v<N>, StdNum<T>, N>;
+  if constexpr (Platform::IsLazy<X>) x.force();
+  const T step = Platform::forcedAs<T>(std::forward<Y>(y));
+  const Int m = detail::clampCount(n);
+  MutableOf<V> mv = detail::alloc<V>(m);
+  if (m > 0) {
+    E prev = toSlot<E>(std::forward<X>(x));
+    detail::put<V>(mv, 0, prev);
+    for (Int j = 1; j < m; ++j) {
+      if constexpr (Platform::IsLazy<E>)
+        prev = E::deferAfter(prev, [prev, step]() -> T { return Num::plus(prev.get(), step); });
+      else
+        prev = Num::plus(prev, step);
+      detail::put<V>(mv, j, prev);
+    }
+  }
+  return detail::finish<V>(mv, m);
+}
+
+// [x, x+1, (x+1)+1, ...], max(n, 0) elements; the step is N::fromInteger(1).
+template <Vector V, class N = void, class X>
+V enumFromN(X&& x, Int n) {
+  using T = detail::ValueOf<ElemOf<V>>;
+  using Num = std::conditional_t<std::is_void_v<N>, StdNum<T>, N>;
+  return enumFromStepN<V, Num>(std::forward<X>(x), Num::fromInteger(mpz_class(1)), n);
+}
+
+// The element type's enumeration from x to y (En::enumFromTo). Growing build.
+template <Vector V, class En = void, class X>
+V enumFromTo(const X& x, const X& y) {
+  using T = detail::ValueOf<ElemOf<V>>;
+  using Enum = std::conditional_t<std::is_void_v<En>, StdEnum<T>, En>;
+  return fromList<V>(Enum::enumFromTo(Platform::forcedAs<T>(x), Platform::forcedAs<T>(y)));
+}
+
+// The element type's enumeration from x, then y, to z (En::enumFromThenTo).
+// Growing build.
+template <Vector V, class En = void, class X>
+V enumFromThenTo(const X& x, const X& y, const X& z) {
+  using T = detail::ValueOf<ElemOf<V>>;
+  using Enum = std::conditional_t<std::is_void_v<En>, StdEnum<T>, En>;
+  return fromList<V>(Enum::enumFromThenTo(Platform::forcedAs<T>(x), Platform::forcedAs<T>(y), Platform::forcedAs<T>(z)));
+}
+
+}  // namespace Data::Vector::Generic
