@@ -12,12 +12,11 @@
 #include <concepts>
 #include <type_traits>
 
+#include <Platform/Trait.hpp>
+
 namespace Data::Functor {
 
 namespace detail {
-template <class>
-inline constexpr bool noImplementation = false;
-
 // A probe function for the concepts: maps an int to a long.
 struct ProbeFn {
   long operator()(int) const;
@@ -31,7 +30,7 @@ using App = typename K::template Apply<A>;
 // The kind of a container type.
 template <class C>
 struct KindOf {
-  static_assert(detail::noImplementation<C>,
+  static_assert(Platform::dependentFalse<C>,
                 "no container kind is known for this type: specialise Data::Functor::KindOf<C> with `using type = K;`");
 };
 template <class C>
@@ -41,7 +40,7 @@ using KindOfT = typename KindOf<std::remove_cvref_t<C>>::type;
 // the call adapter (Platform::call), so they may take values or Lazy handles.
 template <class K>
 struct Functor {
-  static_assert(detail::noImplementation<K>,
+  static_assert(Platform::dependentFalse<K>,
                 "no Functor implementation for this container kind: specialise Data::Functor::Functor<K>");
 };
 

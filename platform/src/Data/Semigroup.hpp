@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
-namespace Data::Semigroup {
+#include <Platform/Trait.hpp>
 
-namespace detail {
-template <class>
-inline constexpr bool noImplementation = false;
-}
+namespace Data::Semigroup {
 
 template <class A>
 struct Semigroup {
-  static_assert(detail::noImplementation<A>,
+  static_assert(Platform::dependentFalse<A>,
                 "no Semigroup implementation for this type: specialise Data::Semigroup::Semigroup<A> with combine");
 };
 

@@ -135,7 +135,7 @@ Seq<T> append(const Seq<T>& a, const Seq<T>& b) {
 // g applied to every element, each application deferred.
 template <class G, class T>
 auto fmap(const G& g, const Seq<T>& s) {
-  using U = Platform::detail::CallValue<G, const Lazy<T>&>;
+  using U = Platform::CallValue<G, const Lazy<T>&>;
   Platform::Shared<G> sg(g);
   std::vector<Lazy<U>> items;
   items.reserve(static_cast<std::size_t>(s.length()));
@@ -146,7 +146,7 @@ auto fmap(const G& g, const Seq<T>& s) {
 // g applied to every index (from 0) and element, each application deferred.
 template <class G, class T>
 auto mapWithIndex(const G& g, const Seq<T>& s) {
-  using U = Platform::detail::CallValue<G, const Int&, const Lazy<T>&>;
+  using U = Platform::CallValue<G, const Int&, const Lazy<T>&>;
   Platform::Shared<G> sg(g);
   std::vector<Lazy<U>> items;
   items.reserve(static_cast<std::size_t>(s.length()));
@@ -157,7 +157,7 @@ auto mapWithIndex(const G& g, const Seq<T>& s) {
 // g x y at each common position, up to the shorter length; deferred.
 template <class G, class A, class B>
 auto zipWith(const G& g, const Seq<A>& a, const Seq<B>& b) {
-  using U = Platform::detail::CallValue<G, const Lazy<A>&, const Lazy<B>&>;
+  using U = Platform::CallValue<G, const Lazy<A>&, const Lazy<B>&>;
   Platform::Shared<G> sg(g);
   Int n = std::min(a.length(), b.length());
   std::vector<Lazy<U>> items;
@@ -175,7 +175,7 @@ Seq<std::pair<A, B>> zip(const Seq<A>& a, const Seq<B>& b) {
 // either component is first used.
 template <class G, class T>
 auto unzipWith(const G& g, const Seq<T>& s) {
-  using P = Platform::detail::CallValue<G, const Lazy<T>&>;
+  using P = Platform::CallValue<G, const Lazy<T>&>;
   using A = typename P::first_type;
   using B = typename P::second_type;
   Platform::Shared<G> sg(g);

@@ -64,7 +64,7 @@ Tree<U> mapTree(const Platform::Shared<G>& g, const Tree<T>& t) {
 // as they are reached.
 template <class G, class T>
 auto fmap(const G& g, const Tree<T>& t) {
-  using U = Platform::detail::CallValue<G, const Lazy<T>&>;
+  using U = Platform::CallValue<G, const Lazy<T>&>;
   return detail::mapTree<U>(Platform::Shared<G>(g), t);
 }
 

@@ -112,6 +112,11 @@ decltype(auto) call(F&& f, X&&... x) {
 template <class F, class... X>
 using CallResult = decltype(call(std::declval<F&>(), std::declval<X>()...));
 
+// The value a user function g gives for these arguments: CallResult of a
+// const g, without reference or qualifiers.
+template <class G, class... X>
+using CallValue = std::remove_cvref_t<CallResult<const G&, X...>>;
+
 // The position of the first deferred argument that call(f, x...) forces
 // (passes as a value), or -1 when it forces none.
 template <class F, class... X>

@@ -58,10 +58,6 @@ struct ListNode {
 
 [[noreturn]] ARRAYCORE_API void raiseEmptyList(const char* operation);
 
-// The value type a user function gives for these arguments.
-template <class G, class... X>
-using CallValue = std::remove_cvref_t<decltype(Platform::call(std::declval<const G&>(), std::declval<X>()...))>;
-
 }  // namespace detail
 
 template <class T>
@@ -199,6 +195,11 @@ List<T> listFromView(const std::shared_ptr<V>& view, It it) {
   });
 }
 
+}  // namespace detail
+
+// g applied to every element as a list of U, each application deferred until
+// its element is used and all of them sharing the one copy of g. For
+// containers built of lists, which map their parts with the same g.
 template <class U, class G, class T>
 List<U> mapShared(const Shared<G>& g, const List<T>& xs) {
   return List<U>::lazilyAfter(xs, [g, xs]() -> typename List<U>::Node {
@@ -208,6 +209,8 @@ List<U> mapShared(const Shared<G>& g, const List<T>& xs) {
   });
 }
 
+// mapShared with positions: g receives i, i + 1, ... (wrapping) and the
+// elements.
 template <class U, class G, class T>
 List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
   return List<U>::lazilyAfter(xs, [g, i, xs]() -> typename List<U>::Node {
@@ -216,6 +219,8 @@ List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
     return List<U>::makeNode(Platform::deferCall<U>(g, i, c->head), imapFrom<U>(g, wrapAdd(i, 1), xs.tail()));
   });
 }
+
+namespace detail {
 
 template <class U, class G, class A, class B>
 List<U> zipWithShared(const Shared<G>& g, const List<A>& xs, const List<B>& ys) {
@@ -269,22 +274,22 @@ auto asList(const R& r) {
 // used. f goes through the call adapter and is shared by all cells.
 template <class G, class T>
 auto map(const G& g, const List<T>& xs) {
-  using U = detail::CallValue<G, const Lazy<T>&>;
-  return detail::mapShared<U>(Shared<G>(g), xs);
+  using U = CallValue<G, const Lazy<T>&>;
+  return mapShared<U>(Shared<G>(g), xs);
 }
 
 // f applied to every element and its position (counted from 0), deferred.
 template <class G, class T>
 auto imap(const G& g, const List<T>& xs) {
-  using U = detail::CallValue<G, const Int&, const Lazy<T>&>;
-  return detail::imapFrom<U>(Shared<G>(g), 0, xs);
+  using U = CallValue<G, const Int&, const Lazy<T>&>;
+  return imapFrom<U>(Shared<G>(g), 0, xs);
 }
 
 // f x y for the elements at each common position, up to the end of the
 // shorter list; xs's cell is examined first, ys's only when xs has one.
 template <class G, class A, class B>
 auto zipWith(const G& g, const List<A>& xs, const List<B>& ys) {
-  using U = detail::CallValue<G, const Lazy<A>&, const Lazy<B>&>;
+  using U = CallValue<G, const Lazy<A>&, const Lazy<B>&>;
   return detail::zipWithShared<U>(Shared<G>(g), xs, ys);
 }
 

@@ -16,19 +16,16 @@
 #include <string>
 #include <type_traits>
 
-namespace Platform {
+#include <Platform/Trait.hpp>
 
-namespace detail {
-template <class>
-inline constexpr bool noShow = false;
-}  // namespace detail
+namespace Platform {
 
 template <class T>
 struct Show {
   // Marks the primary template: Showable<T> is false until Show<T> is specialised.
   using Unspecialised = void;
   static void showsPrec(int, const T&, std::string&) {
-    static_assert(detail::noShow<T>, "no text form for this type: specialise Platform::Show<T>");
+    static_assert(dependentFalse<T>, "no text form for this type: specialise Platform::Show<T>");
   }
 };
 

@@ -10,9 +10,6 @@
 namespace Data::Functor::WithIndex {
 
 namespace detail {
-template <class>
-inline constexpr bool noImplementation = false;
-
 template <class I>
 struct ProbeIFn {
   long operator()(const I&, int) const;
@@ -21,7 +18,7 @@ struct ProbeIFn {
 
 template <class K>
 struct FunctorWithIndex {
-  static_assert(detail::noImplementation<K>,
+  static_assert(Platform::dependentFalse<K>,
                 "no FunctorWithIndex implementation for this container kind: specialise "
                 "Data::Functor::WithIndex::FunctorWithIndex<K> (with its Index type)");
 };

@@ -50,7 +50,7 @@ Platform::List<T> toList(const NonEmpty<T>& ne) {
 // The pair of the heads, then the list zip of the tails.
 template <class G, class A, class B>
 auto zipWith(const G& g, const NonEmpty<A>& a, const NonEmpty<B>& b) {
-  using U = Platform::detail::CallValue<G, const Lazy<A>&, const Lazy<B>&>;
+  using U = Platform::CallValue<G, const Lazy<A>&, const Lazy<B>&>;
   Platform::Shared<G> sg(g);
   return NonEmpty<U>{Platform::deferCall<U>(sg, a.head, b.head),
                      Platform::detail::zipWithShared<U>(sg, a.tail, b.tail)};
@@ -81,10 +81,10 @@ template <>
 struct Functor<Data::List::NonEmpty::NonEmptyK> {
   template <class G, class T>
   static auto fmap(const G& g, const Data::List::NonEmpty::NonEmpty<T>& ne) {
-    using U = Platform::detail::CallValue<G, const Platform::Lazy<T>&>;
+    using U = Platform::CallValue<G, const Platform::Lazy<T>&>;
     Platform::Shared<G> sg(g);
     return Data::List::NonEmpty::NonEmpty<U>{Platform::deferCall<U>(sg, ne.head),
-                                             Platform::detail::mapShared<U>(sg, ne.tail)};
+                                             Platform::mapShared<U>(sg, ne.tail)};
   }
 };
 }  // namespace Data::Functor
@@ -96,10 +96,10 @@ struct FunctorWithIndex<Data::List::NonEmpty::NonEmptyK> {
   using Index = Platform::Int;
   template <class G, class T>
   static auto imap(const G& g, const Data::List::NonEmpty::NonEmpty<T>& ne) {
-    using U = Platform::detail::CallValue<G, const Platform::Int&, const Platform::Lazy<T>&>;
+    using U = Platform::CallValue<G, const Platform::Int&, const Platform::Lazy<T>&>;
     Platform::Shared<G> sg(g);
     return Data::List::NonEmpty::NonEmpty<U>{Platform::deferCall<U>(sg, Platform::Int{0}, ne.head),
-                                             Platform::detail::imapFrom<U>(sg, 1, ne.tail)};
+                                             Platform::imapFrom<U>(sg, 1, ne.tail)};
   }
 };
 }  // namespace Data::Functor::WithIndex

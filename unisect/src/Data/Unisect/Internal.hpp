@@ -61,9 +61,6 @@ using FunctorOf = Data::Functor::Functor<K>;
 
 namespace detail {
 
-template <class>
-inline constexpr bool noImplementation = false;
-
 // The kind named explicitly, or else the kind of the container type C.
 template <class K, class C>
 using KindFor = typename std::conditional_t<std::is_void_v<K>, Data::Functor::KindOf<std::remove_cvref_t<C>>,
@@ -182,7 +179,7 @@ struct ClassRep {
 
 template <class K>
 struct Unisect {
-  static_assert(detail::noImplementation<K>,
+  static_assert(Platform::dependentFalse<K>,
                 "no Unisect implementation for this container kind: specialise "
                 "Data::Unisect::Internal::Unisect<K>, deriving from UnisectDefaults<K, Unisect<K>>");
 };
@@ -214,7 +211,7 @@ concept IsUnisect = Data::Functor::IsFunctor<K> && requires(const App<K, int>& a
 
 template <class K>
 struct Align {
-  static_assert(detail::noImplementation<K>,
+  static_assert(Platform::dependentFalse<K>,
                 "no Align implementation for this container kind: specialise "
                 "Data::Unisect::Internal::Align<K>, deriving from AlignDefaults<K, Align<K>>");
 };
@@ -235,7 +232,7 @@ concept IsAlign = IsUnisect<K> && requires {
 
 template <class K>
 struct Unalign {
-  static_assert(detail::noImplementation<K>,
+  static_assert(Platform::dependentFalse<K>,
                 "no Unalign implementation for this container kind: specialise "
                 "Data::Unisect::Internal::Unalign<K>, deriving from UnalignDefaults<K, Unalign<K>>");
 };
@@ -267,7 +264,7 @@ concept IsUnalign = IsUnisect<K> && requires(const App<K, These<int, char>>& t, 
 
 template <class K>
 struct Zip {
-  static_assert(detail::noImplementation<K>,
+  static_assert(Platform::dependentFalse<K>,
                 "no Zip implementation for this container kind: specialise "
                 "Data::Unisect::Internal::Zip<K>, deriving from ZipDefaults<K, Zip<K>>");
 };
@@ -300,7 +297,7 @@ concept IsZip = IsUnisect<K> && requires(const App<K, int>& a, const App<K, char
 
 template <class K>
 struct Repeat {
-  static_assert(detail::noImplementation<K>,
+  static_assert(Platform::dependentFalse<K>,
                 "no Repeat implementation for this container kind: specialise "
                 "Data::Unisect::Internal::Repeat<K>, deriving from RepeatDefaults<K, Repeat<K>>");
 };
@@ -321,7 +318,7 @@ concept IsRepeat = IsZip<K> && requires(const int& x) {
 
 template <class K>
 struct Unzip {
-  static_assert(detail::noImplementation<K>,
+  static_assert(Platform::dependentFalse<K>,
                 "no Unzip implementation for this container kind: specialise "
                 "Data::Unisect::Internal::Unzip<K>, deriving from UnzipDefaults<K, Unzip<K>>");
 };
@@ -353,7 +350,7 @@ concept IsUnzip = IsZip<K> && requires(const App<K, std::pair<int, char>>& p, co
 
 template <class K>
 struct UnisectWithIndex {
-  static_assert(detail::noImplementation<K>,
+  static_assert(Platform::dependentFalse<K>,
                 "no UnisectWithIndex implementation for this container kind: specialise "
                 "Data::Unisect::Internal::UnisectWithIndex<K>, deriving from "
                 "UnisectWithIndexDefaults<K, UnisectWithIndex<K>>");
@@ -386,7 +383,7 @@ concept IsUnisectWithIndex =
 
 template <class K>
 struct ZipWithIndex {
-  static_assert(detail::noImplementation<K>,
+  static_assert(Platform::dependentFalse<K>,
                 "no ZipWithIndex implementation for this container kind: specialise "
                 "Data::Unisect::Internal::ZipWithIndex<K>, deriving from ZipWithIndexDefaults<K, ZipWithIndex<K>>");
 };
@@ -418,7 +415,7 @@ concept IsZipWithIndex = IsUnisectWithIndex<K> && IsZip<K> && requires(const App
 
 template <class K>
 struct RepeatWithIndex {
-  static_assert(detail::noImplementation<K>,
+  static_assert(Platform::dependentFalse<K>,
                 "no RepeatWithIndex implementation for this container kind: specialise "
                 "Data::Unisect::Internal::RepeatWithIndex<K>, deriving from "
                 "RepeatWithIndexDefaults<K, RepeatWithIndex<K>>");
@@ -617,7 +614,7 @@ auto lpadZipWith(const G& g, const XS& xs, const YS& ys) {
   auto ly = Platform::asList(ys);
   using A = typename decltype(lx)::value_type;
   using B = typename decltype(ly)::value_type;
-  using U = Platform::detail::CallValue<G, const Lazy<std::optional<A>>&, const Lazy<B>&>;
+  using U = Platform::CallValue<G, const Lazy<std::optional<A>>&, const Lazy<B>&>;
   return detail::lpadWalk<U>(Shared<G>(g), lx, ly);
 }
 // The pairs (Just x, y), then (Nothing, y) past the end of xs.
@@ -686,7 +683,7 @@ std::pair<List<A>, List<B>> listUnzipWith(const Shared<G>& g, const List<T>& xs)
 }
 
 template <class G, class T>
-using UnzipPair = Platform::detail::CallValue<G, const Lazy<T>&>;
+using UnzipPair = Platform::CallValue<G, const Lazy<T>&>;
 
 }  // namespace detail
 
@@ -898,10 +895,10 @@ struct Unisect<Data::List::NonEmpty::NonEmptyK>
   // g over the head of the alignment and the list map of g over its tail.
   template <class G, class A, class B>
   static auto alignWith(const G& g, const detail::NE::NonEmpty<A>& a, const detail::NE::NonEmpty<B>& b) {
-    using U = Platform::detail::CallValue<G, const Lazy<These<A, B>>&>;
+    using U = Platform::CallValue<G, const Lazy<These<A, B>>&>;
     auto t = align(a, b);
     Shared<G> sg(g);
-    return detail::NE::NonEmpty<U>{Platform::deferCall<U>(sg, t.head), Platform::detail::mapShared<U>(sg, t.tail)};
+    return detail::NE::NonEmpty<U>{Platform::deferCall<U>(sg, t.head), Platform::mapShared<U>(sg, t.tail)};
   }
 };
 
@@ -942,7 +939,7 @@ struct Unzip<Data::List::NonEmpty::NonEmptyK>
     using B = typename P::second_type;
     Shared<G> sg(g);
     Lazy<P> p = Platform::deferCall<P>(sg, ne.head);
-    List<P> l = Platform::detail::mapShared<P>(sg, ne.tail);
+    List<P> l = Platform::mapShared<P>(sg, ne.tail);
     return std::pair<detail::NE::NonEmpty<A>, detail::NE::NonEmpty<B>>(
         {detail::lazyFirst(p), Platform::map(detail::First{}, l)},
         {detail::lazySecond(p), Platform::map(detail::Second{}, l)});
@@ -961,11 +958,11 @@ struct UnisectWithIndex<Data::List::NonEmpty::NonEmptyK>
   // g 0 on the head of the alignment, then 1, 2, ... along its tail.
   template <class G, class A, class B>
   static auto ialignWith(const G& g, const detail::NE::NonEmpty<A>& a, const detail::NE::NonEmpty<B>& b) {
-    using U = Platform::detail::CallValue<G, const Int&, const Lazy<These<A, B>>&>;
+    using U = Platform::CallValue<G, const Int&, const Lazy<These<A, B>>&>;
     auto t = Unisect<Data::List::NonEmpty::NonEmptyK>::align(a, b);
     Shared<G> sg(g);
     return detail::NE::NonEmpty<U>{Platform::deferCall<U>(sg, Int{0}, t.head),
-                                   Platform::detail::imapFrom<U>(sg, 1, t.tail)};
+                                   Platform::imapFrom<U>(sg, 1, t.tail)};
   }
 };
 
@@ -975,13 +972,13 @@ struct ZipWithIndex<Data::List::NonEmpty::NonEmptyK>
   // g 0 with the heads, then 1, 2, ... along the list zip of the tails.
   template <class G, class A, class B>
   static auto izipWith(const G& g, const detail::NE::NonEmpty<A>& a, const detail::NE::NonEmpty<B>& b) {
-    using U = Platform::detail::CallValue<G, const Int&, const Lazy<A>&, const Lazy<B>&>;
+    using U = Platform::CallValue<G, const Int&, const Lazy<A>&, const Lazy<B>&>;
     Shared<G> sg(g);
     using Step = detail::CallOnIndexedPair<G, Int>;
     Shared<Step> step(Step{sg});
     List<std::pair<A, B>> tails = Platform::zip(a.tail, b.tail);
     return detail::NE::NonEmpty<U>{Platform::deferCall<U>(sg, Int{0}, a.head, b.head),
-                                   Platform::detail::imapFrom<U>(step, 1, tails)};
+                                   Platform::imapFrom<U>(step, 1, tails)};
   }
 };
 
@@ -991,11 +988,11 @@ struct RepeatWithIndex<Data::List::NonEmpty::NonEmptyK>
   // g 0, then the held g applied to 1, 2, ...
   template <class G>
   static auto irepeat(const G& g) {
-    using U = Platform::detail::CallValue<G, const Int&>;
+    using U = Platform::CallValue<G, const Int&>;
     using Step = detail::ApplyToIndex<Int>;
     Shared<G> sg(g);
     return detail::NE::NonEmpty<U>{Platform::deferCall<U>(sg, Int{0}),
-                                   Platform::detail::imapFrom<U>(Shared<Step>(Step{}), 1, Platform::repeat(g))};
+                                   Platform::imapFrom<U>(Shared<Step>(Step{}), 1, Platform::repeat(g))};
   }
 };
 
@@ -1035,7 +1032,7 @@ struct Unisect<Data::Sequence::SeqK> : UnisectDefaults<Data::Sequence::SeqK, Uni
   template <class G, class A, class B>
   static auto alignWith(const G& g, const detail::Sq::Seq<A>& xs, const detail::Sq::Seq<B>& ys) {
     using T = These<A, B>;
-    using U = Platform::detail::CallValue<G, T>;
+    using U = Platform::CallValue<G, T>;
     Shared<G> sg(g);
     return detail::seqAlign([sg](const Lazy<A>& x, const Lazy<B>& y) -> U { return Platform::call(sg.get(), T(x, y)); },
                             [sg](const Lazy<A>& x) -> U { return Platform::call(sg.get(), T(This<A>(x))); },
@@ -1181,7 +1178,7 @@ struct Zip<Data::Tree::TreeK> : ZipDefaults<Data::Tree::TreeK, Zip<Data::Tree::T
   }
   template <class G, class A, class B>
   static auto zipWith(const G& g, const detail::Tr::Tree<A>& s, const detail::Tr::Tree<B>& t) {
-    using U = Platform::detail::CallValue<G, const Lazy<A>&, const Lazy<B>&>;
+    using U = Platform::CallValue<G, const Lazy<A>&, const Lazy<B>&>;
     return detail::treeZipWith<U>(Shared<G>(g), s, t);
   }
 };

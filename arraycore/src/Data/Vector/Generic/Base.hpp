@@ -39,7 +39,7 @@ struct VectorImpl {
   using Unspecialised = void;
   template <class... A>
   static void basicLength(A&&...) {
-    static_assert(Data::Vector::Generic::Mutable::Base::detail::dependentFalse<V>,
+    static_assert(Platform::dependentFalse<V>,
                   "this type is not an immutable array: specialise "
                   "Data::Vector::Generic::Base::VectorImpl for it");
   }

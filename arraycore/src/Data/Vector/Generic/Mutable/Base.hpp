@@ -26,15 +26,11 @@
 #include <utility>
 
 #include <Platform/Int.hpp>
+#include <Platform/Trait.hpp>
 
 namespace Data::Vector::Generic::Mutable::Base {
 
 using Platform::Int;
-
-namespace detail {
-template <class>
-inline constexpr bool dependentFalse = false;
-}  // namespace detail
 
 // The primary template marks a type that is not a mutable array, so the
 // MVector concept simply does not hold for it; using one of its slots stops
@@ -44,7 +40,7 @@ struct MVectorImpl {
   using Unspecialised = void;
   template <class... A>
   static void basicLength(A&&...) {
-    static_assert(detail::dependentFalse<MV>,
+    static_assert(Platform::dependentFalse<MV>,
                   "this type is not a mutable array: specialise "
                   "Data::Vector::Generic::Mutable::Base::MVectorImpl for it");
   }

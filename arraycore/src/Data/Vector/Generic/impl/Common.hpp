@@ -237,7 +237,7 @@ E applySlot(const H& held, X... x) {
 // fit this shape specialises Rebind.
 template <class V, class T>
 struct Rebind {
-  static_assert(Data::Vector::Generic::Mutable::Base::detail::dependentFalse<V>,
+  static_assert(Platform::dependentFalse<V>,
                 "cannot name this array type at another element type: specialise Data::Vector::Generic::Rebind");
 };
 template <template <class, auto...> class F, class A, auto... P, class T>
