@@ -62,6 +62,16 @@ namespace detail {
   Check::internalError(CallStack().push("internalError", at), text);
 }
 
+[[gnu::cold]] void failUpdateIndex(Int i, Int n) {
+  failIndexFrom(CallStack().push("update", site::updateInUpdate).push("upd", site::updInUpdate), site::checkIndexInUpd,
+                i, n);
+}
+
+[[gnu::cold]] void failAccumIndex(Int i, Int n) {
+  failIndexFrom(CallStack().push("accum", site::accumInAccum).push("upd", site::updInAccum),
+                site::checkIndexInAccumUpd, i, n);
+}
+
 }  // namespace detail
 
 }  // namespace Data::Vector::Generic

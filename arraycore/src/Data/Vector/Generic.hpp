@@ -51,4 +51,5 @@
 #include <Data/Vector/Generic/impl/Access.hpp>
 #include <Data/Vector/Generic/impl/Construct.hpp>
 #include <Data/Vector/Generic/impl/Map.hpp>
+#include <Data/Vector/Generic/impl/Update.hpp>
 #include <Data/Vector/Generic/impl/Fold.hpp>

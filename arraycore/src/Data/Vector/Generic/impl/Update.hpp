@@ -1,0 +1,257 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <ranges>
+#include <source_location>
+#include <type_traits>
+#include <utility>
+
+#include <Data/Vector/Generic/impl/Build.hpp>
+
+namespace Data::Vector::Generic {
+
+// ===========================================================================
+// Bulk updates, accumulations and permutations. The source is never changed:
+// the updates, accumulations, modify and force change a private copy (one
+// allocation and one block copy) and freeze it in place; the permutations are
+// known-size builds. The checked updates and accumulations report fixed
+// chains; backpermute takes its caller's.
+
+namespace site {
+using Data::Vector::Internal::packageId;
+using Platform::SrcLoc;
+// The fixed chain of the checked updates: `checkIndex` over `upd` over `update`.
+inline constexpr SrcLoc checkIndexInUpd{packageId, Data::Vector::Generic::Mutable::moduleName,
+                                        Data::Vector::Generic::Mutable::sourceFile, 1011, 17, 1011, 27};
+inline constexpr SrcLoc updInUpdate{packageId, Data::Vector::Generic::Mutable::moduleName,
+                                    Data::Vector::Generic::Mutable::sourceFile, 1007, 28, 1007, 31};
+inline constexpr SrcLoc updateInUpdate{packageId, moduleName, sourceFile, 863, 34, 863, 42};
+// The fixed chain of the checked accumulations: `checkIndex` over `upd` over `accum`.
+inline constexpr SrcLoc checkIndexInAccumUpd{packageId, Data::Vector::Generic::Mutable::moduleName,
+                                             Data::Vector::Generic::Mutable::sourceFile, 1000, 24, 1000, 34};
+inline constexpr SrcLoc updInAccum{packageId, Data::Vector::Generic::Mutable::moduleName,
+                                   Data::Vector::Generic::Mutable::sourceFile, 995, 29, 995, 32};
+inline constexpr SrcLoc accumInAccum{packageId, moduleName, sourceFile, 946, 36, 946, 43};
+// backpermute pushes `index`, then `checkIndex`, on its caller's chain.
+inline constexpr SrcLoc indexInBackpermute{packageId, moduleName, sourceFile, 997, 31, 997, 36};
+inline constexpr SrcLoc checkIndexInBackpermute{packageId, moduleName, sourceFile, 1006, 15, 1006, 25};
+}  // namespace site
+
+namespace detail {
+
+[[noreturn]] ARRAYCORE_API void failUpdateIndex(Int i, Int n);
+[[noreturn]] ARRAYCORE_API void failAccumIndex(Int i, Int n);
+
+// A pair as its value: a deferred pair is evaluated.
+template <class P>
+decltype(auto) pairValue(const P& p) {
+  if constexpr (Platform::IsLazy<P>)
+    return p.get();
+  else
+    return (p);
+}
+
+enum class Change : std::uint8_t { Update, Accumulate };
+
+// One change of the private copy: the pair evaluated, then its index (tested
+// when Checked), then the value stored, or f (current, operand) for an
+// accumulation. Nothing else is evaluated.
+template <class V, Change K, bool Checked, class H, class P>
+void changeOne(const MutableOf<V>& mv, Int n, const H& fn, const P& p) {
+  using E = ElemOf<V>;
+  const auto& pr = pairValue(p);
+  const Int i = Platform::forcedAs<Int>(std::get<0>(pr));
+  if constexpr (Checked) {
+    if (!Platform::inRangeUnsigned(i, n)) [[unlikely]] {
+      if constexpr (K == Change::Update)
+        failUpdateIndex(i, n);
+      else
+        failAccumIndex(i, n);
+    }
+  }
+  if constexpr (K == Change::Update) {
+    MI<V>::basicUnsafeWrite(mv, i, toSlot<E>(std::get<1>(pr)));
+  } else {
+    const E a = MI<V>::basicUnsafeRead(mv, i);
+    MI<V>::basicUnsafeWrite(mv, i, applySlot<E>(fn, a, std::get<1>(pr)));
+  }
+}
+
+struct NoFn {};
+
+// Copy, change, freeze: the changes come from a list of pairs.
+template <Change K, bool Checked, class V, class H, class R>
+V changeList(const V& v, const H& fn, R&& ps) {
+  MutableOf<V> mv = cloneMutable(v);
+  const Int n = MI<V>::basicLength(mv);
+  for (auto&& p : ps) changeOne<V, K, Checked>(mv, n, fn, p);
+  return VectorImpl<V>::basicUnsafeFreeze(mv);
+}
+
+// Copy, change, freeze: the changes come from an array of pairs.
+template <Change K, bool Checked, class V, class H, class P>
+V changeArray(const V& v, const H& fn, const P& ps) {
+  const Int m = VectorImpl<P>::basicLength(ps);
+  MutableOf<V> mv = cloneMutable(v);
+  const Int n = MI<V>::basicLength(mv);
+  for (Int k = 0; k < m; ++k) changeOne<V, K, Checked>(mv, n, fn, read(ps, k));
+  return VectorImpl<V>::basicUnsafeFreeze(mv);
+}
+
+// Copy, change, freeze: pair k is (is[k], xs[k]) for k below both lengths;
+// surplus elements of the longer array are never read.
+template <Change K, bool Checked, class V, class H, class I, class X>
+V changeArrays(const V& v, const H& fn, const I& is, const X& xs) {
+  const Int mi = VectorImpl<I>::basicLength(is);
+  const Int mx = VectorImpl<X>::basicLength(xs);
+  MutableOf<V> mv = cloneMutable(v);
+  const Int n = MI<V>::basicLength(mv);
+  for (Int k = 0; k < mi && k < mx; ++k) changeOne<V, K, Checked>(mv, n, fn, std::pair(read(is, k), read(xs, k)));
+  return VectorImpl<V>::basicUnsafeFreeze(mv);
+}
+
+template <class V>
+using PairList = std::initializer_list<std::pair<Int, ValueOf<ElemOf<V>>>>;
+
+}  // namespace detail
+
+// v with each (i, x) of the list written in order (operator //); the last
+// pair naming a position wins. "index out of bounds (i,n)" with the update
+// chain for a position outside v.
+template <Vector V, std::ranges::input_range R>
+V upd(const V& v, R&& ps) {
+  return detail::changeList<detail::Change::Update, true>(v, detail::NoFn{}, std::forward<R>(ps));
+}
+template <Vector V>
+V upd(const V& v, detail::PairList<V> ps) {
+  return detail::changeList<detail::Change::Update, true>(v, detail::NoFn{}, ps);
+}
+
+// As upd, the pairs from an array of pairs.
+template <Vector V, Vector P>
+V update(const V& v, const P& ps) {
+  return detail::changeArray<detail::Change::Update, true>(v, detail::NoFn{}, ps);
+}
+
+// As upd with pair k = (is[k], xs[k]) for k below the shorter length.
+template <Vector V, Vector I, Vector X>
+V update_(const V& v, const I& is, const X& xs) {
+  return detail::changeArrays<detail::Change::Update, true>(v, detail::NoFn{}, is, xs);
+}
+
+// The three without the position test.
+template <Vector V, std::ranges::input_range R>
+V unsafeUpd(const V& v, R&& ps) {
+  return detail::changeList<detail::Change::Update, false>(v, detail::NoFn{}, std::forward<R>(ps));
+}
+template <Vector V>
+V unsafeUpd(const V& v, detail::PairList<V> ps) {
+  return detail::changeList<detail::Change::Update, false>(v, detail::NoFn{}, ps);
+}
+template <Vector V, Vector P>
+V unsafeUpdate(const V& v, const P& ps) {
+  return detail::changeArray<detail::Change::Update, false>(v, detail::NoFn{}, ps);
+}
+template <Vector V, Vector I, Vector X>
+V unsafeUpdate_(const V& v, const I& is, const X& xs) {
+  return detail::changeArrays<detail::Change::Update, false>(v, detail::NoFn{}, is, xs);
+}
+
+// v with each (i, b) of the list folded in, in order: element i becomes
+// f (element i) b (deferred in a deferred family, so repeated positions
+// chain). "index out of bounds (i,n)" with the accumulate chain.
+template <Vector V, class F, std::ranges::input_range R>
+V accum(F f, const V& v, R&& ps) {
+  return detail::changeList<detail::Change::Accumulate, true>(v, detail::holdFn<ElemOf<V>>(std::move(f)),
+                                                              std::forward<R>(ps));
+}
+
+// As accum, the pairs from an array of pairs.
+template <Vector V, class F, Vector P>
+V accumulate(F f, const V& v, const P& ps) {
+  return detail::changeArray<detail::Change::Accumulate, true>(v, detail::holdFn<ElemOf<V>>(std::move(f)), ps);
+}
+
+// As accum with pair k = (is[k], bs[k]) for k below the shorter length.
+template <Vector V, class F, Vector I, Vector B>
+V accumulate_(F f, const V& v, const I& is, const B& bs) {
+  return detail::changeArrays<detail::Change::Accumulate, true>(v, detail::holdFn<ElemOf<V>>(std::move(f)), is, bs);
+}
+
+// The three without the position test.
+template <Vector V, class F, std::ranges::input_range R>
+V unsafeAccum(F f, const V& v, R&& ps) {
+  return detail::changeList<detail::Change::Accumulate, false>(v, detail::holdFn<ElemOf<V>>(std::move(f)),
+                                                               std::forward<R>(ps));
+}
+template <Vector V, class F, Vector P>
+V unsafeAccumulate(F f, const V& v, const P& ps) {
+  return detail::changeArray<detail::Change::Accumulate, false>(v, detail::holdFn<ElemOf<V>>(std::move(f)), ps);
+}
+template <Vector V, class F, Vector I, Vector B>
+V unsafeAccumulate_(F f, const V& v, const I& is, const B& bs) {
+  return detail::changeArrays<detail::Change::Accumulate, false>(v, detail::holdFn<ElemOf<V>>(std::move(f)), is, bs);
+}
+
+// A private copy of v after act (given the copy as a mutable array) has run
+// on it; act's result is ignored.
+template <Vector V, class Act>
+V modify(Act act, const V& v) {
+  MutableOf<V> mv = detail::cloneMutable(v);
+  std::invoke(act, std::as_const(mv));
+  return VectorImpl<V>::basicUnsafeFreeze(mv);
+}
+
+// v's elements in storage of exactly their number. One allocation.
+template <Vector V>
+V force(const V& v) {
+  return VectorImpl<V>::basicUnsafeFreeze(detail::cloneMutable(v));
+}
+
+// v's elements from the last to the first, as they were (not evaluated).
+template <Vector V>
+V reverse(const V& v) {
+  const Int n = VectorImpl<V>::basicLength(v);
+  MutableOf<V> mv = detail::alloc<V>(n);
+  for (Int j = 0; j < n; ++j) detail::put<V>(mv, j, detail::read(v, n - 1 - j));
+  return detail::finish<V>(mv, n);
+}
+
+namespace detail {
+template <bool Checked, class O, class V, class I>
+V backpermuteFrom(const O& origin, const V& v, const I& is) {
+  const Int n = VectorImpl<V>::basicLength(v);
+  const Int m = VectorImpl<I>::basicLength(is);
+  MutableOf<V> mv = alloc<V>(m);
+  for (Int p = 0; p < m; ++p) {
+    const Int i = Platform::forcedAs<Int>(read(is, p));
+    if constexpr (Checked) {
+      if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
+        failIndexFrom(origin.get().push("index", site::indexInBackpermute), site::checkIndexInBackpermute, i, n);
+    }
+    put<V>(mv, p, read(v, i));
+  }
+  return finish<V>(mv, m);
+}
+}  // namespace detail
+
+// Element p = element is[p] of v; positions may repeat. "index out of bounds
+// (i,n)" for a position outside v, with `index` and `checkIndex` pushed on
+// the caller's chain.
+template <Vector V, Vector I>
+V backpermute(const CallStack& chain, const V& v, const I& is) {
+  return detail::backpermuteFrom<true>(detail::GivenChain{chain}, v, is);
+}
+template <Vector V, Vector I>
+V backpermute(const V& v, const I& is, std::source_location where = std::source_location::current()) {
+  return detail::backpermuteFrom<true>(detail::CallerLocation{"backpermute", where}, v, is);
+}
+
+// As backpermute, unchecked.
+template <Vector V, Vector I>
+V unsafeBackpermute(const V& v, const I& is) {
+  return detail::backpermuteFrom<false>(detail::GivenChain{CallStack()}, v, is);
+}
+
+}  // namespace Data::Vector::Generic
