@@ -1,0 +1,318 @@
+// Immutable foreign-memory arrays: maps, folds with their empty-array errors,
+// and the immutable raw-memory interop, including a caller's buffer wrapped
+// in place.
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <Data/Vector/Storable.hpp>
+
+#include "Chains.hpp"
+
+namespace {
+
+namespace S = Data::Vector::Storable;
+namespace SM = Data::Vector::Storable::Mutable;
+using Foreign::Ptr;
+using Platform::Int;
+
+template <class T>
+std::vector<T> elems(const S::Vector<T>& v) {
+  std::vector<T> out;
+  for (const T x : S::toList(v)) out.push_back(x);
+  return out;
+}
+
+template <class T>
+S::Vector<T> from(const std::vector<T>& xs) {
+  return S::fromList<T>(xs);
+}
+
+template <class T>
+bool aligned(const S::Vector<T>& v) {
+  return v.ptr.address() % static_cast<std::uintptr_t>(Foreign::alignment<T>()) == 0;
+}
+
+// ===========================================================================
+// Maps
+
+TEST(StorableMap, MapsIntoAFreshAlignedBlock) {
+  const auto v = from<std::int32_t>({1, 2, 3});
+  const S::Vector<double> w = S::map([](std::int32_t x) { return x * 0.5; }, v);
+  EXPECT_EQ(elems(w), (std::vector<double>{0.5, 1.0, 1.5}));
+  EXPECT_TRUE(aligned(w));
+  EXPECT_NE(w.owner, v.owner);
+  const S::Vector<bool> b = S::imap([](Int i, std::int32_t x) { return (i + x) % 3 == 0; }, v);
+  EXPECT_EQ(elems(b), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(elems(S::imap([](Int i, std::int32_t) { return i; }, v)), (std::vector<Int>{0, 1, 2}));
+}
+
+TEST(StorableMap, EmptyArraysGetAnEmptyBlockAndNoCall) {
+  int calls = 0;
+  const auto e = S::empty<std::int16_t>();
+  const auto w = S::map([&](std::int16_t x) { ++calls; return static_cast<double>(x); }, e);
+  const auto c = S::concatMap([&](std::int16_t) { ++calls; return S::empty<char>(); }, e);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(w.length, 0);
+  EXPECT_EQ(c.length, 0);
+  EXPECT_TRUE(w.owner);
+  EXPECT_TRUE(aligned(w));
+}
+
+TEST(StorableMap, ConcatMapJoinsInOrderAndReadsSlicesAtTheirOwnAddress) {
+  const auto lens = from<Int>({3, 1, 1, 0, 4});
+  const auto source = from<std::int16_t>({10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
+  Int start = 0;
+  const auto joined = S::concatMap(
+      [&](Int m) {
+        const auto piece = S::slice(start, m, source);
+        start += m;
+        return piece;
+      },
+      lens);
+  EXPECT_EQ(elems(joined), (std::vector<std::int16_t>{10, 11, 12, 13, 14, 15, 16, 17, 18}));
+  EXPECT_TRUE(aligned(joined));
+  const auto none = S::concatMap([](Int) { return S::empty<double>(); }, lens);
+  EXPECT_EQ(none.length, 0);
+}
+
+RC_GTEST_PROP(StorableMap, AgreesWithTheListModel, (std::vector<double> xs, std::uint8_t from8, std::uint8_t len8)) {
+  const auto whole = from(xs);
+  const Int n = static_cast<Int>(xs.size());
+  const Int i = n == 0 ? 0 : from8 % (n + 1);
+  const Int m = std::min<Int>(len8, n - i);
+  const auto v = S::slice(i, m, whole);  // maps read a slice from its own address
+  const auto got = elems(S::map([](double x) { return x * 2.0 - 1.0; }, v));
+  std::vector<double> want;
+  for (Int k = i; k < i + m; ++k) want.push_back(xs[static_cast<std::size_t>(k)] * 2.0 - 1.0);
+  RC_ASSERT(got.size() == want.size());
+  const bool sameBits = got.empty() || std::memcmp(got.data(), want.data(), got.size() * sizeof(double)) == 0;
+  RC_ASSERT(sameBits);
+}
+
+// ===========================================================================
+// Folds
+
+struct EmptyCase {
+  const char* what;
+  std::function<void()> run;
+  std::vector<chains::Entry> chain;
+};
+
+chains::Entry streamSite(int sl, int sc, int ec) {
+  return {"error", "arraystream-0.1.0.0", "Data.Stream.Monadic", "src/Data/Stream/Monadic", sl, sc, sl, ec};
+}
+
+TEST(StorableFold, EmptyArraysRaiseTheFixedChains) {
+  const auto e = S::empty<double>();
+  const auto minus = [](double a, double b) { return a - b; };
+  const std::vector<chains::Entry> a = {streamSite(947, 27, 32),
+                                        chains::arraycoreSite("foldl1M", "Data.Vector.Fusion.Bundle.Monadic", 566, 13, 566, 22)};
+  const std::vector<chains::Entry> b = {streamSite(995, 27, 32),
+                                        chains::arraycoreSite("foldl1M'", "Data.Vector.Fusion.Bundle.Monadic", 597, 14, 597, 24)};
+  const std::vector<chains::Entry> c = {streamSite(1036, 27, 32),
+                                        chains::arraycoreSite("foldr1M", "Data.Vector.Fusion.Bundle.Monadic", 622, 13, 622, 22)};
+  const std::vector<EmptyCase> cases = {
+      {"foldl1", [&] { (void)S::foldl1(minus, e); }, a},
+      {"foldl1Prime", [&] { (void)S::foldl1Prime(minus, e); }, b},
+      {"foldr1", [&] { (void)S::foldr1(minus, e); }, c},
+      {"foldr1Prime", [&] { (void)S::foldr1Prime(minus, e); }, b},
+      {"errorEmptyFoldl1", [] { S::errorEmptyFoldl1(); }, a},
+      {"errorEmptyFoldl1Strict", [] { S::errorEmptyFoldl1Strict(); }, b},
+      {"errorEmptyFoldr1", [] { S::errorEmptyFoldr1(); }, c},
+  };
+  std::string message;
+  for (const auto& k : cases) {
+    const Platform::Error err = chains::raisedBy(k.run);
+    EXPECT_EQ(chains::entriesOf(err.callStack()), k.chain) << k.what;
+    if (message.empty()) message = err.message();
+    EXPECT_EQ(err.message(), message) << k.what << ": every form raises the one empty-stream message";
+  }
+  EXPECT_FALSE(message.empty());
+}
+
+TEST(StorableFold, DirectionsAndStartValues) {
+  const auto v = from<double>({1, 2, 3});
+  const auto minus = [](double a, double b) { return a - b; };
+  EXPECT_EQ(S::foldl1(minus, v).get(), -4.0);
+  EXPECT_EQ(S::foldl1Prime(minus, v), -4.0);
+  EXPECT_EQ(S::foldr1(minus, v).get(), 2.0);
+  EXPECT_EQ(S::foldr1Prime(minus, v), 2.0);
+  EXPECT_EQ(S::foldl(minus, 10.0, v).get(), 4.0);
+  EXPECT_EQ(S::foldlPrime(minus, 10.0, v), 4.0);
+  EXPECT_EQ(S::foldr(minus, 10.0, v).get(), -8.0);
+  EXPECT_EQ(S::foldrPrime(minus, 10.0, v), -8.0);
+  EXPECT_EQ(S::ifoldlPrime([](Int acc, Int i, double x) { return acc * 10 + i + static_cast<Int>(x); }, Int{0}, v), 135);
+  EXPECT_EQ(S::ifoldrPrime([](Int i, double x, Int acc) { return acc * 10 + i + static_cast<Int>(x); }, Int{0}, v), 531);
+  // One element: no call of f.
+  const auto one = from<double>({7});
+  const auto never = [](double, double) -> double { throw std::logic_error("called"); };
+  EXPECT_EQ(S::foldl1(never, one).get(), 7.0);
+  EXPECT_EQ(S::foldr1Prime(never, one), 7.0);
+}
+
+TEST(StorableFold, SumsProductsAndEarlyStops) {
+  EXPECT_EQ(S::sum(from<double>({0.5, 1.5, 2.0})), 4.0);
+  EXPECT_EQ(S::product(from<std::int64_t>({2, 3, 7})), 42);
+  EXPECT_EQ(S::sum(S::empty<std::int32_t>()), 0);
+  EXPECT_EQ(S::product(S::empty<double>()), 1.0);
+  int calls = 0;
+  const auto v = from<std::int32_t>({5, 6, 7, 8});
+  EXPECT_FALSE(S::all([&](std::int32_t x) { ++calls; return x > 5; }, v));
+  EXPECT_EQ(calls, 1);
+  calls = 0;
+  EXPECT_TRUE(S::any([&](std::int32_t x) { ++calls; return x == 7; }, v));
+  EXPECT_EQ(calls, 3);
+  EXPECT_TRUE(S::all([](std::int32_t) { return false; }, S::empty<std::int32_t>()));
+  EXPECT_FALSE(S::any([](std::int32_t) { return true; }, S::empty<std::int32_t>()));
+}
+
+// Truth values are 4-byte cells: any non-zero cell is true.
+S::Vector<bool> cells(std::vector<std::int32_t> raw) {
+  auto owned = std::make_shared<std::vector<std::int32_t>>(std::move(raw));
+  const Int n = static_cast<Int>(owned->size());
+  const Ptr<bool> p(owned->data());
+  return S::Vector<bool>{n, p, std::move(owned)};
+}
+
+TEST(StorableFold, AndOrReadTheCells) {
+  struct Case {
+    std::vector<std::int32_t> raw;
+    bool and_, or_;
+  };
+  const std::vector<Case> cases = {
+      {{}, true, false}, {{0, 0, -1}, false, true}, {{1, 2, 0}, false, true}, {{7, -7}, true, true}, {{0}, false, false}};
+  for (const auto& c : cases) {
+    const auto v = cells(c.raw);
+    EXPECT_EQ(S::and_(v), c.and_) << ::testing::PrintToString(c.raw);
+    EXPECT_EQ(S::or_(v), c.or_) << ::testing::PrintToString(c.raw);
+  }
+}
+
+struct Concat {
+  static std::vector<int> mempty() { return {}; }
+  static std::vector<int> mappend(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+};
+
+TEST(StorableFold, FoldMapBothWays) {
+  const auto v = from<int>({1, 2, 3});
+  const auto single = [](int x) { return std::vector<int>{x}; };
+  EXPECT_EQ(S::foldMap<Concat>(single, v).get(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(S::foldMapPrime<Concat>(single, v), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(S::foldMap<Concat>(single, S::empty<int>()).get(), std::vector<int>{});
+}
+
+RC_GTEST_PROP(StorableFold, AgreeWithTheListModel, (std::vector<std::int64_t> xs)) {
+  const auto v = from(xs);
+  std::uint64_t total = 0;
+  for (auto x : xs) total += static_cast<std::uint64_t>(x);
+  RC_ASSERT(S::sum(v) == static_cast<std::int64_t>(total));
+  const auto step = [](std::int64_t acc, std::int64_t x) { return static_cast<std::int64_t>(static_cast<std::uint64_t>(acc) * 31u + static_cast<std::uint64_t>(x)); };
+  std::int64_t acc = 17;
+  for (auto x : xs) acc = step(acc, x);
+  RC_ASSERT(S::foldlPrime(step, std::int64_t{17}, v) == acc);
+  RC_ASSERT(S::foldl(step, std::int64_t{17}, v).get() == acc);
+}
+
+// ===========================================================================
+// Raw-memory interop and the constructor
+
+TEST(StorableInterop, ACallersBufferIsReadAndWrittenInPlaceAndReleasedOnce) {
+  int released = 0;
+  double* raw = nullptr;
+  {
+    std::shared_ptr<double> buf(new double[6]{1, 2, 3, 4, 5, 6}, [&](double* d) {
+      ++released;
+      delete[] d;
+    });
+    raw = buf.get();
+    const auto v = S::unsafeFromForeignPtr0(Foreign::fromSharedPtr(buf), 6);
+    buf.reset();  // the arrays are the only holders now
+    EXPECT_EQ(v.ptr.get(), raw) << "no copy";
+    EXPECT_EQ(S::sum(v), 21.0);
+    S::Vector<double> tail;
+    {
+      const auto s = S::slice(2, 3, v);
+      EXPECT_EQ(s.ptr.get(), raw + 2);
+      // Written in place through a thawed view of the slice.
+      const auto ms = S::unsafeThaw(s);
+      SM::unsafeWrite(ms, 0, 30.0);
+      EXPECT_EQ(raw[2], 30.0);
+      EXPECT_EQ(S::at(v, 2), 30.0);
+      tail = S::drop(1, s);
+    }
+    const auto doubled = S::map([](double x) { return 2 * x; }, v);
+    EXPECT_EQ(doubled.ptr.get() == raw, false);
+    EXPECT_EQ(released, 0);
+    {
+      const auto keep = tail;
+      (void)keep;
+    }
+    EXPECT_EQ(released, 0) << "v and tail still hold the buffer";
+  }
+  EXPECT_EQ(released, 1);
+}
+
+TEST(StorableInterop, ForeignPointersOutAndBackIn) {
+  const auto v = from<double>({0, 1, 2, 3, 4, 5});
+  const auto s = S::slice(3, 2, v);
+  const auto [fp, off, n] = S::unsafeToForeignPtr(s);
+  EXPECT_EQ(fp.ptr.address() - v.ptr.address(), 24u);
+  EXPECT_EQ(off, 0);
+  EXPECT_EQ(n, 2);
+  const auto [fp0, n0] = S::unsafeToForeignPtr0(v);
+  const auto again = S::unsafeFromForeignPtr0(fp0, n0);
+  EXPECT_TRUE(S::isSameVector(again, v));
+  EXPECT_EQ(elems(again), elems(v));
+  const auto w = S::unsafeFromForeignPtr(fp0, 2, 3);
+  EXPECT_EQ(w.ptr.address() - v.ptr.address(), 16u);
+  EXPECT_EQ(elems(w), (std::vector<double>{2, 3, 4}));
+  const auto f = S::unsafeFromForeignPtr(Foreign::ForeignPtr<float>{fp0.ptr.castPtr<float>(), fp0.owner}, 2, 3);
+  EXPECT_EQ(f.ptr.address() - v.ptr.address(), 8u);
+  EXPECT_TRUE(S::isSameVector(S::unsafeFromForeignPtr(fp0, 0, 6), v));
+}
+
+TEST(StorableInterop, IdentityIsLengthAndAddress) {
+  const auto v = from<int>({1, 2, 3});
+  const auto copy = from<int>({1, 2, 3});
+  EXPECT_FALSE(S::isSameVector(v, copy)) << "equal elements in different memory";
+  EXPECT_FALSE(S::isSameVector(v, S::take(2, v))) << "same address, shorter";
+  const S::Vector<int> rebuilt{v.length, v.ptr, std::make_shared<int>(0)};
+  EXPECT_TRUE(S::isSameVector(v, rebuilt)) << "owners are not compared";
+}
+
+TEST(StorableInterop, UnsafeWithRunsAlsoOnAnEmptyArray) {
+  const auto e = S::empty<double>();
+  Ptr<double> seen;
+  const int r = S::unsafeWith(e, [&](Ptr<double> p) {
+    seen = p;
+    return 5;
+  });
+  EXPECT_EQ(r, 5);
+  EXPECT_EQ(seen, e.ptr);
+  // The action may run C-style code over the memory.
+  const auto v = from<double>({1, 2, 3});
+  const double total = S::unsafeWith(v, [&](Ptr<double> p) { return std::accumulate(p.get(), p.get() + v.length, 0.0); });
+  EXPECT_EQ(total, 6.0);
+}
+
+TEST(StorableInterop, UnalignedCallerMemoryIsReadByBytes) {
+  auto raw = std::make_shared<std::vector<unsigned char>>(8 * 3 + 1);
+  const double xs[3] = {1.25, -2.5, 1e300};
+  std::memcpy(raw->data() + 1, xs, sizeof xs);
+  const S::Vector<double> v{3, Ptr<double>(raw->data() + 1), raw};
+  EXPECT_EQ(elems(v), (std::vector<double>{1.25, -2.5, 1e300}));
+  EXPECT_EQ(elems(S::map([](double x) { return x / 2; }, v)), (std::vector<double>{0.625, -1.25, 5e299}));
+}
+
+}  // namespace
