@@ -125,19 +125,27 @@ using WordOf = std::conditional_t<
 
 }  // namespace detail
 
+namespace detail {
+// x written at p, then its bytes read back as one word W and repeated n - 1
+// times behind it.
+template <class W, class T>
+void setWords(Ptr<T> p, Int n, const T& x) {
+  static_assert(static_cast<Int>(sizeof(W)) == sizeOf<T>, "the fill word has the element's size");
+  if (n <= 0) return;
+  Foreign::pokeElemOff(p, 0, x);
+  W w;
+  std::memcpy(&w, p.bytes(), sizeof(W));
+  Data::Primitive::memsetWord(p.bytes() + sizeof(W), 0, n - 1, w);
+}
+}  // namespace detail
+
 // Fills n elements at fp with x: writes x once, reads its bytes back as one
 // word W and repeats that word n - 1 times behind it (so every bit of x is
 // copied, NaN payloads and negative zeros included). W's size is x's.
 // n <= 0 writes nothing.
 template <class W, class T>
 void storableSetAsPrim(Int n, const ForeignPtr<T>& fp, const T& x) {
-  static_assert(static_cast<Int>(sizeof(W)) == detail::sizeOf<T>, "the fill word has the element's size");
-  if (n <= 0) return;
-  const auto keep = fp.owner;
-  Foreign::pokeElemOff(fp.ptr, 0, x);
-  W w;
-  std::memcpy(&w, fp.ptr.bytes(), sizeof(W));
-  Data::Primitive::memsetWord(fp.ptr.bytes() + sizeof(W), 0, n - 1, w);
+  detail::setWords<W>(fp.ptr, n, x);
 }
 
 namespace detail {
@@ -151,7 +159,7 @@ void fill(const MVector<T>& v, const T& x) {
   const Int n = v.length;
   if (n <= 0) return;
   if constexpr (s == 1 || s == 2 || s == 4 || s == 8) {
-    storableSetAsPrim<WordOf<s>>(n, ForeignPtr<T>{v.ptr, v.owner}, x);
+    setWords<WordOf<s>>(v.ptr, n, x);
   } else {
     Foreign::pokeElemOff(v.ptr, 0, x);
     Int k = 1;
