@@ -50,6 +50,10 @@
 #include <Data/Vector/Generic/impl/Build.hpp>
 #include <Data/Vector/Generic/impl/Access.hpp>
 #include <Data/Vector/Generic/impl/Construct.hpp>
+#include <Data/Vector/Generic/impl/ConstructM.hpp>
 #include <Data/Vector/Generic/impl/Map.hpp>
+#include <Data/Vector/Generic/impl/MapM.hpp>
 #include <Data/Vector/Generic/impl/Update.hpp>
 #include <Data/Vector/Generic/impl/Fold.hpp>
+#include <Data/Vector/Generic/impl/Extremum.hpp>
+#include <Data/Vector/Generic/impl/Search.hpp>

@@ -1,0 +1,218 @@
+#pragma once
+// Construction of boxed arrays. Each result has offset 0 over storage of its
+// own (the empty array has none). The constructors fix the family for the
+// generic builds, whose result type no argument names; the element type is
+// the value type of what is stored (T for T and for Lazy<T>), or T when given.
+#include <initializer_list>
+#include <ranges>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include <Data/Vector/Generic.hpp>
+#include <Data/Vector/impl/Type.hpp>
+#include <Platform/Call.hpp>
+
+namespace Data::Vector {
+
+namespace detail {
+
+template <class T, class X>
+using ElemT = std::conditional_t<std::is_void_v<T>, Platform::ValueOf<X>, T>;
+// The element of the pairs an unfold gives.
+template <class P>
+using FirstOf = Platform::ValueOf<std::tuple_element_t<0, std::remove_cvref_t<P>>>;
+template <class F, class S>
+using UnfoldElem = FirstOf<decltype(*std::declval<Platform::CallResult<const F&, const S&>>())>;
+template <class F, class S>
+using UnfoldExactElem = FirstOf<Platform::CallResult<const F&, const S&>>;
+template <class C, class MA>
+using ActionElem = Platform::ValueOf<Data::Vector::Generic::detail::ActionValue<C, MA>>;
+
+template <class MV>
+struct MVectorOf;
+template <class T>
+struct MVectorOf<MVector<T>> {
+  using type = T;
+};
+
+}  // namespace detail
+
+// The empty array: no storage at all.
+template <class T>
+Vector<T> empty() {
+  return Vector<T>{};
+}
+
+// [x], x not evaluated. One slot.
+template <class T = void, class X>
+Vector<detail::ElemT<T, X>> singleton(X&& x) {
+  return Data::Vector::Generic::singleton<Vector<detail::ElemT<T, X>>>(std::forward<X>(x));
+}
+
+// max(n, 0) slots, every one the same handle to x (not evaluated).
+template <class T = void, class X>
+Vector<detail::ElemT<T, X>> replicate(Int n, X&& x) {
+  return Data::Vector::Generic::replicate<Vector<detail::ElemT<T, X>>>(n, std::forward<X>(x));
+}
+
+// Slot i holds the deferred application f i; f runs for an element when that
+// element is first used, once.
+template <class T = void, class F>
+Vector<detail::ElemT<T, Platform::CallResult<const F&, const Int&>>> generate(Int n, F f) {
+  return Data::Vector::Generic::generate<Vector<detail::ElemT<T, Platform::CallResult<const F&, const Int&>>>>(
+      n, std::move(f));
+}
+
+// x, f x, f (f x), ...: max(n, 0) elements, each a deferred application of f
+// to the one before.
+template <class T = void, class F, class X>
+Vector<detail::ElemT<T, X>> iterateN(Int n, F f, X&& x) {
+  return Data::Vector::Generic::iterateN<Vector<detail::ElemT<T, X>>>(n, std::move(f), std::forward<X>(x));
+}
+
+// The elements of the pairs f gives from s until it gives none. Growing build.
+template <class T = void, class F, class S>
+Vector<detail::ElemT<T, detail::UnfoldElem<F, S>>> unfoldr(F f, S s) {
+  return Data::Vector::Generic::unfoldr<Vector<detail::ElemT<T, detail::UnfoldElem<F, S>>>>(std::move(f),
+                                                                                             std::move(s));
+}
+
+// As unfoldr with at most max(n, 0) elements; f is not called past them.
+template <class T = void, class F, class S>
+Vector<detail::ElemT<T, detail::UnfoldElem<F, S>>> unfoldrN(Int n, F f, S s) {
+  return Data::Vector::Generic::unfoldrN<Vector<detail::ElemT<T, detail::UnfoldElem<F, S>>>>(n, std::move(f),
+                                                                                              std::move(s));
+}
+
+// Exactly max(n, 0) elements of the pairs (element, next state) f gives.
+template <class T = void, class F, class S>
+Vector<detail::ElemT<T, detail::UnfoldExactElem<F, S>>> unfoldrExactN(Int n, F f, S s) {
+  return Data::Vector::Generic::unfoldrExactN<Vector<detail::ElemT<T, detail::UnfoldExactElem<F, S>>>>(
+      n, std::move(f), std::move(s));
+}
+
+// Element i = f (the array of elements 0 .. i-1); "negative length n" for
+// n < 0.
+template <class T, class F>
+Vector<T> constructN(Int n, F f) {
+  return Data::Vector::Generic::constructN<Vector<T>>(n, std::move(f));
+}
+
+// Element n-1-i = f (the array of the i elements built at the end);
+// "negative length n" for n < 0.
+template <class T, class F>
+Vector<T> constructrN(Int n, F f) {
+  return Data::Vector::Generic::constructrN<Vector<T>>(n, std::move(f));
+}
+
+// x, x+1, (x+1)+1, ...: max(n, 0) elements, each computed when used.
+template <class N = void, class X>
+Vector<Platform::ValueOf<X>> enumFromN(X&& x, Int n) {
+  return Data::Vector::Generic::enumFromN<Vector<Platform::ValueOf<X>>, N>(std::forward<X>(x), n);
+}
+
+// x, x+y, (x+y)+y, ...: max(n, 0) elements, each computed when used.
+template <class N = void, class X, class Y>
+Vector<Platform::ValueOf<X>> enumFromStepN(X&& x, Y&& y, Int n) {
+  return Data::Vector::Generic::enumFromStepN<Vector<Platform::ValueOf<X>>, N>(std::forward<X>(x),
+                                                                               std::forward<Y>(y), n);
+}
+
+// The element type's enumeration from x to y. Growing build.
+template <class En = void, class X>
+Vector<Platform::ValueOf<X>> enumFromTo(const X& x, const X& y) {
+  return Data::Vector::Generic::enumFromTo<Vector<Platform::ValueOf<X>>, En>(x, y);
+}
+
+// The element type's enumeration from x, then y, to z. Growing build.
+template <class En = void, class X>
+Vector<Platform::ValueOf<X>> enumFromThenTo(const X& x, const X& y, const X& z) {
+  return Data::Vector::Generic::enumFromThenTo<Vector<Platform::ValueOf<X>>, En>(x, y, z);
+}
+
+// The elements of the list xs (any input range) in order, read cell by cell
+// and never counted first; the storage grows 0, 1, 2, 4, 8, ... and its spare
+// tail stays behind the result.
+template <class T = void, std::ranges::input_range R>
+Vector<detail::ElemT<T, std::ranges::range_value_t<R>>> fromList(R&& xs) {
+  return Data::Vector::Generic::fromList<Vector<detail::ElemT<T, std::ranges::range_value_t<R>>>>(
+      std::forward<R>(xs));
+}
+template <class T = void, class X>
+Vector<detail::ElemT<T, X>> fromList(std::initializer_list<X> xs) {
+  return Data::Vector::Generic::fromList<Vector<detail::ElemT<T, X>>>(xs);
+}
+
+// The first min(max(n, 0), length) elements of xs; no cell past the n-th is
+// read. One allocation of max(n, 0).
+template <class T = void, std::ranges::input_range R>
+Vector<detail::ElemT<T, std::ranges::range_value_t<R>>> fromListN(Int n, R&& xs) {
+  return Data::Vector::Generic::fromListN<Vector<detail::ElemT<T, std::ranges::range_value_t<R>>>>(
+      n, std::forward<R>(xs));
+}
+template <class T = void, class X>
+Vector<detail::ElemT<T, X>> fromListN(Int n, std::initializer_list<X> xs) {
+  return Data::Vector::Generic::fromListN<Vector<detail::ElemT<T, X>>>(n, xs);
+}
+
+// The results of the actions f 0 .. f (n-1) of context C, in order.
+template <class C, class T = void, class F>
+auto generateM(Int n, F f) {
+  using E = detail::ElemT<T, detail::ActionElem<C, Platform::CallResult<const F&, const Int&>>>;
+  return Data::Vector::Generic::generateM<Vector<E>, C>(n, std::move(f));
+}
+
+// x, then the results of f x, f (that), ...: max(n, 0) elements.
+template <class C, class T = void, class F, class X>
+auto iterateNM(Int n, F f, X&& x) {
+  return Data::Vector::Generic::iterateNM<Vector<detail::ElemT<T, X>>, C>(n, std::move(f), std::forward<X>(x));
+}
+
+// The results of max(n, 0) runs of act().
+template <class C, class T = void, class Act>
+auto replicateM(Int n, Act act) {
+  using E = detail::ElemT<T, detail::ActionElem<C, std::invoke_result_t<Act&>>>;
+  return Data::Vector::Generic::replicateM<Vector<E>, C>(n, std::move(act));
+}
+
+// The elements of the pairs that exactly max(n, 0) actions f s, f s1, ... give.
+template <class C, class T = void, class F, class S>
+auto unfoldrExactNM(Int n, F f, S s) {
+  using P = Data::Vector::Generic::detail::ActionValue<C, Platform::CallResult<const F&, const S&>>;
+  return Data::Vector::Generic::unfoldrExactNM<Vector<detail::ElemT<T, detail::FirstOf<P>>>, C>(n, std::move(f),
+                                                                                                   std::move(s));
+}
+
+// The elements of the optional pairs the actions f s, f s1, ... give, until
+// one gives none or max(n, 0) have run. Growing build.
+template <class C, class T = void, class F, class S>
+auto unfoldrNM(Int n, F f, S s) {
+  using P = Data::Vector::Generic::detail::ActionValue<C, Platform::CallResult<const F&, const S&>>;
+  return Data::Vector::Generic::unfoldrNM<Vector<detail::ElemT<T, detail::FirstOf<typename P::value_type>>>, C>(
+      n, std::move(f), std::move(s));
+}
+
+// As unfoldrNM without a bound.
+template <class C, class T = void, class F, class S>
+auto unfoldrM(F f, S s) {
+  using P = Data::Vector::Generic::detail::ActionValue<C, Platform::CallResult<const F&, const S&>>;
+  return Data::Vector::Generic::unfoldrM<Vector<detail::ElemT<T, detail::FirstOf<typename P::value_type>>>, C>(
+      std::move(f), std::move(s));
+}
+
+// The mutable array that action() builds, frozen in place (no copy).
+template <class Act>
+auto create(Act&& action) {
+  using T = typename detail::MVectorOf<std::remove_cvref_t<std::invoke_result_t<Act&>>>::type;
+  return Data::Vector::Generic::create<Vector<T>>(std::forward<Act>(action));
+}
+
+// The structure of mutable arrays that action() builds (pair, tuple,
+// std::array, optional or range of them), each frozen in place.
+template <class T, class Act>
+auto createT(Act&& action) {
+  return Data::Vector::Generic::createT<Vector<T>>(std::forward<Act>(action));
+}
+
+}  // namespace Data::Vector

@@ -1,0 +1,280 @@
+// The boxed arrays' storage and class implementations: the uninitialised
+// element, overlap, fills, moves and growth of the mutable array, and the
+// conversions of the immutable one.
+#include <Data/Vector.hpp>
+#include <Data/Vector/Mutable.hpp>
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <Platform/Error.hpp>
+
+#include "Chains.hpp"
+
+namespace V = Data::Vector;
+namespace VM = Data::Vector::Mutable;
+using chains::Entry;
+using Platform::Int;
+using Platform::Lazy;
+using MImpl = Data::Vector::Generic::Mutable::Base::MVectorImpl<VM::MVector<char>>;
+using VImpl = Data::Vector::Generic::Base::VectorImpl<V::Vector<int>>;
+
+namespace {
+
+Entry site(const std::string& fn, const std::string& module, int l1, int c1, int l2, int c2) {
+  return chains::arraycoreSite(fn, module, l1, c1, l2, c2);
+}
+
+const std::string uninitialisedText =
+    "Data.Vector.Mutable: uninitialised element. If you are trying to compact a vector, use the "
+    "'Data.Vector.force' function to remove uninitialised elements from the underlying array.";
+
+// The error that using x raises.
+template <class T>
+Platform::Error errorOf(const Lazy<T>& x) {
+  return chains::raisedBy([&] { (void)x.get(); });
+}
+
+void expectUninitialised(const Platform::Error& e) {
+  EXPECT_EQ(e.message(), uninitialisedText);
+  EXPECT_EQ(chains::entriesOf(e.callStack()),
+            (std::vector<Entry>{site("error", "Data.Vector.Mutable", 215, 17, 215, 22)}));
+}
+
+// A mutable array over "ABCDE".
+VM::MVector<char> letters(const std::string& s = "ABCDE") {
+  VM::MVector<char> m = VM::new_<char>(static_cast<Int>(s.size()));
+  for (std::size_t i = 0; i < s.size(); ++i) MImpl::basicUnsafeWrite(m, static_cast<Int>(i), Lazy<char>::value(s[i]));
+  return m;
+}
+
+std::string text(const VM::MVector<char>& m) {
+  std::string out;
+  for (Int i = 0; i < m._size; ++i) out += MImpl::basicUnsafeRead(m, i).get();
+  return out;
+}
+
+template <class T>
+std::vector<T> values(const V::Vector<T>& v) {
+  std::vector<T> out;
+  for (const Lazy<T>& x : V::toList(v)) out.push_back(x.get());
+  return out;
+}
+
+}  // namespace
+
+TEST(BoxedUninitialised, FreshSlotsOfNewRaiseTheOneSharedError) {
+  const VM::MVector<int> m = VM::new_<int>(3);
+  EXPECT_EQ(m._offset, 0);
+  EXPECT_EQ(m._size, 3);
+  EXPECT_EQ(m._array.size(), 3);
+  // Reading is fine; using raises, the same error every time.
+  const Lazy<int> x = VM::read(m, 1);
+  const Platform::Error first = errorOf(x);
+  expectUninitialised(first);
+  expectUninitialised(errorOf(x));
+  expectUninitialised(errorOf(VM::unsafeRead(m, 2)));
+  EXPECT_EQ(std::string(errorOf(VM::uninitialised<std::string>()).what()), std::string(first.what()));
+
+  // Frozen, indexed, copied, sliced: still only a use raises.
+  const V::Vector<int> v = V::unsafeFreeze(m);
+  const Lazy<int> z = VImpl::basicUnsafeIndexM(v, 0).unBox;
+  expectUninitialised(errorOf(z));
+  expectUninitialised(errorOf(V::head(V::force(V::slice(1, 1, v)))));
+}
+
+TEST(BoxedUninitialised, NewChecksItsLengthWithAFixedChain) {
+  EXPECT_EQ(VM::new_<int>(0)._size, 0);
+  const Platform::Error e = chains::raisedBy([] { (void)VM::new_<int>(-1); });
+  EXPECT_EQ(e.message(), "negative length -1");
+  EXPECT_EQ(chains::entriesOf(e.callStack()),
+            (std::vector<Entry>{
+                site("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
+                site("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
+                site("check", "Data.Vector.Internal.Check", 132, 22, 132, 27),
+                site("checkLength", "Data.Vector.Generic.Mutable", 465, 9, 465, 20),
+                site("new", "Data.Vector.Mutable", 322, 7, 322, 12),
+            }));
+}
+
+TEST(BoxedMutable, OverlapComparesOffsetsOfTheSameStorage) {
+  const VM::MVector<char> a = letters("ABCDEFG");
+  const VM::MVector<char> other = letters("ABCDEFG");
+  const auto cut = [](const VM::MVector<char>& m, Int o, Int n) { return MImpl::basicUnsafeSlice(o, n, m); };
+  struct Case {
+    Int o1, n1, o2, n2;
+    bool same, want;
+  };
+  const std::vector<Case> cases = {
+      {3, 0, 2, 4, true, true},   // an empty array inside a non-empty one
+      {3, 0, 3, 0, true, false},  // two empty arrays never overlap
+      {0, 2, 2, 2, true, false},  {0, 2, 1, 1, true, true},
+      {1, 3, 1, 3, false, false},  // equal ranges of two storages
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.o1 << ',' << c.n1 << " / " << c.o2 << ',' << c.n2);
+    const VM::MVector<char> x = cut(a, c.o1, c.n1);
+    const VM::MVector<char> y = cut(c.same ? a : other, c.o2, c.n2);
+    EXPECT_EQ(VM::overlaps(x, y), c.want);
+    EXPECT_EQ(VM::overlaps(y, x), c.want);
+  }
+}
+
+TEST(BoxedMutable, SetFillsTheWindowWithOneHandleAndNothingElse) {
+  for (Int n : {0, 1, 2, 3, 4, 5, 8}) {
+    SCOPED_TRACE(n);
+    const VM::MVector<char> whole = letters(std::string(static_cast<std::size_t>(n) + 2, '.'));
+    const VM::MVector<char> inner = MImpl::basicUnsafeSlice(1, n, whole);
+    const Lazy<char> x = Lazy<char>::defer([] { return 'x'; });
+    MImpl::basicSet(inner, x);
+    EXPECT_EQ(text(whole), "." + std::string(static_cast<std::size_t>(n), 'x') + ".");
+    for (Int i = 0; i < n; ++i) EXPECT_TRUE(sameCell(MImpl::basicUnsafeRead(inner, i), x));
+  }
+}
+
+TEST(BoxedMutable, MoveWithinOneStorageGivesWhatTheSourceHeld) {
+  struct Case {
+    Int from, to, n;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, 4, "AABCD"}, {1, 0, 4, "BCDEE"}, {0, 2, 3, "ABABC"}, {0, 2, 2, "ABABE"},
+      {0, 1, 2, "AABDE"}, {2, 2, 3, "ABCDE"}, {4, 0, 1, "EBCDE"}, {0, 0, 0, "ABCDE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << " x" << c.n);
+    const VM::MVector<char> m = letters();
+    MImpl::basicUnsafeMove(MImpl::basicUnsafeSlice(c.to, c.n, m), MImpl::basicUnsafeSlice(c.from, c.n, m));
+    EXPECT_EQ(text(m), c.want);
+  }
+  // Between two storages, a plain copy; the source is unchanged.
+  const VM::MVector<char> src = letters("xyz");
+  const VM::MVector<char> dst = letters();
+  MImpl::basicUnsafeMove(MImpl::basicUnsafeSlice(1, 3, dst), src);
+  EXPECT_EQ(text(dst), "AxyzE");
+  EXPECT_EQ(text(src), "xyz");
+}
+
+TEST(BoxedMutable, GrowCopiesIntoFreshStorageAndLeavesTheTailUninitialised) {
+  const VM::MVector<char> m = MImpl::basicUnsafeSlice(1, 3, letters());
+  const VM::MVector<char> same = MImpl::basicUnsafeGrow(m, 0);
+  const VM::MVector<char> g = MImpl::basicUnsafeGrow(m, 2);
+  EXPECT_EQ(same._offset, 0);
+  EXPECT_EQ(text(same), "BCD");
+  EXPECT_EQ(g._size, 5);
+  expectUninitialised(errorOf(MImpl::basicUnsafeRead(g, 4)));
+  MImpl::basicUnsafeWrite(same, 0, Lazy<char>::value('z'));
+  MImpl::basicUnsafeWrite(m, 1, Lazy<char>::value('q'));
+  EXPECT_EQ(text(same), "zCD");
+  EXPECT_EQ(text(m), "BqD");
+  EXPECT_EQ(text(MImpl::basicUnsafeSlice(0, 3, g)), "BCD");
+}
+
+TEST(BoxedMutable, ClearDropsTheElementsAndReplicateSharesOne) {
+  const VM::MVector<char> m = letters();
+  MImpl::basicClear(MImpl::basicUnsafeSlice(1, 2, m));
+  EXPECT_EQ(MImpl::basicUnsafeRead(m, 0).get(), 'A');
+  expectUninitialised(errorOf(MImpl::basicUnsafeRead(m, 1)));
+  expectUninitialised(errorOf(MImpl::basicUnsafeRead(m, 2)));
+  EXPECT_EQ(MImpl::basicUnsafeRead(m, 3).get(), 'D');
+
+  bool ran = false;
+  const Lazy<char> x = Lazy<char>::defer([&ran] {
+    ran = true;
+    return 'r';
+  });
+  const VM::MVector<char> r = MImpl::basicUnsafeReplicate(3, x);
+  EXPECT_FALSE(ran);
+  for (Int i = 0; i < 3; ++i) EXPECT_TRUE(sameCell(MImpl::basicUnsafeRead(r, i), x));
+}
+
+TEST(BoxedConversions, ToArraySharesOnlyWhenTheArrayIsItsWholeStorage) {
+  const V::Vector<int> v = V::fromListN(3, {1, 2, 3});
+  EXPECT_TRUE(sameArray(V::toArray(v), v.array));
+  struct Case {
+    Int offset, length;
+  };
+  for (const Case& c : std::vector<Case>{{0, 2}, {1, 2}, {1, 0}, {3, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.offset << ',' << c.length);
+    const V::Array<int> a = V::toArray(V::unsafeSlice(c.offset, c.length, v));
+    EXPECT_FALSE(sameArray(a, v.array) && a.size() > 0);
+    EXPECT_EQ(a.size(), c.length);
+    const std::vector<int> all = {1, 2, 3};
+    EXPECT_EQ(values(V::fromArray(a)), std::vector<int>(all.begin() + c.offset, all.begin() + c.offset + c.length));
+  }
+  // fromList's storage keeps a spare tail: toArray copies the elements away.
+  const V::Vector<int> grown = V::fromList({1, 2, 3, 4, 5});
+  EXPECT_EQ(grown.array.size(), 8);
+  EXPECT_EQ(V::toArray(grown).size(), 5);
+
+  const V::Vector<int> none = V::fromArray(V::Array<int>());
+  EXPECT_EQ(none.offset, 0);
+  EXPECT_EQ(none.length, 0);
+  EXPECT_TRUE(sameArray(V::toArray(none), none.array));
+}
+
+TEST(BoxedConversions, ArraySliceShowsTheWholeStorage) {
+  const V::Vector<int> v = V::fromList({1, 2, 3, 4, 5});
+  const auto [a, o, n] = V::toArraySlice(V::slice(1, 3, v));
+  EXPECT_TRUE(sameArray(a, v.array));
+  EXPECT_EQ(o, 1);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(a.size(), 8);
+  expectUninitialised(errorOf(VM::detail::element(a.index(6))));
+  const V::Vector<int> back = V::unsafeFromArraySlice(a, 3, 2);
+  EXPECT_EQ(values(back), (std::vector<int>{4, 5}));
+}
+
+TEST(BoxedConversions, FreezeCopiesAndUnsafeFreezeShares) {
+  const VM::MVector<int> m = VM::new_<int>(2);
+  VM::write(m, 0, 1);
+  VM::write(m, 1, 2);
+  const V::Vector<int> copy = V::freeze(m);
+  const V::Vector<int> shared = V::unsafeFreeze(m);
+  VM::write(m, 0, 10);
+  EXPECT_EQ(values(copy), (std::vector<int>{1, 2}));
+  EXPECT_EQ(values(shared), (std::vector<int>{10, 2}));
+  EXPECT_FALSE(sameArray(copy.array, shared.array));
+
+  const VM::MVector<int> t = V::thaw(V::empty<int>());
+  EXPECT_EQ(t._offset, 0);
+  EXPECT_EQ(t._size, 0);
+  const V::Vector<int> src = V::fromList({5, 6});
+  const VM::MVector<int> thawed = V::thaw(src);
+  VM::write(thawed, 0, 50);
+  EXPECT_EQ(values(src), (std::vector<int>{5, 6}));
+  const VM::MVector<int> inPlace = V::unsafeThaw(src);
+  EXPECT_EQ(inPlace._array.data(), src.array.data());
+}
+
+TEST(BoxedConversions, CopyChecksTheLengthWithAFixedChain) {
+  const VM::MVector<int> t = V::thaw(V::fromList({0, 0, 0, 0}));
+  const Platform::Error e = chains::raisedBy([&] { V::copy(t, V::fromList({1, 2, 3})); });
+  EXPECT_EQ(e.message(), "length mismatch");
+  EXPECT_EQ(chains::entriesOf(e.callStack()),
+            (std::vector<Entry>{
+                site("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
+                site("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
+                site("check", "Data.Vector.Generic", 2432, 16, 2432, 21),
+                site("copy", "Data.Vector", 2246, 8, 2246, 14),
+            }));
+  EXPECT_EQ(values(V::freeze(t)), (std::vector<int>{0, 0, 0, 0}));
+
+  const V::Vector<int> src = V::fromList({1, 2, 3, 4});
+  V::copy(t, src);
+  EXPECT_EQ(values(V::freeze(t)), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(BoxedConversions, ElementsPassThroughUnevaluated) {
+  const Lazy<int> bad = Lazy<int>::defer([]() -> int { throw std::runtime_error("bad"); });
+  const V::Vector<int> v = V::fromList({Lazy<int>::value(1), bad});
+  const V::Vector<int> frozen = V::freeze(V::thaw(v));
+  EXPECT_TRUE(sameCell(V::at(frozen, 1), bad));
+  EXPECT_EQ(VImpl::elemseq(bad, 7), 7);
+  EXPECT_THROW((void)V::at(frozen, 1).get(), std::runtime_error);
+}
