@@ -1,0 +1,408 @@
+// Building boxed arrays and using them as containers: deferred elements
+// (computed at most once, errors raised only when used), the storage each
+// build leaves behind, lists in and out, folds, traversals, full evaluation.
+#include <Data/Vector.hpp>
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <optional>
+#include <ranges>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <Platform/Context.hpp>
+#include <Platform/Error.hpp>
+
+#include "AllocCount.hpp"
+#include "Chains.hpp"
+
+namespace V = Data::Vector;
+namespace VM = Data::Vector::Mutable;
+using chains::Entry;
+using Platform::Int;
+using Platform::Lazy;
+
+namespace {
+
+Entry site(const std::string& fn, const std::string& module, int l1, int c1, int l2, int c2) {
+  return chains::arraycoreSite(fn, module, l1, c1, l2, c2);
+}
+Entry streamSite(int l1, int c1, int l2, int c2) {
+  return {"error", "arraystream-0.1.0.0", "Data.Stream.Monadic", "src/Data/Stream/Monadic", l1, c1, l2, c2};
+}
+
+template <class T>
+std::vector<T> values(const V::Vector<T>& v) {
+  std::vector<T> out;
+  for (const Lazy<T>& x : V::toList(v)) out.push_back(x.get());
+  return out;
+}
+
+Lazy<int> failing(const char* what) {
+  return Lazy<int>::defer([what]() -> int { throw std::runtime_error(what); });
+}
+
+}  // namespace
+
+TEST(BoxedDeferred, MapStoresApplicationsThatRunOnceWhenUsed) {
+  int calls = 0;
+  const auto f = [&calls](int x) {
+    ++calls;
+    if (x == 2) throw std::runtime_error("two");
+    return x * 10;
+  };
+  const V::Vector<int> v = V::map(f, V::fromList({1, 2, 3}));
+  EXPECT_EQ(V::length(v), 3);
+  EXPECT_FALSE(V::null(v));
+  EXPECT_EQ(calls, 0);
+
+  EXPECT_EQ(V::at(v, 2).get(), 30);
+  EXPECT_EQ(V::at(v, 2).get(), 30);
+  EXPECT_EQ(calls, 1);
+
+  // The failing element raises when used, the same error each time, and f
+  // is not run again for it.
+  const Lazy<int> bad = V::at(v, 1);
+  const std::string first = [&] {
+    try {
+      (void)bad.get();
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  }();
+  EXPECT_EQ(first, "two");
+  EXPECT_THROW((void)V::at(v, 1).get(), std::runtime_error);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(V::at(v, 0).get(), 10);
+  EXPECT_EQ(calls, 3);
+}
+
+TEST(BoxedDeferred, ImapGenerateAndAccumDeferTheirFunctions) {
+  int calls = 0;
+  const V::Vector<int> g = V::generate(4, [&calls](Int i) {
+    ++calls;
+    return static_cast<int>(i * i);
+  });
+  const V::Vector<int> im = V::imap(
+      [&calls](Int i, int x) {
+        ++calls;
+        return static_cast<int>(i) + x;
+      },
+      g);
+  const V::Vector<int> ac = V::accum([&calls](int a, int b) {
+    ++calls;
+    return a + b;
+  }, g, std::vector<std::pair<Int, int>>{{1, 10}, {1, 5}});
+  EXPECT_EQ(V::length(im) + V::length(ac), 8);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(V::at(im, 3).get(), 12);  // imap's call, then generate's
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(V::at(ac, 1).get(), 16);  // (1 + 10) + 5, then generate's
+  EXPECT_EQ(calls, 5);
+  EXPECT_EQ(values(ac), (std::vector<int>{0, 16, 4, 9}));
+  EXPECT_EQ(calls, 7);  // element 3 was computed for imap already
+}
+
+TEST(BoxedDeferred, ReplicateSharesOneValueAndSingletonStoresAnError) {
+  int calls = 0;
+  const Lazy<int> x = Lazy<int>::defer([&calls] { return ++calls; });
+  const V::Vector<int> r = V::replicate(1000, x);
+  EXPECT_EQ(calls, 0);
+  for (Int i : {0, 499, 999}) EXPECT_TRUE(sameCell(V::at(r, i), x));
+  EXPECT_EQ(V::sum(r), 1000);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(V::length(V::replicate(-3, x)), 0);
+
+  const V::Vector<int> s = V::singleton(failing("elem"));
+  EXPECT_EQ(V::length(s), 1);
+  EXPECT_THROW((void)V::head(s).get(), std::runtime_error);
+}
+
+TEST(BoxedDeferred, ToListReadsAnElementOnlyWhenReached) {
+  // Slot 2 was never written: a walk that stops before it is fine, and the
+  // view itself allocates nothing.
+  const VM::MVector<int> m = VM::new_<int>(3);
+  VM::write(m, 0, 7);
+  VM::write(m, 1, 8);
+  const V::Vector<int> v = V::unsafeFreeze(m);
+  const std::size_t before = alloccount::allocations();
+  const auto xs = V::toList(v);
+  auto it = xs.begin();
+  int sum = (*it).get();
+  ++it;
+  sum += (*it).get();
+  EXPECT_EQ(alloccount::allocations(), before);
+  EXPECT_EQ(sum, 15);
+  ++it;
+  const Platform::Error e = chains::raisedBy([&] { (void)(*it).get(); });
+  EXPECT_EQ(e.message().substr(0, 44), "Data.Vector.Mutable: uninitialised element. ");
+  // The list of a slice holds just the slice.
+  EXPECT_EQ(V::toList(V::slice(1, 1, v)).size(), 1u);
+}
+
+TEST(BoxedBuild, StorageLeftBehindByEachBuild) {
+  struct Case {
+    const char* name;
+    V::Vector<int> v;
+    Int length, capacity;
+  };
+  const auto count = [](int k) {
+    return [k](int s) { return s < k ? std::optional(std::pair(s, s + 1)) : std::nullopt; };
+  };
+  const std::vector<Case> cases = {
+      {"fromList of five", V::fromList({1, 2, 3, 4, 5}), 5, 8},
+      {"fromList of one", V::fromList({1}), 1, 1},
+      {"fromList of none", V::fromList(std::vector<int>{}), 0, 0},
+      {"fromListN 5 of two", V::fromListN(5, {1, 2}), 2, 5},
+      {"fromListN 3 of five", V::fromListN(3, {1, 2, 3, 4, 5}), 3, 3},
+      {"unfoldr of five", V::unfoldr(count(5), 0), 5, 8},
+      {"unfoldr of none", V::unfoldr(count(0), 0), 0, 0},
+      {"unfoldrN 3 of five", V::unfoldrN(3, count(5), 0), 3, 4},
+      {"force of fromList", V::force(V::fromList({1, 2, 3, 4, 5})), 5, 5},
+      {"force of a slice", V::force(V::slice(1, 2, V::fromList({1, 2, 3, 4, 5}))), 2, 2},
+      {"concatMap three by three", V::concatMap([](int x) { return V::replicate(3, x); }, V::fromList({1, 2, 3})), 9,
+       12},
+      {"concatMap to empties", V::concatMap([](int) { return V::empty<int>(); }, V::fromList({1, 2, 3})), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.v.offset, 0);
+    EXPECT_EQ(c.v.length, c.length);
+    EXPECT_EQ(c.v.array.size(), c.capacity);
+  }
+}
+
+TEST(BoxedBuild, ListsAreReadNoFurtherThanNeeded) {
+  const V::Vector<int> first = V::fromListN(3, std::views::iota(10));
+  EXPECT_EQ(values(first), (std::vector<int>{10, 11, 12}));
+  // n <= 0 never looks at the list.
+  struct Exploding {
+    int* begin() const { throw std::runtime_error("list read"); }
+    int* end() const { throw std::runtime_error("list read"); }
+  };
+  EXPECT_EQ(V::length(V::fromListN<int>(0, Exploding{})), 0);
+  EXPECT_EQ(V::length(V::fromListN<int>(-1, Exploding{})), 0);
+
+  int calls = 0;
+  const auto nat = [&calls](int s) {
+    ++calls;
+    return std::optional(std::pair(s, s + 1));
+  };
+  EXPECT_EQ(values(V::unfoldrN(3, nat, 0)), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(V::length(V::unfoldrN(0, nat, 0)), 0);
+  EXPECT_EQ(calls, 3);
+}
+
+TEST(BoxedBuild, EnumerationsAndIterationComputeElementsWhenUsed) {
+  EXPECT_EQ(values(V::enumFromN(5, 3)), (std::vector<int>{5, 6, 7}));
+  EXPECT_EQ(values(V::enumFromStepN(1.0, 0.5, 3)), (std::vector<double>{1.0, 1.5, 2.0}));
+  EXPECT_EQ(V::length(V::enumFromStepN(1, 2, -1)), 0);
+  EXPECT_EQ(V::length(V::enumFromTo(1, 0)), 0);
+  EXPECT_EQ(values(V::enumFromTo(4, 4)), (std::vector<int>{4}));
+  EXPECT_EQ(values(V::enumFromThenTo(10, 7, 0)), (std::vector<int>{10, 7, 4, 1}));
+
+  int calls = 0;
+  const V::Vector<int> it = V::iterateN(4, [&calls](int x) {
+    ++calls;
+    return x * 2;
+  }, 1);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(V::last(it).get(), 8);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(V::length(V::iterateN(0, [](int x) { return x; }, failing("x"))), 0);
+}
+
+TEST(BoxedBuild, ConstructNChecksItsLength) {
+  const V::Vector<Int> v = V::constructN<Int>(4, [](const V::Vector<Int>& built) { return V::length(built); });
+  EXPECT_EQ(values(v), (std::vector<Int>{0, 1, 2, 3}));
+  EXPECT_EQ(V::length(V::constructN<Int>(0, [](const V::Vector<Int>&) { return Int{1}; })), 0);
+  const auto chain = [](int line, int c1, int c2) {
+    return std::vector<Entry>{
+        site("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
+        site("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
+        site("check", "Data.Vector.Internal.Check", 132, 22, 132, 27),
+        site("checkLength", "Data.Vector.Generic.Mutable", 465, 9, 465, 20),
+        site("new", "Data.Vector.Generic", line, c1, line, c2),
+    };
+  };
+  const auto f = [](const V::Vector<int>&) { return 0; };
+  const Platform::Error e = chains::raisedBy([&] { (void)V::constructN<int>(-1, f); });
+  EXPECT_EQ(e.message(), "negative length -1");
+  EXPECT_EQ(chains::entriesOf(e.callStack()), chain(627, 11, 16));
+  const Platform::Error r = chains::raisedBy([&] { (void)V::constructrN<int>(-2, f); });
+  EXPECT_EQ(r.message(), "negative length -2");
+  EXPECT_EQ(chains::entriesOf(r.callStack()), chain(652, 19, 24));
+}
+
+TEST(BoxedBuild, ActionsRunInOrderAndStopAtTheContextsFailure) {
+  std::vector<Int> ran;
+  const auto f = [&ran](Int i) {
+    ran.push_back(i);
+    return std::optional<int>(static_cast<int>(i) * 3);
+  };
+  const std::optional<V::Vector<int>> g = V::generateM<Platform::Maybe>(3, f);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(values(*g), (std::vector<int>{0, 3, 6}));
+  EXPECT_EQ(ran, (std::vector<Int>{0, 1, 2}));
+
+  ran.clear();
+  const auto stopAt1 = [&ran](Int i) {
+    ran.push_back(i);
+    return i == 1 ? std::nullopt : std::optional<int>(1);
+  };
+  EXPECT_FALSE(V::generateM<Platform::Maybe>(4, stopAt1));
+  EXPECT_EQ(ran, (std::vector<Int>{0, 1}));
+
+  int runs = 0;
+  const V::Vector<int> rep = V::replicateM<Platform::Id>(3, [&runs] { return ++runs; });
+  EXPECT_EQ(values(rep), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(V::length(V::replicateM<Platform::Id>(-2, [&runs] { return ++runs; })), 0);
+  EXPECT_EQ(runs, 3);
+  // Results are stored unevaluated: only using the element fails.
+  const V::Vector<int> lazy = V::replicateM<Platform::Id>(2, [] { return failing("result"); });
+  EXPECT_EQ(V::length(lazy), 2);
+  EXPECT_THROW((void)V::head(lazy).get(), std::runtime_error);
+
+  const auto step = [](int s) { return std::optional<std::optional<std::pair<int, int>>>(std::pair(s, s + 1)); };
+  const auto grown = V::unfoldrNM<Platform::Maybe>(5, step, 0);
+  ASSERT_TRUE(grown);
+  EXPECT_EQ(grown->array.size(), 8);
+  EXPECT_EQ(values(*V::unfoldrExactNM<Platform::Maybe>(2, [](int s) { return std::optional(std::pair(s, s * 2)); }, 3)),
+            (std::vector<int>{3, 6}));
+  const auto it = V::iterateNM<Platform::Maybe>(3, [](int x) { return std::optional(x + 1); }, 5);
+  EXPECT_EQ(values(*it), (std::vector<int>{5, 6, 7}));
+  const auto three = V::unfoldrM<Platform::Id>([](int s) { return s < 3 ? std::optional(std::pair(s, s + 1)) : std::nullopt; }, 0);
+  EXPECT_EQ(values(three), (std::vector<int>{0, 1, 2}));
+}
+
+TEST(BoxedBuild, CreateFreezesInPlace) {
+  VM::MVector<int> kept;
+  const V::Vector<int> v = V::create([&kept] {
+    VM::MVector<int> m = VM::new_<int>(4);
+    for (Int i = 0; i < 4; ++i) VM::write(m, i, static_cast<int>(i));
+    kept = m;
+    return VM::slice(1, 2, m);
+  });
+  EXPECT_EQ(v.offset, 1);
+  EXPECT_EQ(values(v), (std::vector<int>{1, 2}));
+  EXPECT_EQ(v.array.data(), kept._array.data());
+  const auto pair = V::createT<int>([] { return std::pair(VM::new_<int>(1), VM::new_<int>(2)); });
+  EXPECT_EQ(pair.first.length + pair.second.length, 3);
+}
+
+TEST(BoxedContainer, FoldsTouchWhatTheyNeed) {
+  const V::Vector<int> v = V::fromList({Lazy<int>::value(3), Lazy<int>::value(0), failing("third")});
+  // A right fold whose function ignores its rest stops at once; && stops at
+  // the first false.
+  EXPECT_EQ(V::foldr([](int x, const Lazy<int>&) { return x; }, 0, v).get(), 3);
+  EXPECT_FALSE(V::foldr([](int x, const Lazy<bool>& rest) { return x != 0 && rest.get(); }, true, v).get());
+  EXPECT_EQ(V::foldl([](const Lazy<int>& acc, const Lazy<int>&) { return acc.get(); }, 9, v).get(), 9);
+  EXPECT_THROW(V::foldlPrime([](int a, int x) { return a + x; }, 0, v), std::runtime_error);
+  EXPECT_TRUE(V::elem(3, v));  // element 0 matches: nothing else compared
+  EXPECT_EQ(V::length(v), 3);
+
+  const V::Vector<int> ok = V::fromList({4, 1, 4, 2});
+  EXPECT_EQ(V::maximum(ok), 4);
+  EXPECT_EQ(V::minimum(ok), 1);
+  EXPECT_EQ(V::sum(ok), 11);
+  EXPECT_EQ(V::product(ok), 32);
+  EXPECT_EQ(V::foldrPrime([](int x, int acc) { return acc * 10 + x; }, 0, ok), 2414);
+  EXPECT_EQ(V::foldl1([](int a, int x) { return a - x; }, ok).get(), -3);
+  EXPECT_EQ(V::foldr1([](int x, int a) { return x - a; }, ok).get(), 5);
+  struct Concat {
+    static std::string mempty() { return ""; }
+    static std::string mappend(const std::string& a, const std::string& b) { return a + b; }
+  };
+  EXPECT_EQ(V::fold<Concat>(V::fromList<std::string>({"a", "b", "c"})).get(), "abc");
+  EXPECT_EQ(V::foldMap<Concat>([](int x) { return std::to_string(x); }, ok).get(), "4142");
+  EXPECT_EQ(V::fold<Concat>(V::empty<std::string>()).get(), "");
+  EXPECT_EQ(V::sum(V::empty<int>()), 0);
+  EXPECT_EQ(V::product(V::empty<int>()), 1);
+}
+
+TEST(BoxedContainer, FoldsThatNeedAnElementRaiseOnAnEmptyArray) {
+  const V::Vector<int> none = V::empty<int>();
+  const auto message = [](const Platform::Error& e) { return e.message(); };
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::vector<Entry> chain;
+  };
+  const auto plus = [](int a, int b) { return a + b; };
+  const std::vector<Case> cases = {
+      {"maximum", [&] { (void)V::maximum(none); },
+       {streamSite(995, 27, 995, 32), site("foldl1M'", "Data.Vector.Fusion.Bundle.Monadic", 597, 14, 597, 24)}},
+      {"minimum", [&] { (void)V::minimum(none); },
+       {streamSite(995, 27, 995, 32), site("foldl1M'", "Data.Vector.Fusion.Bundle.Monadic", 597, 14, 597, 24)}},
+      {"foldl1", [&] { (void)V::foldl1(plus, none); },
+       {streamSite(947, 27, 947, 32), site("foldl1M", "Data.Vector.Fusion.Bundle.Monadic", 566, 13, 566, 22)}},
+      {"foldr1", [&] { (void)V::foldr1(plus, none); },
+       {streamSite(1036, 27, 1036, 32), site("foldr1M", "Data.Vector.Fusion.Bundle.Monadic", 622, 13, 622, 22)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Platform::Error e = chains::raisedBy(c.run);
+    EXPECT_EQ(message(e), "Data.Stream.Monadic: empty stream");
+    EXPECT_EQ(chains::entriesOf(e.callStack()), c.chain);
+  }
+}
+
+TEST(BoxedContainer, TraversalsRunActionsInIndexOrder) {
+  const V::Vector<int> v = V::fromList({1, 2, 3});
+  const auto half = [](int x) { return x % 2 == 0 ? std::optional(x / 2) : std::nullopt; };
+  EXPECT_FALSE(V::traverse<Platform::Maybe>(half, v));
+  const auto all = V::traverse<Platform::Maybe>(half, V::fromList({2, 4}));
+  ASSERT_TRUE(all);
+  EXPECT_EQ(values(*all), (std::vector<int>{1, 2}));
+
+  std::vector<int> seen;
+  const V::Vector<int> m = V::mapM<Platform::Id>([&seen](int x) {
+    seen.push_back(x);
+    return x + 1;
+  }, v);
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(values(m), (std::vector<int>{2, 3, 4}));
+
+  const V::Vector<std::optional<int>> acts = V::fromList({std::optional(1), std::optional(2)});
+  EXPECT_EQ(values(*V::sequence<Platform::Maybe>(acts)), (std::vector<int>{1, 2}));
+  EXPECT_EQ(values(*V::sequenceA<Platform::Maybe>(acts)), (std::vector<int>{1, 2}));
+  EXPECT_FALSE(V::sequence<Platform::Maybe>(V::fromList({std::optional(1), std::optional<int>()})));
+}
+
+TEST(BoxedContainer, FullEvaluationLooksOnlyAtTheVisibleElements) {
+  // fromListN's spare slots hold the uninitialised element: not visited.
+  EXPECT_NO_THROW(V::rnf(V::fromListN(5, {1, 2})));
+  std::vector<int> order;
+  const V::Vector<int> v = V::generate(4, [&order](Int i) {
+    order.push_back(static_cast<int>(i));
+    if (i == 2) throw std::runtime_error("two");
+    return static_cast<int>(i);
+  });
+  EXPECT_THROW(V::rnf(v), std::runtime_error);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  int applied = 0;
+  V::liftRnf([&applied](const Lazy<int>&) { ++applied; }, v);
+  EXPECT_EQ(applied, 4);
+  // Nested arrays are evaluated through.
+  const V::Vector<V::Vector<int>> nested = V::singleton(V::singleton(failing("inner")));
+  EXPECT_THROW(V::rnf(nested), std::runtime_error);
+}
+
+RC_GTEST_PROP(BoxedContainer, ListRoundTrip, (std::vector<int> xs)) {
+  RC_ASSERT(values(V::fromList(xs)) == xs);
+  const Int n = *rc::gen::inRange<Int>(-2, static_cast<Int>(xs.size()) + 3);
+  const std::size_t k = static_cast<std::size_t>(std::clamp<Int>(n, 0, static_cast<Int>(xs.size())));
+  RC_ASSERT(values(V::fromListN(n, xs)) == std::vector<int>(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(k)));
+}
+
+RC_GTEST_PROP(BoxedContainer, MapFusesWithFold, (std::vector<int> xs)) {
+  const auto f = [](int x) { return static_cast<long>(x) * 3 - 1; };
+  long want = 0;
+  for (int x : xs) want += f(x);
+  RC_ASSERT(V::foldlPrime([](long a, long x) { return a + x; }, 0L, V::map(f, V::fromList(xs))) == want);
+}

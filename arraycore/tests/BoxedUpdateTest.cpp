@@ -1,0 +1,134 @@
+// Bulk updates, permutations and maps of boxed arrays: fresh storage, the
+// fixed chains of their failures, elements kept unevaluated.
+#include <Data/Vector.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <Platform/Error.hpp>
+
+#include "Chains.hpp"
+
+namespace V = Data::Vector;
+namespace VM = Data::Vector::Mutable;
+using chains::Entry;
+using Platform::Int;
+using Platform::Lazy;
+
+namespace {
+
+Entry site(const std::string& fn, const std::string& module, int l1, int c1, int l2, int c2) {
+  return chains::arraycoreSite(fn, module, l1, c1, l2, c2);
+}
+
+std::vector<Entry> indexChain(std::vector<Entry> below) {
+  std::vector<Entry> out = {
+      site("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
+      site("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
+      site("check", "Data.Vector.Internal.Check", 119, 5, 119, 10),
+  };
+  out.insert(out.end(), below.begin(), below.end());
+  return out;
+}
+
+template <class T>
+std::vector<T> values(const V::Vector<T>& v) {
+  std::vector<T> out;
+  for (const Lazy<T>& x : V::toList(v)) out.push_back(x.get());
+  return out;
+}
+
+Lazy<int> failing(const char* what) {
+  return Lazy<int>::defer([what]() -> int { throw std::runtime_error(what); });
+}
+
+}  // namespace
+
+TEST(BoxedUpdate, FailuresReportTheirFixedChains) {
+  const V::Vector<int> v = V::fromList({1, 2, 3});
+  const std::vector<Entry> update = indexChain({
+      site("checkIndex", "Data.Vector.Generic.Mutable", 1011, 17, 1011, 27),
+      site("upd", "Data.Vector.Generic.Mutable", 1007, 28, 1007, 31),
+      site("update", "Data.Vector.Generic", 863, 34, 863, 42),
+  });
+  const std::vector<Entry> accum = indexChain({
+      site("checkIndex", "Data.Vector.Generic.Mutable", 1000, 24, 1000, 34),
+      site("upd", "Data.Vector.Generic.Mutable", 995, 29, 995, 32),
+      site("accum", "Data.Vector.Generic", 946, 36, 946, 43),
+  });
+  const std::vector<Entry> backpermute = indexChain({
+      site("checkIndex", "Data.Vector.Generic", 1006, 15, 1006, 25),
+      site("index", "Data.Vector.Generic", 997, 31, 997, 36),
+      site("backpermute", "Data.Vector", 1058, 15, 1058, 28),
+  });
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::string message;
+    const std::vector<Entry>* chain;
+  };
+  const auto plus = [](int a, int b) { return a + b; };
+  const std::vector<Case> cases = {
+      {"upd (-1)", [&] { (void)V::upd(v, {{-1, 0}}); }, "index out of bounds (-1,3)", &update},
+      {"update", [&] { (void)V::update(v, V::fromList({std::pair<Int, int>(3, 0)})); }, "index out of bounds (3,3)",
+       &update},
+      {"update_", [&] { (void)V::update_(v, V::fromList<Int>({0, 5}), V::fromList({7, 8})); },
+       "index out of bounds (5,3)", &update},
+      {"accum n", [&] { (void)V::accum(plus, v, std::vector<std::pair<Int, int>>{{3, 1}}); },
+       "index out of bounds (3,3)", &accum},
+      {"accumulate", [&] { (void)V::accumulate(plus, v, V::fromList({std::pair<Int, int>(-5, 1)})); },
+       "index out of bounds (-5,3)", &accum},
+      {"backpermute", [&] { (void)V::backpermute(v, V::fromList<Int>({2, 3})); }, "index out of bounds (3,3)",
+       &backpermute},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Platform::Error e = chains::raisedBy(c.run);
+    EXPECT_EQ(e.message(), c.message);
+    EXPECT_EQ(chains::entriesOf(e.callStack()), *c.chain);
+  }
+  EXPECT_EQ(values(v), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(BoxedUpdate, UpdatesCopyAndKeepValuesUnevaluated) {
+  const V::Vector<int> v = V::fromList({1, 2, 3});
+  const V::Vector<int> same = V::update(v, V::empty<std::pair<Int, int>>());
+  EXPECT_EQ(values(same), values(v));
+  EXPECT_FALSE(sameArray(same.array, v.array));
+  EXPECT_FALSE(sameArray(V::modify([](const VM::MVector<int>&) {}, v).array, v.array));
+
+  const V::Vector<int> later = V::upd(v, {{0, 10}, {0, 20}});
+  EXPECT_EQ(V::head(later).get(), 20);
+  const V::Vector<int> bad = V::upd(v, std::vector<std::pair<Int, Lazy<int>>>{{1, failing("value")}});
+  EXPECT_EQ(V::length(bad), 3);
+  EXPECT_THROW((void)V::at(bad, 1).get(), std::runtime_error);
+  EXPECT_EQ(values(V::update_(v, V::fromList<Int>({2, 0, 1}), V::fromList({30, 10}))),
+            (std::vector<int>{10, 2, 30}));
+  const V::Vector<int> m = V::modify([](const VM::MVector<int>& mv) { VM::write(mv, 2, 0); }, v);
+  EXPECT_EQ(values(m), (std::vector<int>{1, 2, 0}));
+}
+
+TEST(BoxedUpdate, PermutationsAndMaps) {
+  const V::Vector<int> v = V::fromList({10, 20, 30, 40, 50});
+  EXPECT_EQ(values(V::backpermute(V::slice(0, 3, v), V::fromList<Int>({2, 0}))), (std::vector<int>{30, 10}));
+  EXPECT_EQ(V::length(V::backpermute(v, V::empty<Int>())), 0);
+  EXPECT_EQ(values(V::unsafeBackpermute(v, V::fromList<Int>({4, 4}))), (std::vector<int>{50, 50}));
+  EXPECT_EQ(values(V::reverse(V::slice(1, 3, v))), (std::vector<int>{40, 30, 20}));
+  EXPECT_EQ(V::length(V::reverse(V::empty<int>())), 0);
+
+  const V::Vector<int> errs = V::fromList({failing("a"), failing("b")});
+  const V::Vector<int> rev = V::reverse(errs);
+  EXPECT_TRUE(sameCell(V::at(rev, 0), V::at(errs, 1)));
+  EXPECT_EQ(V::length(V::replaceAll(7, V::empty<int>())), 0);
+  EXPECT_EQ(values(V::replaceAll(7, errs)), (std::vector<int>{7, 7}));
+
+  const auto ix = V::indexed(V::slice(3, 2, v));
+  EXPECT_EQ(V::at(ix, 1).get(), (std::pair<Int, int>(1, 50)));
+  const auto shown = V::fmap([](int x) { return std::to_string(x); }, v);
+  EXPECT_EQ(V::last(shown).get(), "50");
+}
