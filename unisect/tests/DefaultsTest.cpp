@@ -157,6 +157,18 @@ static_assert(I::IsAlign<Data::Sequence::SeqK> && I::IsUnzip<Data::Sequence::Seq
               I::IsZipWithIndex<Data::Sequence::SeqK>);
 static_assert(I::IsRepeat<Data::Tree::TreeK> && I::IsUnzip<Data::Tree::TreeK>);
 
+// A kind without an implementation is not an error to ask about: the concept
+// is false, for a kind nothing knows and for the classes a kind leaves out.
+struct UnknownK {
+  template <class A>
+  using Apply = std::vector<A>;
+};
+static_assert(!I::IsUnisect<UnknownK> && !I::IsZip<UnknownK> && !I::IsRepeatWithIndex<UnknownK> &&
+              !I::IsUnalign<UnknownK> && !I::IsUnzip<UnknownK>);
+static_assert(!I::IsUnalign<ListK> && !I::IsAlign<Data::List::NonEmpty::NonEmptyK> &&
+              !I::IsRepeat<Data::Sequence::SeqK> && !I::IsRepeatWithIndex<Data::Sequence::SeqK> &&
+              !I::IsAlign<Data::Tree::TreeK> && !I::IsUnisectWithIndex<Data::Tree::TreeK>);
+
 template <class K>
 void checkDefaultsAgainstTheList(const std::vector<int>& xv, const std::vector<int>& yv) {
   List<int> xs = Platform::fromRange(xv), ys = Platform::fromRange(yv);

@@ -30,7 +30,7 @@ struct Show {
 };
 
 template <class T>
-concept Showable = !requires { typename Show<std::remove_cvref_t<T>>::Unspecialised; };
+concept Showable = Specialised<Show<std::remove_cvref_t<T>>>;
 
 // Precedence of function application: arguments of a constructor are shown at it.
 inline constexpr int appPrec = 11;

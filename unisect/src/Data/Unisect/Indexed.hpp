@@ -6,21 +6,9 @@
 
 namespace Data::Unisect::Indexed {
 
+using namespace Data::Unisect::Internal::Indexing;
+
 using Data::Functor::WithIndex::FunctorWithIndex;
 using Data::Functor::WithIndex::imap;
-
-using Data::Unisect::Internal::IsRepeatWithIndex;
-using Data::Unisect::Internal::IsUnisectWithIndex;
-using Data::Unisect::Internal::IsZipWithIndex;
-using Data::Unisect::Internal::RepeatWithIndex;
-using Data::Unisect::Internal::RepeatWithIndexDefaults;
-using Data::Unisect::Internal::UnisectWithIndex;
-using Data::Unisect::Internal::UnisectWithIndexDefaults;
-using Data::Unisect::Internal::ZipWithIndex;
-using Data::Unisect::Internal::ZipWithIndexDefaults;
-
-using Data::Unisect::Internal::ialignWith;
-using Data::Unisect::Internal::irepeat;
-using Data::Unisect::Internal::izipWith;
 
 }  // namespace Data::Unisect::Indexed

@@ -1,0 +1,150 @@
+#pragma once
+// The implementations for lists, and the list machinery that the other
+// list-based kinds reuse: alignment, the unzip whose rest is shared by both
+// halves, and the zip whose pairs keep their elements deferred.
+#include <utility>
+
+#include <Data/Unisect/Internal/impl/Align.hpp>
+#include <Data/Unisect/Internal/impl/Indexed.hpp>
+#include <Data/Unisect/Internal/impl/Support.hpp>
+#include <Data/Unisect/Internal/impl/Zip.hpp>
+
+namespace Data::Unisect::Internal {
+
+namespace detail {
+
+// The list alignment: ys is examined first; an empty ys gives This over xs;
+// then xs, an empty xs gives That over ys; else These of the heads followed
+// by the deferred alignment of the tails.
+template <class A, class B>
+List<These<A, B>> listAlign(const List<A>& xs, const List<B>& ys) {
+  using T = These<A, B>;
+  return List<T>::lazilyAfter(ys, [xs, ys]() -> typename List<T>::Node {
+    const auto* d = ys.cell();
+    if (!d) return Platform::map([](const Lazy<A>& x) { return T(This<A>(x)); }, xs).forceNode();
+    const auto* c = xs.cell();
+    if (!c) return Platform::map([](const Lazy<B>& y) { return T(That<B>(y)); }, ys).forceNode();
+    return List<T>::makeNode(Lazy<T>::value(T(c->head, d->head)), listAlign(xs.tail(), ys.tail()));
+  });
+}
+
+// The two halves of a deferred pair of lists, each read from it when used.
+template <class A, class B>
+std::pair<List<A>, List<B>> splitLater(const Lazy<std::pair<List<A>, List<B>>>& r) {
+  return {List<A>::lazilyAfter(r, [r] { return r.get().first; }), List<B>::lazilyAfter(r, [r] { return r.get().second; })};
+}
+
+// The list unzip: examines xs's first cell and its pair now; the rest is one
+// deferred computation shared by both halves.
+template <class A, class B, class G, class T>
+std::pair<List<A>, List<B>> listUnzipWith(const Shared<G>& g, const List<T>& xs) {
+  using Halves = std::pair<List<A>, List<B>>;
+  const auto* c = xs.cell();
+  if (!c) return Halves();
+  std::pair<A, B> p = Platform::call(g.get(), c->head);
+  List<T> rest = xs.tail();
+  auto [as, bs] = splitLater(
+      Lazy<Halves>::deferAfter(rest.node(), [g, rest]() -> Halves { return listUnzipWith<A, B>(g, rest); }));
+  return Halves(List<A>::cons(Lazy<A>::value(std::move(p.first)), std::move(as)),
+                List<B>::cons(Lazy<B>::value(std::move(p.second)), std::move(bs)));
+}
+
+// The pair type g gives for an element of type T.
+template <class G, class T>
+using UnzipPair = Platform::CallValue<G, const Lazy<T>&>;
+
+// The list zip of deferred pairs: xs's cell is examined first; the elements
+// stay deferred, so a function given one component never forces the other.
+template <class A, class B>
+List<std::pair<Lazy<A>, Lazy<B>>> zipLazy(const List<A>& xs, const List<B>& ys) {
+  return Platform::zipWith(MkLazyPair{}, xs, ys);
+}
+
+// izipWith over lists: g i x y with positions counted from `from`.
+template <class G, class A, class B>
+auto listIzipWith(const Shared<G>& g, Int from, const List<A>& xs, const List<B>& ys) {
+  using Step = CallOnIndexedPair<G, Int>;
+  using U = Platform::CallValue<Step, const Int&, const Lazy<std::pair<Lazy<A>, Lazy<B>>>&>;
+  return Platform::imapFrom<U>(Shared<Step>(Step{g}), from, zipLazy(xs, ys));
+}
+
+}  // namespace detail
+
+template <>
+struct Unisect<Platform::ListK> : UnisectDefaults<Platform::ListK> {
+  template <class A, class B>
+  static List<These<A, B>> align(const List<A>& xs, const List<B>& ys) {
+    return detail::listAlign(xs, ys);
+  }
+  template <class G, class A, class B>
+  static auto alignWith(const G& g, const List<A>& xs, const List<B>& ys) {
+    return Platform::map(g, detail::listAlign(xs, ys));
+  }
+};
+
+template <>
+struct Align<Platform::ListK> : AlignDefaults<Platform::ListK> {
+  template <class A>
+  static List<A> nil() {
+    return List<A>();
+  }
+};
+
+template <>
+struct Zip<Platform::ListK> : ZipDefaults<Platform::ListK> {
+  template <class A, class B>
+  static List<std::pair<A, B>> zip(const List<A>& xs, const List<B>& ys) {
+    return Platform::zip(xs, ys);
+  }
+  template <class G, class A, class B>
+  static auto zipWith(const G& g, const List<A>& xs, const List<B>& ys) {
+    return Platform::zipWith(g, xs, ys);
+  }
+};
+
+template <>
+struct Repeat<Platform::ListK> : RepeatDefaults<Platform::ListK> {
+  template <class X>
+  static auto repeat(const X& x) {
+    return Platform::repeat(detail::lazyOf(x));
+  }
+};
+
+template <>
+struct Unzip<Platform::ListK> : UnzipDefaults<Platform::ListK> {
+  template <class G, class T>
+  static auto unzipWith(const G& g, const List<T>& xs) {
+    using P = detail::UnzipPair<G, T>;
+    return detail::listUnzipWith<typename P::first_type, typename P::second_type>(Shared<G>(g), xs);
+  }
+  template <class A, class B>
+  static std::pair<List<A>, List<B>> unzip(const List<std::pair<A, B>>& xs) {
+    return unzipWith(detail::Identity{}, xs);
+  }
+};
+
+template <>
+struct UnisectWithIndex<Platform::ListK> : UnisectWithIndexDefaults<Platform::ListK> {
+  template <class G, class A, class B>
+  static auto ialignWith(const G& g, const List<A>& xs, const List<B>& ys) {
+    return Platform::imap(g, detail::listAlign(xs, ys));
+  }
+};
+
+template <>
+struct ZipWithIndex<Platform::ListK> : ZipWithIndexDefaults<Platform::ListK> {
+  template <class G, class A, class B>
+  static auto izipWith(const G& g, const List<A>& xs, const List<B>& ys) {
+    return detail::listIzipWith(Shared<G>(g), 0, xs, ys);
+  }
+};
+
+template <>
+struct RepeatWithIndex<Platform::ListK> : RepeatWithIndexDefaults<Platform::ListK> {
+  template <class G>
+  static auto irepeat(const G& g) {
+    return Platform::imap(detail::ApplyToIndex<Int>{}, Platform::repeat(g));
+  }
+};
+
+}  // namespace Data::Unisect::Internal

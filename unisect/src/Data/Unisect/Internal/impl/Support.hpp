@@ -1,0 +1,214 @@
+#pragma once
+// What the classes and their implementations share: the kind of an argument,
+// deferred projections, the small function objects the defaults pass to
+// fmap and imap, and the probes of the concepts.
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include <Data/Functor.hpp>
+#include <Data/Functor/WithIndex.hpp>
+#include <Data/These.hpp>
+#include <Platform/Call.hpp>
+#include <Platform/Int.hpp>
+#include <Platform/Lazy.hpp>
+#include <Platform/List.hpp>
+#include <Platform/Trait.hpp>
+
+namespace Data::Unisect::Internal {
+
+using Data::Functor::App;
+using Data::Functor::WithIndex::FunctorWithIndex;
+using Data::These::That;
+using Data::These::These;
+using Data::These::This;
+using Platform::Int;
+using Platform::Lazy;
+using Platform::List;
+using Platform::Shared;
+
+template <class K>
+using FunctorOf = Data::Functor::Functor<K>;
+
+namespace detail {
+
+// The kind named explicitly, or else the kind of the container type C.
+template <class K, class C>
+using KindFor = typename std::conditional_t<std::is_void_v<K>, Data::Functor::KindOf<std::remove_cvref_t<C>>,
+                                            std::type_identity<K>>::type;
+
+// f of the deferred value x, itself deferred: x is examined only when the
+// result is used (at once when x already holds its value, so f must force
+// nothing beyond x).
+template <class F, class X>
+auto project(const Lazy<X>& x, F f) {
+  using R = std::invoke_result_t<const F&, const X&>;
+  if (x.hasValue()) return Lazy<R>::value(f(x.get()));
+  return Lazy<R>::deferAfter(x, [x, f]() -> R { return f(x.get()); });
+}
+
+// The first / second component of a pair.
+struct First {
+  template <class A, class B>
+  A operator()(const std::pair<A, B>& p) const {
+    return p.first;
+  }
+};
+struct Second {
+  template <class A, class B>
+  B operator()(const std::pair<A, B>& p) const {
+    return p.second;
+  }
+};
+
+// A present value as an optional one.
+struct Just {
+  template <class A>
+  std::optional<A> operator()(const A& x) const {
+    return std::optional<A>(x);
+  }
+};
+
+// Deferred projections of a deferred pair: the pair is examined only when a
+// component is used.
+template <class P>
+auto lazyFirst(const Lazy<P>& p) {
+  return project(p, First{});
+}
+template <class P>
+auto lazySecond(const Lazy<P>& p) {
+  return project(p, Second{});
+}
+
+// The identity: the element itself, computed when the result is used.
+struct Identity {
+  template <class X>
+  X operator()(const Lazy<X>& x) const {
+    return x.get();
+  }
+};
+
+// The identity on values.
+struct Same {
+  template <class X>
+  X operator()(const X& x) const {
+    return x;
+  }
+};
+
+// The pair constructor.
+struct MkPair {
+  template <class A, class B>
+  std::pair<A, B> operator()(const A& a, const B& b) const {
+    return std::pair<A, B>(a, b);
+  }
+};
+
+// The pair of two deferred elements, neither of them examined.
+struct MkLazyPair {
+  template <class A, class B>
+  std::pair<Lazy<A>, Lazy<B>> operator()(const Lazy<A>& a, const Lazy<B>& b) const {
+    return {a, b};
+  }
+};
+
+// g called with the two components of a pair, taken by deferred projections,
+// so that a component is forced only when g uses it.
+template <class G>
+struct CallOnPair {
+  Shared<G> g;
+  template <class P>
+  auto operator()(const Lazy<P>& p) const {
+    return Platform::call(g.get(), lazyFirst(p), lazySecond(p));
+  }
+};
+
+// The same with an index first. A pair of deferred elements is taken apart
+// directly: making it forced neither element.
+template <class G, class I>
+struct CallOnIndexedPair {
+  Shared<G> g;
+  template <class P>
+  auto operator()(const I& i, const Lazy<P>& p) const {
+    return Platform::call(g.get(), i, lazyFirst(p), lazySecond(p));
+  }
+  template <class A, class B>
+  auto operator()(const I& i, const std::pair<Lazy<A>, Lazy<B>>& p) const {
+    return Platform::call(g.get(), i, p.first, p.second);
+  }
+};
+
+// One side of a deferred These as a deferred optional value: using it
+// examines the These and then only that side's element.
+template <bool Left, class A, class B>
+auto lazySide(const Lazy<These<A, B>>& t) {
+  using R = std::optional<std::conditional_t<Left, A, B>>;
+  auto pick = [](const These<A, B>& v) -> Lazy<R> {
+    if (!(Left ? v.hasHere() : v.hasThere())) return Lazy<R>::value(std::nullopt);
+    if constexpr (Left)
+      return project(v.hereLazy(), Just{});
+    else
+      return project(v.thereLazy(), Just{});
+  };
+  if (t.hasValue()) return pick(t.get());
+  return Lazy<R>::deferAfter(t, [t, pick]() -> R { return pick(t.get()).get(); });
+}
+
+// g called with the two sides of a These as optional values, each deferred on
+// its own: a side is forced only when g uses it.
+template <class G>
+struct CallOnPadded {
+  Shared<G> g;
+  template <class T>
+  auto operator()(const Lazy<T>& t) const {
+    return Platform::call(g.get(), lazySide<true>(t), lazySide<false>(t));
+  }
+};
+
+// A held function applied to its position.
+template <class I>
+struct ApplyToIndex {
+  template <class H>
+  auto operator()(const I& i, const H& h) const {
+    return Platform::call(h, i);
+  }
+};
+
+// A deferred handle for a plain or deferred value.
+template <class X>
+Lazy<Platform::ValueOf<X>> lazyOf(const X& x) {
+  if constexpr (Platform::IsLazy<X>)
+    return x;
+  else
+    return Lazy<X>::value(x);
+}
+
+// Probes for the concepts.
+struct ProbeThese {
+  long operator()(const These<int, char>&) const;
+};
+struct ProbeSplit {
+  These<int, char> operator()(long) const;
+};
+struct ProbeZip {
+  long operator()(int, char) const;
+};
+struct ProbeUnzip {
+  std::pair<int, char> operator()(long) const;
+};
+template <class I>
+struct ProbeIThese {
+  long operator()(const I&, const These<int, char>&) const;
+};
+template <class I>
+struct ProbeIZip {
+  long operator()(const I&, int, char) const;
+};
+template <class I>
+struct ProbeIRepeat {
+  long operator()(const I&) const;
+};
+
+}  // namespace detail
+
+}  // namespace Data::Unisect::Internal
