@@ -80,7 +80,8 @@ auto lazySecond(const Lazy<P>& p) {
   return project(p, Second{});
 }
 
-// The identity: the element itself, computed when the result is used.
+// The identity on deferred elements: the element itself, computed when the
+// result is used.
 struct Identity {
   template <class X>
   X operator()(const Lazy<X>& x) const {
@@ -124,7 +125,7 @@ struct CallOnPair {
 };
 
 // The same with an index first. A pair of deferred elements is taken apart
-// directly: making it forced neither element.
+// directly (forcing such a pair forces neither element).
 template <class G, class I>
 struct CallOnIndexedPair {
   Shared<G> g;
