@@ -23,6 +23,7 @@
 
 #include <Data/Stream/Monadic.hpp>
 #include <Data/Vector/Generic/Mutable/Base.hpp>
+#include <Platform/Call.hpp>
 #include <Platform/Int.hpp>
 #include <Platform/Lazy.hpp>
 
@@ -98,6 +99,44 @@ decltype(auto) toSlot(X&& x) {
     return static_cast<E>(x.get());
   } else {
     return static_cast<E>(std::forward<X>(x));
+  }
+}
+
+// The element-to-slot rule for computed elements: whether f applied to x...
+// is deferred is decided by the slot type E alone, on every path that writes
+// one. The user's function is held as slots of type E need it: shared by the
+// cells of a deferred family, as it is for a strict one.
+template <class E, class F>
+auto holdFn(F f) {
+  if constexpr (Platform::IsLazy<E>)
+    return Platform::Shared<F>(std::move(f));
+  else
+    return f;
+}
+template <class F>
+const F& fnOf(const F& f) noexcept {
+  return f;
+}
+template <class F>
+const F& fnOf(const Platform::Shared<F>& f) noexcept {
+  return f.get();
+}
+template <class H>
+using HeldFn = std::remove_cvref_t<decltype(fnOf(std::declval<const H&>()))>;
+
+// f (held as holdFn holds it, or plain) applied to x... as a slot of type E:
+// a deferred application for a deferred slot (which declares the argument the
+// call forces first, so chains of them force in constant stack), the result
+// at once otherwise.
+template <class E, class H, class... X>
+E applyToSlot(const H& held, const X&... x) {
+  if constexpr (Platform::IsLazy<E>) {
+    if constexpr (std::is_same_v<H, Platform::Shared<HeldFn<H>>>)
+      return Platform::deferCall<typename E::value_type>(held, x...);
+    else
+      return Platform::deferCall<typename E::value_type>(Platform::Shared<H>(held), x...);
+  } else {
+    return toSlot<E>(Platform::call(fnOf(held), x...));
   }
 }
 

@@ -47,6 +47,7 @@
 #include <Data/Vector/Generic/Base.hpp>
 #include <Data/Vector/Generic/Mutable/Base.hpp>
 #include <Data/Vector/Internal/Check.hpp>
+#include <Data/Vector/Internal/Growth.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Platform/Call.hpp>
 #include <Platform/CallStack.hpp>
@@ -118,51 +119,11 @@ struct CallerLocation {
 template <class MV>
 using Elem = Data::Vector::Generic::Mutable::Base::ElemOf<MV>;
 
-// Sums of lengths never wrap: an overflowing one is reported as such.
-inline Int addLengths(Int a, Int b) {
-  const auto r = Platform::checkedAdd(a, b);
-  if (!r) [[unlikely]]
-    Data::Vector::Fusion::Bundle::Size::overflowError(Platform::wrapAdd(a, b));
-  return *r;
-}
-
-// The state-threading contexts and the pure one are plain calls, so a step is
-// its own result.
-template <class C>
-inline constexpr bool plainContext = std::is_same_v<C, Platform::Id> || std::is_same_v<C, Platform::Direct>;
-
-// Steps a plain-context stream to its end, handing every element to onYield.
-template <class St, class OnYield>
-void drive(const St& st, OnYield&& onYield) {
-  using Data::Stream::Monadic::StepTag;
-  auto s = st.start;
-  for (;;) {
-    auto r = st.step(s);
-    switch (r.tag()) {
-      case StepTag::Yield:
-        onYield(std::move(r).elem());
-        s = std::move(r).state();
-        break;
-      case StepTag::Skip:
-        s = std::move(r).state();
-        break;
-      default:
-        return;
-    }
-  }
-}
-
-// The value a slot of element type E receives for f applied to x: a deferred
-// application for deferred slots (f runs when the element is used), f's
-// result at once for strict ones.
-template <class E, class F, class X>
-E applyToSlot(const F& f, const X& x) {
-  if constexpr (Platform::IsLazy<E>) {
-    return Platform::deferCall<typename E::value_type>(Platform::Shared<F>(f), x);
-  } else {
-    return toSlot<E>(Platform::call(f, x));
-  }
-}
+using Data::Vector::Fusion::Bundle::Monadic::detail::drive;
+using Data::Vector::Fusion::Bundle::Monadic::detail::plainContext;
+using Data::Vector::Generic::Base::applyToSlot;
+using Data::Vector::Internal::addLengths;
+using Data::Vector::Internal::growToFit;
 
 // Element by element into an array of n elements allocated once.
 template <class MV, class St>
@@ -184,7 +145,7 @@ MV fillKnown(const St& st, Int n, std::string_view op, const Platform::SrcLoc& a
 // ===========================================================================
 // Materialisation
 
-// The minimum growth step of chunk growth.
+// The minimum growth step of chunk growth (the growth rule's).
 inline constexpr Int vunstream1 = 1;
 
 // v with x stored at i (0 <= i); when i is not below v's length, a grown replacement of
@@ -192,18 +153,9 @@ inline constexpr Int vunstream1 = 1;
 // has been passed to basicInitialize. v is not used afterwards.
 template <MVector MV, class X>
 MV unsafeAppend1(MV v, Int i, X&& x) {
-  using MI = MVectorImpl<MV>;
-  const Int c = MI::basicLength(v);
-  if (i < c) {
-    MI::basicUnsafeWrite(v, i, toSlot<detail::Elem<MV>>(std::forward<X>(x)));
-    return v;
-  }
-  const Int by = std::max(std::max(c, Int{1}), detail::addLengths(i, 1) - c);
-  (void)detail::addLengths(c, by);
-  MV grown = MI::basicUnsafeGrow(v, by);
-  MI::basicInitialize(MI::basicUnsafeSlice(c, by, grown));
-  MI::basicUnsafeWrite(grown, i, toSlot<detail::Elem<MV>>(std::forward<X>(x)));
-  return grown;
+  detail::growToFit(v, detail::addLengths(i, 1), true);
+  MVectorImpl<MV>::basicUnsafeWrite(v, i, toSlot<detail::Elem<MV>>(std::forward<X>(x)));
+  return v;
 }
 
 // The elements of a bundle whose steps are actions of a state-threading
@@ -257,7 +209,7 @@ MutableOf<V> vunstream(const B& b) {
       // i <= n always holds once n >= 0; a negative n admits nothing.
       if (k > 0 && (i > n || k > n - i)) [[unlikely]]
         detail::failOverfilled("vunstream", site::internalErrorInVunstream, n);
-      BM::fillChunk<V>(ch, MI::basicUnsafeSlice(i, k, buf));
+      BM::fillChunk<V>(ch, buf, i);
       i += k;
     });
     return MI::basicUnsafeSlice(0, i, buf);
@@ -269,13 +221,8 @@ MutableOf<V> vunstream(const B& b) {
     if (k < 0) [[unlikely]]
       detail::failNegativeChunk("vunstream", site::internalErrorInVunstream, k);
     const Int j = detail::addLengths(i, k);
-    const Int c = MI::basicLength(buf);
-    if (c < j) {
-      const Int by = std::max(std::max(c, vunstream1), j - c);
-      (void)detail::addLengths(c, by);
-      buf = MI::basicUnsafeGrow(buf, by);
-    }
-    BM::fillChunk<V>(ch, MI::basicUnsafeSlice(i, k, buf));
+    detail::growToFit(buf, j);
+    BM::fillChunk<V>(ch, buf, i);
     i = j;
   });
   return MI::basicUnsafeSlice(0, i, buf);

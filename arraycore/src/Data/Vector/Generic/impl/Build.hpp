@@ -140,17 +140,7 @@ auto freezeEach(const S& s) {
   }
 }
 
-// Steps a pure stream to its end, handing each element to onYield.
-template <class St, class OnYield>
-void forEachElem(const St& st, OnYield&& onYield) {
-  auto s = st.start;
-  for (;;) {
-    auto r = st.step(s);
-    if (r.isDone()) return;
-    if (r.isYield()) onYield(std::move(r).elem());
-    s = std::move(r).state();
-  }
-}
+using Data::Vector::Fusion::Bundle::Monadic::detail::drive;
 }  // namespace detail
 
 // The structure of arrays that action() builds (a pair, tuple, std::array,
@@ -211,7 +201,7 @@ auto unstreamR(const B& b) {
     const Int n = hint.bound().get();
     MutableOf<Out> mv = M::basicUnsafeNew(n);
     Int i = n;
-    detail::forEachElem(b.sElems, [&](auto&& x) {
+    detail::drive(b.sElems, [&](auto&& x) {
       if (i <= 0) [[unlikely]]
         detail::failOverfilled("unstreamR", site::internalErrorInUnstreamR, n);
       --i;
@@ -221,10 +211,10 @@ auto unstreamR(const B& b) {
   }
   MutableOf<Out> mv = M::basicUnsafeNew(0);
   Int i = 0;
-  detail::forEachElem(b.sElems, [&](auto&& x) {
+  detail::drive(b.sElems, [&](auto&& x) {
     if (i == 0) {
       const Int len = M::basicLength(mv);
-      const Int by = std::max(len, Int{1});
+      const Int by = Data::Vector::Internal::growthBy(len, detail::addLengths(len, 1));
       MutableOf<Out> grown = M::basicUnsafeNew(detail::addLengths(len, by));
       M::basicUnsafeCopy(M::basicUnsafeSlice(by, len, grown), mv);
       M::basicInitialize(M::basicUnsafeSlice(0, by, grown));
@@ -249,15 +239,9 @@ auto unstreamM(const B& b) {
   using Run = Platform::RunOf<C>;
   using Result = typename C::template M<Out>;
   auto items = std::make_shared<std::vector<E>>();
-  auto s = b.sElems.start;
-  for (;;) {
-    auto m = b.sElems.step(s);
-    if (!Run::ok(m)) return Run::template failAs<Result>(std::move(m));
-    auto&& r = Run::value(m);
-    if (r.isDone()) break;
-    if (r.isYield()) items->push_back(std::move(r).elem());
-    s = std::move(r).state();
-  }
+  auto gatheredAll = detail::drive<Platform::Unit>(
+      b.sElems, [&](auto&& x) { items->push_back(std::forward<decltype(x)>(x)); }, [] { return Platform::Unit{}; });
+  if (!Run::ok(gatheredAll)) return Run::template failAs<Result>(std::move(gatheredAll));
   using Out1 = Data::Stream::Monadic::Step<E, std::size_t>;
   std::shared_ptr<const std::vector<E>> gathered = std::move(items);
   auto list = Data::Stream::Monadic::makeStream<Platform::Id>(

@@ -28,6 +28,7 @@
 #include <Data/Vector/Generic/Mutable/Base.hpp>
 #include <Data/Vector/Generic/New.hpp>
 #include <Data/Vector/Internal/Check.hpp>
+#include <Data/Vector/Internal/Growth.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Platform/Call.hpp>
 #include <Platform/CallStack.hpp>
@@ -169,22 +170,11 @@ template <class V>
 V finish(const MutableOf<V>& mv, Int j) {
   return VectorImpl<V>::basicUnsafeFreeze(MI<V>::basicUnsafeSlice(0, j, mv));
 }
-// Lengths that are added never wrap: an overflowing sum is reported as such.
-inline Int addLengths(Int a, Int b) {
-  const auto r = Platform::checkedAdd(a, b);
-  if (!r) [[unlikely]]
-    Data::Vector::Fusion::Bundle::Size::overflowError(Platform::wrapAdd(a, b));
-  return *r;
-}
+using Data::Vector::Internal::addLengths;
 // The growing build's step: room for the elements up to `end`.
 template <class V>
 void growTo(MutableOf<V>& mv, Int end) {
-  const Int c = MI<V>::basicLength(mv);
-  if (c < end) {
-    const Int by = std::max(std::max(c, Data::Vector::Generic::Mutable::vunstream1), end - c);
-    (void)addLengths(c, by);
-    mv = MI<V>::basicUnsafeGrow(mv, by);
-  }
+  Data::Vector::Internal::growToFit(mv, end);
 }
 
 inline constexpr Int clampCount(Int n) noexcept { return n > 0 ? n : 0; }
@@ -194,40 +184,8 @@ template <class F, std::size_t K, class... X>
 inline constexpr bool lazyAt =
     ((Platform::lazyPositions<const F&, const X&...> >> (sizeof...(X) - 1 - K)) & 1u) != 0;
 
-// The user's function as slots of type E need it: shared by the cells of a
-// deferred family, held as it is for a strict one.
-template <class E, class F>
-auto holdFn(F f) {
-  if constexpr (Platform::IsLazy<E>)
-    return Platform::Shared<F>(std::move(f));
-  else
-    return f;
-}
-template <class F>
-const F& fnOf(const F& f) noexcept {
-  return f;
-}
-template <class F>
-const F& fnOf(const Platform::Shared<F>& f) noexcept {
-  return f.get();
-}
-template <class H>
-using HeldFn = std::remove_cvref_t<decltype(fnOf(std::declval<const H&>()))>;
-
-// f applied to x... as a slot of type E: a deferred application for a
-// deferred slot (which forces first the argument the call forces first, so
-// chains of them force in constant stack), the result at once otherwise.
-template <class E, class H, class... X>
-E applySlot(const H& held, X... x) {
-  if constexpr (Platform::IsLazy<E>) {
-    if constexpr (std::is_same_v<H, Platform::Shared<HeldFn<H>>>)
-      return Platform::deferCall<typename E::value_type>(held, x...);
-    else
-      return Platform::deferCall<typename E::value_type>(Platform::Shared<H>(held), x...);
-  } else {
-    return toSlot<E>(Platform::call(fnOf(held), x...));
-  }
-}
+using Data::Vector::Generic::Base::applyToSlot;
+using Data::Vector::Generic::Base::holdFn;
 
 }  // namespace detail
 

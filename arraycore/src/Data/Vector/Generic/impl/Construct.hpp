@@ -40,7 +40,7 @@ V generate(Int n, F f) {
   const Int m = detail::clampCount(n);
   auto fn = detail::holdFn<E>(std::move(f));
   MutableOf<V> mv = detail::alloc<V>(m);
-  for (Int i = 0; i < m; ++i) detail::put<V>(mv, i, detail::applySlot<E>(fn, i));
+  for (Int i = 0; i < m; ++i) detail::put<V>(mv, i, detail::applyToSlot<E>(fn, i));
   return detail::finish<V>(mv, m);
 }
 
@@ -56,7 +56,7 @@ V iterateN(Int n, F f, X&& x) {
     E prev = toSlot<E>(std::forward<X>(x));
     detail::put<V>(mv, 0, prev);
     for (Int j = 1; j < m; ++j) {
-      prev = detail::applySlot<E>(fn, prev);
+      prev = detail::applyToSlot<E>(fn, prev);
       detail::put<V>(mv, j, prev);
     }
   }
@@ -129,7 +129,7 @@ V construct(Int n, F f, const Platform::SrcLoc& bottom) {
   auto fn = holdFn<E>(std::move(f));
   for (Int i = 0; i < n; ++i) {
     const V built = FromEnd ? VI::basicUnsafeSlice(n - i, i, v) : VI::basicUnsafeSlice(0, i, v);
-    E x = applySlot<E>(fn, built);
+    E x = applyToSlot<E>(fn, built);
     MutableOf<V> w = VI::basicUnsafeThaw(v);
     MI<V>::basicUnsafeWrite(w, FromEnd ? n - 1 - i : i, std::move(x));
     v = VI::basicUnsafeFreeze(w);

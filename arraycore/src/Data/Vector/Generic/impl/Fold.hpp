@@ -16,7 +16,7 @@ Lazy<detail::ValueOf<Z>> foldl(F f, Z z, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   Lazy<A> acc = detail::lazyAs<A>(std::move(z));
   auto fn = Platform::Shared<F>(std::move(f));
-  for (Int i = 0; i < n; ++i) acc = detail::applySlot<Lazy<A>>(fn, acc, detail::read(v, i));
+  for (Int i = 0; i < n; ++i) acc = detail::applyToSlot<Lazy<A>>(fn, acc, detail::read(v, i));
   return acc;
 }
 
@@ -40,7 +40,7 @@ Lazy<detail::ValueOf<ElemOf<V>>> foldl1(F f, const V& v) {
     emptyFoldError(EmptyFold::Foldl1M);
   Lazy<A> acc = detail::lazyAs<A>(detail::read(v, 0));
   auto fn = Platform::Shared<F>(std::move(f));
-  for (Int i = 1; i < n; ++i) acc = detail::applySlot<Lazy<A>>(fn, acc, detail::read(v, i));
+  for (Int i = 1; i < n; ++i) acc = detail::applyToSlot<Lazy<A>>(fn, acc, detail::read(v, i));
   return acc;
 }
 
@@ -64,7 +64,7 @@ Lazy<detail::ValueOf<Z>> ifoldl(F f, Z z, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   Lazy<A> acc = detail::lazyAs<A>(std::move(z));
   auto fn = Platform::Shared<F>(std::move(f));
-  for (Int i = 0; i < n; ++i) acc = detail::applySlot<Lazy<A>>(fn, acc, i, detail::read(v, i));
+  for (Int i = 0; i < n; ++i) acc = detail::applyToSlot<Lazy<A>>(fn, acc, i, detail::read(v, i));
   return acc;
 }
 
@@ -257,7 +257,7 @@ struct MonoidRest {
   Lazy<M> at(Int i) const {
     if (i >= n) return Lazy<M>::defer([]() -> M { return Platform::forcedAs<M>(Mon::mempty()); });
     return Lazy<M>::defer([self = *this, i]() -> M {
-      Lazy<M> fx = applySlot<Lazy<M>>(self.f, read(self.v, i));
+      Lazy<M> fx = applyToSlot<Lazy<M>>(self.f, read(self.v, i));
       return Platform::forcedAs<M>(Platform::call(Mappend<Mon>{}, fx, self.at(i + 1)));
     });
   }
@@ -284,7 +284,7 @@ auto foldMap(F f, const V& v) {
       fx.reserve(static_cast<std::size_t>(n));
       for (Int i = 0; i < n; ++i) {
         if constexpr (detail::lazyAt<MA, 0, Lazy<M>, Lazy<M>>)
-          fx.push_back(detail::applySlot<Lazy<M>>(f, detail::read(v, i)));
+          fx.push_back(detail::applyToSlot<Lazy<M>>(f, detail::read(v, i)));
         else
           fx.push_back(Lazy<M>::value(Platform::forcedAs<M>(Platform::call(f.get(), detail::read(v, i)))));
       }
@@ -308,7 +308,7 @@ auto foldMapPrime(F f, const V& v) {
   if constexpr (detail::lazyAt<MA, 1, M, Lazy<M>>) {
     auto fn = Platform::Shared<F>(std::move(f));
     for (Int i = 0; i < n; ++i)
-      acc = Platform::forcedAs<M>(Platform::call(MA{}, acc, detail::applySlot<Lazy<M>>(fn, detail::read(v, i))));
+      acc = Platform::forcedAs<M>(Platform::call(MA{}, acc, detail::applyToSlot<Lazy<M>>(fn, detail::read(v, i))));
   } else {
     for (Int i = 0; i < n; ++i)
       acc = Platform::forcedAs<M>(Platform::call(MA{}, acc, Platform::forcedAs<M>(Platform::call(f, detail::read(v, i)))));

@@ -16,7 +16,7 @@ auto map(F f, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   auto fn = detail::holdFn<EO>(std::move(f));
   MutableOf<Out> mv = detail::alloc<Out>(n);
-  for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applySlot<EO>(fn, detail::read(v, i)));
+  for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(fn, detail::read(v, i)));
   return detail::finish<Out>(mv, n);
 }
 
@@ -29,7 +29,7 @@ auto imap(F f, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   auto fn = detail::holdFn<EO>(std::move(f));
   MutableOf<Out> mv = detail::alloc<Out>(n);
-  for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applySlot<EO>(fn, i, detail::read(v, i)));
+  for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(fn, i, detail::read(v, i)));
   return detail::finish<Out>(mv, n);
 }
 
@@ -48,7 +48,7 @@ auto indexed(const V& v) {
     for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, EO(std::pair<Int, E>(i, detail::read(v, i))));
   } else {
     auto fn = detail::holdFn<EO>([](Int i, const T& x) { return std::pair<Int, T>(i, x); });
-    for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applySlot<EO>(fn, i, detail::read(v, i)));
+    for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(fn, i, detail::read(v, i)));
   }
   return detail::finish<Out>(mv, n);
 }
@@ -66,15 +66,10 @@ auto concatMap(F f, const V& v) {
   Int j = 0;
   for (Int i = 0; i < n; ++i) {
     E x = detail::read(v, i);
-    const Int c = M::basicLength(mv);
     const Out w = Platform::forcedAs<Out>(Platform::call(f, x));
     const Int m = VectorImpl<Out>::basicLength(w);
     const Int end = detail::addLengths(j, m);
-    if (c < end) {
-      const Int by = std::max(std::max(c, Data::Vector::Generic::Mutable::vunstream1), end - c);
-      (void)detail::addLengths(c, by);
-      mv = M::basicUnsafeGrow(mv, by);
-    }
+    detail::growTo<Out>(mv, end);
     VectorImpl<Out>::basicUnsafeCopy(M::basicUnsafeSlice(j, m, mv), w);
     j = end;
   }

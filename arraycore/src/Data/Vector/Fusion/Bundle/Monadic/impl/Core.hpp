@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <Data/Stream/Monadic.hpp>
+#include <Data/Vector/Fusion/Bundle/Monadic/impl/Drive.hpp>
 #include <Data/Vector/Fusion/Bundle/Size.hpp>
 #include <Data/Vector/Generic/Base.hpp>
 #include <Data/Vector/Generic/Mutable/Base.hpp>
@@ -28,6 +29,7 @@ using Data::Stream::Monadic::StepTag;
 using Data::Stream::Monadic::Stream;
 using Data::Vector::Fusion::Bundle::Size::Size;
 namespace SizeHint = Data::Vector::Fusion::Bundle::Size;
+using Data::Vector::Generic::Base::applyToSlot;
 using Data::Vector::Generic::Base::ElemOf;
 using Data::Vector::Generic::Base::MutableOf;
 using Data::Vector::Generic::Base::toSlot;
@@ -42,14 +44,38 @@ using Platform::Int;
 
 namespace chunk {
 
-// One element, written at index 0.
+// One element. Written straight to its index of the target; handed a slice
+// of its own, at index 0.
 template <class E>
 struct One {
   E x;
   Int length() const noexcept { return 1; }
   template <class V>
+  void writeAt(const MutableOf<V>& target, Int at) const {
+    MVectorImpl<MutableOf<V>>::basicUnsafeWrite(target, at, toSlot<ElemOf<V>>(x));
+  }
+  template <class V>
   void fill(const MutableOf<V>& target) const {
-    MVectorImpl<MutableOf<V>>::basicUnsafeWrite(target, 0, toSlot<ElemOf<V>>(x));
+    writeAt<V>(target, 0);
+  }
+};
+
+// One element that is f applied to x, not yet applied: the slot it is
+// written to decides whether the application is deferred. Points at the one
+// copy of f that the yielding stream holds, so it is used while that stream
+// lives (materialisers write each chunk as they step).
+template <class F, class X>
+struct Apply {
+  const Platform::Shared<F>* f;
+  X x;
+  Int length() const noexcept { return 1; }
+  template <class V>
+  void writeAt(const MutableOf<V>& target, Int at) const {
+    MVectorImpl<MutableOf<V>>::basicUnsafeWrite(target, at, applyToSlot<ElemOf<V>>(*f, x));
+  }
+  template <class V>
+  void fill(const MutableOf<V>& target) const {
+    writeAt<V>(target, 0);
   }
 };
 
@@ -110,7 +136,9 @@ class Chunk {
   std::shared_ptr<const Base> fill_;
 };
 
-// The length of a chunk of any kind, and its fill into a target of type V.
+// The length of a chunk of any kind, and its fill into a target of type V:
+// either the slice it covers, or the whole buffer and the chunk's offset in it
+// (a one-element chunk then writes straight to its index, with no slice).
 template <class K>
 Int chunkLength(const K& c) {
   if constexpr (requires { c.index(); std::visit([](const auto&) {}, c); })
@@ -124,6 +152,15 @@ void fillChunk(const K& c, const MutableOf<V>& target) {
     std::visit([&](const auto& k) { k.template fill<V>(target); }, c);
   else
     c.template fill<V>(target);
+}
+template <class V, class K>
+void fillChunk(const K& c, const MutableOf<V>& buffer, Int at) {
+  if constexpr (requires { c.index(); std::visit([](const auto&) {}, c); })
+    std::visit([&](const auto& k) { fillChunk<V>(k, buffer, at); }, c);
+  else if constexpr (requires { c.template writeAt<V>(buffer, at); })
+    c.template writeAt<V>(buffer, at);
+  else
+    c.template fill<V>(MVectorImpl<MutableOf<V>>::basicUnsafeSlice(at, c.length(), buffer));
 }
 
 // ---------------------------------------------------------------------------

@@ -12,28 +12,22 @@ template <ABundle B, class F, class Z>
 auto foldlMPrime(F f, Z z, const B& b) {
   using C = typename B::Context;
   using Run = Platform::RunOf<C>;
-  using MZ = typename C::template M<Z>;
-  auto s = b.sElems.start;
-  for (;;) {
-    auto m = b.sElems.step(s);
-    if (!Run::ok(m)) return Run::template failAs<MZ>(std::move(m));
-    auto&& r = Run::value(m);
-    switch (r.tag()) {
-      case StepTag::Yield: {
-        auto acc = Platform::call(f, z, r.elem());
-        if (!Run::ok(acc)) return Run::template failAs<MZ>(std::move(acc));
-        z = Run::value(std::move(acc));
-        if constexpr (Platform::IsLazy<Z>) z.force();
-        s = std::move(r).state();
-        break;
-      }
-      case StepTag::Skip:
-        s = std::move(r).state();
-        break;
-      default:
-        return MZ(C::pure(std::move(z)));
-    }
-  }
+  return detail::drive<Z>(
+      b.sElems,
+      [&](auto&& x) {
+        auto acc = Platform::call(f, z, x);
+        if constexpr (detail::plainContext<C>) {
+          z = std::move(acc);
+          if constexpr (Platform::IsLazy<Z>) z.force();
+        } else {
+          if (Run::ok(acc)) {
+            z = Run::value(std::move(acc));
+            if constexpr (Platform::IsLazy<Z>) z.force();
+          }
+          return acc;
+        }
+      },
+      [&] { return std::move(z); });
 }
 
 // The left fold that computes and evaluates each accumulator f acc x before

@@ -8,20 +8,21 @@ namespace Data::Vector::Fusion::Bundle::Monadic {
 
 namespace detail {
 
-// f applied to one element. A deferred element gives a deferred result that
-// shares the one copy of f; a plain element is computed at once.
+// The element f gives for an element of type X: deferred for a deferred
+// element (sharing the one copy of f), a plain value otherwise.
 template <class F, class X>
-auto applyElem(const Platform::Shared<F>& f, const X& x) {
-  if constexpr (Platform::IsLazy<X>) {
-    using R = std::remove_cvref_t<Platform::CallResult<const F&, const X&>>;
-    using T = typename Platform::Lazy<R>::value_type;
-    if constexpr (Platform::IsLazy<R>)
-      return Platform::deferCall<typename R::value_type>(f, x);
-    else
-      return Platform::deferCall<T>(f, x);
-  } else {
+using MappedElem = std::conditional_t<Platform::IsLazy<X>,
+                                      Platform::Lazy<Platform::ValueOf<Platform::CallResult<const F&, const X&>>>,
+                                      std::decay_t<Platform::CallResult<const F&, const X&>>>;
+
+// f applied to one element: computed at once for a plain element, a deferred
+// application for a deferred one.
+template <class F, class X>
+MappedElem<F, X> applyElem(const Platform::Shared<F>& f, const X& x) {
+  if constexpr (Platform::IsLazy<X>)
+    return applyToSlot<MappedElem<F, X>>(f, x);
+  else
     return Platform::call(f.get(), x);
-  }
 }
 
 }  // namespace detail
@@ -47,23 +48,38 @@ auto mapM(F f, const B& b) {
   return fromStream<typename B::Vec>(std::move(elems), b.sizeFn);
 }
 
-// Each element x replaced by f x: deferred for deferred elements, computed as
-// the stream steps for plain ones.
+// Each element x replaced by f x. The element stream computes it as it steps
+// (deferred for deferred elements). The chunk stream, which materialisers
+// write from, carries f and x unapplied: the target's slot type decides, so a
+// family with deferred slots gets a deferred application and f is not called.
 template <ABundle B, class F>
 auto map(F f, const B& b) {
   using C = typename B::Context;
   using S = typename B::ElemStream::State;
   using E = typename B::Elem;
-  using Y = decltype(detail::applyElem(std::declval<const Platform::Shared<F>&>(), std::declval<E>()));
-  using Out = Step<Y, S>;
+  using Y = detail::MappedElem<F, E>;
+  using K = chunk::Apply<F, E>;
+  using OutE = Step<Y, S>;
+  using OutK = Step<K, S>;
+  const Platform::Shared<F> held(std::move(f));
   auto elems = makeStream<C>(
-      [in = b.sElems, f = Platform::Shared<F>(std::move(f))](const S& s) {
-        return detail::passStep<C, Out>(in, s, [&f](auto&& x, auto&& next) {
-          return C::pure(Out::yield(detail::applyElem(f, x), std::forward<decltype(next)>(next)));
+      [in = b.sElems, f = held](const S& s) {
+        return detail::passStep<C, OutE>(in, s, [&f](auto&& x, auto&& next) {
+          return C::pure(OutE::yield(detail::applyElem(f, x), std::forward<decltype(next)>(next)));
         });
       },
       b.sElems.start);
-  return fromStream<typename B::Vec>(std::move(elems), b.sizeFn);
+  auto chunks = makeStream<C>(
+      [in = b.sElems, f = held](const S& s) {
+        return detail::passStep<C, OutK>(in, s, [&f](auto&& x, auto&& next) {
+          return C::pure(OutK::yield(K{&f, std::forward<decltype(x)>(x)}, std::forward<decltype(next)>(next)));
+        });
+      },
+      b.sElems.start);
+  // Built in place: no source array (moving an empty optional trips GCC's
+  // maybe-uninitialized analysis).
+  return Bundle<C, typename B::Vec, decltype(elems), decltype(chunks), std::decay_t<decltype(b.sizeFn)>>{
+      std::move(elems), std::move(chunks), std::nullopt, b.sizeFn};
 }
 
 // Every element replaced by y, unexamined.

@@ -1,0 +1,158 @@
+// Materialising a bundle of a strict array family (map -> unstream and
+// map -> filter -> unstream) against the same loops written by hand, at 10^3
+// and 10^7 doubles, with and without a second thread alive (which makes every
+// reference count atomic). Also the fused map -> filter -> sum of
+// BundleBench.cpp, compiled again here: its speed must not depend on the file.
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
+#include <Data/Vector/Generic.hpp>
+
+#include "Recording.hpp"
+
+namespace B = Data::Vector::Fusion::Bundle::Monadic;
+namespace G = Data::Vector::Generic;
+
+namespace {
+
+using Doubles = recording::Vec<double, false>;
+
+std::vector<double> inputOf(long n) {
+  std::vector<double> v(static_cast<std::size_t>(n));
+  for (long i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = static_cast<double>(i % 1000) * 0.5;
+  return v;
+}
+
+// A thread that only exists (asleep) while a benchmark runs, when asked for.
+class SecondThread {
+ public:
+  explicit SecondThread(bool wanted) {
+    if (wanted)
+      t_ = std::thread([this] {
+        std::unique_lock<std::mutex> lock(m_);
+        cv_.wait(lock, [this] { return done_; });
+      });
+  }
+  ~SecondThread() {
+    if (!t_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      done_ = true;
+    }
+    cv_.notify_one();
+    t_.join();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::thread t_;
+};
+
+inline double step(double x) { return x * 1.5 + 1.0; }
+inline bool keep(double y) { return y > 100.0; }
+
+void BM_MapUnstream(benchmark::State& state) {
+  const SecondThread other(state.range(1) != 0);
+  const Doubles v = recording::fromStd<double, false>(inputOf(state.range(0)));
+  for (auto _ : state) {
+    Doubles w = G::unstream(B::map([](double x) { return step(x); }, G::stream(v)));
+    benchmark::DoNotOptimize(w.store->data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_HandMap(benchmark::State& state) {
+  const SecondThread other(state.range(1) != 0);
+  const Doubles v = recording::fromStd<double, false>(inputOf(state.range(0)));
+  for (auto _ : state) {
+    const std::size_t n = static_cast<std::size_t>(v.length);
+    auto out = std::make_shared<std::vector<double>>(n);
+    const double* in = v.store->data() + v.offset;
+    double* o = out->data();
+    for (std::size_t i = 0; i < n; ++i) o[i] = step(in[i]);
+    Doubles w{std::move(out), 0, v.length};
+    benchmark::DoNotOptimize(w.store->data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_MapFilterUnstream(benchmark::State& state) {
+  const SecondThread other(state.range(1) != 0);
+  const Doubles v = recording::fromStd<double, false>(inputOf(state.range(0)));
+  for (auto _ : state) {
+    Doubles w = G::unstream(B::filter([](double y) { return keep(y); },
+                                      B::map([](double x) { return step(x); }, G::stream(v))));
+    benchmark::DoNotOptimize(w.store->data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_HandMapFilter(benchmark::State& state) {
+  const SecondThread other(state.range(1) != 0);
+  const Doubles v = recording::fromStd<double, false>(inputOf(state.range(0)));
+  for (auto _ : state) {
+    const std::size_t n = static_cast<std::size_t>(v.length);
+    auto out = std::make_shared<std::vector<double>>(n);
+    const double* in = v.store->data() + v.offset;
+    double* o = out->data();
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double y = step(in[i]);
+      if (keep(y)) o[k++] = y;
+    }
+    Doubles w{std::move(out), 0, static_cast<Platform::Int>(k)};
+    benchmark::DoNotOptimize(w.store->data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The pipeline of BundleBench.cpp, in this file.
+void BM_MapFilterSumHere(benchmark::State& state) {
+  const Doubles v = recording::fromStd<double, false>(inputOf(state.range(0)));
+  for (auto _ : state) {
+    auto b = B::filter([](double y) { return keep(y); },
+                       B::map([](double x) { return step(x); }, B::fromVector<Platform::Id>(v)));
+    double sum = B::foldlPrime([](double acc, double y) { return acc + y; }, 0.0, b);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_HandMapFilterSumHere(benchmark::State& state) {
+  const std::vector<double> xs = inputOf(state.range(0));
+  for (auto _ : state) {
+    double sum = 0.0;
+    for (double x : xs) {
+      const double y = step(x);
+      if (keep(y)) sum += y;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void sizesAndThreads(benchmark::internal::Benchmark* b) {
+  for (long threads : {0L, 1L})
+    for (long n : {1'000L, 10'000'000L}) b->Args({n, threads});
+}
+
+BENCHMARK(BM_MapUnstream)->Apply(sizesAndThreads);
+BENCHMARK(BM_HandMap)->Apply(sizesAndThreads);
+BENCHMARK(BM_MapFilterUnstream)->Apply(sizesAndThreads);
+BENCHMARK(BM_HandMapFilter)->Apply(sizesAndThreads);
+BENCHMARK(BM_MapFilterSumHere)->Arg(10'000'000);
+BENCHMARK(BM_HandMapFilterSumHere)->Arg(10'000'000);
+
+}  // namespace
