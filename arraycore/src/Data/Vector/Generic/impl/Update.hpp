@@ -74,7 +74,7 @@ void changeOne(const MutableOf<V>& mv, Int n, const H& fn, const P& p) {
     MI<V>::basicUnsafeWrite(mv, i, toSlot<E>(std::get<1>(pr)));
   } else {
     const E a = MI<V>::basicUnsafeRead(mv, i);
-    MI<V>::basicUnsafeWrite(mv, i, applySlot<E>(fn, a, std::get<1>(pr)));
+    MI<V>::basicUnsafeWrite(mv, i, applyToSlot<E>(fn, a, std::get<1>(pr)));
   }
 }
 
