@@ -373,7 +373,7 @@ TEST(StorableMutableInterop, UnsafeCastKeepsTheBytes) {
 TEST(StorableMutableInterop, FullEvaluationReadsNoElement) {
   // An array over memory that is not there: rnf must not touch it.
   const SM::MVector<double> bogus{1000, Ptr<double>(reinterpret_cast<void*>(std::uintptr_t{8})), nullptr};
-  EXPECT_EQ(SM::rnf(bogus), Platform::Unit{});
+  EXPECT_EQ(Platform::rnf(bogus), Platform::Unit{});
   EXPECT_EQ(SM::liftRnf([](double) { return Platform::Unit{}; }, bogus), Platform::Unit{});
 }
 

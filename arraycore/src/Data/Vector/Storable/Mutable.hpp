@@ -38,6 +38,7 @@
 #include <Platform/CallStack.hpp>
 #include <Platform/Context.hpp>
 #include <Platform/Int.hpp>
+#include <Platform/NFData.hpp>
 
 namespace Data::Vector::Storable::Mutable {
 
@@ -296,15 +297,18 @@ MVector<U> unsafeCoerceMVector(const MVector<T>& v) {
   return MVector<U>{v.length, v.ptr.template castPtr<U>(), v.owner};
 }
 
-// Full evaluation: the array's two fields are values already; its elements
-// are raw memory and are not read.
-template <class T>
-Platform::Unit rnf(const MVector<T>&) noexcept {
-  return {};
-}
+// Full evaluation with a function for the elements (unused: the elements
+// are raw memory and are not read).
 template <class F, class T>
 Platform::Unit liftRnf(const F&, const MVector<T>&) noexcept {
   return {};
 }
 
 }  // namespace Data::Vector::Storable::Mutable
+
+// Full evaluation: the array's fields are values already, and its elements
+// are raw memory, which is not read.
+template <class T>
+struct Platform::NFData<Data::Vector::Storable::Mutable::MVector<T>> {
+  static Platform::Unit rnf(const Data::Vector::Storable::Mutable::MVector<T>&) noexcept { return {}; }
+};
