@@ -198,6 +198,17 @@ TEST(BoxedBuild, ListsAreReadNoFurtherThanNeeded) {
   EXPECT_EQ(calls, 3);
 }
 
+TEST(BoxedBuild, AListThatFailsMidwayLeavesNothingBehind) {
+  // The cells already stored (deferred ones among them) are released with the
+  // half-built storage; the sanitiser build checks that nothing leaks.
+  const auto cells = std::views::iota(0) | std::views::transform([](int i) {
+                       if (i == 5) throw std::runtime_error("cell 5");
+                       return Lazy<int>::defer([i] { return i; });
+                     });
+  EXPECT_THROW((void)V::fromList(cells), std::runtime_error);
+  EXPECT_EQ(values(V::fromList(cells | std::views::take(5))), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
 TEST(BoxedBuild, EnumerationsAndIterationComputeElementsWhenUsed) {
   EXPECT_EQ(values(V::enumFromN(5, 3)), (std::vector<int>{5, 6, 7}));
   EXPECT_EQ(values(V::enumFromStepN(1.0, 0.5, 3)), (std::vector<double>{1.0, 1.5, 2.0}));

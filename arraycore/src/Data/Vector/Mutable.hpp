@@ -143,9 +143,8 @@ struct Data::Vector::Generic::Mutable::Base::MVectorImpl<Data::Vector::Mutable::
   // A fresh array of size + by slots: v's elements, then uninitialised ones.
   // v stays as it was.
   static MV basicUnsafeGrow(const MV& v, Int by) {
-    MV w = basicUnsafeNew(Platform::wrapAdd(v._size, by));
-    Data::Primitive::copyMutableArray(w._array, 0, v._array, v._offset, v._size);
-    return w;
+    const Int n = Platform::wrapAdd(v._size, by);
+    return MV{0, n, Data::Primitive::MutableArray<T>::grownFrom(v._array, v._offset, v._size, n)};
   }
 };
 

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -40,16 +41,64 @@ Lazy<T>* slotsOf(RefBlock* b) noexcept {
   return reinterpret_cast<Lazy<T>*>(reinterpret_cast<unsigned char*>(b) + sizeof(RefBlock));
 }
 
-// A fresh block of n empty slots (n >= 0); none for n = 0.
+// Empty handles from slot `from` to slot `to` of s. Where an empty handle is
+// all zero bytes (checked once), one memset writes them.
 template <class T>
-RefBlock* allocate(Int n) {
+void fillEmpty(Lazy<T>* s, Int from, Int to) noexcept {
+  static const bool zeroIsEmpty = [] {
+    alignas(Lazy<T>) unsigned char raw[sizeof(Lazy<T>)] = {};
+    const Lazy<T>* e = ::new (static_cast<void*>(raw)) Lazy<T>();
+    bool zero = true;
+    for (unsigned char c : raw) zero = zero && c == 0;
+    const bool ok = zero && e->empty();
+    e->~Lazy<T>();
+    return ok;
+  }();
+  if (from >= to) return;
+  if (zeroIsEmpty)
+    std::memset(static_cast<void*>(s + from), 0, sizeof(Lazy<T>) * static_cast<std::size_t>(to - from));
+  else
+    for (Int i = from; i < to; ++i) ::new (static_cast<void*>(s + i)) Lazy<T>();
+}
+
+// A fresh block of n slots (n >= 0), none constructed yet; none for n = 0.
+template <class T>
+RefBlock* allocateRaw(Int n) {
   if (n <= 0) return nullptr;
   if (static_cast<std::uint64_t>(n) > (static_cast<std::uint64_t>(PTRDIFF_MAX) - sizeof(RefBlock)) / sizeof(Lazy<T>))
     throw std::bad_alloc();
   void* raw = ::operator new(sizeof(RefBlock) + static_cast<std::size_t>(n) * sizeof(Lazy<T>));
-  auto* b = ::new (raw) RefBlock{{1}, n};
+  return ::new (raw) RefBlock{{1}, n};
+}
+
+// A fresh block of n slots: the first m (m <= n) copies of src[0..m), the
+// rest empty.
+template <class T>
+RefBlock* allocate(Int n, const Lazy<T>* src = nullptr, Int m = 0) {
+  RefBlock* b = allocateRaw<T>(n);
+  if (!b) return b;
   Lazy<T>* s = slotsOf<T>(b);
-  for (Int i = 0; i < n; ++i) ::new (static_cast<void*>(s + i)) Lazy<T>();
+  for (Int i = 0; i < m; ++i) ::new (static_cast<void*>(s + i)) Lazy<T>(src[i]);
+  fillEmpty(s, m, n);
+  return b;
+}
+
+// The fresh block b of n slots takes over the m handles of `from` (a block
+// nobody else holds, with nothing past m to release) and `from` is freed. A
+// handle holds no pointer into itself, so moving its bytes moves it: no count
+// changes, no destructor runs for the old slots. The slots past m are left
+// unconstructed: the caller constructs them before anything else can see or
+// release the block.
+template <class T>
+RefBlock* relocate(RefBlock* b, RefBlock* from, Int m) noexcept {
+  Lazy<T>* s = slotsOf<T>(b);
+  if (m > 0)
+    std::memcpy(static_cast<void*>(s), static_cast<const void*>(slotsOf<T>(from)),
+                sizeof(Lazy<T>) * static_cast<std::size_t>(m));
+  if (from) {
+    from->~RefBlock();
+    ::operator delete(static_cast<void*>(from));
+  }
   return b;
 }
 
@@ -89,6 +138,7 @@ class RefHandle {
  protected:
   explicit RefHandle(RefBlock* b) noexcept : b_(b) {}
   RefBlock* block() const noexcept { return b_; }
+  RefBlock* take() noexcept { return std::exchange(b_, nullptr); }
 
  private:
   RefBlock* b_ = nullptr;
@@ -109,10 +159,28 @@ class MutableArray : public detail::RefHandle<T> {
   static MutableArray newArray(Int n) { return MutableArray(detail::allocate<T>(n)); }
   // A fresh array of n slots, each holding the one reference x.
   static MutableArray newArray(Int n, const Lazy<T>& x) {
-    MutableArray a = newArray(n);
-    Lazy<T>* s = a.data();
-    for (Int i = 0; i < n; ++i) s[i] = x;
-    return a;
+    detail::RefBlock* b = detail::allocateRaw<T>(n);
+    Lazy<T>* s = b ? detail::slotsOf<T>(b) : nullptr;
+    for (Int i = 0; i < n; ++i) ::new (static_cast<void*>(s + i)) Lazy<T>(x);
+    return MutableArray(b);
+  }
+
+  // A fresh array of n slots whose first m (m <= n) are the references of
+  // src from off, the rest empty. One allocation.
+  static MutableArray grownFrom(const MutableArray& src, Int off, Int m, Int n) {
+    return MutableArray(detail::allocate<T>(n, m > 0 ? src.data() + off : nullptr, m));
+  }
+
+  // For a builder that owns src alone and has constructed exactly its first
+  // m slots: relocated, with the slots past m left unconstructed. The builder
+  // constructs every slot (emptyFrom) before it lets go of the array.
+  static MutableArray relocatedRaw(MutableArray&& src, Int m, Int n) {
+    detail::RefBlock* b = detail::allocateRaw<T>(n);
+    return MutableArray(detail::relocate<T>(b, src.take(), m));
+  }
+  // Empty handles constructed in the unconstructed slots from m to the end.
+  void emptyFrom(Int m) const noexcept {
+    if (this->data()) detail::fillEmpty(this->data(), m, this->size());
   }
 
   const Lazy<T>& read(Int i) const noexcept { return this->data()[i]; }
@@ -153,18 +221,14 @@ class Array : public detail::RefHandle<T> {
 // afterwards.
 template <class T>
 Array<T> unsafeFreezeArray(MutableArray<T> a) noexcept {
-  detail::RefBlock* b = a.block();
-  detail::retain(b);
-  return Array<T>(b);
+  return Array<T>(a.take());
 }
 
 // The same block seen as mutable (O(1), no copy); every array that shares it
 // sees the writes.
 template <class T>
 MutableArray<T> unsafeThawArray(Array<T> a) noexcept {
-  detail::RefBlock* b = a.block();
-  detail::retain(b);
-  return MutableArray<T>(b);
+  return MutableArray<T>(a.take());
 }
 
 // n references from src[so..] to dst[do_..]. Within one block the ranges may
@@ -193,16 +257,12 @@ void copyArray(const MutableArray<T>& dst, Int dstOff, const Array<T>& src, Int 
 // A fresh array of the n references from off. One allocation.
 template <class T>
 MutableArray<T> cloneMutableArray(const MutableArray<T>& src, Int off, Int n) {
-  MutableArray<T> a = MutableArray<T>::newArray(n);
-  copyMutableArray(a, 0, src, off, n);
-  return a;
+  return MutableArray<T>::grownFrom(src, off, n, n);
 }
 
 template <class T>
 Array<T> cloneArray(const Array<T>& src, Int off, Int n) {
-  MutableArray<T> a = MutableArray<T>::newArray(n);
-  copyArray(a, 0, src, off, n);
-  return unsafeFreezeArray(std::move(a));
+  return unsafeFreezeArray(MutableArray<T>::grownFrom(unsafeThawArray(src), off, n, n));
 }
 
 }  // namespace Data::Primitive

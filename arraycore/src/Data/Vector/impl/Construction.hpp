@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Internal/Growth.hpp>
 #include <Data/Vector/impl/Type.hpp>
 #include <Platform/Call.hpp>
 
@@ -131,17 +132,61 @@ Vector<Platform::ValueOf<X>> enumFromThenTo(const X& x, const X& y, const X& z) 
   return Data::Vector::Generic::enumFromThenTo<Vector<Platform::ValueOf<X>>, En>(x, y, z);
 }
 
+namespace detail {
+// The list growth loop's buffer: capacity cap, the filled prefix [0, k). A
+// full buffer grows by the growth rule into fresh storage and the filled
+// handles move over (nobody else holds the buffer). The slots past k stay
+// unconstructed until the buffer is given up: then they become the
+// uninitialised element.
+template <class T>
+class GrowBuffer {
+ public:
+  GrowBuffer() = default;
+  GrowBuffer(const GrowBuffer&) = delete;
+  GrowBuffer& operator=(const GrowBuffer&) = delete;
+  ~GrowBuffer() { buf_.emptyFrom(k_); }
+
+  void push(Lazy<T> x) {
+    if (k_ == cap_) [[unlikely]]
+      grow();
+    ::new (static_cast<void*>(slots_ + k_)) Lazy<T>(std::move(x));
+    ++k_;
+  }
+  // The filled prefix, frozen in place; the spare tail stays behind it.
+  Vector<T> finish() && {
+    buf_.emptyFrom(k_);
+    const Int k = std::exchange(k_, cap_);
+    return Vector<T>{0, k, unsafeFreezeArray(std::move(buf_))};
+  }
+
+ private:
+  void grow() {
+    const Int by = Data::Vector::Internal::growthBy(cap_, Data::Vector::Internal::addLengths(k_, 1));
+    buf_ = MutableArray<T>::relocatedRaw(std::move(buf_), k_, cap_ + by);
+    slots_ = buf_.data();
+    cap_ = buf_.size();
+  }
+
+  MutableArray<T> buf_;
+  Lazy<T>* slots_ = nullptr;
+  Int k_ = 0;
+  Int cap_ = 0;
+};
+}  // namespace detail
+
 // The elements of the list xs (any input range) in order, read cell by cell
 // and never counted first; the storage grows 0, 1, 2, 4, 8, ... and its spare
 // tail stays behind the result.
 template <class T = void, std::ranges::input_range R>
 Vector<detail::ElemT<T, std::ranges::range_value_t<R>>> fromList(R&& xs) {
-  return Data::Vector::Generic::fromList<Vector<detail::ElemT<T, std::ranges::range_value_t<R>>>>(
-      std::forward<R>(xs));
+  using E = detail::ElemT<T, std::ranges::range_value_t<R>>;
+  detail::GrowBuffer<E> b;
+  for (auto&& x : xs) b.push(Data::Vector::Generic::Base::toSlot<Lazy<E>>(std::forward<decltype(x)>(x)));
+  return std::move(b).finish();
 }
 template <class T = void, class X>
 Vector<detail::ElemT<T, X>> fromList(std::initializer_list<X> xs) {
-  return Data::Vector::Generic::fromList<Vector<detail::ElemT<T, X>>>(xs);
+  return fromList<T>(std::views::all(xs));
 }
 
 // The first min(max(n, 0), length) elements of xs; no cell past the n-th is

@@ -20,6 +20,32 @@ Lazy<T> fold(const Vector<T>& v) {
   return Data::Vector::Generic::foldMap<Mon>([](const Lazy<T>& x) { return x; }, v);
 }
 
+namespace detail {
+// A strict fold's step on an element that is not evaluated yet: out of the
+// loop, so the accumulator stays in a register there.
+template <class A, class F, class T>
+[[gnu::noinline]] A foldStep(const F& f, A acc, const Lazy<T>& x) {
+  return Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), x));
+}
+}  // namespace detail
+
+// f (... (f (f z v[0]) v[1]) ...) v[n-1], z and every accumulator evaluated
+// in turn. Its own loop over the window: an element is handed to f straight
+// from its slot, without a copy of its handle.
+template <class F, class Z, class T>
+Platform::ValueOf<Z> foldlPrime(F f, Z z, const Vector<T>& v) {
+  using A = Platform::ValueOf<Z>;
+  A acc = Platform::forcedAs<A>(std::move(z));
+  const Lazy<T>* s = v.array.data();
+  for (Int i = v.offset, end = v.offset + v.length; i < end; ++i) {
+    if (s[i].hasValue()) [[likely]]
+      acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), s[i].get()));
+    else
+      acc = detail::foldStep<A>(f, acc, Data::Vector::Mutable::detail::element(s[i]));
+  }
+  return acc;
+}
+
 // The actions f v[0], f v[1], ... of context C, in index order; the array of
 // their results (mapM under its applicative name).
 template <class C, class F, class T>
