@@ -124,9 +124,6 @@ template <Int W>
 using WordOf = std::conditional_t<
     W == 1, std::uint8_t, std::conditional_t<W == 2, std::uint16_t, std::conditional_t<W == 4, std::uint32_t, std::uint64_t>>>;
 
-}  // namespace detail
-
-namespace detail {
 // x written at p, then its bytes read back as one word W and repeated n - 1
 // times behind it.
 template <class W, class T>
@@ -138,18 +135,6 @@ void setWords(Ptr<T> p, Int n, const T& x) {
   std::memcpy(&w, p.bytes(), sizeof(W));
   Data::Primitive::memsetWord(p.bytes() + sizeof(W), 0, n - 1, w);
 }
-}  // namespace detail
-
-// Fills n elements at fp with x: writes x once, reads its bytes back as one
-// word W and repeats that word n - 1 times behind it (so every bit of x is
-// copied, NaN payloads and negative zeros included). W's size is x's.
-// n <= 0 writes nothing.
-template <class W, class T>
-void storableSetAsPrim(Int n, const ForeignPtr<T>& fp, const T& x) {
-  detail::setWords<W>(fp.ptr, n, x);
-}
-
-namespace detail {
 
 // The fill of basicSet and basicUnsafeReplicate: one word fill for element
 // sizes 1, 2, 4 and 8; otherwise x written once and the filled prefix doubled
@@ -177,6 +162,15 @@ void fill(const MVector<T>& v, const T& x) {
 }
 
 }  // namespace detail
+
+// Fills n elements at fp with x: writes x once, reads its bytes back as one
+// word W and repeats that word n - 1 times behind it (so every bit of x is
+// copied, NaN payloads and negative zeros included). W's size is x's.
+// n <= 0 writes nothing.
+template <class W, class T>
+void storableSetAsPrim(Int n, const ForeignPtr<T>& fp, const T& x) {
+  detail::setWords<W>(fp.ptr, n, x);
+}
 
 }  // namespace Data::Vector::Storable::Mutable
 
