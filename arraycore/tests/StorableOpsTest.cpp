@@ -15,6 +15,17 @@
 #include <Data/Vector/Storable.hpp>
 
 #include "Chains.hpp"
+#include "Heap.hpp"
+
+namespace {
+// A wide element, so that block sizes stand out from allocation overhead.
+struct alignas(64) Wide {
+  Platform::Int tag;
+};
+}  // namespace
+
+template <>
+struct Foreign::Storable<Wide> : Foreign::detail::BytesStorable<Wide> {};
 
 namespace {
 
@@ -81,6 +92,27 @@ TEST(StorableMap, ConcatMapJoinsInOrderAndReadsSlicesAtTheirOwnAddress) {
   EXPECT_TRUE(aligned(joined));
   const auto none = S::concatMap([](Int) { return S::empty<double>(); }, lens);
   EXPECT_EQ(none.length, 0);
+}
+
+// Pieces of 3, 1, 1 and 4 elements: capacities 0, 3, 6 (doubling), 6, 12
+// (doubling beats the 9 needed); the result covers 9 elements of a block of
+// 12, and the blocks of 3 and 6 are gone.
+TEST(StorableMap, ConcatMapGrowsByDoublingAndKeepsItsLastBlock) {
+  const auto source = S::generate<Wide>(4, [](Int i) { return Wide{i}; });
+  const auto lens = from<Int>({3, 1, 1, 4});
+  const std::size_t before = heap::liveHeapBytes();
+  {
+    const auto joined = S::concatMap([&](Int m) { return S::take(m, source); }, lens);
+    const std::size_t held = heap::liveHeapBytes() - before;
+    EXPECT_EQ(joined.length, 9);
+    EXPECT_GE(held, 12u * 64u);
+    EXPECT_LT(held, 12u * 64u + 128u) << "one block of 12 wide elements, nothing else";
+    std::vector<Int> tags;
+    for (const Wide& w : S::toList(joined)) tags.push_back(w.tag);
+    EXPECT_EQ(tags, (std::vector<Int>{0, 1, 2, 0, 0, 0, 1, 2, 3}));
+    EXPECT_TRUE(aligned(joined));
+  }
+  EXPECT_EQ(heap::liveHeapBytes(), before);
 }
 
 RC_GTEST_PROP(StorableMap, AgreesWithTheListModel, (std::vector<double> xs, std::uint8_t from8, std::uint8_t len8)) {
