@@ -21,6 +21,8 @@ const char* Error::what() const noexcept { return rendered_.c_str(); }
   throw Error(std::move(message), std::move(chain));
 }
 
+[[gnu::cold]] void divideByZero() { throw Error("divide by zero", CallStack()); }
+
 [[gnu::cold]] void patternMatchFail(const SrcLoc& span, std::string_view what) {
   std::string text(span.file);
   text += ":(" + std::to_string(span.startLine) + ',' + std::to_string(span.startCol) + ")-(" +

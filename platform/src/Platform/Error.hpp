@@ -30,6 +30,9 @@ class ARRAYCORE_API Error : public std::exception {
 // only the test on their fast path.
 [[noreturn]] ARRAYCORE_API void raise(std::string message, CallStack chain);
 
+// The arithmetic division-by-zero error: "divide by zero", no chain.
+[[noreturn]] ARRAYCORE_API void divideByZero();
+
 // A failed pattern match: a source span and no chain.
 [[noreturn]] ARRAYCORE_API void patternMatchFail(const SrcLoc& span, std::string_view what);
 

@@ -1,0 +1,17 @@
+#include <Data/Vector/Primitive/Mutable.hpp>
+
+#include <string>
+
+namespace Data::Vector::Primitive::Mutable::detail {
+
+[[gnu::cold]] void failNegativeLength(Int n) {
+  Platform::raise("Primitive.basicUnsafeNew: negative length: " + std::to_string(n),
+                  Platform::CallStack().push("error", site::errorInNegativeLength));
+}
+
+[[gnu::cold]] void failLengthTooLarge(Int n) {
+  Platform::raise("Primitive.basicUnsafeNew: length too large: " + std::to_string(n),
+                  Platform::CallStack().push("error", site::errorInLengthTooLarge));
+}
+
+}  // namespace Data::Vector::Primitive::Mutable::detail

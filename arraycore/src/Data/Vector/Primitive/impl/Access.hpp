@@ -1,0 +1,43 @@
+#pragma once
+// Length, indexing and slicing. O(1); sub-arrays share the byte array. The
+// checked operations below report fixed chains that end in this module; the
+// rest are the generic ones.
+#include <Data/Primitive/Types.hpp>
+#include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Primitive/impl/Base.hpp>
+#include <Platform/Int.hpp>
+
+namespace Data::Vector::Primitive {
+
+// Element i (operator !); "index out of bounds (i,n)" unless 0 <= i < n, with
+// the fixed chain that ends at `!` in this module.
+template <class T>
+T at(const Vector<T>& v, Int i) {
+  return Generic::detail::indexFrom(detail::FixedSite{"!", site::indexInAt}, Generic::site::checkIndexInIndex, v, i);
+}
+
+// The context C's action giving element i; the index is checked (and the
+// element read) when indexM is applied, with the fixed chain that ends at
+// `indexM` in this module.
+template <class C, class T>
+auto indexM(const Vector<T>& v, Int i) -> typename C::template M<T> {
+  return C::pure(
+      Generic::detail::indexFrom(detail::FixedSite{"indexM", site::indexMInIndexM}, Generic::site::checkIndexInIndexM, v, i));
+}
+
+// The m elements from i; "invalid slice (i,m,n)" unless 0 <= i, 0 <= m and
+// i + m <= n, with the fixed chain that ends at `slice` in this module.
+template <class T>
+Vector<T> slice(Int i, Int m, const Vector<T>& v) {
+  return Generic::detail::sliceFrom(detail::FixedSite{"slice", site::sliceInSlice}, i, m, v);
+}
+
+// v read as an array of U, an element type of the same size: the same offset,
+// length and byte array. O(1), no check.
+template <class U, class T>
+Vector<U> unsafeCoerceVector(const Vector<T>& v) {
+  static_assert(Prim<U>::sizeOf == Prim<T>::sizeOf, "unsafeCoerceVector keeps the layout: the element sizes must agree");
+  return Vector<U>(v.offset(), v.length(), v.byteArray());
+}
+
+}  // namespace Data::Vector::Primitive

@@ -1,0 +1,114 @@
+#pragma once
+// The immutable primitive array and its class implementation.
+#include <string_view>
+#include <utility>
+
+#include <Data/Primitive/ByteArray.hpp>
+#include <Data/Primitive/Types.hpp>
+#include <Data/Stream/Monadic.hpp>
+#include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Generic/Base.hpp>
+#include <Data/Vector/Internal/Package.hpp>
+#include <Data/Vector/Primitive/Mutable.hpp>
+#include <Platform/CallStack.hpp>
+#include <Platform/Int.hpp>
+
+namespace Data::Vector::Primitive {
+
+using Data::Primitive::ByteArray;
+using Data::Primitive::Prim;
+using Data::Primitive::PrimType;
+using Data::Vector::Primitive::Mutable::MVector;
+using Platform::CallStack;
+using Platform::Int;
+
+// The immutable primitive array: elements offset .. offset + length - 1 of a
+// byte array that is never written again. Slices share the byte array.
+template <class T>
+class Vector {
+  static_assert(PrimType<T>, "a primitive array's element type needs Data::Primitive::Prim: specialise it");
+
+ public:
+  // The empty array over no storage.
+  Vector() noexcept = default;
+  Vector(Int offset, Int length, ByteArray bytes) noexcept
+      : bytes_(std::move(bytes)),
+        ptr_(reinterpret_cast<const T*>(bytes_.contents() + offset * Prim<T>::sizeOf)),
+        offset_(offset),
+        length_(length) {}
+
+  Int offset() const noexcept { return offset_; }
+  Int length() const noexcept { return length_; }
+  const ByteArray& byteArray() const noexcept { return bytes_; }
+  // Element 0.
+  const T* data() const noexcept { return ptr_; }
+
+ private:
+  ByteArray bytes_;
+  const T* ptr_ = nullptr;
+  Int offset_ = 0;
+  Int length_ = 0;
+};
+
+// Generic operations reach primitive arrays from here; the family's own
+// versions below hide the generic ones of the same name.
+using namespace Data::Vector::Generic;
+
+inline constexpr std::string_view moduleName = "Data.Vector.Primitive";
+inline constexpr std::string_view sourceFile = "src/Data/Vector/Primitive";
+
+// The entries this module's operations put on failure chains.
+namespace site {
+using Data::Vector::Internal::packageId;
+using Platform::SrcLoc;
+// The bottoms of the fixed chains of !, indexM, slice and copy.
+inline constexpr SrcLoc indexInAt{packageId, moduleName, sourceFile, 338, 7, 338, 12};
+inline constexpr SrcLoc indexMInIndexM{packageId, moduleName, sourceFile, 393, 10, 393, 18};
+inline constexpr SrcLoc sliceInSlice{packageId, moduleName, sourceFile, 436, 9, 436, 16};
+inline constexpr SrcLoc copyInCopy{packageId, moduleName, sourceFile, 1892, 8, 1892, 14};
+// `error`, pushed on the caller's chain by unsafeCast.
+inline constexpr SrcLoc errorInUnsafeCast{packageId, moduleName, sourceFile, 1831, 17, 1831, 22};
+}  // namespace site
+
+namespace detail {
+// A fixed chain of one entry, made only when a check fails.
+struct FixedSite {
+  std::string_view function;
+  const Platform::SrcLoc& loc;
+  CallStack get() const { return CallStack().push(function, loc); }
+};
+}  // namespace detail
+
+}  // namespace Data::Vector::Primitive
+
+// The class implementation: every slot its own, none from the defaults.
+template <class T>
+struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Primitive::Vector<T>>
+    : VectorDefaults<Data::Vector::Primitive::Vector<T>, VectorImpl<Data::Vector::Primitive::Vector<T>>> {
+  using V = Data::Vector::Primitive::Vector<T>;
+  using Mutable = Data::Vector::Primitive::Mutable::MVector<T>;
+  using Elem = T;
+  template <class U>
+  using Rebind = Data::Vector::Primitive::Vector<U>;
+  static constexpr Int size = Data::Primitive::Prim<T>::sizeOf;
+
+  // O(1), no copy: the same offset, length and byte array.
+  static V basicUnsafeFreeze(const Mutable& mv) noexcept {
+    return V(mv.offset(), mv.length(), Data::Primitive::unsafeFreezeByteArray(mv.byteArray()));
+  }
+  static Mutable basicUnsafeThaw(const V& v) noexcept {
+    return Mutable(v.offset(), v.length(), Data::Primitive::unsafeThawByteArray(v.byteArray()));
+  }
+  static Int basicLength(const V& v) noexcept { return v.length(); }
+  static V basicUnsafeSlice(Int j, Int m, const V& v) noexcept { return V(v.offset() + j, m, v.byteArray()); }
+  // The element is read now, not when the box is opened.
+  static Box<T> basicUnsafeIndexM(const V& v, Int i) noexcept {
+    return Box<T>{Data::Primitive::Prim<T>::indexOffAddr(v.data(), i)};
+  }
+  // target.length elements as one memcpy: an immutable source never overlaps
+  // a live mutable target.
+  static void basicUnsafeCopy(const Mutable& target, const V& source) noexcept {
+    Data::Primitive::copyByteArray(target.byteArray(), target.offset() * size, source.byteArray(),
+                                   source.offset() * size, target.length() * size);
+  }
+};

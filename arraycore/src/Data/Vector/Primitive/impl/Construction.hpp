@@ -1,0 +1,150 @@
+#pragma once
+// Construction: the generic builders at this family. Every result starts at
+// offset 0 of storage of its own, obtained by the allocation rule; the known
+// sizes allocate once, the unfolds and enumerations grow 0, 1, 2, 4, ...
+//
+// The element type is deduced from an element argument, the function's result
+// or the list's elements, or given first: Primitive::constructN<double>(n, f).
+#include <initializer_list>
+#include <optional>
+#include <ranges>
+#include <type_traits>
+#include <utility>
+
+#include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Primitive/impl/Base.hpp>
+#include <Platform/Call.hpp>
+#include <Platform/Int.hpp>
+
+namespace Data::Vector::Primitive {
+
+namespace detail {
+// T when given, else D.
+template <class T, class D>
+using ElemOr = std::conditional_t<std::is_void_v<T>, D, T>;
+// The element of the pair inside the optional that an unfold's step gives.
+template <class F, class S>
+using UnfoldElem =
+    std::remove_cvref_t<typename std::remove_cvref_t<Platform::CallResult<const F&, const S&>>::value_type::first_type>;
+}  // namespace detail
+
+// The array of no elements.
+template <class T>
+Vector<T> empty() {
+  return Generic::empty<Vector<T>>();
+}
+
+// [x].
+template <class T = void, class X>
+Vector<detail::ElemOr<T, X>> singleton(const X& x) {
+  return Generic::singleton<Vector<detail::ElemOr<T, X>>>(x);
+}
+
+// max(n, 0) copies of x: one allocation, one fill.
+template <class T = void, class X>
+Vector<detail::ElemOr<T, X>> replicate(Int n, const X& x) {
+  return Generic::replicate<Vector<detail::ElemOr<T, X>>>(n, x);
+}
+
+// [f 0, ..., f (n-1)]. One allocation.
+template <class T = void, class F>
+auto generate(Int n, F f) {
+  using E = detail::ElemOr<T, Platform::ValueOf<Platform::CallResult<const F&, const Int&>>>;
+  return Generic::generate<Vector<E>>(n, std::move(f));
+}
+
+// [x, f x, f (f x), ...], max(n, 0) elements. One allocation.
+template <class T = void, class F, class X>
+Vector<detail::ElemOr<T, X>> iterateN(Int n, F f, const X& x) {
+  return Generic::iterateN<Vector<detail::ElemOr<T, X>>>(n, std::move(f), x);
+}
+
+// The elements of the steps f s, f s', ... until a step gives none. Growing.
+template <class T = void, class F, class S>
+auto unfoldr(F f, S s) {
+  using E = detail::ElemOr<T, detail::UnfoldElem<F, S>>;
+  return Generic::unfoldr<Vector<E>>(std::move(f), std::move(s));
+}
+
+// As unfoldr, at most max(n, 0) elements. Growing (n is not allocated).
+template <class T = void, class F, class S>
+auto unfoldrN(Int n, F f, S s) {
+  using E = detail::ElemOr<T, detail::UnfoldElem<F, S>>;
+  return Generic::unfoldrN<Vector<E>>(n, std::move(f), std::move(s));
+}
+
+// Exactly max(n, 0) elements of the pairs (element, next seed) of f. One
+// allocation.
+template <class T = void, class F, class S>
+auto unfoldrExactN(Int n, F f, S s) {
+  using E = detail::ElemOr<T, std::remove_cvref_t<typename Platform::CallResult<const F&, const S&>::first_type>>;
+  return Generic::unfoldrExactN<Vector<E>>(n, std::move(f), std::move(s));
+}
+
+// Element i = f (the first i elements); "negative length n" for n < 0.
+template <class T, class F>
+Vector<T> constructN(Int n, F f) {
+  return Generic::constructN<Vector<T>>(n, std::move(f));
+}
+
+// Element n-1-i = f (the last i elements); "negative length n" for n < 0.
+template <class T, class F>
+Vector<T> constructrN(Int n, F f) {
+  return Generic::constructrN<Vector<T>>(n, std::move(f));
+}
+
+// [x, x+1, (x+1)+1, ...], max(n, 0) elements. One allocation.
+template <class T = void, class N = void, class X>
+Vector<detail::ElemOr<T, X>> enumFromN(const X& x, Int n) {
+  return Generic::enumFromN<Vector<detail::ElemOr<T, X>>, N>(x, n);
+}
+
+// [x, x+y, (x+y)+y, ...], max(n, 0) elements, by repeated addition.
+template <class T = void, class N = void, class X>
+Vector<detail::ElemOr<T, X>> enumFromStepN(const X& x, const X& y, Int n) {
+  return Generic::enumFromStepN<Vector<detail::ElemOr<T, X>>, N>(x, y, n);
+}
+
+// The element type's enumeration from x to y. Growing.
+template <class T = void, class En = void, class X>
+Vector<detail::ElemOr<T, X>> enumFromTo(const X& x, const X& y) {
+  return Generic::enumFromTo<Vector<detail::ElemOr<T, X>>, En>(x, y);
+}
+
+// The element type's enumeration from x, then y, to z. Growing.
+template <class T = void, class En = void, class X>
+Vector<detail::ElemOr<T, X>> enumFromThenTo(const X& x, const X& y, const X& z) {
+  return Generic::enumFromThenTo<Vector<detail::ElemOr<T, X>>, En>(x, y, z);
+}
+
+// The elements of the list xs (any input range) in order. Growing.
+template <class T = void, std::ranges::input_range R>
+auto fromList(R&& xs) {
+  using E = detail::ElemOr<T, std::remove_cvref_t<std::ranges::range_value_t<R>>>;
+  return Generic::fromList<Vector<E>>(std::forward<R>(xs));
+}
+template <class T = void, class X>
+Vector<detail::ElemOr<T, X>> fromList(std::initializer_list<X> xs) {
+  return Generic::fromList<Vector<detail::ElemOr<T, X>>>(xs);
+}
+
+// The first max(n, 0) elements of xs at most; no cell after the n-th is
+// read. One allocation of max(n, 0).
+template <class T = void, std::ranges::input_range R>
+auto fromListN(Int n, R&& xs) {
+  using E = detail::ElemOr<T, std::remove_cvref_t<std::ranges::range_value_t<R>>>;
+  return Generic::fromListN<Vector<E>>(n, std::forward<R>(xs));
+}
+template <class T = void, class X>
+Vector<detail::ElemOr<T, X>> fromListN(Int n, std::initializer_list<X> xs) {
+  return Generic::fromListN<Vector<detail::ElemOr<T, X>>>(n, xs);
+}
+
+// v's elements in storage of its own, exactly length v long: one allocation,
+// one block copy.
+template <class T>
+Vector<T> force(const Vector<T>& v) {
+  return Generic::freeze<Vector<T>>(Generic::unsafeThaw(v));
+}
+
+}  // namespace Data::Vector::Primitive

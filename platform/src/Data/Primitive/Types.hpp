@@ -1,0 +1,139 @@
+#pragma once
+// The primitive element class: element types that lie in a byte array as a
+// fixed number of bytes, with typed reads, writes and fills at an element
+// index of a byte array or at an address.
+//
+// Prim<T> is a traits struct; an unspecialised Prim marks a type that is not a
+// primitive element, so the concept PrimType<T> is simply false for it. The
+// machine's integers (the fixed widths, so Int and Word too), float, double
+// and char32_t (a character) have implementations.
+//
+//   template <> struct Prim<T> {
+//     static constexpr Int sizeOf;                    // bytes per element
+//     static T indexByteArray(const ByteArray&, Int i);
+//     static T readByteArray(const MutableByteArray&, Int i);
+//     static void writeByteArray(const MutableByteArray&, Int i, T x);
+//     static void setByteArray(const MutableByteArray&, Int i, Int n, T x);
+//     static T indexOffAddr(const T*, Int i);
+//     static void writeOffAddr(T*, Int i, T x);
+//     static void setOffAddr(T*, Int n, T x);
+//   };
+#include <bit>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include <Data/Primitive/ByteArray.hpp>
+#include <Platform/Int.hpp>
+
+namespace Data::Primitive {
+
+template <class T>
+struct Prim {
+  using Unspecialised = void;
+};
+
+template <class T>
+concept PrimType = !requires { typename Prim<T>::Unspecialised; } && requires(const T* p, T* q, Int i, const T& x) {
+  { Prim<T>::sizeOf } -> std::convertible_to<Int>;
+  { Prim<T>::indexOffAddr(p, i) } -> std::same_as<T>;
+  Prim<T>::writeOffAddr(q, i, x);
+  Prim<T>::setOffAddr(q, i, x);
+};
+
+namespace detail {
+
+// The unsigned word of a width.
+template <std::size_t N>
+struct WordOf;
+template <>
+struct WordOf<1> {
+  using type = std::uint8_t;
+};
+template <>
+struct WordOf<2> {
+  using type = std::uint16_t;
+};
+template <>
+struct WordOf<4> {
+  using type = std::uint32_t;
+};
+template <>
+struct WordOf<8> {
+  using type = std::uint64_t;
+};
+
+// n words at p set to w: one memset when every byte of w is the same byte,
+// otherwise one typed loop (which the compiler turns into vector stores).
+template <class W>
+inline void fillWords(W* p, Int n, W w) noexcept {
+  if (n <= 0) return;
+  const auto low = static_cast<std::uint8_t>(w);
+  W spread = 0;
+  for (std::size_t k = 0; k < sizeof(W); ++k) spread = static_cast<W>((spread << 8) | low);
+  if (spread == w) {
+    std::memset(p, low, static_cast<std::size_t>(n) * sizeof(W));
+  } else {
+    for (Int i = 0; i < n; ++i) p[i] = w;
+  }
+}
+
+// The implementation shared by the machine's scalar types: the element is its
+// object representation, sizeof(T) bytes.
+template <class T>
+struct MachinePrim {
+  static constexpr Int sizeOf = sizeof(T);
+
+  static T indexOffAddr(const T* p, Int i) noexcept { return p[i]; }
+  static void writeOffAddr(T* p, Int i, T x) noexcept { p[i] = x; }
+  // n elements from p set to x, bit for bit (a NaN keeps its payload).
+  static void setOffAddr(T* p, Int n, T x) noexcept {
+    using W = typename WordOf<sizeof(T)>::type;
+    fillWords(reinterpret_cast<W*>(p), n, std::bit_cast<W>(x));
+  }
+
+  static T indexByteArray(const ByteArray& a, Int i) noexcept {
+    return indexOffAddr(reinterpret_cast<const T*>(a.contents()), i);
+  }
+  static T readByteArray(const MutableByteArray& a, Int i) noexcept {
+    return indexOffAddr(reinterpret_cast<const T*>(a.contents()), i);
+  }
+  static void writeByteArray(const MutableByteArray& a, Int i, T x) noexcept {
+    writeOffAddr(reinterpret_cast<T*>(a.contents()), i, x);
+  }
+  static void setByteArray(const MutableByteArray& a, Int i, Int n, T x) noexcept {
+    setOffAddr(reinterpret_cast<T*>(a.contents()) + i, n, x);
+  }
+};
+
+}  // namespace detail
+
+template <>
+struct Prim<std::int8_t> : detail::MachinePrim<std::int8_t> {};
+template <>
+struct Prim<std::int16_t> : detail::MachinePrim<std::int16_t> {};
+template <>
+struct Prim<std::int32_t> : detail::MachinePrim<std::int32_t> {};
+template <>
+struct Prim<std::int64_t> : detail::MachinePrim<std::int64_t> {};
+template <>
+struct Prim<std::uint8_t> : detail::MachinePrim<std::uint8_t> {};
+template <>
+struct Prim<std::uint16_t> : detail::MachinePrim<std::uint16_t> {};
+template <>
+struct Prim<std::uint32_t> : detail::MachinePrim<std::uint32_t> {};
+template <>
+struct Prim<std::uint64_t> : detail::MachinePrim<std::uint64_t> {};
+template <>
+struct Prim<float> : detail::MachinePrim<float> {};
+template <>
+struct Prim<double> : detail::MachinePrim<double> {};
+template <>
+struct Prim<char32_t> : detail::MachinePrim<char32_t> {};
+
+// The element size of T in bytes.
+template <PrimType T>
+inline constexpr Int sizeOf = Prim<T>::sizeOf;
+
+}  // namespace Data::Primitive
