@@ -51,9 +51,11 @@
 #include <Data/Vector/Generic/impl/Access.hpp>
 #include <Data/Vector/Generic/impl/Construct.hpp>
 #include <Data/Vector/Generic/impl/ConstructM.hpp>
+#include <Data/Vector/Generic/impl/Append.hpp>
 #include <Data/Vector/Generic/impl/Map.hpp>
 #include <Data/Vector/Generic/impl/MapM.hpp>
 #include <Data/Vector/Generic/impl/Update.hpp>
 #include <Data/Vector/Generic/impl/Fold.hpp>
 #include <Data/Vector/Generic/impl/Extremum.hpp>
 #include <Data/Vector/Generic/impl/Search.hpp>
+#include <Data/Vector/Generic/impl/Compare.hpp>

@@ -1,0 +1,85 @@
+#pragma once
+#include <initializer_list>
+#include <ranges>
+#include <type_traits>
+
+#include <Data/Vector/Generic/impl/Common.hpp>
+
+namespace Data::Vector::Generic {
+
+// ===========================================================================
+// Appending and concatenation. The total length is known first; one
+// allocation of exactly that, every source array moved in by one
+// basicUnsafeCopy (a block copy where the family has one), the added element
+// by one write, frozen in place. The result always has storage of its own.
+
+// a's elements followed by b's. A total beyond the largest Int raises the
+// size-overflow error before anything is allocated.
+template <Vector V>
+V append(const V& a, const V& b) {
+  using VI = VectorImpl<V>;
+  using M = detail::MI<V>;
+  const Int na = VI::basicLength(a);
+  const Int nb = VI::basicLength(b);
+  const Int s = detail::addLengths(na, nb);
+  MutableOf<V> mv = M::basicUnsafeNew(s);
+  VI::basicUnsafeCopy(M::basicUnsafeSlice(0, na, mv), a);
+  VI::basicUnsafeCopy(M::basicUnsafeSlice(na, nb, mv), b);
+  return detail::finish<V>(mv, s);
+}
+
+// x followed by v's elements. A strict family evaluates x first.
+template <Vector V, class X>
+V cons(X&& x, const V& v) {
+  using VI = VectorImpl<V>;
+  using M = detail::MI<V>;
+  ElemOf<V> y = toSlot<ElemOf<V>>(std::forward<X>(x));
+  const Int n = VI::basicLength(v);
+  const Int s = detail::addLengths(1, n);
+  MutableOf<V> mv = M::basicUnsafeNew(s);
+  M::basicUnsafeWrite(mv, 0, std::move(y));
+  VI::basicUnsafeCopy(M::basicUnsafeSlice(1, n, mv), v);
+  return detail::finish<V>(mv, s);
+}
+
+// v's elements followed by x. A strict family evaluates x first.
+template <Vector V, class X>
+V snoc(const V& v, X&& x) {
+  using VI = VectorImpl<V>;
+  using M = detail::MI<V>;
+  ElemOf<V> y = toSlot<ElemOf<V>>(std::forward<X>(x));
+  const Int n = VI::basicLength(v);
+  const Int s = detail::addLengths(n, 1);
+  MutableOf<V> mv = M::basicUnsafeNew(s);
+  VI::basicUnsafeCopy(M::basicUnsafeSlice(0, n, mv), v);
+  M::basicUnsafeWrite(mv, n, std::move(y));
+  return detail::finish<V>(mv, s);
+}
+
+// The elements of the arrays of the list (a forward range of arrays), in
+// order. The list is walked twice: the lengths are summed (wrapping; a total
+// that wraps below 0 is reported by the family's allocation), then each array
+// is copied in as one block.
+template <std::ranges::forward_range R>
+  requires Vector<std::ranges::range_value_t<R>>
+auto concat(const R& vs) {
+  using V = std::ranges::range_value_t<R>;
+  using VI = VectorImpl<V>;
+  using M = detail::MI<V>;
+  Int total = 0;
+  for (const V& u : vs) total = Platform::wrapAdd(total, VI::basicLength(u));
+  MutableOf<V> mv = M::basicUnsafeNew(total);
+  Int i = 0;
+  for (const V& u : vs) {
+    const Int m = VI::basicLength(u);
+    VI::basicUnsafeCopy(M::basicUnsafeSlice(i, m, mv), u);
+    i += m;
+  }
+  return detail::finish<V>(mv, i);
+}
+template <Vector V>
+V concat(std::initializer_list<V> vs) {
+  return concat(std::views::all(vs));
+}
+
+}  // namespace Data::Vector::Generic

@@ -1,0 +1,126 @@
+#include <Data/Vector/Generic.hpp>
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <Platform/Context.hpp>
+#include <Platform/Error.hpp>
+#include <Platform/Ordering.hpp>
+
+#include "Chains.hpp"
+#include "Recording.hpp"
+
+namespace G = Data::Vector::Generic;
+using Platform::Int;
+using Platform::Ordering;
+using Vec = recording::Vec<int, false>;
+
+using chains::entriesOf;
+using chains::raisedBy;
+
+namespace {
+Vec vec(std::vector<int> xs) { return recording::fromStd<int, false>(std::move(xs)); }
+// An array that claims n elements; only its length is ever read.
+Vec claiming(Int n) { return Vec{std::make_shared<std::vector<int>>(), 0, n}; }
+const std::vector<chains::Entry> overflowChain = {
+    chains::arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)};
+}  // namespace
+
+TEST(GenericAppend, AppendConsSnocConcatBuildFreshStorage) {
+  const Vec a = vec({1, 2, 3});
+  const Vec b = vec({4, 5, 6, 7});
+  EXPECT_EQ(G::append(a, b).toStd(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  const Vec copy = G::append(a, vec({}));
+  EXPECT_EQ(copy.toStd(), a.toStd());
+  EXPECT_NE(copy.store, a.store);
+  EXPECT_TRUE(G::null(G::append(vec({}), vec({}))));
+  EXPECT_EQ(G::cons(9, vec({})).toStd(), std::vector<int>{9});
+  EXPECT_EQ(G::snoc(vec({}), 9).toStd(), std::vector<int>{9});
+  EXPECT_EQ(G::cons(0, a).toStd(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(G::snoc(a, 4).toStd(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(G::concat({a, vec({}), b}).toStd(), G::append(a, b).toStd());
+  EXPECT_TRUE(G::null(G::concat(std::vector<Vec>{})));
+}
+
+// The total of ++, cons and snoc is checked: a wrapped sum raises the size
+// overflow with that sum before anything is allocated.
+TEST(GenericAppend, TotalsBeyondTheLargestIntRaiseTheSizeOverflow) {
+  struct Row {
+    const char* what;
+    std::function<void()> f;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"++", [] { (void)G::append(claiming(Platform::maxInt - 1), claiming(3)); },
+       "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775807"},
+      {"cons", [] { (void)G::cons(1, claiming(Platform::maxInt)); },
+       "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808"},
+      {"snoc", [] { (void)G::snoc(claiming(Platform::maxInt), 1); },
+       "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const auto e = raisedBy(r.f);
+    EXPECT_EQ(e.message(), r.message);
+    EXPECT_EQ(entriesOf(e.callStack()), overflowChain);
+  }
+}
+
+TEST(GenericCompare, LengthsFirstThenTheFirstDecidingPair) {
+  int calls = 0;
+  const auto eq = [&](int x, int y) { return ++calls, x == y; };
+  EXPECT_FALSE(G::eqBy(eq, vec({1, 2}), vec({1, 2, 3})));
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(G::eqBy(eq, vec({}), vec({})));
+  EXPECT_FALSE(G::eqBy(eq, vec({1, 2}), vec({3, 4})));
+  EXPECT_EQ(calls, 1);
+  const auto cmp = [&](int x, int y) { return ++calls, x <=> y; };
+  calls = 0;
+  EXPECT_EQ(G::cmpBy(cmp, vec({}), vec({})), Ordering::EQ);
+  EXPECT_EQ(G::cmpBy(cmp, vec({}), vec({1})), Ordering::LT);
+  EXPECT_EQ(G::cmpBy(cmp, vec({1, 2, 3}), vec({1, 2})), Ordering::GT);
+  EXPECT_EQ(calls, 2);
+  calls = 0;
+  EXPECT_EQ(G::cmpBy(cmp, vec({1, 5}), vec({2, 0})), Ordering::LT);
+  EXPECT_EQ(calls, 1);
+  // The first array's element comes first: a reversed comparison reverses.
+  EXPECT_EQ(G::cmpBy([](int x, int y) { return y <=> x; }, vec({1, 5}), vec({2, 0})), Ordering::GT);
+  EXPECT_EQ(G::cmpBy([](int, int) { return Ordering::GT; }, vec({1}), vec({1, 2})), Ordering::GT);
+}
+
+RC_GTEST_PROP(GenericCompare, CmpByAgreesWithListOrder, (std::vector<int> a, std::vector<int> b)) {
+  const Ordering expect = Platform::toOrdering(a <=> b);
+  RC_ASSERT(G::cmpBy([](int x, int y) { return x <=> y; }, vec(a), vec(b)) == expect);
+  RC_ASSERT(G::eqBy([](int x, int y) { return x == y; }, vec(a), vec(b)) == (a == b));
+}
+
+TEST(GenericMapM, ActionsRunInOrderAndAStopBuildsNothing) {
+  std::vector<int> seen;
+  const auto half = [&](int x) -> std::optional<int> {
+    seen.push_back(x);
+    if (x % 2) return std::nullopt;
+    return x / 2;
+  };
+  const auto ok = G::mapM<Platform::Maybe>(half, vec({2, 4, 6}));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->toStd(), (std::vector<int>{1, 2, 3}));
+  seen.clear();
+  EXPECT_FALSE(G::mapM<Platform::Maybe>(half, vec({2, 3, 4, 6})));
+  EXPECT_EQ(seen, (std::vector<int>{2, 3}));
+  seen.clear();
+  EXPECT_FALSE(G::mapM_<Platform::Maybe>(half, vec({2, 3, 4})));
+  EXPECT_EQ(seen, (std::vector<int>{2, 3}));
+  std::vector<Int> positions;
+  const auto at = G::iforM<Platform::Id>(vec({7, 8}), [&](Int i, int x) {
+    positions.push_back(i);
+    return x + static_cast<int>(i);
+  });
+  EXPECT_EQ(at.toStd(), (std::vector<int>{7, 9}));
+  (void)G::imapM_<Platform::Direct>([&](Int i, int) { return positions.push_back(i), 0; }, vec({1, 1, 1}));
+  EXPECT_EQ(positions, (std::vector<Int>{0, 1, 0, 1, 2}));
+  EXPECT_TRUE(G::null(G::mapM<Platform::Id>([](int x) { return x; }, vec({}))));
+}
