@@ -9,24 +9,6 @@ namespace Data::Vector::Generic {
 
 namespace Check = Data::Vector::Internal::Check;
 
-const CallStack& emptyFoldChain(EmptyFold form) {
-  // Static error values: made on first use, the same chain for every raiser.
-  static const CallStack foldl1M = CallStack().push("foldl1M", site::foldl1MInBundle).push("error", site::errorInFoldl1M);
-  static const CallStack foldl1MPrime =
-      CallStack().push("foldl1M'", site::foldl1MPrimeInBundle).push("error", site::errorInFoldl1MPrime);
-  static const CallStack foldr1M = CallStack().push("foldr1M", site::foldr1MInBundle).push("error", site::errorInFoldr1M);
-  switch (form) {
-    case EmptyFold::Foldl1M:
-      return foldl1M;
-    case EmptyFold::Foldl1MPrime:
-      return foldl1MPrime;
-    default:
-      return foldr1M;
-  }
-}
-
-[[gnu::cold]] void emptyFoldError(EmptyFold form) { Data::Stream::Monadic::emptyStream(emptyFoldChain(form)); }
-
 namespace detail {
 
 [[gnu::cold]] void failIndexFrom(const CallStack& chain, const Platform::SrcLoc& own, Int i, Int n) {

@@ -83,29 +83,12 @@ inline constexpr SrcLoc checkInCopy{packageId, moduleName, sourceFile, 2432, 16,
 // `internalError`, pushed when unstreamR is given more elements than its hint.
 inline constexpr SrcLoc internalErrorInUnstreamR{packageId, moduleName, sourceFile, 1690, 21, 1690, 34};
 
-// The empty-array fold errors: `error` in the stream layer, then the bundle
-// fold that raised it.
-inline constexpr std::string_view bundleModule = "Data.Vector.Fusion.Bundle.Monadic";
-inline constexpr std::string_view bundleFile = "src/Data/Vector/Fusion/Bundle/Monadic";
-inline constexpr std::string_view streamFile = "src/Data/Stream/Monadic";
-inline constexpr SrcLoc errorInFoldl1M{Data::Stream::Monadic::packageId, Data::Stream::Monadic::moduleName, streamFile,
-                                       947, 27, 947, 32};
-inline constexpr SrcLoc errorInFoldl1MPrime{Data::Stream::Monadic::packageId, Data::Stream::Monadic::moduleName,
-                                            streamFile, 995, 27, 995, 32};
-inline constexpr SrcLoc errorInFoldr1M{Data::Stream::Monadic::packageId, Data::Stream::Monadic::moduleName, streamFile,
-                                       1036, 27, 1036, 32};
-inline constexpr SrcLoc foldl1MInBundle{packageId, bundleModule, bundleFile, 566, 13, 566, 22};
-inline constexpr SrcLoc foldl1MPrimeInBundle{packageId, bundleModule, bundleFile, 597, 14, 597, 24};
-inline constexpr SrcLoc foldr1MInBundle{packageId, bundleModule, bundleFile, 622, 13, 622, 22};
 }  // namespace site
 
-// The three forms of the empty-array fold error, named by their second entry.
-enum class EmptyFold : std::uint8_t { Foldl1M, Foldl1MPrime, Foldr1M };
-
-// The fixed two-entry chain of a form (built once, on first use).
-ARRAYCORE_API const CallStack& emptyFoldChain(EmptyFold form);
-// Raises the empty-stream message with the form's chain.
-[[noreturn]] ARRAYCORE_API void emptyFoldError(EmptyFold form);
+// The three forms of the empty-array fold error are those of the bundle
+// folds: the empty-stream message with the fold's fixed two-entry chain.
+using EmptyFold = Data::Vector::Fusion::Bundle::Monadic::EndedEarly;
+using Data::Vector::Fusion::Bundle::Monadic::endedEarly;
 
 namespace detail {
 

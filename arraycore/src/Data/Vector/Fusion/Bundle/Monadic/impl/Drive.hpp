@@ -21,7 +21,8 @@ inline constexpr bool plainContext = std::is_same_v<C, Platform::Id> || std::is_
 // Steps st from its start to Done, handing each element to onYield, then
 // gives finish() in st's context. onYield answers void (go on), a Flow (Stop
 // ends the walk early, with finish()), or an action of the context (a failed
-// one ends the walk with its failure, as does a failed step).
+// one ends the walk with its failure, as does a failed step; one that gives a
+// Flow may stop it).
 template <class R, class St, class OnYield, class Finish>
 auto drive(const St& st, OnYield&& onYield, Finish&& finish) -> typename St::Context::template M<R> {
   using C = typename St::Context;
@@ -45,6 +46,9 @@ auto drive(const St& st, OnYield&& onYield, Finish&& finish) -> typename St::Con
         auto a = onYield(std::move(r).elem());
         if constexpr (!plainContext<C>) {
           if (!Run::ok(a)) return Run::template failAs<MR>(std::move(a));
+          // An action giving a Flow may stop the walk too.
+          if constexpr (std::is_same_v<std::remove_cvref_t<decltype(Run::value(a))>, Flow>)
+            if (Run::value(a) == Flow::Stop) break;
         }
       }
     }

@@ -1,10 +1,12 @@
 #pragma once
+// Keeping, dropping or replacing elements one by one, and nesting: each
+// element replaced by the elements of an inner stream.
+#include <variant>
+
+#include <Data/Stream/Monadic.hpp>
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Map.hpp>
 
 namespace Data::Vector::Fusion::Bundle::Monadic {
-
-// ---------------------------------------------------------------------------
-// Filtering
 
 // The elements for which the action p x answers true.
 template <ABundle B, class P>
@@ -33,6 +35,238 @@ template <ABundle B, class P>
 auto filter(P p, const B& b) {
   using C = typename B::Context;
   return filterM([p = std::move(p)](const auto& x) { return C::pure(static_cast<bool>(Platform::call(p, x))); }, b);
+}
+
+// The present values of the actions f x, in order.
+template <ABundle B, class F>
+auto mapMaybeM(F f, const B& b) {
+  using C = typename B::Context;
+  using S = typename B::ElemStream::State;
+  using E = typename B::Elem;
+  using Y = typename C::template Value<Platform::CallResult<const F&, const E&>>::value_type;
+  using Out = Step<Y, S>;
+  auto elems = makeStream<C>(
+      [in = b.sElems, f = std::move(f)](const S& s) {
+        return detail::passStep<C, Out>(in, s, [&f](auto&& x, auto&& next0) {
+          S next = std::forward<decltype(next0)>(next0);
+          return C::bind(Platform::call(f, x), [&next](auto&& y) {
+            return C::pure(y ? Out::yield(Y(*std::forward<decltype(y)>(y)), std::move(next)) : Out::skip(std::move(next)));
+          });
+        });
+      },
+      b.sElems.start);
+  auto hint = [sf = b.sizeFn] { return SizeHint::toMax(sf()); };
+  return fromStream<typename B::Vec>(std::move(elems), std::move(hint));
+}
+
+// The elements before the first for which the action p x answers false; that
+// element is pulled and tested, and the input is not stepped again.
+template <ABundle B, class P>
+auto takeWhileM(P p, const B& b) {
+  using C = typename B::Context;
+  using S = typename B::ElemStream::State;
+  using E = typename B::Elem;
+  using Out = Step<E, S>;
+  auto elems = makeStream<C>(
+      [in = b.sElems, p = std::move(p)](const S& s) {
+        return detail::passStep<C, Out>(in, s, [&p](auto&& x0, auto&& next0) {
+          E x = std::forward<decltype(x0)>(x0);
+          S next = std::forward<decltype(next0)>(next0);
+          return C::bind(Platform::call(p, x), [&](bool keep) {
+            return C::pure(keep ? Out::yield(std::move(x), std::move(next)) : Out::done());
+          });
+        });
+      },
+      b.sElems.start);
+  auto hint = [sf = b.sizeFn] { return SizeHint::toMax(sf()); };
+  return fromStream<typename B::Vec>(std::move(elems), std::move(hint));
+}
+
+// The longest prefix whose elements satisfy p.
+template <ABundle B, class P>
+auto takeWhile(P p, const B& b) {
+  using C = typename B::Context;
+  return takeWhileM([p = std::move(p)](const auto& x) { return C::pure(static_cast<bool>(Platform::call(p, x))); }, b);
+}
+
+// The elements from the first for which the action p x answers false on. p
+// runs only until that answer; every kept element is pulled by a Skip and
+// given by the next step.
+template <ABundle B, class P>
+auto dropWhileM(P p, const B& b) {
+  using C = typename B::Context;
+  using S = typename B::ElemStream::State;
+  using E = typename B::Elem;
+  using St = Data::Stream::Monadic::DropWhileState<E, S>;
+  using Tag = typename St::Tag;
+  using Out = Step<E, St>;
+  auto elems = makeStream<C>(
+      [in = b.sElems, p = std::move(p)](const St& st) {
+        switch (st.tag) {
+          case Tag::Drop:
+            return detail::passStep<C, Out>(
+                in, st.s,
+                [&p](auto&& x0, auto&& next0) {
+                  E x = std::forward<decltype(x0)>(x0);
+                  S next = std::forward<decltype(next0)>(next0);
+                  return C::bind(Platform::call(p, x), [&](bool dropIt) {
+                    return C::pure(Out::skip(dropIt ? St::drop(std::move(next)) : St::yield(std::move(x), std::move(next))));
+                  });
+                },
+                [](auto&& next) { return St::drop(std::forward<decltype(next)>(next)); });
+          case Tag::Yield:
+            return typename C::template M<Out>(C::pure(Out::yield(*st.x, St::next(st.s))));
+          default:
+            return detail::passStep<C, Out>(
+                in, st.s,
+                [](auto&& x, auto&& next) {
+                  return C::pure(Out::skip(St::yield(std::forward<decltype(x)>(x), std::forward<decltype(next)>(next))));
+                },
+                [](auto&& next) { return St::next(std::forward<decltype(next)>(next)); });
+        }
+      },
+      St::drop(b.sElems.start));
+  auto hint = [sf = b.sizeFn] { return SizeHint::toMax(sf()); };
+  return fromStream<typename B::Vec>(std::move(elems), std::move(hint));
+}
+
+// The elements from the first that fails p on.
+template <ABundle B, class P>
+auto dropWhile(P p, const B& b) {
+  using C = typename B::Context;
+  return dropWhileM([p = std::move(p)](const auto& x) { return C::pure(static_cast<bool>(Platform::call(p, x))); }, b);
+}
+
+namespace detail {
+
+// The state of a nesting: the outer state while no inner stream runs, or the
+// inner position with the outer state to go on from.
+template <class Outer, class Inner>
+using NestState = std::variant<Outer, std::pair<Inner, Outer>>;
+
+// One step of a nesting whose inner position is its own stream (concatMap)
+// or a state of a shared inner step (flatten). `enter` turns an outer element
+// into the action giving the inner position; `inner` steps a position.
+template <class C, class E, class Outer, class Inner, class In, class Enter, class InnerStep>
+auto nestStep(const In& in, const NestState<Outer, Inner>& st, const Enter& enter, const InnerStep& inner) {
+  using St = NestState<Outer, Inner>;
+  using Out = Step<E, St>;
+  if (st.index() == 0)
+    return detail::passStep<C, Out>(
+        in, std::get<0>(st),
+        [&enter](auto&& x, auto&& next0) {
+          Outer next = std::forward<decltype(next0)>(next0);
+          return C::bind(enter(std::forward<decltype(x)>(x)), [&next](auto&& u) {
+            return C::pure(Out::skip(St(std::in_place_index<1>, Inner(std::forward<decltype(u)>(u)), std::move(next))));
+          });
+        },
+        [](auto&& next) { return St(std::in_place_index<0>, std::forward<decltype(next)>(next)); });
+  const Inner& u = std::get<1>(st).first;
+  const Outer& outer = std::get<1>(st).second;
+  return C::bind(inner(u), [&outer](auto&& r) {
+    switch (r.tag()) {
+      case StepTag::Yield:
+        return C::pure(Out::yield(std::move(r).elem(), St(std::in_place_index<1>, std::move(r).state(), outer)));
+      case StepTag::Skip:
+        return C::pure(Out::skip(St(std::in_place_index<1>, std::move(r).state(), outer)));
+      default:
+        return C::pure(Out::skip(St(std::in_place_index<0>, outer)));
+    }
+  });
+}
+
+// A value that can be assigned although its type cannot (a stream whose step
+// function is a lambda), by building it anew.
+template <class T>
+class Reseatable {
+ public:
+  explicit Reseatable(T x) : v_(std::move(x)) {}
+  Reseatable(const Reseatable&) = default;
+  Reseatable(Reseatable&&) = default;
+  Reseatable& operator=(const Reseatable& o) {
+    if (this != &o) v_.emplace(*o.v_);
+    return *this;
+  }
+  Reseatable& operator=(Reseatable&& o) {
+    if (this != &o) v_.emplace(std::move(*o.v_));
+    return *this;
+  }
+  const T& get() const { return *v_; }
+
+ private:
+  std::optional<T> v_;
+};
+
+// A stream at a position: the inner position of concatMap.
+template <class St>
+struct StreamAt {
+  Reseatable<St> stream;
+  typename St::State at;
+  auto step() const { return stream.get().step(at); }
+};
+
+}  // namespace detail
+
+// The elements of the bundles that the actions f x give, one bundle after the
+// other; only their element streams are used. Unknown.
+template <ABundle B, class F>
+auto concatMapM(F f, const B& b) {
+  using C = typename B::Context;
+  using S = typename B::ElemStream::State;
+  using E = typename B::Elem;
+  using IB = std::remove_cvref_t<typename C::template Value<Platform::CallResult<const F&, const E&>>>;
+  using IS = typename IB::ElemStream;
+  using Pos = detail::StreamAt<IS>;
+  using Y = typename IB::Elem;
+  auto elems = makeStream<C>(
+      [in = b.sElems, f = std::move(f)](const detail::NestState<S, Pos>& st) {
+        auto enter = [&f](const auto& x) {
+          return C::bind(Platform::call(f, x), [](auto&& ib) { return C::pure(Pos{detail::Reseatable<IS>(ib.sElems), ib.sElems.start}); });
+        };
+        auto inner = [](const Pos& u) {
+          return C::bind(u.step(), [&u](auto&& r) {
+            using R = Step<Y, Pos>;
+            switch (r.tag()) {
+              case StepTag::Yield:
+                return C::pure(R::yield(std::move(r).elem(), Pos{u.stream, std::move(r).state()}));
+              case StepTag::Skip:
+                return C::pure(R::skip(Pos{u.stream, std::move(r).state()}));
+              default:
+                return C::pure(R::done());
+            }
+          });
+        };
+        return detail::nestStep<C, Y, S, Pos>(in, st, enter, inner);
+      },
+      detail::NestState<S, Pos>(std::in_place_index<0>, b.sElems.start));
+  return fromStream<typename B::Vec>(std::move(elems), SizeHint::Unknown());
+}
+
+// The elements of the bundles f x, one after the other. Unknown.
+template <ABundle B, class F>
+auto concatMap(F f, const B& b) {
+  using C = typename B::Context;
+  return concatMapM([f = std::move(f)](const auto& x) { return C::pure(Platform::call(f, x)); }, b);
+}
+
+// The elements of the inner streams that start at the action mk x and step by
+// the action istep u, one after the other. The hint sz is the caller's, taken
+// on trust.
+template <ABundle B, class Mk, class IStep>
+auto flatten(Mk mk, IStep istep, Size sz, const B& b) {
+  using C = typename B::Context;
+  using S = typename B::ElemStream::State;
+  using E = typename B::Elem;
+  using U = std::remove_cvref_t<typename C::template Value<Platform::CallResult<const Mk&, const E&>>>;
+  using R = std::remove_cvref_t<typename C::template Value<std::invoke_result_t<const IStep&, const U&>>>;
+  using Y = typename R::Elem;
+  auto elems = makeStream<C>(
+      [in = b.sElems, mk = std::move(mk), istep = std::move(istep)](const detail::NestState<S, U>& st) {
+        auto enter = [&mk](const auto& x) { return Platform::call(mk, x); };
+        return detail::nestStep<C, Y, S, U>(in, st, enter, istep);
+      },
+      detail::NestState<S, U>(std::in_place_index<0>, b.sElems.start));
+  return fromStream<typename B::Vec>(std::move(elems), std::move(sz));
 }
 
 }  // namespace Data::Vector::Fusion::Bundle::Monadic

@@ -8,21 +8,25 @@ namespace Data::Vector::Fusion::Bundle::Monadic {
 
 namespace detail {
 
-// The element f gives for an element of type X: deferred for a deferred
-// element (sharing the one copy of f), a plain value otherwise.
-template <class F, class X>
-using MappedElem = std::conditional_t<Platform::IsLazy<X>,
-                                      Platform::Lazy<Platform::ValueOf<Platform::CallResult<const F&, const X&>>>,
-                                      std::decay_t<Platform::CallResult<const F&, const X&>>>;
+// The element f gives for elements of types X...: deferred when any of them
+// is deferred (sharing the one copy of f), a plain value otherwise.
+template <class F, class... X>
+using MappedElem = std::conditional_t<(Platform::IsLazy<X> || ...),
+                                      Platform::Lazy<Platform::ValueOf<Platform::CallResult<const F&, const X&...>>>,
+                                      std::decay_t<Platform::CallResult<const F&, const X&...>>>;
 
-// f applied to one element: computed at once for a plain element, a deferred
-// application for a deferred one.
+// f applied to elements: computed at once for plain elements, a deferred
+// application when any is deferred.
+template <class F, class... X>
+MappedElem<F, X...> applyElems(const Platform::Shared<F>& f, const X&... x) {
+  if constexpr ((Platform::IsLazy<X> || ...))
+    return applyToSlot<MappedElem<F, X...>>(f, x...);
+  else
+    return Platform::call(f.get(), x...);
+}
 template <class F, class X>
 MappedElem<F, X> applyElem(const Platform::Shared<F>& f, const X& x) {
-  if constexpr (Platform::IsLazy<X>)
-    return applyToSlot<MappedElem<F, X>>(f, x);
-  else
-    return Platform::call(f.get(), x);
+  return applyElems(f, x);
 }
 
 }  // namespace detail

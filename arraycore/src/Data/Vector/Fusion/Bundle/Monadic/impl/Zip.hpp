@@ -1,0 +1,278 @@
+#pragma once
+// The lockstep zips of two to six bundles, and the two-way zip for effects.
+//
+// One machine serves every arity: each step of the zip steps exactly one
+// input, in argument order, keeping the elements already given in the state;
+// an input's Skip is a Skip of the zip and the same input is stepped again;
+// the last input's Yield completes a position, runs the combining action and
+// yields. The first input to answer Done ends the zip, and what the
+// unfinished position had pulled is dropped.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
+#include <Data/Vector/Fusion/Bundle/Monadic/impl/Drive.hpp>
+#include <Data/Vector/Fusion/Bundle/Monadic/impl/Map.hpp>
+
+namespace Data::Vector::Fusion::Bundle::Monadic {
+
+namespace detail {
+
+template <class... St>
+struct ZipState {
+  std::tuple<typename St::State...> at;
+  // The elements of the position under way, of every input but the last.
+  std::tuple<std::optional<typename St::Elem>...> got;
+  std::uint8_t next = 0;  // the input stepped next
+};
+
+// The step of the zip of the streams St... whose combining action, given one
+// element of each, is comb(x...).
+template <class C, class Comb, class... St>
+struct ZipStep {
+  static constexpr std::size_t N = sizeof...(St);
+  using State = ZipState<St...>;
+  using R = typename C::template Value<std::invoke_result_t<const Comb&, const typename St::Elem&...>>;
+  using Out = Step<R, State>;
+  using MOut = typename C::template M<Out>;
+
+  std::tuple<St...> ins;
+  Comb comb;
+
+  MOut operator()(const State& st) const { return dispatch<0>(st); }
+
+ private:
+  template <std::size_t K>
+  MOut dispatch(const State& st) const {
+    if constexpr (K + 1 < N) {
+      if (st.next != K) return dispatch<K + 1>(st);
+    }
+    return stepInput<K>(st);
+  }
+
+  template <std::size_t K>
+  MOut stepInput(const State& st) const {
+    return C::bind(std::get<K>(ins).step(std::get<K>(st.at)), [&](auto&& r) -> MOut {
+      switch (r.tag()) {
+        case StepTag::Yield:
+          if constexpr (K + 1 < N) {
+            State n = st;
+            std::get<K>(n.at) = std::move(r).state();
+            std::get<K>(n.got).emplace(std::move(r).elem());
+            n.next = K + 1;
+            return C::pure(Out::skip(std::move(n)));
+          } else {
+            return complete(st, std::move(r).elem(), std::move(r).state(), std::make_index_sequence<N - 1>());
+          }
+        case StepTag::Skip: {
+          State n = st;
+          std::get<K>(n.at) = std::move(r).state();
+          return C::pure(Out::skip(std::move(n)));
+        }
+        default:
+          return C::pure(Out::done());
+      }
+    });
+  }
+
+  template <class X, class S, std::size_t... I>
+  MOut complete(const State& st, X&& last, S&& lastAt, std::index_sequence<I...>) const {
+    return C::bind(comb(*std::get<I>(st.got)..., last), [&](auto&& v) {
+      State n{st.at, {}, 0};
+      std::get<N - 1>(n.at) = std::forward<S>(lastAt);
+      return C::pure(Out::yield(R(std::forward<decltype(v)>(v)), std::move(n)));
+    });
+  }
+};
+
+// The hint of a zip: the inputs' hints are read in the order Order..., all of
+// them; all Exact gives Exact, all Unknown gives Unknown, any other mix Max.
+// The count is the least of the Exact and Max counts, computed when it is
+// first read, reading them in input order; one known hint passes its own
+// count on.
+template <std::size_t... Order, class... SF>
+Size zipSize(const std::tuple<SF...>& hints) {
+  constexpr std::size_t N = sizeof...(SF);
+  std::array<Size, N> hs;
+  ((hs[Order] = std::get<Order>(hints)()), ...);
+  std::array<Platform::Lazy<Int>, N> counts;
+  std::size_t known = 0;
+  bool allExact = true;
+  for (const Size& h : hs) {
+    if (!h.isExact()) allExact = false;
+    if (!h.isUnknown()) counts[known++] = h.bound();
+  }
+  if (known == 0) return SizeHint::Unknown();
+  Platform::Lazy<Int> m = counts[0];
+  if (known > 1)
+    m = Platform::Lazy<Int>::defer([counts, known]() -> Int {
+      Int least = counts[0].get();
+      for (std::size_t i = 1; i < known; ++i) least = std::min(least, counts[i].get());
+      return least;
+    });
+  return allExact ? SizeHint::Exact(std::move(m)) : SizeHint::Max(std::move(m));
+}
+
+template <std::size_t... Order>
+struct ReadOrder {};
+
+template <class C, class Comb, std::size_t... Order, ABundle... B>
+auto zipBundles(ReadOrder<Order...>, Comb comb, const B&... bs) {
+  using First = std::tuple_element_t<0, std::tuple<B...>>;
+  using St = ZipStep<C, Comb, typename B::ElemStream...>;
+  auto elems = makeStream<C>(St{std::tuple<typename B::ElemStream...>(bs.sElems...), std::move(comb)},
+                             typename St::State{{bs.sElems.start...}, {}, 0});
+  auto hint = [fns = std::make_tuple(bs.sizeFn...)] { return zipSize<Order...>(fns); };
+  return fromStream<typename First::Vec>(std::move(elems), std::move(hint));
+}
+
+// The combining actions of the three forms.
+template <class C, class F>
+struct CombineM {
+  F f;
+  template <class... X>
+  auto operator()(const X&... x) const {
+    return Platform::call(f, x...);
+  }
+};
+template <class C, class F>
+struct CombinePlain {
+  Platform::Shared<F> f;
+  template <class... X>
+  auto operator()(const X&... x) const {
+    return C::pure(applyElems(f, x...));
+  }
+};
+template <class C>
+struct CombineTuple {
+  template <class X, class Y>
+  auto operator()(const X& x, const Y& y) const {
+    return C::pure(std::pair<X, Y>(x, y));
+  }
+  template <class... X>
+    requires(sizeof...(X) != 2)
+  auto operator()(const X&... x) const {
+    return C::pure(std::tuple<X...>(x...));
+  }
+};
+
+template <class B>
+using ContextOf = typename B::Context;
+
+// The order in which each arity reads its inputs' hints.
+using Read2 = ReadOrder<0, 1>;
+using Read3 = ReadOrder<1, 2, 0>;
+using Read4 = ReadOrder<2, 3, 0, 1>;
+using Read5 = ReadOrder<3, 4, 1, 2, 0>;
+using Read6 = ReadOrder<4, 5, 3, 1, 2, 0>;
+
+}  // namespace detail
+
+// Two bundles in lockstep: the results of the actions f x y. The hint is the
+// smaller of the two.
+template <class F, ABundle A, ABundle B>
+auto zipWithM(F f, const A& a, const B& b) {
+  using C = detail::ContextOf<A>;
+  return detail::zipBundles<C>(detail::Read2{}, detail::CombineM<C, F>{std::move(f)}, a, b);
+}
+// f x y: a deferred application when x or y is deferred, computed as the zip
+// steps otherwise.
+template <class F, ABundle A, ABundle B>
+auto zipWith(F f, const A& a, const B& b) {
+  using C = detail::ContextOf<A>;
+  return detail::zipBundles<C>(detail::Read2{}, detail::CombinePlain<C, F>{Platform::Shared<F>(std::move(f))}, a, b);
+}
+// The pairs (x, y).
+template <ABundle A, ABundle B>
+auto zip(const A& a, const B& b) {
+  using C = detail::ContextOf<A>;
+  return detail::zipBundles<C>(detail::Read2{}, detail::CombineTuple<C>{}, a, b);
+}
+
+// Three bundles in lockstep.
+template <class F, ABundle A, ABundle B, ABundle D>
+auto zipWith3M(F f, const A& a, const B& b, const D& c) {
+  using C = detail::ContextOf<A>;
+  return detail::zipBundles<C>(detail::Read3{}, detail::CombineM<C, F>{std::move(f)}, a, b, c);
+}
+template <class F, ABundle A, ABundle B, ABundle D>
+auto zipWith3(F f, const A& a, const B& b, const D& c) {
+  using C = detail::ContextOf<A>;
+  return detail::zipBundles<C>(detail::Read3{}, detail::CombinePlain<C, F>{Platform::Shared<F>(std::move(f))}, a, b, c);
+}
+template <ABundle A, ABundle B, ABundle D>
+auto zip3(const A& a, const B& b, const D& c) {
+  using C = detail::ContextOf<A>;
+  return detail::zipBundles<C>(detail::Read3{}, detail::CombineTuple<C>{}, a, b, c);
+}
+
+// Four bundles in lockstep.
+template <class F, ABundle... B>
+  requires(sizeof...(B) == 4)
+auto zipWith4M(F f, const B&... b) {
+  using C = detail::ContextOf<std::tuple_element_t<0, std::tuple<B...>>>;
+  return detail::zipBundles<C>(detail::Read4{}, detail::CombineM<C, F>{std::move(f)}, b...);
+}
+template <class F, ABundle... B>
+  requires(sizeof...(B) == 4)
+auto zipWith4(F f, const B&... b) {
+  using C = detail::ContextOf<std::tuple_element_t<0, std::tuple<B...>>>;
+  return detail::zipBundles<C>(detail::Read4{}, detail::CombinePlain<C, F>{Platform::Shared<F>(std::move(f))}, b...);
+}
+template <ABundle... B>
+  requires(sizeof...(B) == 4)
+auto zip4(const B&... b) {
+  using C = detail::ContextOf<std::tuple_element_t<0, std::tuple<B...>>>;
+  return detail::zipBundles<C>(detail::Read4{}, detail::CombineTuple<C>{}, b...);
+}
+
+// Five bundles in lockstep.
+template <class F, ABundle... B>
+  requires(sizeof...(B) == 5)
+auto zipWith5M(F f, const B&... b) {
+  using C = detail::ContextOf<std::tuple_element_t<0, std::tuple<B...>>>;
+  return detail::zipBundles<C>(detail::Read5{}, detail::CombineM<C, F>{std::move(f)}, b...);
+}
+template <class F, ABundle... B>
+  requires(sizeof...(B) == 5)
+auto zipWith5(F f, const B&... b) {
+  using C = detail::ContextOf<std::tuple_element_t<0, std::tuple<B...>>>;
+  return detail::zipBundles<C>(detail::Read5{}, detail::CombinePlain<C, F>{Platform::Shared<F>(std::move(f))}, b...);
+}
+template <ABundle... B>
+  requires(sizeof...(B) == 5)
+auto zip5(const B&... b) {
+  using C = detail::ContextOf<std::tuple_element_t<0, std::tuple<B...>>>;
+  return detail::zipBundles<C>(detail::Read5{}, detail::CombineTuple<C>{}, b...);
+}
+
+// Six bundles in lockstep.
+template <class F, ABundle... B>
+  requires(sizeof...(B) == 6)
+auto zipWith6M(F f, const B&... b) {
+  using C = detail::ContextOf<std::tuple_element_t<0, std::tuple<B...>>>;
+  return detail::zipBundles<C>(detail::Read6{}, detail::CombineM<C, F>{std::move(f)}, b...);
+}
+template <class F, ABundle... B>
+  requires(sizeof...(B) == 6)
+auto zipWith6(F f, const B&... b) {
+  using C = detail::ContextOf<std::tuple_element_t<0, std::tuple<B...>>>;
+  return detail::zipBundles<C>(detail::Read6{}, detail::CombinePlain<C, F>{Platform::Shared<F>(std::move(f))}, b...);
+}
+template <ABundle... B>
+  requires(sizeof...(B) == 6)
+auto zip6(const B&... b) {
+  using C = detail::ContextOf<std::tuple_element_t<0, std::tuple<B...>>>;
+  return detail::zipBundles<C>(detail::Read6{}, detail::CombineTuple<C>{}, b...);
+}
+
+// Runs the action f x y for each position of a and b in lockstep, for its
+// effects; the values are dropped. The steps are those of consuming zipWithM.
+template <class F, ABundle A, ABundle B>
+auto zipWithM_(F f, const A& a, const B& b) {
+  return detail::drive<Platform::Unit>(zipWithM(std::move(f), a, b).sElems, [](auto&&) {}, [] { return Platform::Unit{}; });
+}
+
+}  // namespace Data::Vector::Fusion::Bundle::Monadic
