@@ -88,7 +88,7 @@ inline constexpr SrcLoc internalErrorInUnstreamR{packageId, moduleName, sourceFi
 // The three forms of the empty-array fold error are those of the bundle
 // folds: the empty-stream message with the fold's fixed two-entry chain.
 using EmptyFold = Data::Vector::Fusion::Bundle::Monadic::EndedEarly;
-using Data::Vector::Fusion::Bundle::Monadic::endedEarly;
+[[noreturn]] inline void emptyFoldError(EmptyFold form) { Data::Vector::Fusion::Bundle::Monadic::endedEarly(form); }
 
 namespace detail {
 

@@ -37,7 +37,7 @@ Lazy<detail::ValueOf<ElemOf<V>>> foldl1(F f, const V& v) {
   using A = detail::ValueOf<ElemOf<V>>;
   const Int n = VectorImpl<V>::basicLength(v);
   if (n == 0) [[unlikely]]
-    endedEarly(EmptyFold::Foldl1M);
+    emptyFoldError(EmptyFold::Foldl1M);
   Lazy<A> acc = detail::lazyAs<A>(detail::read(v, 0));
   auto fn = Platform::Shared<F>(std::move(f));
   for (Int i = 1; i < n; ++i) acc = detail::applyToSlot<Lazy<A>>(fn, acc, detail::read(v, i));
@@ -51,7 +51,7 @@ detail::ValueOf<ElemOf<V>> foldl1Prime(F f, const V& v) {
   using A = detail::ValueOf<ElemOf<V>>;
   const Int n = VectorImpl<V>::basicLength(v);
   if (n == 0) [[unlikely]]
-    endedEarly(EmptyFold::Foldl1MPrime);
+    emptyFoldError(EmptyFold::Foldl1MPrime);
   A acc = Platform::forcedAs<A>(detail::read(v, 0));
   for (Int i = 1; i < n; ++i) acc = Platform::forcedAs<A>(Platform::call(f, acc, detail::read(v, i)));
   return acc;
@@ -192,7 +192,7 @@ Lazy<detail::ValueOf<ElemOf<V>>> foldr1(F f, const V& v) {
   using A = detail::ValueOf<E>;
   const Int n = VectorImpl<V>::basicLength(v);
   if (n == 0) [[unlikely]]
-    endedEarly(EmptyFold::Foldr1M);
+    emptyFoldError(EmptyFold::Foldr1M);
   if constexpr (detail::lazyAt<F, 1, E, Lazy<A>>) {
     return detail::Right1Rest<A, V, F>{Platform::Shared<F>(std::move(f)), v, n}.go(1, detail::read(v, 0));
   } else {
@@ -215,7 +215,7 @@ detail::ValueOf<ElemOf<V>> foldr1Prime(F f, const V& v) {
   using A = detail::ValueOf<ElemOf<V>>;
   const Int n = VectorImpl<V>::basicLength(v);
   if (n == 0) [[unlikely]]
-    endedEarly(EmptyFold::Foldl1MPrime);
+    emptyFoldError(EmptyFold::Foldl1MPrime);
   A acc = Platform::forcedAs<A>(detail::read(v, n - 1));
   for (Int i = n - 1; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, detail::read(v, i), acc));
   return acc;
