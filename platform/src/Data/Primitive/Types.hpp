@@ -25,6 +25,7 @@
 #include <type_traits>
 
 #include <Data/Primitive/ByteArray.hpp>
+#include <Data/Primitive/MemOps.hpp>
 #include <Platform/Int.hpp>
 
 namespace Data::Primitive {
@@ -44,41 +45,6 @@ concept PrimType = !requires { typename Prim<T>::Unspecialised; } && requires(co
 
 namespace detail {
 
-// The unsigned word of a width.
-template <std::size_t N>
-struct WordOf;
-template <>
-struct WordOf<1> {
-  using type = std::uint8_t;
-};
-template <>
-struct WordOf<2> {
-  using type = std::uint16_t;
-};
-template <>
-struct WordOf<4> {
-  using type = std::uint32_t;
-};
-template <>
-struct WordOf<8> {
-  using type = std::uint64_t;
-};
-
-// n words at p set to w: one memset when every byte of w is the same byte,
-// otherwise one typed loop (which the compiler turns into vector stores).
-template <class W>
-inline void fillWords(W* p, Int n, W w) noexcept {
-  if (n <= 0) return;
-  const auto low = static_cast<std::uint8_t>(w);
-  W spread = 0;
-  for (std::size_t k = 0; k < sizeof(W); ++k) spread = static_cast<W>((spread << 8) | low);
-  if (spread == w) {
-    std::memset(p, low, static_cast<std::size_t>(n) * sizeof(W));
-  } else {
-    for (Int i = 0; i < n; ++i) p[i] = w;
-  }
-}
-
 // The implementation shared by the machine's scalar types: the element is its
 // object representation, sizeof(T) bytes.
 template <class T>
@@ -90,7 +56,7 @@ struct MachinePrim {
   // n elements from p set to x, bit for bit (a NaN keeps its payload).
   static void setOffAddr(T* p, Int n, T x) noexcept {
     using W = typename WordOf<sizeof(T)>::type;
-    fillWords(reinterpret_cast<W*>(p), n, std::bit_cast<W>(x));
+    memsetWord(p, 0, n, std::bit_cast<W>(x));
   }
 
   static T indexByteArray(const ByteArray& a, Int i) noexcept {

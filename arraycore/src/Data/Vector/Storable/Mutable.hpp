@@ -119,11 +119,6 @@ void moveElems(Ptr<T> to, Ptr<T> from, Int n) noexcept {
   if (const Int b = bytesOf<T>(n); b > 0) std::memmove(to.bytes(), from.bytes(), static_cast<std::size_t>(b));
 }
 
-// The unsigned word of W bytes.
-template <Int W>
-using WordOf = std::conditional_t<
-    W == 1, std::uint8_t, std::conditional_t<W == 2, std::uint16_t, std::conditional_t<W == 4, std::uint32_t, std::uint64_t>>>;
-
 // x written at p, then its bytes read back as one word W and repeated n - 1
 // times behind it.
 template <class W, class T>
@@ -145,7 +140,7 @@ void fill(const MVector<T>& v, const T& x) {
   const Int n = v.length;
   if (n <= 0) return;
   if constexpr (s == 1 || s == 2 || s == 4 || s == 8) {
-    setWords<WordOf<s>>(v.ptr, n, x);
+    setWords<typename Data::Primitive::WordOf<static_cast<std::size_t>(s)>::type>(v.ptr, n, x);
   } else {
     Foreign::pokeElemOff(v.ptr, 0, x);
     Int k = 1;
