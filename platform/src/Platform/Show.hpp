@@ -99,7 +99,7 @@ struct Show<T> {
     bool paren = false;
     if constexpr (std::is_signed_v<T>) paren = x < 0 && d > 6;
     if (paren) out += '(';
-    out.append(buf, r.ptr);
+    out.append(buf, static_cast<std::size_t>(r.ptr - buf));
     if (paren) out += ')';
   }
 };
