@@ -331,7 +331,8 @@ TEST(LazyHandle, MoveEmptiesTheSourceCopyShares) {
     L assigned;
     assigned = moved;
     EXPECT_EQ(assigned.get(), expected);
-    assigned = assigned;
+    const L& self = assigned;
+    assigned = self;
     EXPECT_EQ(assigned.get(), expected);
     L target = L::value(expected);
     target = std::move(moved);

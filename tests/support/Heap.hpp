@@ -6,8 +6,18 @@
 #include <cstddef>
 #include <exception>
 
+// GCC names the sanitizer with a macro, clang with a feature test.
 #if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime's allocator interface.
+#define HEAP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_UNDER_ASAN 1
+#endif
+#endif
+
+#if defined(HEAP_UNDER_ASAN)
+// From the sanitizer runtime's allocator interface; the sanitizer's mallinfo
+// reports nothing.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
@@ -17,7 +27,7 @@ namespace heap {
 
 // Heap bytes in use right now (all threads).
 inline std::size_t liveHeapBytes() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(HEAP_UNDER_ASAN)
   return __sanitizer_get_current_allocated_bytes();
 #else
   return mallinfo2().uordblks;
