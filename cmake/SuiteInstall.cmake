@@ -1,26 +1,37 @@
 # `cmake --install` gives a package that find_package(arraycore_suite) finds,
 # with one exported target per library: suite::arraycore, suite::unisect, ...
+# Headers go to include/arraycore_suite/, which the targets carry as their
+# include path (set in suite_library).
 include(CMakePackageConfigHelpers)
 
 set(SUITE_LIBRARIES arraycore unisect cubefile jsonlay)
 install(TARGETS ${SUITE_LIBRARIES} EXPORT suiteTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 foreach(dir arraycore/src platform/src unisect/src cubefile/src jsonlay/src)
-  install(DIRECTORY ${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  install(DIRECTORY ${dir}/ DESTINATION ${SUITE_INSTALL_INCLUDEDIR}
     FILES_MATCHING PATTERN "*.hpp")
 endforeach()
 foreach(lib IN LISTS SUITE_LIBRARIES)
   install(FILES "${PROJECT_BINARY_DIR}/exports/${lib}/${lib}_export.h"
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    DESTINATION ${SUITE_INSTALL_INCLUDEDIR})
 endforeach()
-install(EXPORT suiteTargets NAMESPACE suite::
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/arraycore_suite)
+
+# The package config finds GMP only while a public header still needs it,
+# that is while arraycore passes it on to its clients.
+get_target_property(arraycore_interface arraycore INTERFACE_LINK_LIBRARIES)
+set(SUITE_FIND_GMP OFF)
+if(arraycore_interface MATCHES "GMP::")
+  set(SUITE_FIND_GMP ON)
+endif()
+
+set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/arraycore_suite)
+install(EXPORT suiteTargets NAMESPACE suite:: DESTINATION ${package_dir})
 configure_package_config_file(cmake/arraycore_suiteConfig.cmake.in
   "${PROJECT_BINARY_DIR}/arraycore_suiteConfig.cmake"
-  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/arraycore_suite)
+  INSTALL_DESTINATION ${package_dir})
 write_basic_package_version_file("${PROJECT_BINARY_DIR}/arraycore_suiteConfigVersion.cmake"
   COMPATIBILITY SameMajorVersion)
 install(FILES "${PROJECT_BINARY_DIR}/arraycore_suiteConfig.cmake"
   "${PROJECT_BINARY_DIR}/arraycore_suiteConfigVersion.cmake"
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/arraycore_suite)
+  cmake/FindGMP.cmake
+  DESTINATION ${package_dir})

@@ -1,10 +1,23 @@
-# Installs the built libraries into a scratch prefix, builds the consumer
-# against them with find_package, and runs it.
+# Installs the built libraries into a scratch prefix, builds the clients
+# against them with find_package (same compiler and sanitizer flags), and runs
+# them.
 set(prefix "${WORK_DIR}/prefix")
 file(REMOVE_RECURSE "${WORK_DIR}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}" COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
+
+# Headers live in the package's own folder, never straight in include/.
+if(NOT EXISTS "${prefix}/include/arraycore_suite/Data/Vector/Generic.hpp")
+  message(FATAL_ERROR "headers are not under include/arraycore_suite/")
+endif()
+file(GLOB stray LIST_DIRECTORIES true "${prefix}/include/*")
+list(REMOVE_ITEM stray "${prefix}/include/arraycore_suite")
+if(stray)
+  message(FATAL_ERROR "installed beside the package's folder: ${stray}")
+endif()
+
 execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" -G Ninja
-  "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}"
+  "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_PREFIX_PATH=${prefix}"
+  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}"
   COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
 execute_process(COMMAND "${CMAKE_COMMAND}" --build "${WORK_DIR}/build" COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
 execute_process(COMMAND "${WORK_DIR}/build/consumer" COMMAND_ERROR_IS_FATAL ANY)
