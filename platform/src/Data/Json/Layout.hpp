@@ -1,0 +1,75 @@
+#pragma once
+// The machine that writes a JSON value as text, shared by the compact encoder
+// and the indented layouts.
+//
+// A style gives the indent unit of one level, the line break, the item and
+// key-value separators, how numbers are written and, optionally, the
+// comparison that orders the members of every object (a stable natural merge
+// sort that only calls the comparison, so one that is not an order gives some
+// order of the members and nothing worse). For a non-empty array or object it
+// writes: the opening delimiter, the line break, the items one level deeper
+// (each preceded by the indent of its level; between two items the item
+// separator and the line break), the line break, the indent of the array or
+// object, the closing delimiter. An empty one is "[]" or "{}".
+//
+// The machine keeps its own stack of open arrays and objects, so a value
+// nested to any depth takes constant C++ stack; it can stop once its output
+// reaches a size and resume later, so text can be produced chunk by chunk.
+// Array elements are forced one at a time as they are reached; an error of an
+// element (or of the comparison or the number writer) is raised at that
+// point, after the text before it.
+#include <arraycore_export.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <Data/Json/Value.hpp>
+#include <Data/Scientific.hpp>
+#include <Data/Text.hpp>
+#include <Platform/Ordering.hpp>
+
+namespace Data::Json::Layout {
+
+// A comparison of two keys.
+using Compare = std::function<Platform::Ordering(const ::Data::Text::Text&, const ::Data::Text::Text&)>;
+// Appends the text of a number.
+using NumberWriter = std::function<void(const Data::Scientific::Scientific&, std::string&)>;
+
+struct Style {
+  std::string indent;
+  std::string newline;
+  std::string itemSep = ",";
+  std::string keyValSep = ":";
+  NumberWriter number;      // empty: the compact form (appendNumber)
+  Compare compare;          // empty: members in ascending key order
+};
+
+class ARRAYCORE_API Machine {
+ public:
+  Machine(Style style, Value root);
+  ~Machine();
+  Machine(Machine&&) noexcept;
+  Machine& operator=(Machine&&) noexcept;
+
+  // Appends text to out until out holds at least `until` bytes or the whole
+  // value is written; true once it is.
+  bool run(std::string& out, std::size_t until = static_cast<std::size_t>(-1));
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
+// The compact texts: a string in quotes with its escapes ("\"", "\\", "\n",
+// "\r", "\t", "\u001f" for the other characters below U+0020; everything
+// else as itself), and a number as a whole integer when its exponent is not
+// negative (100, 100000000000000000000), else in generic notation.
+ARRAYCORE_API void appendString(const ::Data::Text::Text& s, std::string& out);
+ARRAYCORE_API void appendNumber(const Data::Scientific::Scientific& x, std::string& out);
+
+// Sorts the members stably by cmp on their keys, calling only cmp.
+ARRAYCORE_API void sortMembers(std::vector<const Member*>& ms, const Compare& cmp);
+
+}  // namespace Data::Json::Layout

@@ -1,0 +1,222 @@
+#pragma once
+// JSON values: Object, Array, String, Number, Bool or Null.
+//
+// An Object is an ordered map from key text to value: its members are kept
+// in ascending key order and walked in that order. An Array is a boxed
+// Data::Vector::Vector of values (elements stay deferred until used). A
+// String holds valid UTF-8 text (a Data::Text::Text refuses anything else
+// when it is made). A Number is an exact decimal (Data::Scientific).
+//
+// Objects and arrays share their storage between copies, so copying a value
+// is O(1) whatever its size. Releasing the last copy of a value nested to any
+// depth takes constant stack: objects whose last handle goes while another
+// release is under way are queued (as deferred cells are). Equality compares
+// structure iteratively, so it too takes constant stack.
+//
+// Threads: like the boxed arrays it holds, a value and its copies belong to
+// one thread at a time.
+#include <arraycore_export.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <Data/Scientific.hpp>
+#include <Data/Text.hpp>
+#include <Data/Vector.hpp>
+#include <Platform/Int.hpp>
+#include <Platform/Lazy.hpp>
+
+namespace Data::Json {
+
+using Platform::Int;
+
+class Value;
+// The array of a JSON array: boxed, one deferred handle per element.
+using Array = Data::Vector::Vector<Value>;
+// One member of an object: its key and its value.
+using Member = std::pair<::Data::Text::Text, Value>;
+
+namespace detail {
+struct ObjectNode;
+// Drops one handle to n; the last one queues n for release.
+ARRAYCORE_API void releaseObjectNode(ObjectNode* n) noexcept;
+}  // namespace detail
+
+// An ordered map from key text to value.
+class ARRAYCORE_API Object {
+ public:
+  // The empty object.
+  Object() noexcept = default;
+  // The members; of equal keys, the last one is kept.
+  Object(std::initializer_list<Member> ms);
+  static Object fromList(std::vector<Member> ms);
+
+  Object(const Object& o) noexcept;
+  Object(Object&& o) noexcept : node_(std::exchange(o.node_, nullptr)) {}
+  Object& operator=(Object o) noexcept {
+    std::swap(node_, o.node_);
+    return *this;
+  }
+  ~Object() {
+    if (node_) detail::releaseObjectNode(node_);
+  }
+
+  Int size() const noexcept;
+  bool empty() const noexcept { return size() == 0; }
+  // The members in ascending key order.
+  const Member* begin() const noexcept;
+  const Member* end() const noexcept;
+  // The value under k, or null.
+  const Value* find(const ::Data::Text::Text& k) const noexcept;
+  // Sets the value under k (a copy of the members is made first when they are
+  // shared with another object).
+  void insert(::Data::Text::Text k, Value v);
+
+ private:
+  detail::ObjectNode* node_ = nullptr;
+};
+
+class Value {
+ public:
+  enum class Kind : std::uint8_t { Object, Array, String, Number, Bool, Null };
+
+  // Null.
+  Value() noexcept : kind_(Kind::Null) {}
+  explicit Value(Object o) noexcept : kind_(Kind::Object) { ::new (&o_) Object(std::move(o)); }
+  explicit Value(Array a) noexcept : kind_(Kind::Array) { ::new (&a_) Array(std::move(a)); }
+  explicit Value(::Data::Text::Text s) noexcept : kind_(Kind::String) { ::new (&s_) ::Data::Text::Text(std::move(s)); }
+  explicit Value(Data::Scientific::Scientific n) noexcept : kind_(Kind::Number) {
+    ::new (&n_) Data::Scientific::Scientific(std::move(n));
+  }
+  explicit Value(bool b) noexcept : kind_(Kind::Bool), b_(b) {}
+  explicit Value(std::nullptr_t) noexcept : kind_(Kind::Null) {}
+
+  Value(const Value& o) : kind_(Kind::Null) { copyFrom(o); }
+  Value(Value&& o) noexcept : kind_(Kind::Null) { moveFrom(std::move(o)); }
+  Value& operator=(const Value& o) {
+    if (this != &o) {
+      Value tmp(o);
+      destroy();
+      moveFrom(std::move(tmp));
+    }
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    if (this != &o) {
+      Value tmp(std::move(o));
+      destroy();
+      moveFrom(std::move(tmp));
+    }
+    return *this;
+  }
+  ~Value() { destroy(); }
+
+  Kind kind() const noexcept { return kind_; }
+  // The payload of that kind, or null for a value of another kind.
+  const Object* asObject() const noexcept { return kind_ == Kind::Object ? &o_ : nullptr; }
+  const Array* asArray() const noexcept { return kind_ == Kind::Array ? &a_ : nullptr; }
+  const ::Data::Text::Text* asString() const noexcept { return kind_ == Kind::String ? &s_ : nullptr; }
+  const Data::Scientific::Scientific* asNumber() const noexcept { return kind_ == Kind::Number ? &n_ : nullptr; }
+  const bool* asBool() const noexcept { return kind_ == Kind::Bool ? &b_ : nullptr; }
+  bool isNull() const noexcept { return kind_ == Kind::Null; }
+
+  // Structural equality (numbers by value, objects member by member, arrays
+  // element by element, forcing them). Constant stack at any depth.
+  friend ARRAYCORE_API bool operator==(const Value& a, const Value& b);
+
+ private:
+  void copyFrom(const Value& o) {
+    switch (o.kind_) {
+      case Kind::Object: ::new (&o_) Object(o.o_); break;
+      case Kind::Array: ::new (&a_) Array(o.a_); break;
+      case Kind::String: ::new (&s_) ::Data::Text::Text(o.s_); break;
+      case Kind::Number: ::new (&n_) Data::Scientific::Scientific(o.n_); break;
+      case Kind::Bool: b_ = o.b_; break;
+      case Kind::Null: break;
+    }
+    kind_ = o.kind_;
+  }
+  void moveFrom(Value&& o) noexcept {
+    switch (o.kind_) {
+      case Kind::Object: ::new (&o_) Object(std::move(o.o_)); break;
+      case Kind::Array: ::new (&a_) Array(std::move(o.a_)); break;
+      case Kind::String: ::new (&s_) ::Data::Text::Text(std::move(o.s_)); break;
+      case Kind::Number: ::new (&n_) Data::Scientific::Scientific(std::move(o.n_)); break;
+      case Kind::Bool: b_ = o.b_; break;
+      case Kind::Null: break;
+    }
+    kind_ = o.kind_;
+  }
+  void destroy() noexcept {
+    switch (kind_) {
+      case Kind::Object: o_.~Object(); break;
+      case Kind::Array: a_.~Array(); break;
+      case Kind::String: s_.~Text(); break;
+      case Kind::Number: n_.~Scientific(); break;
+      case Kind::Bool:
+      case Kind::Null: break;
+    }
+    kind_ = Kind::Null;
+  }
+
+  Kind kind_;
+  union {
+    Object o_;
+    Array a_;
+    ::Data::Text::Text s_;
+    Data::Scientific::Scientific n_;
+    bool b_;
+  };
+};
+
+namespace detail {
+// The shared members of an object, in ascending key order.
+struct ObjectNode {
+  Int refs = 1;
+  ObjectNode* next = nullptr;  // on the release queue
+  std::vector<Member> members;
+};
+// Sorts by key, keeping the last of equal keys.
+ARRAYCORE_API void normaliseMembers(std::vector<Member>& ms);
+}  // namespace detail
+
+inline Object Object::fromList(std::vector<Member> ms) {
+  Object o;
+  if (ms.empty()) return o;
+  detail::normaliseMembers(ms);
+  o.node_ = new detail::ObjectNode{1, nullptr, std::move(ms)};
+  return o;
+}
+inline Object::Object(std::initializer_list<Member> ms) : Object(fromList(std::vector<Member>(ms))) {}
+inline Object::Object(const Object& o) noexcept : node_(o.node_) {
+  if (node_) ++node_->refs;
+}
+inline Int Object::size() const noexcept { return node_ ? static_cast<Int>(node_->members.size()) : 0; }
+inline const Member* Object::begin() const noexcept { return node_ ? node_->members.data() : nullptr; }
+inline const Member* Object::end() const noexcept {
+  return node_ ? node_->members.data() + node_->members.size() : nullptr;
+}
+
+// A JSON array of these values, in order. One allocation for the storage.
+inline Array arrayOf(std::vector<Value> xs) {
+  const Int n = static_cast<Int>(xs.size());
+  auto m = Data::Primitive::MutableArray<Value>::newArray(n);
+  for (Int i = 0; i < n; ++i) m.write(i, Platform::Lazy<Value>::value(std::move(xs[static_cast<std::size_t>(i)])));
+  return Data::Vector::fromArray(Data::Primitive::unsafeFreezeArray(std::move(m)));
+}
+inline Array arrayOf(std::initializer_list<Value> xs) { return arrayOf(std::vector<Value>(xs)); }
+
+// Element i (0 <= i < a.length) of a JSON array, forced: the element at slot
+// offset + i of the storage; an unwritten slot is the uninitialised element.
+inline const Value& elementAt(const Array& a, Int i) {
+  const Platform::Lazy<Value>& h = a.array.index(a.offset + i);
+  if (h.empty()) [[unlikely]]
+    std::rethrow_exception(Data::Vector::Mutable::uninitialisedError());
+  return h.get();
+}
+
+}  // namespace Data::Json

@@ -1,0 +1,185 @@
+#include <Data/Json/Value.hpp>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <Data/Json/Text.hpp>
+#include <Data/Json/ToJSON.hpp>
+#include <Data/Text.hpp>
+#include <Data/Text/Builder.hpp>
+#include <Data/Vector.hpp>
+#include <Platform/Error.hpp>
+#include <Platform/Int.hpp>
+#include <Platform/Lazy.hpp>
+
+namespace {
+
+using Data::Json::Object;
+using Data::Json::Value;
+using Data::Json::toJSON;
+using Data::Json::Text::encode;
+using Data::Text::Text;
+using Platform::Int;
+
+std::string invalidUtf8Message(const std::string& bytes) {
+  try {
+    Text t(bytes);
+    return "accepted";
+  } catch (const Platform::Error& e) {
+    return e.message();
+  }
+}
+
+TEST(Text, RefusesInvalidUtf8NamingTheByte) {
+  struct Case {
+    std::string bytes;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"ab\xff", "Data.Text: invalid UTF-8 at byte 2"},
+      {"\xc0\x80", "Data.Text: invalid UTF-8 at byte 0"},              // overlong NUL
+      {"x\xe0\x80\xaf", "Data.Text: invalid UTF-8 at byte 1"},         // overlong '/'
+      {"\xed\xa0\x80", "Data.Text: invalid UTF-8 at byte 0"},          // a surrogate
+      {"\xf4\x90\x80\x80", "Data.Text: invalid UTF-8 at byte 0"},      // above U+10FFFF
+      {"ok\xe2\x82", "Data.Text: invalid UTF-8 at byte 2"},            // cut short
+      {"12345678\x80", "Data.Text: invalid UTF-8 at byte 8"},          // a lone continuation byte
+      {"\xc3\xa9\xc3", "Data.Text: invalid UTF-8 at byte 2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(invalidUtf8Message(c.bytes), c.message);
+  const std::vector<std::string> valid = {"",         "plain",        "\xc3\xa9t\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+                                         "\xf4\x8f\xbf\xbf", "\xed\x9f\xbf", std::string("nul\0inside", 11)};
+  for (const std::string& ok : valid)
+    EXPECT_EQ(invalidUtf8Message(ok), "accepted") << ok;
+  // Conversions of strings check too.
+  EXPECT_THROW(toJSON(std::string("\xfe")), Platform::Error);
+  EXPECT_THROW(Value(Object{{"\x80", Value()}}), Platform::Error);
+}
+
+TEST(CompactEncoder, WritesStringsWithTheirEscapes) {
+  struct Case {
+    std::string in;
+    const char* out;
+  };
+  const std::vector<Case> cases = {
+      {"", R"("")"},
+      {"say \"hi\"", R"("say \"hi\"")"},
+      {"back\\slash", R"("back\\slash")"},
+      {"a\nb\rc\td", R"("a\nb\rc\td")"},
+      {std::string("\0\x01\x1f\x7f", 4), "\"\\u0000\\u0001\\u001f\x7f\""},
+      {"\x08\x0c", R"("\u0008\u000c")"},
+      {"/ stays", R"("/ stays")"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+      {"long run of plain text then \"", R"("long run of plain text then \"")"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(encode(c.in), c.out);
+}
+
+TEST(CompactEncoder, WritesEveryKindWithoutSpaces) {
+  const Value v(Object{{"b", toJSON(std::vector<int>{1, 2})},
+                       {"a", Value(Object{})},
+                       {"c", toJSON(true)},
+                       {"d", Value()},
+                       {"e", Value(Data::Json::arrayOf({}))},
+                       {"f", toJSON(2.5)}});
+  EXPECT_EQ(encode(v), R"({"a":{},"b":[1,2],"c":true,"d":null,"e":[],"f":2.5})");
+  EXPECT_EQ(encode(false), "false");
+  std::string viaBuilder;
+  Data::Json::Text::encodeToTextBuilder(v).runInto(viaBuilder);
+  EXPECT_EQ(viaBuilder, encode(v));
+}
+
+TEST(ToJSON, ConvertsTheUsualTypes) {
+  EXPECT_EQ(encode(-42), "-42");
+  EXPECT_EQ(encode(static_cast<unsigned long long>(18446744073709551615ull)), "18446744073709551615");
+  EXPECT_EQ(encode(static_cast<short>(-7)), "-7");
+  EXPECT_EQ(encode(mpz_class("-123456789012345678901234567890")), "-123456789012345678901234567890");
+  EXPECT_EQ(encode(0.1), "0.1");
+  EXPECT_EQ(encode(1e21), "1000000000000000000000");
+  EXPECT_EQ(encode(1.5e-7), "1.5e-7");
+  EXPECT_EQ(encode(0.1f), "0.1");
+  EXPECT_EQ(encode(std::numeric_limits<double>::quiet_NaN()), "null");
+  EXPECT_EQ(encode(-std::numeric_limits<double>::infinity()), "null");
+  EXPECT_EQ(encode("text"), R"("text")");
+  EXPECT_EQ(encode(std::string_view("view")), R"("view")");
+  EXPECT_EQ(encode(Text("t")), R"("t")");
+  EXPECT_EQ(encode(std::optional<int>()), "null");
+  EXPECT_EQ(encode(std::optional<int>(3)), "3");
+  EXPECT_EQ(encode(std::vector<std::optional<bool>>{true, std::nullopt}), "[true,null]");
+  EXPECT_EQ(encode(std::map<std::string, std::vector<int>>{{"z", {}}, {"y", {1}}}), R"({"y":[1],"z":[]})");
+}
+
+TEST(ToJSON, BoxedArraysConvertEachElementWhenItIsUsed) {
+  int runs = 0;
+  auto v = Data::Vector::generate(4, [&](Int i) {
+    ++runs;
+    return i * 10;
+  });
+  const auto slice = Data::Vector::slice(1, 2, v);
+  const Value j = toJSON(slice);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(encode(j), "[10,20]");
+  EXPECT_EQ(runs, 2);
+  // An unwritten slot is the uninitialised element.
+  auto m = Data::Vector::Mutable::new_<int>(1);
+  const Value u = toJSON(Data::Vector::unsafeFreeze(m));
+  try {
+    encode(u);
+    ADD_FAILURE() << "no error";
+  } catch (const Platform::Error& e) {
+    EXPECT_EQ(e.message(),
+              "Data.Vector.Mutable: uninitialised element. If you are trying to compact a vector, use the "
+              "'Data.Vector.force' function to remove uninitialised elements from the underlying array.");
+  }
+}
+
+TEST(Object, KeepsMembersInKeyOrderWithTheLastOfEqualKeys) {
+  Object o{{"b", toJSON(1)}, {"a", toJSON(2)}, {"b", toJSON(3)}};
+  ASSERT_EQ(o.size(), 2);
+  EXPECT_EQ(o.begin()->first, Text("a"));
+  EXPECT_EQ(encode(*o.find("b")), "3");
+  EXPECT_EQ(o.find("c"), nullptr);
+  Object copy = o;
+  copy.insert("aa", toJSON(4));
+  copy.insert("a", toJSON(5));
+  EXPECT_EQ(encode(copy), R"({"a":5,"aa":4,"b":3})");
+  EXPECT_EQ(encode(o), R"({"a":2,"b":3})");  // the copy did not write through
+  // Keys order by code point: "Z" < "a" < "é".
+  EXPECT_EQ(encode(Object{{"\xc3\xa9", Value()}, {"a", Value()}, {"Z", Value()}}),
+            "{\"Z\":null,\"a\":null,\"\xc3\xa9\":null}");
+}
+
+TEST(Value, EqualityIsStructuralWithNumbersByValue) {
+  using Data::Scientific::Scientific;
+  EXPECT_EQ(Value(Scientific(mpz_class(100), -2)), toJSON(1));
+  EXPECT_NE(toJSON(1), toJSON(true));
+  EXPECT_NE(toJSON(std::vector<int>{1, 2}), toJSON(std::vector<int>{1}));
+  EXPECT_EQ(Value(Object{{"k", toJSON(std::vector<int>{1})}}), Value(Object{{"k", toJSON(std::vector<double>{1.0})}}));
+  EXPECT_NE(Value(Object{{"k", Value()}}), Value(Object{{"j", Value()}}));
+}
+
+// A value nested n levels deep: arrays and objects in turn.
+Value deep(Int n) {
+  Value v = toJSON(0);
+  for (Int i = 0; i < n; ++i) {
+    if (i % 2) v = Value(Object{{"k", std::move(v)}});
+    else v = Value(Data::Json::arrayOf({std::move(v)}));
+  }
+  return v;
+}
+
+TEST(Value, DeepNestingIsCopiedComparedEncodedAndReleasedInConstantStack) {
+  const Int n = 1000000;
+  Value a = deep(n);
+  const Value b = a;  // O(1)
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a, deep(n));
+  const std::string text = encode(a);
+  EXPECT_EQ(text.size(), static_cast<std::size_t>(n / 2 * 2 + n / 2 * 6 + 1));
+  a = Value();
+}
+
+}  // namespace
