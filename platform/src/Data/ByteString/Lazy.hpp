@@ -7,6 +7,7 @@
 // Threads: a byte string and its copies share one producer and belong to one
 // thread at a time.
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -43,7 +44,7 @@ class ByteString {
   }
 
   // Chunk i, produced now if it is the first time it is reached; null past
-  // the end.
+  // the end. The chunk lives as long as the byte string.
   const std::string* chunk(Platform::Int i) const {
     State& s = *s_;
     while (static_cast<std::size_t>(i) >= s.chunks.size() && !s.done) {
@@ -80,7 +81,7 @@ class ByteString {
  private:
   struct State {
     Producer next;
-    std::vector<std::string> chunks;
+    std::deque<std::string> chunks;  // stable: a chunk stays where it was handed out
     bool done = true;
     std::exception_ptr error;
   };
