@@ -1,6 +1,7 @@
 #include <Data/Json/Layout.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -18,7 +19,13 @@ using Platform::Ordering;
 // written when the writer goes.
 class Out {
  public:
-  explicit Out(std::string& s) : s_(s) { reopen(s.size()); }
+  // The room is what the string already holds in reserve (at least a little).
+  explicit Out(std::string& s) : s_(s) {
+    const std::size_t used = s.size();
+    s_.resize(std::max(s_.capacity(), used + 256));
+    p_ = s_.data() + used;
+    e_ = s_.data() + s_.size();
+  }
   ~Out() { s_.resize(size()); }
   Out(const Out&) = delete;
   Out& operator=(const Out&) = delete;
@@ -29,7 +36,7 @@ class Out {
     if (static_cast<std::size_t>(e_ - p_) >= n) [[likely]]
       return;
     const std::size_t used = size();
-    s_.resize(std::max(used + n, s_.size() * 2));
+    s_.resize(std::max(used + n, std::min(s_.size() * 2, used + (std::size_t{1} << 20))));
     p_ = s_.data() + used;
     e_ = s_.data() + s_.size();
   }
@@ -65,8 +72,10 @@ class Out {
   }
 
  private:
+  // Only a little room at a time: the room is zero-filled, and text written
+  // through the string (numbers, custom writers) reopens often.
   void reopen(std::size_t used) {
-    s_.resize(std::max<std::size_t>(s_.capacity(), used + 256));
+    s_.resize(used + 256);
     p_ = s_.data() + used;
     e_ = s_.data() + s_.size();
   }
@@ -105,6 +114,14 @@ inline char* writeEscaped(char* p, unsigned char c) noexcept {
   return p;
 }
 
+// The bytes that take an escape: below 0x20, '"' and '\\'.
+constexpr auto escaped = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
+  t['"'] = t['\\'] = true;
+  return t;
+}();
+
 void writeString(const ::Data::Text::Text& t, Out& out) {
   const auto* s = reinterpret_cast<const unsigned char*>(t.utf8().data());
   const std::size_t n = t.utf8().size();
@@ -125,7 +142,7 @@ void writeString(const ::Data::Text::Text& t, Out& out) {
     const std::size_t stop = std::min(n, i + 8);
     for (; i < stop; ++i) {
       const unsigned char c = s[i];
-      if (c < 0x20 || c == '"' || c == '\\') p = writeEscaped(p, c);
+      if (escaped[c]) [[unlikely]] p = writeEscaped(p, c);
       else *p++ = static_cast<char>(c);
     }
   }
@@ -133,25 +150,99 @@ void writeString(const ::Data::Text::Text& t, Out& out) {
   out.advance(p);
 }
 
-void writeNumber(const Scientific& x, Out& out) {
+// Generic notation of -mag or mag times 10^e, e < 0, mag > 0, written into
+// p (room for 48 bytes): the common decimals, without allocating.
+char* writeGenericSmall(char* p, bool negative, std::uint64_t mag, Int e) {
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, mag).ptr;
+  const Int n = end - digits;
+  while (end - digits > 1 && end[-1] == '0') --end;
+  const Int k = end - digits;
+  const Int point = n + e;  // no overflow: e < 0 and n <= 20
+  if (negative) *p++ = '-';
+  if (point < 0 || point > 7) {
+    *p++ = digits[0];
+    *p++ = '.';
+    if (k == 1) {
+      *p++ = '0';
+    } else {
+      std::memcpy(p, digits + 1, static_cast<std::size_t>(k - 1));
+      p += k - 1;
+    }
+    *p++ = 'e';
+    return std::to_chars(p, p + 24, point - 1).ptr;
+  }
+  if (point == 0) {
+    *p++ = '0';
+    *p++ = '.';
+  } else if (point >= k) {
+    std::memcpy(p, digits, static_cast<std::size_t>(k));
+    p += k;
+    std::memset(p, '0', static_cast<std::size_t>(point - k));
+    p += point - k;
+    *p++ = '.';
+    *p++ = '0';
+    return p;
+  } else {
+    std::memcpy(p, digits, static_cast<std::size_t>(point));
+    p += point;
+    *p++ = '.';
+    std::memcpy(p, digits + point, static_cast<std::size_t>(k - point));
+    return p + (k - point);
+  }
+  std::memcpy(p, digits, static_cast<std::size_t>(k));
+  return p + k;
+}
+
+// The compact form; true when it was written here (coefficients of one
+// limb below 2^63), false when it needs the general writer.
+bool writeNumberFast(const Scientific& x, Out& out) {
   const mpz_srcptr c = x.coefficient().get_mpz_t();
   const Platform::Int e = x.base10Exponent();
-  if (e >= 0 && mpz_fits_slong_p(c)) {
-    const long v = mpz_get_si(c);
-    if (v == 0) {
-      out.put('0');
-      return;
-    }
-    if (e <= 64) {
-      char* p = out.room(24 + static_cast<std::size_t>(e));
-      p = std::to_chars(p, p + 24, v).ptr;
-      std::memset(p, '0', static_cast<std::size_t>(e));
-      out.advance(p + e);
-      return;
-    }
+  const int limbs = c->_mp_size;
+  if (limbs > 1 || limbs < -1 || e > 64) return false;
+  const std::uint64_t mag = limbs == 0 ? 0 : static_cast<std::uint64_t>(c->_mp_d[0]);
+  if (mag > static_cast<std::uint64_t>(Platform::maxInt)) return false;
+  if (mag == 0) {
+    if (e >= 0) out.put('0');
+    else out.put("0.0", 3);
+    return true;
   }
-  out.viaString([&](std::string& s) { appendNumber(x, s); });
+  if (e >= 0) {
+    char* p = out.room(24 + static_cast<std::size_t>(e));
+    if (limbs < 0) *p++ = '-';
+    p = std::to_chars(p, p + 24, mag).ptr;
+    std::memset(p, '0', static_cast<std::size_t>(e));
+    out.advance(p + e);
+    return true;
+  }
+  out.advance(writeGenericSmall(out.room(48), limbs < 0, mag, e));
+  return true;
 }
+
+void writeNumber(const Scientific& x, Out& out) {
+  if (!writeNumberFast(x, out)) out.viaString([&](std::string& s) { appendNumber(x, s); });
+}
+
+// A short literal of the layout, padded so that it is copied as one fixed
+// block (no call per separator).
+struct Piece {
+  char bytes[16] = {};
+  std::size_t size = 0;
+  std::string text;  // when longer than the block
+  explicit Piece(std::string t = {}) : size(t.size()), text(std::move(t)) {
+    if (size <= sizeof bytes) std::memcpy(bytes, text.data(), size);
+  }
+  void put(Out& out) const {
+    if (size > sizeof bytes) [[unlikely]] {
+      out.put(text);
+      return;
+    }
+    char* p = out.room(sizeof bytes);
+    std::memcpy(p, bytes, sizeof bytes);
+    out.advance(p + size);
+  }
+};
 
 // One open array or object.
 struct Frame {
@@ -175,22 +266,29 @@ struct Machine::State {
   bool started = false;
   bool finished = false;
   // The indent unit as a run of one repeated character, when it is one.
-  char indentChar = 0;
+  char indentPad[32] = {};
   std::size_t indentLen = 0;
   bool indentUniform = true;
+  Piece newline, keyValSep, sepLine;  // sepLine: the item separator, then the line break
 
   void indent(Out& out, std::size_t level) {
-    if (style.indent.empty() || level == 0) return;
+    if (indentLen == 0 || level == 0) return;
     if (indentUniform) {
-      out.fill(indentChar, indentLen * level);
+      const std::size_t n = indentLen * level;
+      char* p = out.room(n + sizeof indentPad);
+      for (std::size_t i = 0; i < n; i += sizeof indentPad) std::memcpy(p + i, indentPad, sizeof indentPad);
+      out.advance(p + n);
     } else {
       for (std::size_t i = 0; i < level; ++i) out.put(style.indent);
     }
   }
 
   void number(const Scientific& x, Out& out) {
-    if (!style.number) writeNumber(x, out);
-    else out.viaString([&](std::string& s) { style.number(x, s); });
+    if (!style.number) {
+      writeNumber(x, out);
+    } else if (!(style.compactWhenSmall && x.base10Exponent() <= 0 && writeNumberFast(x, out))) {
+      out.viaString([&](std::string& s) { style.number(x, s); });
+    }
   }
 
   // Starts the next item of the top frame, which has one.
@@ -202,7 +300,7 @@ struct Machine::State {
     const Member* m = f.sorted ? f.order[static_cast<std::size_t>(f.next)] : f.members + f.next;
     ++f.next;
     writeString(m->first, out);
-    out.put(style.keyValSep);
+    keyValSep.put(out);
     pending = &m->second;
   }
 
@@ -241,7 +339,7 @@ struct Machine::State {
         f.object = false;
         f.array = &a;
         f.count = a.length;
-        out.put(style.newline);
+        newline.put(out);
         indent(out, depth);
         enterItem(f, out);
         return;
@@ -263,7 +361,7 @@ struct Machine::State {
           sortMembers(f.order, style.compare);
           f.sorted = true;
         }
-        out.put(style.newline);
+        newline.put(out);
         indent(out, depth);
         enterItem(f, out);
         return;
@@ -275,10 +373,16 @@ struct Machine::State {
 Machine::Machine(Style style, Value root) : s_(std::make_unique<State>()) {
   s_->style = std::move(style);
   s_->root = std::move(root);
-  const std::string& u = s_->style.indent;
+  const Style& st = s_->style;
+  const std::string& u = st.indent;
   s_->indentLen = u.size();
-  s_->indentChar = u.empty() ? ' ' : u[0];
-  s_->indentUniform = std::all_of(u.begin(), u.end(), [&](char c) { return c == s_->indentChar; });
+  if (!u.empty()) {
+    std::memset(s_->indentPad, u[0], sizeof s_->indentPad);
+    s_->indentUniform = std::all_of(u.begin(), u.end(), [&](char c) { return c == u[0]; });
+  }
+  s_->newline = Piece(st.newline);
+  s_->keyValSep = Piece(st.keyValSep);
+  s_->sepLine = Piece(st.itemSep + st.newline);
 }
 Machine::~Machine() = default;
 Machine::Machine(Machine&&) noexcept = default;
@@ -304,14 +408,13 @@ bool Machine::run(std::string& str, std::size_t until) {
     }
     Frame& f = s.frames[s.depth - 1];
     if (f.next < f.count) {
-      out.put(s.style.itemSep);
-      out.put(s.style.newline);
+      s.sepLine.put(out);
       s.indent(out, s.depth);
       s.enterItem(f, out);
     } else {
       const bool object = f.object;
       --s.depth;
-      out.put(s.style.newline);
+      s.newline.put(out);
       s.indent(out, s.depth);
       out.put(object ? '}' : ']');
     }

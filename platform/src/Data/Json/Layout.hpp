@@ -43,6 +43,10 @@ struct Style {
   std::string itemSep = ",";
   std::string keyValSep = ":";
   NumberWriter number;      // empty: the compact form (appendNumber)
+  // With a number writer: numbers whose coefficient fits an Int and whose
+  // exponent is not positive are written in the compact form without it (for
+  // writers that agree on those).
+  bool compactWhenSmall = false;
   Compare compare;          // empty: members in ascending key order
 };
 

@@ -45,22 +45,25 @@ void writeGeneric(const Number& x, std::string& out) {
 }
 
 Layout::Style styleOf(const Config& conf) {
-  Layout::Style s;
+  Layout::Style s;  // "," between items, ":" between key and value
+  // The unit is empty for every n <= 0; the line break and the space after
+  // the colon go only for n = 0.
+  const bool oneLine = std::holds_alternative<Spaces>(conf.confIndent) && std::get<Spaces>(conf.confIndent).n == 0;
   if (const auto* sp = std::get_if<Spaces>(&conf.confIndent)) {
-    if (sp->n > 0) s.indent.assign(static_cast<std::size_t>(sp->n), ' ');
-    s.newline = sp->n == 0 ? "" : "\n";
-    s.keyValSep = sp->n == 0 ? ":" : ": ";
+    if (sp->n > 0) s.indent.append(static_cast<std::size_t>(sp->n), ' ');
   } else {
-    s.indent = "\t";
-    s.newline = "\n";
-    s.keyValSep = ": ";
+    s.indent.push_back('\t');
   }
-  s.itemSep = ",";
+  if (!oneLine) {
+    s.newline.push_back('\n');
+    s.keyValSep.push_back(' ');
+  }
   std::visit(
       [&](const auto& f) {
         using F = std::decay_t<decltype(f)>;
         if constexpr (std::is_same_v<F, Generic>) {
           s.number = writeGeneric;
+          s.compactWhenSmall = true;  // within the bounds: |c| < 2^63, e <= 0
         } else if constexpr (std::is_same_v<F, Scientific>) {
           s.number = [](const Number& x, std::string& out) { appendScientific(FPFormat::Exponent, x, out); };
         } else if constexpr (std::is_same_v<F, Decimal>) {
@@ -100,7 +103,7 @@ namespace detail {
   };
   auto run = std::make_shared<Run>(Run{Layout::Machine(styleOf(conf), std::move(v)), conf.confTrailingNewline});
   return ::Data::ByteString::Lazy::ByteString::fromProducer([run](std::string& out) {
-    out.reserve(run->chunk + 64);
+    out.reserve(run->chunk + 4096);
     const bool done = run->machine.run(out, run->chunk);
     run->chunk = laterChunk;
     if (!done) return true;
