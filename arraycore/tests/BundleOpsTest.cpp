@@ -603,13 +603,14 @@ TEST(BundleSearches, PairsAreFormedAThenB) {
 TEST(BundleSearches, CmpByIsLexicographicAndIgnoresHints) {
   struct Case {
     std::vector<int> a, b;
-    std::strong_ordering answer;
+    Platform::Ordering answer;
   };
+  using Platform::Ordering;
   const std::vector<Case> cases = {
-      {{1, 2}, {1, 2, 0}, std::strong_ordering::less},
-      {{1, 2, 0}, {1, 2}, std::strong_ordering::greater},
-      {{1, 3}, {1, 2, 9}, std::strong_ordering::greater},
-      {{}, {}, std::strong_ordering::equal},
+      {{1, 2}, {1, 2, 0}, Ordering::LT},
+      {{1, 2, 0}, {1, 2}, Ordering::GT},
+      {{1, 3}, {1, 2, 9}, Ordering::GT},
+      {{}, {}, Ordering::EQ},
   };
   for (const Case& c : cases)
     EXPECT_EQ(B::cmpBy([](int x, int y) { return x <=> y; }, streams::bundleOf<Vec>(c.a, SZ::Exact(Int{3})),

@@ -13,46 +13,11 @@ namespace detail {
 constexpr Int clampCount(Int n) noexcept { return n > 0 ? n : 0; }
 
 // The step of an appended stream: a's states on the left, b's on the right.
-// When a ends, one Skip moves over to b's start.
-template <class C, class SA, class SB, class StA, class StB>
+// When a ends, one Skip moves over to b's start. Each element (or chunk) of
+// either side is given as a K. The element streams and the chunk streams of
+// an append are both made this way.
+template <class C, class K, class StA, class StB>
 struct AppendStep {
-  using St = std::variant<SA, SB>;
-  StA a;
-  StB b;
-  auto operator()(const St& st) const {
-    using E = typename StA::Elem;
-    using Out = Step<E, St>;
-    if (st.index() == 0)
-      return C::bind(a.step(std::get<0>(st)), [this](auto&& r) {
-        switch (r.tag()) {
-          case StepTag::Yield:
-            return C::pure(Out::yield(std::move(r).elem(), St(std::in_place_index<0>, std::move(r).state())));
-          case StepTag::Skip:
-            return C::pure(Out::skip(St(std::in_place_index<0>, std::move(r).state())));
-          default:
-            return C::pure(Out::skip(St(std::in_place_index<1>, b.start)));
-        }
-      });
-    return C::bind(b.step(std::get<1>(st)), [](auto&& r) {
-      switch (r.tag()) {
-        case StepTag::Yield:
-          return C::pure(Out::yield(E(std::move(r).elem()), St(std::in_place_index<1>, std::move(r).state())));
-        case StepTag::Skip:
-          return C::pure(Out::skip(St(std::in_place_index<1>, std::move(r).state())));
-        default:
-          return C::pure(Out::done());
-      }
-    });
-  }
-};
-
-// The chunk stream of an append: the chunks of a, then those of b, each as
-// it was. Two different chunk kinds meet in a variant.
-template <class C, class StA, class StB>
-struct AppendChunks {
-  using KA = typename StA::Elem;
-  using KB = typename StB::Elem;
-  using K = std::conditional_t<std::is_same_v<KA, KB>, KA, std::variant<KA, KB>>;
   using St = std::variant<typename StA::State, typename StB::State>;
   StA a;
   StB b;
@@ -81,6 +46,10 @@ struct AppendChunks {
     });
   }
 };
+
+// The chunk of an append: two different chunk kinds meet in a variant.
+template <class KA, class KB>
+using EitherChunk = std::conditional_t<std::is_same_v<KA, KB>, KA, std::variant<KA, KB>>;
 
 }  // namespace detail
 
@@ -177,9 +146,9 @@ template <ABundle A, ABundle B>
   requires std::is_same_v<typename A::Context, typename B::Context>
 auto append(const A& a, const B& b) {
   using C = typename A::Context;
-  using ES = detail::AppendStep<C, typename A::ElemStream::State, typename B::ElemStream::State,
-                                typename A::ElemStream, typename B::ElemStream>;
-  using CS = detail::AppendChunks<C, typename A::ChunkStream, typename B::ChunkStream>;
+  using ES = detail::AppendStep<C, typename A::Elem, typename A::ElemStream, typename B::ElemStream>;
+  using CS = detail::AppendStep<C, detail::EitherChunk<typename A::ChunkStream::Elem, typename B::ChunkStream::Elem>,
+                                typename A::ChunkStream, typename B::ChunkStream>;
   auto elems = makeStream<C>(ES{a.sElems, b.sElems}, typename ES::St(std::in_place_index<0>, a.sElems.start));
   auto chunks = makeStream<C>(CS{a.sChunks, b.sChunks}, typename CS::St(std::in_place_index<0>, a.sChunks.start));
   auto hint = [sa = a.sizeFn, sb = b.sizeFn] { return sa() + sb(); };

@@ -8,9 +8,11 @@
 
 namespace Data::Vector::Fusion::Bundle::Monadic {
 
-// The elements for which the action p x answers true.
-template <ABundle B, class P>
-auto filterM(P p, const B& b) {
+namespace detail {
+// The elements for which the action p x answers true; at the first false one
+// the stream skips it, or ends when StopAtFalse. The hint becomes a bound.
+template <bool StopAtFalse, ABundle B, class P>
+auto keepWhere(P p, const B& b) {
   using C = typename B::Context;
   using S = typename B::ElemStream::State;
   using E = typename B::Elem;
@@ -21,13 +23,21 @@ auto filterM(P p, const B& b) {
           E x = std::forward<decltype(x0)>(x0);
           S next = std::forward<decltype(next0)>(next0);
           return C::bind(Platform::call(p, x), [&](bool keep) {
-            return C::pure(keep ? Out::yield(std::move(x), std::move(next)) : Out::skip(std::move(next)));
+            if (keep) return C::pure(Out::yield(std::move(x), std::move(next)));
+            return C::pure(StopAtFalse ? Out::done() : Out::skip(std::move(next)));
           });
         });
       },
       b.sElems.start);
   auto hint = [sf = b.sizeFn] { return SizeHint::toMax(sf()); };
   return fromStream<typename B::Vec>(std::move(elems), std::move(hint));
+}
+}  // namespace detail
+
+// The elements for which the action p x answers true.
+template <ABundle B, class P>
+auto filterM(P p, const B& b) {
+  return detail::keepWhere<false>(std::move(p), b);
 }
 
 // The elements that satisfy p.
@@ -63,23 +73,7 @@ auto mapMaybeM(F f, const B& b) {
 // element is pulled and tested, and the input is not stepped again.
 template <ABundle B, class P>
 auto takeWhileM(P p, const B& b) {
-  using C = typename B::Context;
-  using S = typename B::ElemStream::State;
-  using E = typename B::Elem;
-  using Out = Step<E, S>;
-  auto elems = makeStream<C>(
-      [in = b.sElems, p = std::move(p)](const S& s) {
-        return detail::passStep<C, Out>(in, s, [&p](auto&& x0, auto&& next0) {
-          E x = std::forward<decltype(x0)>(x0);
-          S next = std::forward<decltype(next0)>(next0);
-          return C::bind(Platform::call(p, x), [&](bool keep) {
-            return C::pure(keep ? Out::yield(std::move(x), std::move(next)) : Out::done());
-          });
-        });
-      },
-      b.sElems.start);
-  auto hint = [sf = b.sizeFn] { return SizeHint::toMax(sf()); };
-  return fromStream<typename B::Vec>(std::move(elems), std::move(hint));
+  return detail::keepWhere<true>(std::move(p), b);
 }
 
 // The longest prefix whose elements satisfy p.

@@ -43,17 +43,6 @@ void evaluate(const X& x) {
   if constexpr (Platform::IsLazy<X>) x.force();
 }
 
-// f applied to the arguments as an accumulator of type A: a deferred
-// application for a deferred A (it shares the one copy of f), computed at once
-// otherwise.
-template <class A, class F, class... X>
-A applyAcc(const Platform::Shared<F>& f, const X&... x) {
-  if constexpr (Platform::IsLazy<A>)
-    return Platform::deferCall<typename A::value_type>(f, x...);
-  else
-    return A(Platform::call(f.get(), x...));
-}
-
 // The onYield of a left fold: the action f acc x gives the new accumulator,
 // evaluated at once when Primed. In a context whose actions may fail, the
 // walk goes on with f's action.
@@ -108,7 +97,7 @@ auto foldl1With(const F& f, EndedEarly form, const B& b) -> typename B::Context:
 // A plain f as the action that wraps f acc x as an accumulator of type A.
 template <class C, class A, class F>
 auto wrapAcc(F f) {
-  return [f = Platform::Shared<F>(std::move(f))](const A& acc, const auto& x) { return C::pure(applyAcc<A>(f, acc, x)); };
+  return [f = Platform::Shared<F>(std::move(f))](const A& acc, const auto& x) { return C::pure(applyToSlot<A>(f, acc, x)); };
 }
 
 }  // namespace detail

@@ -1,9 +1,8 @@
 #pragma once
 // Comparing two bundles element by element, and searching one for a value,
 // an element or its position. Each stops as soon as its answer is known.
-#include <compare>
-
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Core.hpp>
+#include <Platform/Ordering.hpp>
 
 namespace Data::Vector::Fusion::Bundle::Monadic {
 
@@ -97,21 +96,20 @@ auto eqBy(Eq eq, const A& a, const B& b) -> typename A::Context::template M<bool
       [] { return false; }, [](bool bLonger) { return !bLonger; });
 }
 
-// The lexicographic order of a and b under cmp (whose answer compares with 0
-// as an ordering does); of two bundles that agree as far as the shorter goes,
-// the shorter is the smaller.
+// The lexicographic order of a and b under cmp (which answers an Ordering or
+// a C++ total ordering); of two bundles that agree as far as the shorter
+// goes, the shorter is the smaller.
 template <ABundle A, ABundle B, class Cmp>
-auto cmpBy(Cmp cmp, const A& a, const B& b) -> typename A::Context::template M<std::strong_ordering> {
-  using O = std::strong_ordering;
+auto cmpBy(Cmp cmp, const A& a, const B& b) -> typename A::Context::template M<Platform::Ordering> {
+  using O = Platform::Ordering;
   return detail::pairwise<O>(
       a, b,
       [cmp = std::move(cmp)](const auto& x, const auto& y) -> std::optional<O> {
-        const auto r = Platform::call(cmp, x, y);
-        if (r < 0) return O::less;
-        if (r > 0) return O::greater;
-        return std::nullopt;
+        const O r = Platform::toOrdering(Platform::call(cmp, x, y));
+        if (r == O::EQ) return std::nullopt;
+        return r;
       },
-      [] { return O::greater; }, [](bool bLonger) { return bLonger ? O::less : O::equal; });
+      [] { return O::GT; }, [](bool bLonger) { return bLonger ? O::LT : O::EQ; });
 }
 
 namespace detail {
