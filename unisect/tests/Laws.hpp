@@ -1,7 +1,8 @@
-// The laws of the align and zip classes, checked on random containers of
-// every kind of this library.
-#include <gtest/gtest.h>
-#include <rapidcheck/gtest.h>
+#pragma once
+// The laws of the align and zip classes, written once over a container kind;
+// the Laws*Test files check them on random containers of each kind of this
+// library (one file per kind, so they compile in parallel).
+#include <rapidcheck.h>
 
 #include <utility>
 #include <vector>
@@ -10,7 +11,8 @@
 
 #include "Support.hpp"
 
-using namespace unisecttest;
+namespace unisecttest::laws {
+
 namespace I = Data::Unisect::Internal;
 using Control::Applicative::ZipList;
 using Control::Applicative::ZipListK;
@@ -20,8 +22,6 @@ using Data::List::NonEmpty::NonEmptyK;
 using Data::Sequence::SeqK;
 using Data::Tree::TreeK;
 using Platform::ListK;
-
-namespace {
 
 using TI = These<int, int>;
 using PI = std::pair<int, int>;
@@ -151,40 +151,4 @@ void irepeatLaws(const std::vector<int>& a, int r) {
   for (std::size_t i = 0; i < indices.size(); ++i) RC_ASSERT(indices[i] == static_cast<Int>(i));
 }
 
-}  // namespace
-
-RC_GTEST_PROP(UnisectLaws, Lists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
-  unisectLaws<ListK>(a, b, c);
-  zipLaws<ListK>(a, b, c);
-  repeatLaws<ListK>(a, r);
-  indexedLaws<ListK>(a, b);
-  irepeatLaws<ListK>(a, r);
-}
-
-RC_GTEST_PROP(UnisectLaws, ZipLists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
-  unisectLaws<ZipListK>(a, b, c);
-  zipLaws<ZipListK>(a, b, c);
-  repeatLaws<ZipListK>(a, r);
-  indexedLaws<ZipListK>(a, b);
-  irepeatLaws<ZipListK>(a, r);
-}
-
-RC_GTEST_PROP(UnisectLaws, NonEmptyLists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
-  unisectLaws<NonEmptyK>(a, b, c);
-  zipLaws<NonEmptyK>(a, b, c);
-  repeatLaws<NonEmptyK>(a, r);
-  indexedLaws<NonEmptyK>(a, b);
-  irepeatLaws<NonEmptyK>(a, r);
-}
-
-RC_GTEST_PROP(UnisectLaws, Sequences, (std::vector<int> a, std::vector<int> b, std::vector<int> c)) {
-  unisectLaws<SeqK>(a, b, c);
-  zipLaws<SeqK>(a, b, c);
-  indexedLaws<SeqK>(a, b);
-}
-
-RC_GTEST_PROP(UnisectLaws, Trees, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
-  unisectLaws<TreeK>(a, b, c);
-  zipLaws<TreeK>(a, b, c);
-  repeatLaws<TreeK>(a, r);
-}
+}  // namespace unisecttest::laws

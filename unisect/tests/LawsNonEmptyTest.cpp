@@ -1,0 +1,17 @@
+// The laws of the align and zip classes on random non-empty lists.
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <vector>
+
+#include "Laws.hpp"
+
+using namespace unisecttest::laws;
+
+RC_GTEST_PROP(UnisectLaws, NonEmptyLists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
+  unisectLaws<NonEmptyK>(a, b, c);
+  zipLaws<NonEmptyK>(a, b, c);
+  repeatLaws<NonEmptyK>(a, r);
+  indexedLaws<NonEmptyK>(a, b);
+  irepeatLaws<NonEmptyK>(a, r);
+}

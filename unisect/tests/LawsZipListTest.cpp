@@ -1,0 +1,17 @@
+// The laws of the align and zip classes on random zip lists.
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <vector>
+
+#include "Laws.hpp"
+
+using namespace unisecttest::laws;
+
+RC_GTEST_PROP(UnisectLaws, ZipLists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
+  unisectLaws<ZipListK>(a, b, c);
+  zipLaws<ZipListK>(a, b, c);
+  repeatLaws<ZipListK>(a, r);
+  indexedLaws<ZipListK>(a, b);
+  irepeatLaws<ZipListK>(a, r);
+}
