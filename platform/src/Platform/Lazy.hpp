@@ -6,9 +6,14 @@
 // destroyed as soon as it has run. Forcing a cell that is already being forced
 // raises the loop error instead of recursing.
 //
-// Cost model: one heap block per deferred cell with the closure inside it, a
-// non-atomic reference count, no std::function. A small trivially copyable
-// value made with Lazy<T>::value lives inside the handle and allocates nothing.
+// Cost model: one block per deferred cell with the closure inside it, taken
+// from a per-thread pool of size classes and given back to it when the cell
+// dies; a 16-byte cell header with a non-atomic reference count; no
+// std::function. Checking a cell, reading its value and copying or dropping a
+// handle are inline; the library is called only to run a closure, to raise and
+// to destroy a cell. A small value whose copy is a plain byte copy (a number, a
+// pointer, a pair of ints) made with Lazy<T>::value lives inside the handle and
+// allocates nothing.
 //
 // Stack safety: a cell made with deferAfter names the one predecessor that its
 // closure forces first. Forcing walks back along those links to the nearest
@@ -19,10 +24,12 @@
 // level.
 //
 // Threads: cells are not synchronised. A handle and every copy of it belong to
-// one thread at a time.
+// one thread at a time. A cell may die on another thread than the one that
+// made it; its block then joins that thread's pool.
 #include <arraycore_export.h>
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -34,6 +41,8 @@ namespace Platform {
 
 template <class T>
 class Lazy;
+template <class T>
+class List;
 
 namespace detail {
 
@@ -42,38 +51,154 @@ struct CellBase;
 // What a cell does that depends on its closure and value types; one static
 // table per cell type.
 struct CellOps {
-  void (*run)(CellBase*) noexcept;          // runs the closure, stores value or error, drops the closure
-  void (*dropClosure)(CellBase*) noexcept;  // drops the closure unrun
-  void (*destroy)(CellBase*) noexcept;      // deletes the whole cell
+  void (*run)(CellBase*) noexcept;                               // runs the closure, stores value or error, drops the closure
+  void (*fail)(CellBase*, const std::exception_ptr&) noexcept;   // drops the closure unrun and stores this error
+  void (*destroy)(CellBase*) noexcept;                           // destroys what the cell holds and frees it
 };
 
+// The header of every cell. The slot that follows it (at kSlotOffset) holds,
+// by state: the counted predecessor link (Pending; null when there is none),
+// the value (Value) or the error (Failed). While a cell is being forced the
+// slot holds the walk's forward link.
 struct CellBase {
   enum class State : std::uint8_t { Pending, Forcing, Value, Failed };
 
   std::uint32_t refs = 1;
   State state = State::Pending;
-  CellBase* pred = nullptr;  // counted: the one cell this cell's closure forces first
-  CellBase* link = nullptr;  // forward link while forcing; next on the release queue
   const CellOps* ops = nullptr;
-  std::exception_ptr error;
-
-  void retain() noexcept { ++refs; }
 };
+inline constexpr std::size_t kSlotOffset = sizeof(CellBase);
+static_assert(kSlotOffset == 16, "the cell header is two words");
 
-// Out of line: the forcing walk, the loop error and the release queue.
+inline CellBase*& predSlot(CellBase* c) noexcept {
+  return *std::launder(reinterpret_cast<CellBase**>(reinterpret_cast<unsigned char*>(c) + kSlotOffset));
+}
+inline std::exception_ptr& errorSlot(CellBase* c) noexcept {
+  return *std::launder(reinterpret_cast<std::exception_ptr*>(reinterpret_cast<unsigned char*>(c) + kSlotOffset));
+}
+inline const std::exception_ptr& errorSlot(const CellBase* c) noexcept {
+  return *std::launder(
+      reinterpret_cast<const std::exception_ptr*>(reinterpret_cast<const unsigned char*>(c) + kSlotOffset));
+}
+
+// The per-thread record: the free blocks of each size class (16-byte steps)
+// and the release queue. One initial-exec thread-local, so reaching it is one
+// instruction; plain data, so it needs no construction.
+inline constexpr std::size_t kPoolClasses = 17;  // blocks of 16 .. 256 bytes; larger ones go to operator new
+struct ThreadRecord {
+  void* free[kPoolClasses];
+  std::size_t freeBytes;  // bytes sitting in the free lists
+  CellBase** queue;       // cells waiting to be destroyed
+  std::uint32_t queueLength;
+  std::uint32_t queueCapacity;
+  bool releasing;
+  bool hooked;  // the thread-exit handover is armed
+};
+extern ARRAYCORE_API thread_local constinit ThreadRecord threadRecord [[gnu::tls_model("initial-exec")]];
+
+// Out of line: the forcing walk, the loop error, destruction and the release
+// queue, and the pool's refills.
 ARRAYCORE_API void forceCell(CellBase* c);
-ARRAYCORE_API void releaseCell(CellBase* c) noexcept;
+ARRAYCORE_API void destroyCell(CellBase* c) noexcept;
 [[noreturn]] ARRAYCORE_API void raiseStored(const CellBase* c);
 [[noreturn]] ARRAYCORE_API void raiseEmptyLazy();
+ARRAYCORE_API void* allocBlockSlow(std::size_t bytes);
+ARRAYCORE_API void freeBlockSlow(void* p, std::size_t bytes) noexcept;
+// Bytes of pooled blocks not in use (this thread's free lists and those
+// handed over by finished threads): what the process holds beyond live cells.
+ARRAYCORE_API std::size_t pooledFreeBytes() noexcept;
 
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPoolInline = false;  // every block is its own allocation, so the checker sees each
+#else
+inline constexpr bool kPoolInline = true;
+#endif
+
+template <std::size_t Bytes>
+inline void* allocBlock() {
+  constexpr std::size_t k = (Bytes + 15) / 16;
+  if constexpr (kPoolInline && k < kPoolClasses) {
+    ThreadRecord& r = threadRecord;
+    if (void* p = r.free[k]) {
+      r.free[k] = *static_cast<void**>(p);
+      r.freeBytes -= k * 16;
+      return p;
+    }
+  }
+  return allocBlockSlow(Bytes);
+}
+
+template <std::size_t Bytes>
+inline void freeBlock(void* p) noexcept {
+  constexpr std::size_t k = (Bytes + 15) / 16;
+  if constexpr (kPoolInline && k < kPoolClasses) {
+    ThreadRecord& r = threadRecord;
+    *static_cast<void**>(p) = r.free[k];
+    r.free[k] = p;
+    r.freeBytes += k * 16;
+  } else {
+    freeBlockSlow(p, Bytes);
+  }
+}
+
+inline void retainCell(CellBase* c) noexcept { ++c->refs; }
+inline void releaseCell(CellBase* c) noexcept {
+  if (--c->refs == 0) destroyCell(c);
+}
+
+// A cell of T: the header, then the slot.
 template <class T>
 struct Cell : CellBase {
+  static_assert(alignof(T) <= 16, "Lazy holds values aligned to at most 16 bytes");
   union {
+    CellBase* pred;
+    std::exception_ptr error;
     T value;
   };
-  Cell() noexcept {}
-  ~Cell() {
-    if (state == State::Value) value.~T();
+  Cell() noexcept : pred(nullptr) {}
+  ~Cell() {}
+
+  // Destroys the value or the error (not a closure).
+  void dropSlot() noexcept {
+    if (state == State::Value)
+      value.~T();
+    else if (state == State::Failed)
+      error.~exception_ptr();
+  }
+};
+
+// A value or an error cell: nothing to run.
+template <class T>
+struct PlainCell final : Cell<T> {
+  static void destroyImpl(CellBase* b) noexcept {
+    auto* c = static_cast<PlainCell*>(b);
+    c->dropSlot();
+    c->~PlainCell();
+    freeBlock<sizeof(PlainCell)>(c);
+  }
+  static constexpr CellOps kOps{nullptr, nullptr, &destroyImpl};
+
+  template <class... Args>
+  static PlainCell* makeValue(Args&&... args) {
+    void* mem = allocBlock<sizeof(PlainCell)>();
+    auto* c = ::new (mem) PlainCell;
+    try {
+      ::new (static_cast<void*>(&c->value)) T(std::forward<Args>(args)...);
+    } catch (...) {
+      c->~PlainCell();
+      freeBlock<sizeof(PlainCell)>(c);
+      throw;
+    }
+    c->state = CellBase::State::Value;
+    c->ops = &kOps;
+    return c;
+  }
+  static PlainCell* makeError(std::exception_ptr e) {
+    auto* c = ::new (allocBlock<sizeof(PlainCell)>()) PlainCell;
+    ::new (static_cast<void*>(&c->error)) std::exception_ptr(std::move(e));
+    c->state = CellBase::State::Failed;
+    c->ops = &kOps;
+    return c;
   }
 };
 
@@ -88,6 +213,17 @@ struct ClosureCell final : Cell<T> {
   }
   ~ClosureCell() {}
 
+  template <class G>
+  static ClosureCell* make(G&& g) {
+    void* mem = allocBlock<sizeof(ClosureCell)>();
+    try {
+      return ::new (mem) ClosureCell(std::forward<G>(g));
+    } catch (...) {
+      freeBlock<sizeof(ClosureCell)>(mem);
+      throw;
+    }
+  }
+
   static void runImpl(CellBase* b) noexcept {
     auto* c = static_cast<ClosureCell*>(b);
     // The state changes before the closure goes, so whatever its destructor
@@ -96,46 +232,36 @@ struct ClosureCell final : Cell<T> {
       ::new (static_cast<void*>(&c->value)) T(c->fn());
       c->state = CellBase::State::Value;
     } catch (...) {
-      c->error = std::current_exception();
+      ::new (static_cast<void*>(&c->error)) std::exception_ptr(std::current_exception());
       c->state = CellBase::State::Failed;
     }
     c->fn.~F();
   }
-  static void dropImpl(CellBase* b) noexcept { static_cast<ClosureCell*>(b)->fn.~F(); }
+  static void failImpl(CellBase* b, const std::exception_ptr& e) noexcept {
+    auto* c = static_cast<ClosureCell*>(b);
+    ::new (static_cast<void*>(&c->error)) std::exception_ptr(e);
+    c->state = CellBase::State::Failed;
+    c->fn.~F();
+  }
+  // The library has taken the predecessor link of a pending cell already.
   static void destroyImpl(CellBase* b) noexcept {
     auto* c = static_cast<ClosureCell*>(b);
-    if (c->state == CellBase::State::Pending) c->fn.~F();
-    delete c;
+    if (c->state == CellBase::State::Pending)
+      c->fn.~F();
+    else
+      c->dropSlot();
+    c->~ClosureCell();
+    freeBlock<sizeof(ClosureCell)>(c);
   }
-  static constexpr CellOps kOps{&runImpl, &dropImpl, &destroyImpl};
+  static constexpr CellOps kOps{&runImpl, &failImpl, &destroyImpl};
 };
 
+// Values that live inside the handle: at most a pointer wide, copied and
+// destroyed as plain bytes (numbers, pointers, enums, pairs of small numbers).
 template <class T>
-struct ValueCell final : Cell<T> {
-  template <class... Args>
-  explicit ValueCell(Args&&... args) {
-    ::new (static_cast<void*>(&this->value)) T(std::forward<Args>(args)...);
-    this->state = CellBase::State::Value;
-    this->ops = &kOps;
-  }
-  static void destroyImpl(CellBase* b) noexcept { delete static_cast<ValueCell*>(b); }
-  static constexpr CellOps kOps{nullptr, nullptr, &destroyImpl};
-};
-
-template <class T>
-struct ErrorCell final : Cell<T> {
-  explicit ErrorCell(std::exception_ptr e) {
-    this->error = std::move(e);
-    this->state = CellBase::State::Failed;
-    this->ops = &kOps;
-  }
-  static void destroyImpl(CellBase* b) noexcept { delete static_cast<ErrorCell*>(b); }
-  static constexpr CellOps kOps{nullptr, nullptr, &destroyImpl};
-};
-
-template <class T>
-inline constexpr bool storedInline =
-    std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(void*) && alignof(T) <= alignof(void*);
+inline constexpr bool storedInline = sizeof(T) <= sizeof(void*) && alignof(T) <= alignof(void*) &&
+                                     std::is_trivially_copy_constructible_v<T> &&
+                                     std::is_trivially_move_constructible_v<T> && std::is_trivially_destructible_v<T>;
 
 template <class X>
 struct IsLazyT : std::false_type {};
@@ -155,7 +281,9 @@ class Lazy {
   // handle is made or read.
   using Cell = detail::Cell<T>;
   static constexpr bool inlineStored() noexcept { return detail::storedInline<T>; }
-  enum class Kind : std::uint8_t { Empty, Inline, Celled };
+  // Marked: no value and no cell, a placeholder a containing structure gives
+  // its own meaning (the list cell whose rest is itself); used like Empty.
+  enum class Kind : std::uint8_t { Empty, Inline, Celled, Marked };
 
  public:
   using value_type = T;
@@ -163,26 +291,26 @@ class Lazy {
   // An empty handle: a placeholder that raises when forced.
   Lazy() noexcept : cell_(nullptr) {}
 
-  // An evaluated value. Small trivially copyable values allocate nothing.
+  // An evaluated value. Small values allocate nothing.
   static Lazy value(T x) {
     Lazy l;
     if constexpr (inlineStored()) {
+      ::new (static_cast<void*>(l.inline_)) T(x);
       l.kind_ = Kind::Inline;
-      std::memcpy(static_cast<void*>(l.inline_), static_cast<const void*>(&x), sizeof(T));
     } else {
-      l.cell_ = new detail::ValueCell<T>(std::move(x));
+      l.cell_ = detail::PlainCell<T>::makeValue(std::move(x));
       l.kind_ = Kind::Celled;
     }
     return l;
   }
 
   // A deferred value: f() runs on first use, once; f is destroyed right after.
-  // One allocation holding f.
+  // One block holding f.
   template <class F>
     requires std::invocable<std::decay_t<F>&> && std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, T>
   static Lazy defer(F&& f) {
     Lazy l;
-    l.cell_ = new detail::ClosureCell<T, std::decay_t<F>>(std::forward<F>(f));
+    l.cell_ = detail::ClosureCell<T, std::decay_t<F>>::make(std::forward<F>(f));
     l.kind_ = Kind::Celled;
     return l;
   }
@@ -196,7 +324,7 @@ class Lazy {
     Lazy l = defer(std::forward<F>(f));
     if (pred.kind_ == Lazy<P>::Kind::Celled && !pred.ready()) {
       detail::CellBase* p = pred.cell_;
-      p->retain();
+      detail::retainCell(p);
       l.cell_->pred = p;
     }
     return l;
@@ -207,14 +335,14 @@ class Lazy {
   static Lazy failure(std::exception_ptr e) {
     if (!e) e = std::make_exception_ptr(std::bad_exception());
     Lazy l;
-    l.cell_ = new detail::ErrorCell<T>(std::move(e));
+    l.cell_ = detail::PlainCell<T>::makeError(std::move(e));
     l.kind_ = Kind::Celled;
     return l;
   }
 
   Lazy(const Lazy& o) noexcept : kind_(o.kind_) {
     copyPayload(o);
-    if (kind_ == Kind::Celled) cell_->retain();
+    if (kind_ == Kind::Celled) detail::retainCell(cell_);
   }
   Lazy(Lazy&& o) noexcept : kind_(o.kind_) {
     copyPayload(o);
@@ -252,15 +380,8 @@ class Lazy {
   // into the shared cell (valid while any handle to it lives).
   decltype(auto) get() const {
     if constexpr (inlineStored()) {
-      if (kind_ == Kind::Inline) {
-        union Out {
-          T v;
-          Out() noexcept {}
-        } out;
-        std::memcpy(static_cast<void*>(&out.v), static_cast<const void*>(inline_), sizeof(T));
-        return out.v;
-      }
-      return static_cast<T>(forced());
+      if (kind_ == Kind::Inline) return T(*std::launder(reinterpret_cast<const T*>(inline_)));
+      return T(forced());
     } else {
       return static_cast<const T&>(forced());
     }
@@ -270,7 +391,7 @@ class Lazy {
   void force() const {
     if (kind_ == Kind::Celled) {
       if (cell_->state != detail::CellBase::State::Value) detail::forceCell(cell_);
-    } else if (kind_ == Kind::Empty) {
+    } else if (kind_ != Kind::Inline) {
       detail::raiseEmptyLazy();
     }
   }
@@ -283,7 +404,7 @@ class Lazy {
   bool hasValue() const noexcept {
     return kind_ == Kind::Inline || (kind_ == Kind::Celled && cell_->state == detail::CellBase::State::Value);
   }
-  bool empty() const noexcept { return kind_ == Kind::Empty; }
+  bool empty() const noexcept { return kind_ == Kind::Empty || kind_ == Kind::Marked; }
 
   // Two handles to one cell (identity, not equality of values).
   friend bool sameCell(const Lazy& a, const Lazy& b) noexcept {
@@ -293,11 +414,26 @@ class Lazy {
  private:
   template <class>
   friend class Lazy;
+  template <class>
+  friend class List;
 
   const T& forced() const {
     if (kind_ != Kind::Celled) detail::raiseEmptyLazy();
     if (cell_->state != detail::CellBase::State::Value) detail::forceCell(cell_);
     return cell_->value;
+  }
+
+  // For List: the marked handle, and whether this is one.
+  static Lazy marked() noexcept {
+    Lazy l;
+    l.kind_ = Kind::Marked;
+    return l;
+  }
+  bool isMarked() const noexcept { return kind_ == Kind::Marked; }
+  // The value of a handle known to hold an evaluated cell.
+  const T& cellValue() const noexcept { return cell_->value; }
+  bool celledValue() const noexcept {
+    return kind_ == Kind::Celled && cell_->state == detail::CellBase::State::Value;
   }
 
   void copyPayload(const Lazy& o) noexcept { std::memcpy(payload_, o.payload_, sizeof(payload_)); }
@@ -312,30 +448,52 @@ class Lazy {
   Kind kind_ = Kind::Empty;
 };
 
+namespace detail {
+
+// The storage of a Shared function: a stateless function is held by value
+// (nothing to share); any other lives once in a counted cell.
+template <class F, bool Stateless = std::is_empty_v<F> && std::is_trivially_copyable_v<F>>
+class SharedBox {
+ public:
+  explicit SharedBox(F f) : cell_(PlainCell<F>::makeValue(std::move(f))) {}
+  SharedBox(const SharedBox& o) noexcept : cell_(o.cell_) { retainCell(cell_); }
+  SharedBox(SharedBox&& o) noexcept : cell_(std::exchange(o.cell_, nullptr)) {}
+  SharedBox& operator=(const SharedBox&) = delete;
+  ~SharedBox() {
+    if (cell_) releaseCell(cell_);
+  }
+  const F& get() const noexcept { return cell_->value; }
+
+ private:
+  PlainCell<F>* cell_;
+};
+
+template <class F>
+class SharedBox<F, true> {
+ public:
+  explicit SharedBox(F f) : fn_(std::move(f)) {}
+  const F& get() const noexcept { return fn_; }
+
+ private:
+  [[no_unique_address]] F fn_;
+};
+
+}  // namespace detail
+
 // A deferred application of a shared function: the cells of one bulk
 // operation point at one copy of the function instead of each holding it.
 template <class F>
 class Shared {
  public:
-  explicit Shared(F f) : box_(new Box{1, std::move(f)}) {}
-  Shared(const Shared& o) noexcept : box_(o.box_) { ++box_->refs; }
-  Shared(Shared&& o) noexcept : box_(std::exchange(o.box_, nullptr)) {}
-  Shared& operator=(const Shared&) = delete;
-  ~Shared() {
-    if (box_ && --box_->refs == 0) delete box_;
-  }
-  const F& get() const noexcept { return box_->fn; }
+  explicit Shared(F f) : box_(std::move(f)) {}
+  const F& get() const noexcept { return box_.get(); }
   template <class... A>
   decltype(auto) operator()(A&&... a) const {
-    return box_->fn(std::forward<A>(a)...);
+    return box_.get()(std::forward<A>(a)...);
   }
 
  private:
-  struct Box {
-    std::uint32_t refs;
-    F fn;
-  };
-  Box* box_;
+  detail::SharedBox<F> box_;
 };
 
 }  // namespace Platform

@@ -1,0 +1,438 @@
+// Deferred values, lazy lists and their zips and alignments, each against the
+// same work written by hand in the same run, at 10^3 and 10^6 elements.
+//
+//   deferred value   Lazy<int>::defer, force, drop   | shared_ptr holding the closure
+//   chain            10^n deferAfter steps           | shared_ptr + std::function steps
+//   list walk        List<int> walked                | std::forward_list<int> walked
+//   list cons        List<int> built, walked, dropped| std::forward_list<int> the same
+//   list zip/align   Platform::zip, align, padZip    | lazy cons list of shared_ptr cells
+//   Seq zip/align    Data::Sequence zip, align, ...  | the result in a std::vector
+//
+// Compare medians of --benchmark_repetitions=5; run with glibc keeping freed
+// memory (see CMakeLists.txt).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <forward_list>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <Data/Align.hpp>
+#include <Data/Sequence.hpp>
+#include <Data/These.hpp>
+#include <Data/Zip.hpp>
+#include <Platform/Lazy.hpp>
+#include <Platform/List.hpp>
+
+namespace {
+
+using Platform::Lazy;
+using Platform::List;
+
+void sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(1'000)->Arg(1'000'000);
+}
+
+void perElement(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// ---------------------------------------------------------------------------
+// Deferred value: create n, force each, drop all.
+
+void BM_LazyDeferForceDrop(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  std::vector<Lazy<int>> cells;
+  cells.reserve(static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) cells.push_back(Lazy<int>::defer([i] { return i * 3 + 1; }));
+    std::int64_t sum = 0;
+    for (const auto& c : cells) sum += c.get();
+    benchmark::DoNotOptimize(sum);
+    cells.clear();
+  }
+  perElement(state);
+}
+BENCHMARK(BM_LazyDeferForceDrop)->Apply(sizes);
+
+// The hand-written thunk: a memoised closure behind a shared_ptr.
+template <class F>
+struct Thunk {
+  F f;
+  std::optional<int> v;
+  int get() {
+    if (!v) v = f();
+    return *v;
+  }
+};
+
+void BM_BaselineSharedPtrClosure(benchmark::State& state) {
+  const auto n = static_cast<int>(state.range(0));
+  auto make = [](int i) {
+    auto f = [i] { return i * 3 + 1; };
+    return std::make_shared<Thunk<decltype(f)>>(Thunk<decltype(f)>{f, std::nullopt});
+  };
+  std::vector<decltype(make(0))> cells;
+  cells.reserve(static_cast<std::size_t>(n));
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) cells.push_back(make(i));
+    std::int64_t sum = 0;
+    for (const auto& c : cells) sum += c->get();
+    benchmark::DoNotOptimize(sum);
+    cells.clear();
+  }
+  perElement(state);
+}
+BENCHMARK(BM_BaselineSharedPtrClosure)->Apply(sizes);
+
+// ---------------------------------------------------------------------------
+// Chain: each step forces the one before; force the last, drop everything.
+
+void BM_LazyChain(benchmark::State& state) {
+  const auto n = state.range(0);
+  for (auto _ : state) {
+    Lazy<std::int64_t> c = Lazy<std::int64_t>::value(0);
+    for (std::int64_t i = 1; i < n; ++i) c = Lazy<std::int64_t>::deferAfter(c, [p = c] { return p.get() + 1; });
+    benchmark::DoNotOptimize(c.get());
+  }
+  perElement(state);
+}
+BENCHMARK(BM_LazyChain)->Apply(sizes);
+
+// A step holds its function and its predecessor until forced; forcing walks
+// back iteratively and drops the predecessor links, as a careful hand-written
+// chain must to survive 10^6 steps.
+struct Step {
+  std::function<std::int64_t(std::int64_t)> f;
+  std::shared_ptr<Step> prev;
+  std::int64_t value = 0;
+  bool done = false;
+};
+
+std::int64_t forceStep(const std::shared_ptr<Step>& last, std::vector<Step*>& path) {
+  path.clear();
+  for (Step* s = last.get(); s && !s->done; s = s->prev.get()) path.push_back(s);
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    Step* s = *it;
+    s->value = s->f(s->prev ? s->prev->value : 0);
+    s->done = true;
+    s->f = nullptr;
+    s->prev.reset();
+  }
+  return last->value;
+}
+
+void dropSteps(std::shared_ptr<Step> s) {
+  while (s && s.use_count() == 1) s = std::move(s->prev);
+}
+
+void BM_BaselineSharedPtrFunctionChain(benchmark::State& state) {
+  const auto n = state.range(0);
+  std::vector<Step*> path;
+  for (auto _ : state) {
+    auto c = std::make_shared<Step>();
+    c->done = true;
+    for (std::int64_t i = 1; i < n; ++i) {
+      auto s = std::make_shared<Step>();
+      s->f = [](std::int64_t x) { return x + 1; };
+      s->prev = std::move(c);
+      c = std::move(s);
+    }
+    benchmark::DoNotOptimize(forceStep(c, path));
+    dropSteps(std::move(c));
+  }
+  perElement(state);
+}
+BENCHMARK(BM_BaselineSharedPtrFunctionChain)->Apply(sizes);
+
+// ---------------------------------------------------------------------------
+// Lists of int: walking a built list; building, walking and dropping one.
+
+List<int> intList(std::int64_t n) {
+  List<int> xs;
+  for (auto i = static_cast<int>(n); i-- > 0;) xs = List<int>::cons(i, std::move(xs));
+  return xs;
+}
+
+std::forward_list<int> intForwardList(std::int64_t n) {
+  std::forward_list<int> xs;
+  for (auto i = static_cast<int>(n); i-- > 0;) xs.push_front(i);
+  return xs;
+}
+
+void BM_ListWalk(benchmark::State& state) {
+  const List<int> xs = intList(state.range(0));
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (int x : xs) sum += x;
+    benchmark::DoNotOptimize(sum);
+  }
+  perElement(state);
+}
+BENCHMARK(BM_ListWalk)->Apply(sizes);
+
+void BM_BaselineForwardListWalk(benchmark::State& state) {
+  const std::forward_list<int> xs = intForwardList(state.range(0));
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    for (int x : xs) sum += x;
+    benchmark::DoNotOptimize(sum);
+  }
+  perElement(state);
+}
+BENCHMARK(BM_BaselineForwardListWalk)->Apply(sizes);
+
+void BM_ListConsBuildWalkDrop(benchmark::State& state) {
+  for (auto _ : state) {
+    List<int> xs = intList(state.range(0));
+    std::int64_t sum = 0;
+    for (int x : xs) sum += x;
+    benchmark::DoNotOptimize(sum);
+  }
+  perElement(state);
+  state.counters["bytes_per_cell"] = static_cast<double>(Platform::detail::consCellBytes<int>);
+}
+BENCHMARK(BM_ListConsBuildWalkDrop)->Apply(sizes);
+
+void BM_BaselineForwardListBuildWalkDrop(benchmark::State& state) {
+  for (auto _ : state) {
+    std::forward_list<int> xs = intForwardList(state.range(0));
+    std::int64_t sum = 0;
+    for (int x : xs) sum += x;
+    benchmark::DoNotOptimize(sum);
+  }
+  perElement(state);
+  // A node is the next pointer and the int; malloc rounds the block to 32.
+  state.counters["bytes_per_cell"] = 32;
+}
+BENCHMARK(BM_BaselineForwardListBuildWalkDrop)->Apply(sizes);
+
+// ---------------------------------------------------------------------------
+// List zip / align / padZip: build the result over two evaluated lists of
+// int (the second one shorter by a tenth), walk it reading every position,
+// drop it.
+
+std::int64_t readPos(const std::pair<int, int>& p) { return p.first + p.second; }
+std::int64_t readPos(const Data::These::These<int, int>& t) {
+  return (t.hasHere() ? t.here() : 0) + (t.hasThere() ? t.there() : 0);
+}
+std::int64_t readPos(const std::pair<std::optional<int>, std::optional<int>>& p) {
+  return p.first.value_or(0) + p.second.value_or(0);
+}
+
+template <class Make>
+void listPositions(benchmark::State& state, Make make) {
+  const List<int> xs = intList(state.range(0));
+  const List<int> ys = intList(state.range(0) - state.range(0) / 10);
+  for (auto _ : state) {
+    auto zs = make(xs, ys);
+    std::int64_t sum = 0;
+    for (const auto& z : zs) sum += readPos(z);
+    benchmark::DoNotOptimize(sum);
+  }
+  perElement(state);
+}
+
+void BM_ListZip(benchmark::State& state) {
+  listPositions(state, [](const auto& xs, const auto& ys) { return Data::Zip::zip(xs, ys); });
+}
+BENCHMARK(BM_ListZip)->Apply(sizes);
+void BM_ListAlign(benchmark::State& state) {
+  listPositions(state, [](const auto& xs, const auto& ys) { return Data::Align::align(xs, ys); });
+}
+BENCHMARK(BM_ListAlign)->Apply(sizes);
+void BM_ListPadZip(benchmark::State& state) {
+  listPositions(state, [](const auto& xs, const auto& ys) { return Data::Align::padZip(xs, ys); });
+}
+BENCHMARK(BM_ListPadZip)->Apply(sizes);
+
+// The hand-written lazy list: shared_ptr cells, each holding the closure
+// that computes its head and tail until it is forced.
+template <class T>
+struct BCell {
+  std::function<void(BCell&)> thunk;
+  bool nil = false;
+  T head{};
+  std::shared_ptr<BCell> tail;
+  BCell& force() {
+    if (thunk) {
+      auto f = std::move(thunk);
+      thunk = nullptr;
+      f(*this);
+    }
+    return *this;
+  }
+};
+template <class T>
+using BList = std::shared_ptr<BCell<T>>;
+
+// Long lists are dropped front first, so their destructors do not recurse.
+template <class T>
+void dropB(BList<T> xs) {
+  while (xs && xs.use_count() == 1) xs = std::move(xs->tail);
+}
+
+BList<int> intBList(std::int64_t n) {
+  auto acc = std::make_shared<BCell<int>>();
+  acc->nil = true;
+  for (auto i = static_cast<int>(n); i-- > 0;) {
+    auto c = std::make_shared<BCell<int>>();
+    c->head = i;
+    c->tail = std::move(acc);
+    acc = std::move(c);
+  }
+  return acc;
+}
+
+// One result cell per position; `both`, `left`, `right` give the element
+// where both lists, only xs, or only ys have one (null `left`/`right`: stop).
+template <class U, class Both, class Left, class Right>
+BList<U> alignB(BList<int> xs, BList<int> ys, const Both& both, const Left& left, const Right& right) {
+  auto c = std::make_shared<BCell<U>>();
+  c->thunk = [xs = std::move(xs), ys = std::move(ys), both, left, right](BCell<U>& self) {
+    BCell<int>& x = xs->force();
+    BCell<int>& y = ys->force();
+    if (!x.nil && !y.nil) {
+      self.head = both(x.head, y.head);
+      self.tail = alignB<U>(x.tail, y.tail, both, left, right);
+    } else if (!x.nil && left) {
+      self.head = (*left)(x.head);
+      self.tail = alignB<U>(x.tail, ys, both, left, right);
+    } else if (!y.nil && right) {
+      self.head = (*right)(y.head);
+      self.tail = alignB<U>(xs, y.tail, both, left, right);
+    } else {
+      self.nil = true;
+    }
+  };
+  return c;
+}
+
+struct BThese {
+  std::uint8_t tag;
+  int a, b;
+};
+std::int64_t readPos(const BThese& t) { return (t.tag != 1 ? t.a : 0) + (t.tag != 0 ? t.b : 0); }
+
+template <class U, class Both, class Left, class Right>
+void baselineListPositions(benchmark::State& state, const Both& both, const Left& left, const Right& right) {
+  BList<int> xs = intBList(state.range(0));
+  BList<int> ys = intBList(state.range(0) - state.range(0) / 10);
+  for (auto _ : state) {
+    BList<U> zs = alignB<U>(xs, ys, both, left, right);
+    std::int64_t sum = 0;
+    for (BCell<U>* c = &zs->force(); !c->nil; c = &c->tail->force()) sum += readPos(c->head);
+    benchmark::DoNotOptimize(sum);
+    dropB(std::move(zs));
+  }
+  dropB(std::move(xs));
+  dropB(std::move(ys));
+  perElement(state);
+}
+
+using IntPair = std::pair<int, int>;
+using OptPair = std::pair<std::optional<int>, std::optional<int>>;
+constexpr std::optional<IntPair (*)(int)> kStop = std::nullopt;
+
+void BM_BaselineListZip(benchmark::State& state) {
+  baselineListPositions<IntPair>(
+      state, [](int x, int y) { return IntPair(x, y); }, kStop, kStop);
+}
+BENCHMARK(BM_BaselineListZip)->Apply(sizes);
+void BM_BaselineListAlign(benchmark::State& state) {
+  using F = BThese (*)(int);
+  baselineListPositions<BThese>(
+      state, [](int x, int y) { return BThese{2, x, y}; }, std::optional<F>([](int x) { return BThese{0, x, 0}; }),
+      std::optional<F>([](int y) { return BThese{1, 0, y}; }));
+}
+BENCHMARK(BM_BaselineListAlign)->Apply(sizes);
+void BM_BaselineListPadZip(benchmark::State& state) {
+  using F = OptPair (*)(int);
+  baselineListPositions<OptPair>(
+      state, [](int x, int y) { return OptPair(x, y); }, std::optional<F>([](int x) { return OptPair(x, std::nullopt); }),
+      std::optional<F>([](int y) { return OptPair(std::nullopt, y); }));
+}
+BENCHMARK(BM_BaselineListPadZip)->Apply(sizes);
+
+// ---------------------------------------------------------------------------
+// Seq zip / align / padZip against the same result computed into a vector.
+
+Data::Sequence::Seq<int> intSeq(std::int64_t n) {
+  std::vector<Lazy<int>> items;
+  for (int i = 0; i < static_cast<int>(n); ++i) items.push_back(Lazy<int>::value(i));
+  return Data::Sequence::Seq<int>::fromLazies(std::move(items));
+}
+
+template <class Make>
+void seqPositions(benchmark::State& state, Make make) {
+  const auto xs = intSeq(state.range(0));
+  const auto ys = intSeq(state.range(0) - state.range(0) / 10);
+  for (auto _ : state) {
+    auto zs = make(xs, ys);
+    std::int64_t sum = 0;
+    for (const auto& z : zs) sum += readPos(z);
+    benchmark::DoNotOptimize(sum);
+  }
+  perElement(state);
+}
+
+void BM_SeqZip(benchmark::State& state) {
+  seqPositions(state, [](const auto& xs, const auto& ys) { return Data::Zip::zip(xs, ys); });
+}
+BENCHMARK(BM_SeqZip)->Apply(sizes);
+void BM_SeqAlign(benchmark::State& state) {
+  seqPositions(state, [](const auto& xs, const auto& ys) { return Data::Align::align(xs, ys); });
+}
+BENCHMARK(BM_SeqAlign)->Apply(sizes);
+void BM_SeqPadZip(benchmark::State& state) {
+  seqPositions(state, [](const auto& xs, const auto& ys) { return Data::Align::padZip(xs, ys); });
+}
+BENCHMARK(BM_SeqPadZip)->Apply(sizes);
+
+template <class U, class Both, class Left, class Right>
+void baselineVectorPositions(benchmark::State& state, const Both& both, const Left& left, const Right& right) {
+  std::vector<int> xs(static_cast<std::size_t>(state.range(0)));
+  std::vector<int> ys(static_cast<std::size_t>(state.range(0) - state.range(0) / 10));
+  for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<int>(i);
+  for (std::size_t i = 0; i < ys.size(); ++i) ys[i] = static_cast<int>(i);
+  for (auto _ : state) {
+    std::vector<U> zs;
+    const std::size_t common = std::min(xs.size(), ys.size());
+    const std::size_t total = left ? std::max(xs.size(), ys.size()) : common;
+    zs.reserve(total);
+    for (std::size_t i = 0; i < common; ++i) zs.push_back(both(xs[i], ys[i]));
+    if (left) {
+      for (std::size_t i = common; i < xs.size(); ++i) zs.push_back((*left)(xs[i]));
+      for (std::size_t i = common; i < ys.size(); ++i) zs.push_back((*right)(ys[i]));
+    }
+    std::int64_t sum = 0;
+    for (const auto& z : zs) sum += readPos(z);
+    benchmark::DoNotOptimize(sum);
+  }
+  perElement(state);
+}
+
+void BM_BaselineVectorZip(benchmark::State& state) {
+  baselineVectorPositions<IntPair>(
+      state, [](int x, int y) { return IntPair(x, y); }, kStop, kStop);
+}
+BENCHMARK(BM_BaselineVectorZip)->Apply(sizes);
+void BM_BaselineVectorAlign(benchmark::State& state) {
+  using F = BThese (*)(int);
+  baselineVectorPositions<BThese>(
+      state, [](int x, int y) { return BThese{2, x, y}; }, std::optional<F>([](int x) { return BThese{0, x, 0}; }),
+      std::optional<F>([](int y) { return BThese{1, 0, y}; }));
+}
+BENCHMARK(BM_BaselineVectorAlign)->Apply(sizes);
+void BM_BaselineVectorPadZip(benchmark::State& state) {
+  using F = OptPair (*)(int);
+  baselineVectorPositions<OptPair>(
+      state, [](int x, int y) { return OptPair(x, y); }, std::optional<F>([](int x) { return OptPair(x, std::nullopt); }),
+      std::optional<F>([](int y) { return OptPair(std::nullopt, y); }));
+}
+BENCHMARK(BM_BaselineVectorPadZip)->Apply(sizes);
+
+}  // namespace
