@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <exception>
 
+#include <Platform/Lazy.hpp>
+
 // GCC names the sanitizer with a macro, clang with a feature test.
 #if defined(__SANITIZE_ADDRESS__)
 #define HEAP_UNDER_ASAN 1
@@ -25,13 +27,15 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace heap {
 
-// Heap bytes in use right now (all threads).
+// Heap bytes in use right now (all threads), less the blocks of deferred
+// cells that sit free in their pool.
 inline std::size_t liveHeapBytes() {
 #if defined(HEAP_UNDER_ASAN)
-  return __sanitizer_get_current_allocated_bytes();
+  const std::size_t held = __sanitizer_get_current_allocated_bytes();
 #else
-  return mallinfo2().uordblks;
+  const std::size_t held = mallinfo2().uordblks;
 #endif
+  return held - Platform::detail::pooledFreeBytes();
 }
 
 // Runs f on a thread with a 256 KiB stack: far too little for one frame per

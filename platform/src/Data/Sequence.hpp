@@ -154,21 +154,30 @@ auto mapWithIndex(const G& g, const Seq<T>& s) {
   return Seq<U>::fromLazies(std::move(items));
 }
 
+namespace detail {
+// mk(x, y) for the element handles at each common position.
+template <class U, class Mk, class A, class B>
+Seq<U> zipLazies(const Mk& mk, const Seq<A>& a, const Seq<B>& b) {
+  Int n = std::min(a.length(), b.length());
+  std::vector<Lazy<U>> items;
+  items.reserve(static_cast<std::size_t>(n));
+  for (Int i = 0; i < n; ++i) items.push_back(mk(a.lazyAt(i), b.lazyAt(i)));
+  return Seq<U>::fromLazies(std::move(items));
+}
+}  // namespace detail
+
 // g x y at each common position, up to the shorter length; deferred.
 template <class G, class A, class B>
 auto zipWith(const G& g, const Seq<A>& a, const Seq<B>& b) {
   using U = Platform::CallValue<G, const Lazy<A>&, const Lazy<B>&>;
-  Platform::Shared<G> sg(g);
-  Int n = std::min(a.length(), b.length());
-  std::vector<Lazy<U>> items;
-  items.reserve(static_cast<std::size_t>(n));
-  for (Int i = 0; i < n; ++i) items.push_back(Platform::deferCall<U>(sg, a.lazyAt(i), b.lazyAt(i)));
-  return Seq<U>::fromLazies(std::move(items));
+  return detail::zipLazies<U>(Platform::detail::DeferCallOf<U, G>{Platform::Shared<G>(g)}, a, b);
 }
 
+// The pairs at each common position; a pair of evaluated elements is made at
+// once, others are deferred.
 template <class A, class B>
 Seq<std::pair<A, B>> zip(const Seq<A>& a, const Seq<B>& b) {
-  return Data::Sequence::zipWith([](const A& x, const B& y) { return std::pair<A, B>(x, y); }, a, b);
+  return detail::zipLazies<std::pair<A, B>>(Platform::detail::PairOf{}, a, b);
 }
 
 // The two sequences of the components of g x; g runs once per element, when

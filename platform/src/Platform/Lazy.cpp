@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <type_traits>
 
 #include <Platform/Error.hpp>
 
@@ -79,8 +80,11 @@ void forceCell(CellBase* c) {
 
 namespace {
 
+void arm(ThreadRecord& r) noexcept;
+
 // Room for one more queued cell; false when memory has run out.
 bool growQueue(ThreadRecord& r) noexcept {
+  arm(r);
   std::uint32_t cap = r.queueCapacity ? r.queueCapacity * 2 : 64;
   void* q = std::realloc(static_cast<void*>(r.queue), cap * sizeof(CellBase*));
   if (!q) return false;
@@ -146,10 +150,12 @@ struct Depot {
   std::size_t bytes = 0;
 };
 
-Depot& depot() {
-  static Depot* d = new Depot;  // never destroyed: threads may finish after static destruction begins
-  return *d;
-}
+// Plain data with a constant initialiser and nothing to destroy, so it is
+// there for threads that finish during static destruction.
+constinit Depot theDepot;
+static_assert(std::is_trivially_destructible_v<Depot>);
+
+Depot& depot() { return theDepot; }
 
 void handOver() noexcept {
   ThreadRecord& r = threadRecord;
@@ -184,13 +190,18 @@ struct ExitHook {
 };
 thread_local ExitHook exitHook;
 
-// Fills the free list of class k: from the depot if it has blocks, else from
-// a new slab.
-void refill(ThreadRecord& r, std::size_t k) {
+// The thread's pool and queue go to the depot when the thread finishes.
+void arm(ThreadRecord& r) noexcept {
   if (!r.hooked) {
     r.hooked = true;
     exitHook.armed = true;
   }
+}
+
+// Fills the free list of class k: from the depot if it has blocks, else from
+// a new slab.
+void refill(ThreadRecord& r, std::size_t k) {
+  arm(r);
   const std::size_t size = k * 16;
   {
     Depot& d = depot();
@@ -207,7 +218,9 @@ void refill(ThreadRecord& r, std::size_t k) {
   const std::size_t n = kSlabBytes / size;
   auto* slab = static_cast<unsigned char*>(std::malloc(n * size));
   if (!slab) throw std::bad_alloc();
-  for (std::size_t i = 0; i < n; ++i) {
+  // Linked from the top down, so blocks are handed out at rising addresses:
+  // a structure built in one go then lies in memory in the order it was made.
+  for (std::size_t i = n; i-- > 0;) {
     void* b = slab + i * size;
     *static_cast<void**>(b) = r.free[k];
     r.free[k] = b;

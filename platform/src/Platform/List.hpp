@@ -48,10 +48,11 @@ class List;
 namespace detail {
 
 // The first cell of a list: empty, or an element and the rest of the list.
+// The two handles are the whole cell (16 + 32 bytes with the cell header):
+// the cell of the empty list has an empty head, and the cell whose rest is
+// the list itself (repeat) has a marked tail.
 template <class T>
 struct ListNode {
-  enum class Kind : std::uint8_t { Nil, Cons, SelfCons };
-  Kind kind = Kind::Nil;  // SelfCons: the rest is this very list (repeat)
   Lazy<T> head;
   List<T> tail;
 };
@@ -82,10 +83,12 @@ class List {
   static List cons(Lazy<T> x, List xs) { return List(Lazy<Node>::value(makeNode(std::move(x), std::move(xs)))); }
   static List cons(T x, List xs) { return cons(Lazy<T>::value(std::move(x)), std::move(xs)); }
   // The cell of x followed by xs, for closures that build a list's first cell.
-  static Node makeNode(Lazy<T> x, List xs) { return Node{Node::Kind::Cons, std::move(x), std::move(xs)}; }
+  static Node makeNode(Lazy<T> x, List xs) { return Node{present(std::move(x)), std::move(xs)}; }
 
   // The unbounded list with x at every position: one cell whose tail is itself.
-  static List repeat(Lazy<T> x) { return List(Lazy<Node>::value(Node{Node::Kind::SelfCons, std::move(x), List()})); }
+  static List repeat(Lazy<T> x) {
+    return List(Lazy<Node>::value(Node{present(std::move(x)), List(Lazy<Node>::marked())}));
+  }
 
   // A list computed on first use: f() gives its first cell (a Node) or a List.
   template <class F>
@@ -109,17 +112,17 @@ class List {
   const Lazy<T>& headLazy() const { return nonEmpty("head")->head; }
   decltype(auto) head() const { return nonEmpty("head")->head.get(); }
   // The list after the first element; the list must not be empty.
-  List tail() const {
-    const Node* c = nonEmpty("tail");
-    return c->kind == Node::Kind::SelfCons ? *this : c->tail;
-  }
+  List tail() const { return *restOf(nonEmpty("tail")); }
 
   // The first cell, forced; null for the empty list. Valid while this list lives.
   const Node* cell() const {
     if (node_.empty()) return nullptr;
     const Node& n = node_.get();
-    return n.kind == Node::Kind::Nil ? nullptr : &n;
+    return n.head.empty() ? nullptr : &n;
   }
+  // The list after this list's first cell `c`: c's tail, or this list itself
+  // for a repeat cell. Valid while this list lives.
+  const List* restOf(const Node* c) const noexcept { return c->tail.node_.isMarked() ? this : &c->tail; }
   // A copy of the first cell (forces it), for a closure that gives this
   // list's cell as its own.
   Node forceNode() const {
@@ -131,29 +134,40 @@ class List {
   // The deferred first cell, to declare as the predecessor of a dependent cell.
   const Lazy<Node>& node() const noexcept { return node_; }
 
-  // An input range over the elements, forced as they are read.
+  // An input range over the elements, forced as they are read. An iterator
+  // borrows the cells of the list it came from (no reference counting as it
+  // steps) and is valid while that list lives.
   class iterator {
    public:
     using value_type = T;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    explicit iterator(List l) : cur_(std::move(l)) {}
-    decltype(auto) operator*() const { return cur_.head(); }
+    explicit iterator(const List* at) noexcept : at_(at) {}
+    decltype(auto) operator*() const { return at_->nonEmpty("head")->head.get(); }
     iterator& operator++() {
-      cur_ = cur_.tail();
+      at_ = at_->restOf(at_->nonEmpty("tail"));
       return *this;
     }
     void operator++(int) { ++*this; }
-    friend bool operator==(const iterator& it, std::default_sentinel_t) { return it.cur_.null(); }
+    friend bool operator==(const iterator& it, std::default_sentinel_t) { return it.at_->cell() == nullptr; }
 
    private:
-    List cur_;
+    const List* at_ = nullptr;  // the rest of the list from here
   };
-  iterator begin() const { return iterator(*this); }
+  iterator begin() const noexcept { return iterator(this); }
   std::default_sentinel_t end() const noexcept { return {}; }
 
  private:
   explicit List(Lazy<Node> n) : node_(std::move(n)) {}
+  template <class>
+  friend class List;
+
+  // An element handle for a cell: an empty one would mark the cell as the
+  // empty list's, so it becomes one that raises as an empty handle does.
+  static Lazy<T> present(Lazy<T> x) {
+    if (!x.empty()) return x;
+    return Lazy<T>::defer([]() -> T { detail::raiseEmptyLazy(); });
+  }
 
   static Node toNode(Node n) { return n; }
   static Node toNode(const List& l) { return l.forceNode(); }
@@ -222,16 +236,49 @@ List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
 
 namespace detail {
 
-template <class U, class G, class A, class B>
-List<U> zipWithShared(const Shared<G>& g, const List<A>& xs, const List<B>& ys) {
-  return List<U>::lazilyAfter(xs, [g, xs, ys]() -> typename List<U>::Node {
+// The list of mk(x, y) for the element handles at each common position.
+template <class U, class Mk, class A, class B>
+List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys) {
+  return List<U>::lazilyAfter(xs, [mk, xs, ys]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
     const auto* d = ys.cell();
     if (!d) return {};
-    return List<U>::makeNode(Platform::deferCall<U>(g, c->head, d->head), zipWithShared<U>(g, xs.tail(), ys.tail()));
+    return List<U>::makeNode(mk(c->head, d->head), zipCells<U>(mk, *xs.restOf(c), *ys.restOf(d)));
   });
 }
+
+template <class U, class G>
+struct DeferCallOf {
+  Shared<G> g;
+  template <class... X>
+  Lazy<U> operator()(const X&... x) const {
+    return Platform::deferCall<U>(g, x...);
+  }
+};
+
+template <class U, class G, class A, class B>
+List<U> zipWithShared(const Shared<G>& g, const List<A>& xs, const List<B>& ys) {
+  return zipCells<U>(DeferCallOf<U, G>{g}, xs, ys);
+}
+
+// The pair of two element handles: made now when both are evaluated (a
+// small pair then lives in the handle), else deferred, forcing x, then y.
+struct PairOf {
+  template <class A, class B>
+  Lazy<std::pair<A, B>> operator()(const Lazy<A>& x, const Lazy<B>& y) const {
+    using P = std::pair<A, B>;
+    if (x.hasValue() && y.hasValue()) return Lazy<P>::value(P(x.get(), y.get()));
+    return Lazy<P>::deferAfter(x, [x, y]() -> P {
+      decltype(auto) a = x.get();
+      return P(a, y.get());
+    });
+  }
+};
+
+// The bytes of a cons cell of an evaluated list of T.
+template <class T>
+inline constexpr std::size_t consCellBytes = sizeof(PlainCell<ListNode<T>>);
 
 }  // namespace detail
 
@@ -296,7 +343,7 @@ auto zipWith(const G& g, const List<A>& xs, const List<B>& ys) {
 // The pairs of the elements at each common position (as zipWith).
 template <class A, class B>
 List<std::pair<A, B>> zip(const List<A>& xs, const List<B>& ys) {
-  return Platform::zipWith([](const A& x, const B& y) { return std::pair<A, B>(x, y); }, xs, ys);
+  return detail::zipCells<std::pair<A, B>>(detail::PairOf{}, xs, ys);
 }
 
 // The first n elements (none when n <= 0, without examining xs).
@@ -314,7 +361,7 @@ List<T> take(Int n, const List<T>& xs) {
 template <class T>
 Int length(const List<T>& xs) {
   Int n = 0;
-  for (List<T> cur = xs; !cur.null(); cur = cur.tail()) n = wrapAdd(n, 1);
+  for (const List<T>* at = &xs; const auto* c = at->cell(); at = at->restOf(c)) n = wrapAdd(n, 1);
   return n;
 }
 
@@ -322,7 +369,7 @@ Int length(const List<T>& xs) {
 template <class T>
 std::vector<T> toVector(const List<T>& xs) {
   std::vector<T> out;
-  for (List<T> cur = xs; !cur.null(); cur = cur.tail()) out.push_back(cur.head());
+  for (const List<T>* at = &xs; const auto* c = at->cell(); at = at->restOf(c)) out.push_back(c->head.get());
   return out;
 }
 
@@ -330,13 +377,14 @@ std::vector<T> toVector(const List<T>& xs) {
 // first difference.
 template <class T>
 bool operator==(const List<T>& xs, const List<T>& ys) {
-  List<T> a = xs, b = ys;
+  const List<T>*a = &xs, *b = &ys;
   for (;;) {
-    bool an = a.null(), bn = b.null();
-    if (an || bn) return an == bn;
-    if (!(a.head() == b.head())) return false;
-    a = a.tail();
-    b = b.tail();
+    const auto* c = a->cell();
+    const auto* d = b->cell();
+    if (!c || !d) return !c == !d;
+    if (!(c->head.get() == d->head.get())) return false;
+    a = a->restOf(c);
+    b = b->restOf(d);
   }
 }
 
