@@ -62,7 +62,7 @@ class Seq {
     return {a.normal(), b.normal()};
   }
 
-  // The elements, forced, front first.
+  // The elements, forced, front first. Valid while the sequence lives.
   class iterator {
    public:
     using iterator_category = std::input_iterator_tag;
@@ -71,21 +71,20 @@ class Seq {
     using reference = decltype(std::declval<const Lazy<T>&>().get());
     using pointer = void;
     iterator() = default;
-    iterator(const Seq* s, Int i) : s_(s), i_(i) {}
-    decltype(auto) operator*() const { return s_->index(i_); }
+    explicit iterator(const Lazy<T>* at) : at_(at) {}
+    decltype(auto) operator*() const { return at_->get(); }
     iterator& operator++() {
-      ++i_;
+      ++at_;
       return *this;
     }
-    void operator++(int) { ++i_; }
-    friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
+    void operator++(int) { ++at_; }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.at_ == b.at_; }
 
    private:
-    const Seq* s_ = nullptr;
-    Int i_ = 0;
+    const Lazy<T>* at_ = nullptr;
   };
-  iterator begin() const { return iterator(this, 0); }
-  iterator end() const { return iterator(this, len_); }
+  iterator begin() const { return iterator(len_ == 0 ? nullptr : &lazyAt(0)); }
+  iterator end() const { return iterator(len_ == 0 ? nullptr : &lazyAt(0) + len_); }
 
   friend bool operator==(const Seq& a, const Seq& b) {
     if (a.len_ != b.len_) return false;

@@ -143,16 +143,33 @@ class List {
     using difference_type = std::ptrdiff_t;
     iterator() = default;
     explicit iterator(const List* at) noexcept : at_(at) {}
-    decltype(auto) operator*() const { return at_->nonEmpty("head")->head.get(); }
+    decltype(auto) operator*() const { return current("head")->head.get(); }
     iterator& operator++() {
-      at_ = at_->restOf(at_->nonEmpty("tail"));
+      const Node* n = current("tail");
+      const List* rest = at_->restOf(n);
+      if (rest != at_) {
+        at_ = rest;
+        node_ = nullptr;
+      }
       return *this;
     }
     void operator++(int) { ++*this; }
-    friend bool operator==(const iterator& it, std::default_sentinel_t) { return it.at_->cell() == nullptr; }
+    friend bool operator==(const iterator& it, std::default_sentinel_t) { return it.cell() == nullptr; }
 
    private:
-    const List* at_ = nullptr;  // the rest of the list from here
+    // The first cell of the rest, forced once and kept.
+    const Node* cell() const {
+      if (!node_) node_ = at_->cell();
+      return node_;
+    }
+    const Node* current(const char* op) const {
+      const Node* n = cell();
+      if (!n) detail::raiseEmptyList(op);
+      return n;
+    }
+
+    const List* at_ = nullptr;            // the rest of the list from here
+    mutable const Node* node_ = nullptr;  // its first cell, once forced
   };
   iterator begin() const noexcept { return iterator(this); }
   std::default_sentinel_t end() const noexcept { return {}; }
