@@ -302,6 +302,9 @@ TEST(LazyInline, SmallTriviallyCopyableValuesAllocateNothing) {
   EXPECT_EQ(bytesFor1000Values('c'), 0u);
   EXPECT_EQ(bytesFor1000Values(&target), 0u);
   EXPECT_EQ(bytesFor1000Values(Pair{1, 2}), 0u);
+  // Pairs copy as plain bytes though they are not trivially copyable.
+  EXPECT_EQ(bytesFor1000Values(std::pair<int, int>(1, 2)), 0u);
+  EXPECT_EQ(bytesFor1000Values(std::pair<char, float>('a', 0.5f)), 0u);
   // The measure sees cells: a value too big to go inline takes one each.
   EXPECT_GE(bytesFor1000Values(std::array<double, 4>{1, 2, 3, 4}), 1000 * sizeof(std::array<double, 4>));
 }
@@ -539,6 +542,45 @@ TEST(LazyRelease, DestructorsThatForceAndDropCellsDuringADrain) {
   int runs = 0;
   heap::onSmallStack([&] { (void)scanChain(kLong, &runs); });
   EXPECT_EQ(runs, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Cell memory
+
+TEST(LazyMemory, CellsMadeAndDroppedOverAndOverHoldConstantMemory) {
+  // Warm up every size used below, then repeat: each dead cell's block must
+  // serve the next cell of its size.
+  auto round = [](int i) {
+    auto a = Lazy<std::string>::defer([i] { return std::string(40, static_cast<char>('a' + i % 26)); });
+    auto b = Lazy<Int>::deferAfter(a, [a] { return static_cast<Int>(a.get().size()); });
+    return b.get() + static_cast<Int>(Lazy<std::array<double, 4>>::value({1, 2, 3, 4}).get()[3]);
+  };
+  (void)round(0);
+  const std::size_t before = heap::liveHeapBytes();
+  Int sum = 0;
+  for (int i = 0; i < 100000; ++i) sum += round(i);
+  EXPECT_LT(heap::liveHeapBytes(), before + 4096);
+  EXPECT_EQ(sum, 100000 * 44);
+}
+
+TEST(LazyMemory, CellsMadeOnOneThreadAreForcedAndDroppedOnAnother) {
+  constexpr int n = 20000;
+  const std::size_t before = heap::liveHeapBytes();
+  std::vector<Lazy<std::string>> cells;
+  heap::onSmallStack([&] {
+    for (int i = 0; i < n; ++i) cells.push_back(Lazy<std::string>::defer([i] { return std::to_string(i); }));
+  });
+  std::string last;
+  heap::onSmallStack([&] {
+    for (const auto& c : cells) last = c.get();
+    cells = {};
+  });
+  EXPECT_EQ(last, std::to_string(n - 1));
+  // The blocks of both finished threads wait in the pool, not in use.
+  EXPECT_LT(heap::liveHeapBytes(), before + 4096);
+  // And the next cells are made from them.
+  for (int i = 0; i < n; ++i) cells.push_back(Lazy<std::string>::defer([i] { return std::to_string(i); }));
+  EXPECT_EQ(cells[7].get(), "7");
 }
 
 // ---------------------------------------------------------------------------

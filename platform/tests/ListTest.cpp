@@ -177,6 +177,101 @@ TEST(LazyList, LongListsForceAndDropInConstantStack) {
   });
 }
 
+TEST(LazyList, AConsCellOfASmallElementTakes48Bytes) {
+  auto bytesPerCell = [](auto sample) {
+    using T = decltype(sample);
+    constexpr std::size_t n = 10000;
+    const std::size_t before = heap::liveHeapBytes();
+    List<T> xs;
+    for (std::size_t i = 0; i < n; ++i) xs = List<T>::cons(sample, std::move(xs));
+    return (heap::liveHeapBytes() - before) / n;
+  };
+  EXPECT_LE(bytesPerCell(1), 48u);
+  EXPECT_LE(bytesPerCell(2.5), 48u);
+  EXPECT_LE(bytesPerCell(std::pair<int, int>(1, 2)), 48u);
+}
+
+TEST(LazyList, AnEmptyElementHandleIsAnElementThatRaises) {
+  List<int> xs = List<int>::cons(Lazy<int>(), List<int>{2});
+  EXPECT_FALSE(xs.null());
+  EXPECT_EQ(Platform::length(xs), 2);
+  try {
+    (void)xs.head();
+    ADD_FAILURE() << "no error raised";
+  } catch (const Platform::Error& e) {
+    EXPECT_EQ(e.message(), "Lazy: use of an empty handle");
+  }
+  EXPECT_FALSE(Platform::repeat(Lazy<int>()).null());
+}
+
+TEST(LazyList, IteratorsStepThroughRepeatsAndStopAtTheEnd) {
+  std::vector<int> seen;
+  for (int x : Platform::repeat(4)) {
+    seen.push_back(x);
+    if (seen.size() == 3) break;
+  }
+  EXPECT_EQ(seen, (std::vector<int>{4, 4, 4}));
+  // A cell is examined when the walk reaches it, once.
+  std::vector<std::string> log;
+  List<int> ys = traced(log, "y", {1, 2});
+  auto it = ys.begin();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(*it, 1);
+  EXPECT_EQ(*it, 1);
+  ++it;
+  EXPECT_EQ(log, (std::vector<std::string>{"y0"}));
+  EXPECT_FALSE(it == std::default_sentinel);
+  ++it;
+  EXPECT_TRUE(it == std::default_sentinel);
+  EXPECT_EQ(log, (std::vector<std::string>{"y0", "y1", "y2"}));
+  try {
+    ++it;
+    ADD_FAILURE() << "no error raised";
+  } catch (const Platform::Error& e) {
+    EXPECT_EQ(e.message(), "Platform.List.tail: empty list");
+  }
+}
+
+TEST(LazyList, AnIteratorStandsOnItsOwn) {
+  // It outlives the list it came from, and its copies walk on their own.
+  auto it = Platform::map([](int x) { return x * 2; }, List<int>{1, 2, 3}).begin();
+  ++it;
+  auto copy = it;
+  ++it;
+  EXPECT_EQ(*it, 6);
+  EXPECT_EQ(*copy, 4);
+  std::vector<List<int>::iterator> moved;
+  moved.push_back(std::move(copy));
+  moved.reserve(100);  // the vector moves its iterators
+  ++moved[0];
+  EXPECT_EQ(*moved[0], 6);
+  ++moved[0];
+  EXPECT_TRUE(moved[0] == std::default_sentinel);
+}
+
+TEST(LazyList, ZipPairsEvaluatedElementsAtOnceAndDefersTheOthers) {
+  // Evaluated elements: the pairs live in their handles.
+  auto zs = Platform::zip(List<int>{1, 2}, List<int>{3, 4});
+  EXPECT_TRUE(zs.headLazy().hasValue());
+  EXPECT_EQ(Platform::toVector(zs), (std::vector<std::pair<int, int>>{{1, 3}, {2, 4}}));
+  // A deferred element defers its pair; the left element is forced first.
+  std::vector<std::string> log;
+  auto noted = [&log](const char* name, int v) {
+    return Lazy<int>::defer([&log, name, v] {
+      log.push_back(name);
+      return v;
+    });
+  };
+  auto ws = Platform::zip(List<int>::cons(noted("x", 1), {}), List<int>::cons(noted("y", 2), {}));
+  EXPECT_FALSE(ws.headLazy().ready());
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(ws.head(), (std::pair<int, int>(1, 2)));
+  EXPECT_EQ(log, (std::vector<std::string>{"x", "y"}));
+  auto bad = Platform::zip(List<int>::cons(boom(), {}), List<int>{1});
+  EXPECT_EQ(Platform::length(bad), 1);
+  EXPECT_THROW((void)bad.head(), std::runtime_error);
+}
+
 // ---------------------------------------------------------------------------
 
 using Data::These::That;

@@ -135,20 +135,23 @@ class List {
   const Lazy<Node>& node() const noexcept { return node_; }
 
   // An input range over the elements, forced as they are read. An iterator
-  // borrows the cells of the list it came from (no reference counting as it
-  // steps) and is valid while that list lives.
+  // holds the list it started from and borrows every later cell from it, so
+  // stepping touches no reference count; it stays valid on its own (copied,
+  // moved, or after the list it came from has gone), and keeps the cells it
+  // has passed alive while it lives.
   class iterator {
    public:
     using value_type = T;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    explicit iterator(const List* at) noexcept : at_(at) {}
+    explicit iterator(const List& start) : start_(start) {}
     decltype(auto) operator*() const { return current("head")->head.get(); }
     iterator& operator++() {
       const Node* n = current("tail");
-      const List* rest = at_->restOf(n);
-      if (rest != at_) {
-        at_ = rest;
+      const List& here = rest();
+      const List* next = here.restOf(n);
+      if (next != &here) {
+        at_ = next;
         node_ = nullptr;
       }
       return *this;
@@ -157,9 +160,10 @@ class List {
     friend bool operator==(const iterator& it, std::default_sentinel_t) { return it.cell() == nullptr; }
 
    private:
+    const List& rest() const noexcept { return at_ ? *at_ : start_; }
     // The first cell of the rest, forced once and kept.
     const Node* cell() const {
-      if (!node_) node_ = at_->cell();
+      if (!node_) node_ = rest().cell();
       return node_;
     }
     const Node* current(const char* op) const {
@@ -168,10 +172,11 @@ class List {
       return n;
     }
 
-    const List* at_ = nullptr;            // the rest of the list from here
+    List start_;
+    const List* at_ = nullptr;            // the rest, inside a cell start_ keeps; null: start_ itself
     mutable const Node* node_ = nullptr;  // its first cell, once forced
   };
-  iterator begin() const noexcept { return iterator(this); }
+  iterator begin() const { return iterator(*this); }
   std::default_sentinel_t end() const noexcept { return {}; }
 
  private:
