@@ -108,8 +108,17 @@ ARRAYCORE_API void freeBlockSlow(void* p, std::size_t bytes) noexcept;
 // handed over by finished threads): what the process holds beyond live cells.
 ARRAYCORE_API std::size_t pooledFreeBytes() noexcept;
 
+// Under the address checker every block is its own allocation, so the checker
+// sees each. (GCC names the checker with a macro, clang with a feature test.)
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kPoolInline = false;  // every block is its own allocation, so the checker sees each
+#define PLATFORM_LAZY_CHECKED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLATFORM_LAZY_CHECKED_HEAP 1
+#endif
+#endif
+#if defined(PLATFORM_LAZY_CHECKED_HEAP)
+inline constexpr bool kPoolInline = false;
 #else
 inline constexpr bool kPoolInline = true;
 #endif
