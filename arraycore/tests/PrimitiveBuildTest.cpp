@@ -16,6 +16,7 @@
 
 #include "AllocCount.hpp"
 #include "Chains.hpp"
+#include "PrimitiveElems.hpp"
 
 namespace P = Data::Vector::Primitive;
 using Platform::Int;
@@ -23,18 +24,11 @@ using Platform::Int;
 using chains::Entry;
 using chains::entriesOf;
 using chains::raisedBy;
+using primitive::capacity;
+using primitive::elems;
 
 namespace {
 
-template <class T>
-std::vector<T> elems(const P::Vector<T>& v) {
-  return std::vector<T>(v.data(), v.data() + v.length());
-}
-// How many elements the storage under v holds.
-template <class T>
-Int capacity(const P::Vector<T>& v) {
-  return v.byteArray().size() / static_cast<Int>(sizeof(T));
-}
 
 std::vector<Entry> lengthChain(int line, int sc, int ec) {
   return {chains::arraycoreSite("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),

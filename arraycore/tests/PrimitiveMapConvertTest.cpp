@@ -15,6 +15,7 @@
 #include <Platform/Ordering.hpp>
 
 #include "Chains.hpp"
+#include "PrimitiveElems.hpp"
 
 namespace P = Data::Vector::Primitive;
 using Data::Vector::Generic::Mutable::Base::MVectorImpl;
@@ -24,17 +25,11 @@ using Platform::Ordering;
 using chains::Entry;
 using chains::entriesOf;
 using chains::raisedBy;
+using primitive::capacity;
+using primitive::elems;
 
 namespace {
 
-template <class T>
-std::vector<T> elems(const P::Vector<T>& v) {
-  return std::vector<T>(v.data(), v.data() + v.length());
-}
-template <class T>
-Int capacity(const P::Vector<T>& v) {
-  return v.byteArray().size() / static_cast<Int>(sizeof(T));
-}
 // [0, 1, ..., total-1] seen from `offset` on.
 template <class T>
 P::Vector<T> counting(Int offset, Int length, Int total) {
