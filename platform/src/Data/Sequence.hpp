@@ -159,8 +159,12 @@ template <class U, class Mk, class A, class B>
 Seq<U> zipLazies(const Mk& mk, const Seq<A>& a, const Seq<B>& b) {
   Int n = std::min(a.length(), b.length());
   std::vector<Lazy<U>> items;
+  if (n == 0) return Seq<U>();
   items.reserve(static_cast<std::size_t>(n));
-  for (Int i = 0; i < n; ++i) items.push_back(mk(a.lazyAt(i), b.lazyAt(i)));
+  // Read through plain pointers: the blocks do not change while we write.
+  const Lazy<A>* xs = &a.lazyAt(0);
+  const Lazy<B>* ys = &b.lazyAt(0);
+  for (Int i = 0; i < n; ++i) items.push_back(mk(xs[i], ys[i]));
   return Seq<U>::fromLazies(std::move(items));
 }
 }  // namespace detail
