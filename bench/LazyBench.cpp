@@ -223,10 +223,12 @@ std::int64_t readPos(const std::pair<std::optional<int>, std::optional<int>>& p)
   return p.first.value_or(0) + p.second.value_or(0);
 }
 
-template <class Make>
-void listPositions(benchmark::State& state, Make make) {
-  const List<int> xs = intList(state.range(0));
-  const List<int> ys = intList(state.range(0) - state.range(0) / 10);
+// Builds both inputs with `build` (the second shorter by a tenth), then
+// times make(xs, ys) and a walk reading every position.
+template <class Build, class Make>
+void positions(benchmark::State& state, Build build, Make make) {
+  const auto xs = build(state.range(0));
+  const auto ys = build(state.range(0) - state.range(0) / 10);
   for (auto _ : state) {
     auto zs = make(xs, ys);
     std::int64_t sum = 0;
@@ -234,6 +236,10 @@ void listPositions(benchmark::State& state, Make make) {
     benchmark::DoNotOptimize(sum);
   }
   perElement(state);
+}
+template <class Make>
+void listPositions(benchmark::State& state, Make make) {
+  positions(state, intList, make);
 }
 
 void BM_ListZip(benchmark::State& state) {
@@ -368,15 +374,7 @@ Data::Sequence::Seq<int> intSeq(std::int64_t n) {
 
 template <class Make>
 void seqPositions(benchmark::State& state, Make make) {
-  const auto xs = intSeq(state.range(0));
-  const auto ys = intSeq(state.range(0) - state.range(0) / 10);
-  for (auto _ : state) {
-    auto zs = make(xs, ys);
-    std::int64_t sum = 0;
-    for (const auto& z : zs) sum += readPos(z);
-    benchmark::DoNotOptimize(sum);
-  }
-  perElement(state);
+  positions(state, intSeq, make);
 }
 
 void BM_SeqZip(benchmark::State& state) {
