@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <Data/Json/Value.hpp>
 #include <Data/Scientific.hpp>

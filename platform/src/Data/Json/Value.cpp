@@ -6,28 +6,6 @@ namespace Data::Json {
 
 namespace detail {
 
-namespace {
-thread_local ObjectNode* releaseQueue = nullptr;
-thread_local bool releasing = false;
-}  // namespace
-
-// Deleting a node drops its members, which may drop the last handles to other
-// nodes: those are queued rather than deleted inside the deletion, so nested
-// objects of any depth go in constant stack.
-void releaseObjectNode(ObjectNode* n) noexcept {
-  if (--n->refs != 0) return;
-  n->next = releaseQueue;
-  releaseQueue = n;
-  if (releasing) return;
-  releasing = true;
-  while (releaseQueue) {
-    ObjectNode* q = releaseQueue;
-    releaseQueue = q->next;
-    delete q;
-  }
-  releasing = false;
-}
-
 void normaliseMembers(std::vector<Member>& ms) {
   // By key, then by position, so the last of equal keys ends each run.
   std::vector<std::size_t> at(ms.size());
@@ -47,7 +25,7 @@ void normaliseMembers(std::vector<Member>& ms) {
 
 }  // namespace detail
 
-const Value* Object::find(const ::Data::Text::Text& k) const noexcept {
+const Value* Object::find(const ::Data::Text::Text& k) const {
   const Member* b = begin();
   const Member* e = end();
   const Member* it = std::lower_bound(b, e, k, [](const Member& m, const ::Data::Text::Text& key) { return m.first < key; });
@@ -55,17 +33,11 @@ const Value* Object::find(const ::Data::Text::Text& k) const noexcept {
 }
 
 void Object::insert(::Data::Text::Text k, Value v) {
-  if (!node_) {
-    node_ = new detail::ObjectNode{};
-  } else if (node_->refs > 1) {
-    auto* fresh = new detail::ObjectNode{1, nullptr, node_->members};
-    detail::releaseObjectNode(node_);
-    node_ = fresh;
-  }
-  auto& ms = node_->members;
+  std::vector<Member> ms(begin(), end());
   auto it = std::lower_bound(ms.begin(), ms.end(), k, [](const Member& m, const ::Data::Text::Text& key) { return m.first < key; });
   if (it != ms.end() && it->first == k) it->second = std::move(v);
   else ms.insert(it, Member(std::move(k), std::move(v)));
+  members_ = Platform::Lazy<std::vector<Member>>::value(std::move(ms));
 }
 
 bool operator==(const Value& a, const Value& b) {

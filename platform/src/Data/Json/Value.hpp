@@ -8,10 +8,11 @@
 // when it is made). A Number is an exact decimal (Data::Scientific).
 //
 // Objects and arrays share their storage between copies, so copying a value
-// is O(1) whatever its size. Releasing the last copy of a value nested to any
-// depth takes constant stack: objects whose last handle goes while another
-// release is under way are queued (as deferred cells are). Equality compares
-// structure iteratively, so it too takes constant stack.
+// is O(1) whatever its size. Both keep their parts in deferred cells (an
+// object its member list, an array its elements), so releasing the last copy
+// of a value nested to any depth goes through the cells' release queue in
+// constant stack. Equality compares structure iteratively, so it too takes
+// constant stack.
 //
 // Threads: like the boxed arrays it holds, a value and its copies belong to
 // one thread at a time.
@@ -40,12 +41,6 @@ using Array = Data::Vector::Vector<Value>;
 // One member of an object: its key and its value.
 using Member = std::pair<::Data::Text::Text, Value>;
 
-namespace detail {
-struct ObjectNode;
-// Drops one handle to n; the last one queues n for release.
-ARRAYCORE_API void releaseObjectNode(ObjectNode* n) noexcept;
-}  // namespace detail
-
 // An ordered map from key text to value.
 class ARRAYCORE_API Object {
  public:
@@ -55,29 +50,20 @@ class ARRAYCORE_API Object {
   Object(std::initializer_list<Member> ms);
   static Object fromList(std::vector<Member> ms);
 
-  Object(const Object& o) noexcept;
-  Object(Object&& o) noexcept : node_(std::exchange(o.node_, nullptr)) {}
-  Object& operator=(Object o) noexcept {
-    std::swap(node_, o.node_);
-    return *this;
-  }
-  ~Object() {
-    if (node_) detail::releaseObjectNode(node_);
-  }
-
-  Int size() const noexcept;
-  bool empty() const noexcept { return size() == 0; }
+  Int size() const;
+  bool empty() const { return size() == 0; }
   // The members in ascending key order.
-  const Member* begin() const noexcept;
-  const Member* end() const noexcept;
+  const Member* begin() const;
+  const Member* end() const;
   // The value under k, or null.
-  const Value* find(const ::Data::Text::Text& k) const noexcept;
-  // Sets the value under k (a copy of the members is made first when they are
-  // shared with another object).
+  const Value* find(const ::Data::Text::Text& k) const;
+  // Sets the value under k. The members are shared between copies, so this
+  // copies them first: build large objects with fromList.
   void insert(::Data::Text::Text k, Value v);
 
  private:
-  detail::ObjectNode* node_ = nullptr;
+  // Empty for the empty object; an evaluated cell otherwise.
+  Platform::Lazy<std::vector<Member>> members_;
 };
 
 class Value {
@@ -174,12 +160,6 @@ class Value {
 };
 
 namespace detail {
-// The shared members of an object, in ascending key order.
-struct ObjectNode {
-  Int refs = 1;
-  ObjectNode* next = nullptr;  // on the release queue
-  std::vector<Member> members;
-};
 // Sorts by key, keeping the last of equal keys.
 ARRAYCORE_API void normaliseMembers(std::vector<Member>& ms);
 }  // namespace detail
@@ -188,17 +168,14 @@ inline Object Object::fromList(std::vector<Member> ms) {
   Object o;
   if (ms.empty()) return o;
   detail::normaliseMembers(ms);
-  o.node_ = new detail::ObjectNode{1, nullptr, std::move(ms)};
+  o.members_ = Platform::Lazy<std::vector<Member>>::value(std::move(ms));
   return o;
 }
 inline Object::Object(std::initializer_list<Member> ms) : Object(fromList(std::vector<Member>(ms))) {}
-inline Object::Object(const Object& o) noexcept : node_(o.node_) {
-  if (node_) ++node_->refs;
-}
-inline Int Object::size() const noexcept { return node_ ? static_cast<Int>(node_->members.size()) : 0; }
-inline const Member* Object::begin() const noexcept { return node_ ? node_->members.data() : nullptr; }
-inline const Member* Object::end() const noexcept {
-  return node_ ? node_->members.data() + node_->members.size() : nullptr;
+inline Int Object::size() const { return members_.empty() ? 0 : static_cast<Int>(members_.get().size()); }
+inline const Member* Object::begin() const { return members_.empty() ? nullptr : members_.get().data(); }
+inline const Member* Object::end() const {
+  return members_.empty() ? nullptr : members_.get().data() + members_.get().size();
 }
 
 // A JSON array of these values, in order. One allocation for the storage.
