@@ -14,6 +14,7 @@
 
 #include <Platform/Error.hpp>
 
+#include "Boxed.hpp"
 #include "Chains.hpp"
 
 namespace V = Data::Vector;
@@ -21,14 +22,12 @@ namespace VM = Data::Vector::Mutable;
 using chains::Entry;
 using Platform::Int;
 using Platform::Lazy;
+using boxed::failing;
+using boxed::values;
 using MImpl = Data::Vector::Generic::Mutable::Base::MVectorImpl<VM::MVector<char>>;
 using VImpl = Data::Vector::Generic::Base::VectorImpl<V::Vector<int>>;
 
 namespace {
-
-Entry site(const std::string& fn, const std::string& module, int l1, int c1, int l2, int c2) {
-  return chains::arraycoreSite(fn, module, l1, c1, l2, c2);
-}
 
 const std::string uninitialisedText =
     "Data.Vector.Mutable: uninitialised element. If you are trying to compact a vector, use the "
@@ -43,7 +42,7 @@ Platform::Error errorOf(const Lazy<T>& x) {
 void expectUninitialised(const Platform::Error& e) {
   EXPECT_EQ(e.message(), uninitialisedText);
   EXPECT_EQ(chains::entriesOf(e.callStack()),
-            (std::vector<Entry>{site("error", "Data.Vector.Mutable", 215, 17, 215, 22)}));
+            (std::vector<Entry>{chains::arraycoreSite("error", "Data.Vector.Mutable", 215, 17, 215, 22)}));
 }
 
 // A mutable array over "ABCDE".
@@ -56,13 +55,6 @@ VM::MVector<char> letters(const std::string& s = "ABCDE") {
 std::string text(const VM::MVector<char>& m) {
   std::string out;
   for (Int i = 0; i < m._size; ++i) out += MImpl::basicUnsafeRead(m, i).get();
-  return out;
-}
-
-template <class T>
-std::vector<T> values(const V::Vector<T>& v) {
-  std::vector<T> out;
-  for (const Lazy<T>& x : V::toList(v)) out.push_back(x.get());
   return out;
 }
 
@@ -94,11 +86,11 @@ TEST(BoxedUninitialised, NewChecksItsLengthWithAFixedChain) {
   EXPECT_EQ(e.message(), "negative length -1");
   EXPECT_EQ(chains::entriesOf(e.callStack()),
             (std::vector<Entry>{
-                site("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
-                site("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
-                site("check", "Data.Vector.Internal.Check", 132, 22, 132, 27),
-                site("checkLength", "Data.Vector.Generic.Mutable", 465, 9, 465, 20),
-                site("new", "Data.Vector.Mutable", 322, 7, 322, 12),
+                chains::arraycoreSite("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
+                chains::arraycoreSite("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
+                chains::arraycoreSite("check", "Data.Vector.Internal.Check", 132, 22, 132, 27),
+                chains::arraycoreSite("checkLength", "Data.Vector.Generic.Mutable", 465, 9, 465, 20),
+                chains::arraycoreSite("new", "Data.Vector.Mutable", 322, 7, 322, 12),
             }));
 }
 
@@ -258,10 +250,10 @@ TEST(BoxedConversions, CopyChecksTheLengthWithAFixedChain) {
   EXPECT_EQ(e.message(), "length mismatch");
   EXPECT_EQ(chains::entriesOf(e.callStack()),
             (std::vector<Entry>{
-                site("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
-                site("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
-                site("check", "Data.Vector.Generic", 2432, 16, 2432, 21),
-                site("copy", "Data.Vector", 2246, 8, 2246, 14),
+                chains::arraycoreSite("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
+                chains::arraycoreSite("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
+                chains::arraycoreSite("check", "Data.Vector.Generic", 2432, 16, 2432, 21),
+                chains::arraycoreSite("copy", "Data.Vector", 2246, 8, 2246, 14),
             }));
   EXPECT_EQ(values(V::freeze(t)), (std::vector<int>{0, 0, 0, 0}));
 

@@ -17,6 +17,7 @@
 #include <Platform/Error.hpp>
 
 #include "AllocCount.hpp"
+#include "Boxed.hpp"
 #include "Chains.hpp"
 
 namespace V = Data::Vector;
@@ -24,25 +25,13 @@ namespace VM = Data::Vector::Mutable;
 using chains::Entry;
 using Platform::Int;
 using Platform::Lazy;
+using boxed::failing;
+using boxed::values;
 
 namespace {
 
-Entry site(const std::string& fn, const std::string& module, int l1, int c1, int l2, int c2) {
-  return chains::arraycoreSite(fn, module, l1, c1, l2, c2);
-}
 Entry streamSite(int l1, int c1, int l2, int c2) {
   return {"error", "arraystream-0.1.0.0", "Data.Stream.Monadic", "src/Data/Stream/Monadic", l1, c1, l2, c2};
-}
-
-template <class T>
-std::vector<T> values(const V::Vector<T>& v) {
-  std::vector<T> out;
-  for (const Lazy<T>& x : V::toList(v)) out.push_back(x.get());
-  return out;
-}
-
-Lazy<int> failing(const char* what) {
-  return Lazy<int>::defer([what]() -> int { throw std::runtime_error(what); });
 }
 
 }  // namespace
@@ -234,11 +223,11 @@ TEST(BoxedBuild, ConstructNChecksItsLength) {
   EXPECT_EQ(V::length(V::constructN<Int>(0, [](const V::Vector<Int>&) { return Int{1}; })), 0);
   const auto chain = [](int line, int c1, int c2) {
     return std::vector<Entry>{
-        site("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
-        site("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
-        site("check", "Data.Vector.Internal.Check", 132, 22, 132, 27),
-        site("checkLength", "Data.Vector.Generic.Mutable", 465, 9, 465, 20),
-        site("new", "Data.Vector.Generic", line, c1, line, c2),
+        chains::arraycoreSite("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
+        chains::arraycoreSite("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
+        chains::arraycoreSite("check", "Data.Vector.Internal.Check", 132, 22, 132, 27),
+        chains::arraycoreSite("checkLength", "Data.Vector.Generic.Mutable", 465, 9, 465, 20),
+        chains::arraycoreSite("new", "Data.Vector.Generic", line, c1, line, c2),
     };
   };
   const auto f = [](const V::Vector<int>&) { return 0; };
@@ -347,13 +336,13 @@ TEST(BoxedContainer, FoldsThatNeedAnElementRaiseOnAnEmptyArray) {
   const auto plus = [](int a, int b) { return a + b; };
   const std::vector<Case> cases = {
       {"maximum", [&] { (void)V::maximum(none); },
-       {streamSite(995, 27, 995, 32), site("foldl1M'", "Data.Vector.Fusion.Bundle.Monadic", 597, 14, 597, 24)}},
+       {streamSite(995, 27, 995, 32), chains::arraycoreSite("foldl1M'", "Data.Vector.Fusion.Bundle.Monadic", 597, 14, 597, 24)}},
       {"minimum", [&] { (void)V::minimum(none); },
-       {streamSite(995, 27, 995, 32), site("foldl1M'", "Data.Vector.Fusion.Bundle.Monadic", 597, 14, 597, 24)}},
+       {streamSite(995, 27, 995, 32), chains::arraycoreSite("foldl1M'", "Data.Vector.Fusion.Bundle.Monadic", 597, 14, 597, 24)}},
       {"foldl1", [&] { (void)V::foldl1(plus, none); },
-       {streamSite(947, 27, 947, 32), site("foldl1M", "Data.Vector.Fusion.Bundle.Monadic", 566, 13, 566, 22)}},
+       {streamSite(947, 27, 947, 32), chains::arraycoreSite("foldl1M", "Data.Vector.Fusion.Bundle.Monadic", 566, 13, 566, 22)}},
       {"foldr1", [&] { (void)V::foldr1(plus, none); },
-       {streamSite(1036, 27, 1036, 32), site("foldr1M", "Data.Vector.Fusion.Bundle.Monadic", 622, 13, 622, 22)}},
+       {streamSite(1036, 27, 1036, 32), chains::arraycoreSite("foldr1M", "Data.Vector.Fusion.Bundle.Monadic", 622, 13, 622, 22)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

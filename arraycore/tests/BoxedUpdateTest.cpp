@@ -12,6 +12,7 @@
 
 #include <Platform/Error.hpp>
 
+#include "Boxed.hpp"
 #include "Chains.hpp"
 
 namespace V = Data::Vector;
@@ -19,52 +20,25 @@ namespace VM = Data::Vector::Mutable;
 using chains::Entry;
 using Platform::Int;
 using Platform::Lazy;
-
-namespace {
-
-Entry site(const std::string& fn, const std::string& module, int l1, int c1, int l2, int c2) {
-  return chains::arraycoreSite(fn, module, l1, c1, l2, c2);
-}
-
-std::vector<Entry> indexChain(std::vector<Entry> below) {
-  std::vector<Entry> out = {
-      site("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
-      site("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
-      site("check", "Data.Vector.Internal.Check", 119, 5, 119, 10),
-  };
-  out.insert(out.end(), below.begin(), below.end());
-  return out;
-}
-
-template <class T>
-std::vector<T> values(const V::Vector<T>& v) {
-  std::vector<T> out;
-  for (const Lazy<T>& x : V::toList(v)) out.push_back(x.get());
-  return out;
-}
-
-Lazy<int> failing(const char* what) {
-  return Lazy<int>::defer([what]() -> int { throw std::runtime_error(what); });
-}
-
-}  // namespace
+using boxed::failing;
+using boxed::values;
 
 TEST(BoxedUpdate, FailuresReportTheirFixedChains) {
   const V::Vector<int> v = V::fromList({1, 2, 3});
-  const std::vector<Entry> update = indexChain({
-      site("checkIndex", "Data.Vector.Generic.Mutable", 1011, 17, 1011, 27),
-      site("upd", "Data.Vector.Generic.Mutable", 1007, 28, 1007, 31),
-      site("update", "Data.Vector.Generic", 863, 34, 863, 42),
+  const std::vector<Entry> update = chains::indexCheckChain({
+      chains::arraycoreSite("checkIndex", "Data.Vector.Generic.Mutable", 1011, 17, 1011, 27),
+      chains::arraycoreSite("upd", "Data.Vector.Generic.Mutable", 1007, 28, 1007, 31),
+      chains::arraycoreSite("update", "Data.Vector.Generic", 863, 34, 863, 42),
   });
-  const std::vector<Entry> accum = indexChain({
-      site("checkIndex", "Data.Vector.Generic.Mutable", 1000, 24, 1000, 34),
-      site("upd", "Data.Vector.Generic.Mutable", 995, 29, 995, 32),
-      site("accum", "Data.Vector.Generic", 946, 36, 946, 43),
+  const std::vector<Entry> accum = chains::indexCheckChain({
+      chains::arraycoreSite("checkIndex", "Data.Vector.Generic.Mutable", 1000, 24, 1000, 34),
+      chains::arraycoreSite("upd", "Data.Vector.Generic.Mutable", 995, 29, 995, 32),
+      chains::arraycoreSite("accum", "Data.Vector.Generic", 946, 36, 946, 43),
   });
-  const std::vector<Entry> backpermute = indexChain({
-      site("checkIndex", "Data.Vector.Generic", 1006, 15, 1006, 25),
-      site("index", "Data.Vector.Generic", 997, 31, 997, 36),
-      site("backpermute", "Data.Vector", 1058, 15, 1058, 28),
+  const std::vector<Entry> backpermute = chains::indexCheckChain({
+      chains::arraycoreSite("checkIndex", "Data.Vector.Generic", 1006, 15, 1006, 25),
+      chains::arraycoreSite("index", "Data.Vector.Generic", 997, 31, 997, 36),
+      chains::arraycoreSite("backpermute", "Data.Vector", 1058, 15, 1058, 28),
   });
   struct Case {
     const char* name;

@@ -29,30 +29,15 @@ using chains::Entry;
 
 namespace {
 
-Entry site(const std::string& fn, const std::string& module, int l1, int c1, int l2, int c2) {
-  return chains::arraycoreSite(fn, module, l1, c1, l2, c2);
-}
-
-// The chain of an index failure below the three entries of the check itself.
-std::vector<Entry> indexChain(std::vector<Entry> below) {
-  std::vector<Entry> out = {
-      site("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
-      site("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
-      site("check", "Data.Vector.Internal.Check", 119, 5, 119, 10),
-  };
-  out.insert(out.end(), below.begin(), below.end());
-  return out;
-}
-
-const std::vector<Entry> updateChain = indexChain({
-    site("checkIndex", "Data.Vector.Generic.Mutable", 1011, 17, 1011, 27),
-    site("upd", "Data.Vector.Generic.Mutable", 1007, 28, 1007, 31),
-    site("update", "Data.Vector.Generic", 863, 34, 863, 42),
+const std::vector<Entry> updateChain = chains::indexCheckChain({
+    chains::arraycoreSite("checkIndex", "Data.Vector.Generic.Mutable", 1011, 17, 1011, 27),
+    chains::arraycoreSite("upd", "Data.Vector.Generic.Mutable", 1007, 28, 1007, 31),
+    chains::arraycoreSite("update", "Data.Vector.Generic", 863, 34, 863, 42),
 });
-const std::vector<Entry> accumChain = indexChain({
-    site("checkIndex", "Data.Vector.Generic.Mutable", 1000, 24, 1000, 34),
-    site("upd", "Data.Vector.Generic.Mutable", 995, 29, 995, 32),
-    site("accum", "Data.Vector.Generic", 946, 36, 946, 43),
+const std::vector<Entry> accumChain = chains::indexCheckChain({
+    chains::arraycoreSite("checkIndex", "Data.Vector.Generic.Mutable", 1000, 24, 1000, 34),
+    chains::arraycoreSite("upd", "Data.Vector.Generic.Mutable", 995, 29, 995, 32),
+    chains::arraycoreSite("accum", "Data.Vector.Generic", 946, 36, 946, 43),
 });
 
 Vec vec(std::vector<int> xs) { return recording::fromStd<int, false>(std::move(xs)); }
@@ -165,9 +150,9 @@ TEST(GenericUpdate, BackpermuteReadsPositionsInOrderAndPushesOnTheCallersChain) 
 
   const Platform::Error e = chains::raisedBy([&] { (void)G::backpermute(chains::pushedChain(), v, ivec({0, 3})); });
   EXPECT_EQ(e.message(), "index out of bounds (3,3)");
-  std::vector<Entry> want = indexChain({
-      site("checkIndex", "Data.Vector.Generic", 1006, 15, 1006, 25),
-      site("index", "Data.Vector.Generic", 997, 31, 997, 36),
+  std::vector<Entry> want = chains::indexCheckChain({
+      chains::arraycoreSite("checkIndex", "Data.Vector.Generic", 1006, 15, 1006, 25),
+      chains::arraycoreSite("index", "Data.Vector.Generic", 997, 31, 997, 36),
   });
   want.insert(want.end(), chains::pushedEntries.begin(), chains::pushedEntries.end());
   EXPECT_EQ(chains::entriesOf(e.callStack()), want);

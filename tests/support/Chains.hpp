@@ -38,6 +38,18 @@ inline Entry arraycoreSite(const std::string& function, const std::string& modul
   return {function, "arraycore-0.1.0.0", module, file, sl, sc, el, ec};
 }
 
+// The chain of a failing index check: `error`, `checkError` and `check` of
+// the check module, innermost first, then the entries below them.
+inline std::vector<Entry> indexCheckChain(const std::vector<Entry>& below) {
+  std::vector<Entry> out = {
+      arraycoreSite("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
+      arraycoreSite("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27),
+      arraycoreSite("check", "Data.Vector.Internal.Check", 119, 5, 119, 10),
+  };
+  out.insert(out.end(), below.begin(), below.end());
+  return out;
+}
+
 // A caller's chain of two entries, pushed outer first, and the entries it
 // contributes to a failure chain, innermost first.
 inline const Platform::SrcLoc userOuter{"user-1.0", "User.Outer", "src/User/Outer", 7, 3, 7, 20};

@@ -23,19 +23,34 @@ template <class C, class MA>
 using ActionValue = typename C::template Value<std::remove_cvref_t<MA>>;
 }  // namespace detail
 
+namespace detail {
+// The known-size build with actions: for i = 0 .. max(n, 0) - 1, runs act(i)
+// and stores take(its value); stops at the context's failure.
+template <class V, class C, class Act, class Take>
+auto gatherKnown(Int n, Act&& act, Take&& take) -> typename C::template M<V> {
+  using R = typename C::template M<V>;
+  using Run = Platform::RunOf<C>;
+  const Int m = clampCount(n);
+  MutableOf<V> mv = alloc<V>(m);
+  for (Int i = 0; i < m; ++i) {
+    auto r = act(i);
+    if (!Run::ok(r)) return Run::template failAs<R>(std::move(r));
+    put<V>(mv, i, take(Run::value(std::move(r))));
+  }
+  return R(C::pure(finish<V>(mv, m)));
+}
+struct AsIs {
+  template <class X>
+  X&& operator()(X&& x) const noexcept {
+    return std::forward<X>(x);
+  }
+};
+}  // namespace detail
+
 // The results of f 0, f 1, ..., f (n-1). One allocation of max(n, 0).
 template <Vector V, class C, class F>
 auto generateM(Int n, F f) -> typename C::template M<V> {
-  using R = typename C::template M<V>;
-  using Run = Platform::RunOf<C>;
-  const Int m = detail::clampCount(n);
-  MutableOf<V> mv = detail::alloc<V>(m);
-  for (Int i = 0; i < m; ++i) {
-    auto r = Platform::call(f, i);
-    if (!Run::ok(r)) return Run::template failAs<R>(std::move(r));
-    detail::put<V>(mv, i, Run::value(std::move(r)));
-  }
-  return R(C::pure(detail::finish<V>(mv, m)));
+  return detail::gatherKnown<V, C>(n, [&f](Int i) { return Platform::call(f, i); }, detail::AsIs{});
 }
 
 // x, then the results of f x, f (that), ...: max(n, 0) elements, n - 1 actions
@@ -63,34 +78,20 @@ auto iterateNM(Int n, F f, X&& x) -> typename C::template M<V> {
 // The results of max(n, 0) runs of act(). One allocation.
 template <Vector V, class C, class Act>
 auto replicateM(Int n, Act act) -> typename C::template M<V> {
-  using R = typename C::template M<V>;
-  using Run = Platform::RunOf<C>;
-  const Int m = detail::clampCount(n);
-  MutableOf<V> mv = detail::alloc<V>(m);
-  for (Int i = 0; i < m; ++i) {
-    auto r = std::invoke(act);
-    if (!Run::ok(r)) return Run::template failAs<R>(std::move(r));
-    detail::put<V>(mv, i, Run::value(std::move(r)));
-  }
-  return R(C::pure(detail::finish<V>(mv, m)));
+  return detail::gatherKnown<V, C>(n, [&act](Int) { return std::invoke(act); }, detail::AsIs{});
 }
 
 // The elements of the pairs (element, next state) that exactly max(n, 0)
 // actions f s, f s1, ... give. One allocation.
 template <Vector V, class C, class F, class S>
 auto unfoldrExactNM(Int n, F f, S s) -> typename C::template M<V> {
-  using R = typename C::template M<V>;
-  using Run = Platform::RunOf<C>;
-  const Int m = detail::clampCount(n);
-  MutableOf<V> mv = detail::alloc<V>(m);
-  for (Int j = 0; j < m; ++j) {
-    auto r = Platform::call(f, std::as_const(s));
-    if (!Run::ok(r)) return Run::template failAs<R>(std::move(r));
-    auto&& [x, next] = Run::value(std::move(r));
-    detail::put<V>(mv, j, std::move(x));
-    s = std::move(next);
-  }
-  return R(C::pure(detail::finish<V>(mv, m)));
+  return detail::gatherKnown<V, C>(
+      n, [&f, &s](Int) { return Platform::call(f, std::as_const(s)); },
+      [&s](auto&& pair) {
+        auto&& [x, next] = std::forward<decltype(pair)>(pair);
+        s = std::move(next);
+        return std::move(x);
+      });
 }
 
 namespace detail {
