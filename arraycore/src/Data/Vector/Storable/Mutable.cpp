@@ -16,8 +16,4 @@ namespace Data::Vector::Storable::Mutable {
                   Platform::CallStack().push("error", site::errorInLengthTooLarge));
 }
 
-namespace detail {
-[[gnu::cold]] void divideByZero() { Platform::raise("divide by zero", Platform::CallStack()); }
-}  // namespace detail
-
 }  // namespace Data::Vector::Storable::Mutable

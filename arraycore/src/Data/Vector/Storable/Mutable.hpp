@@ -37,6 +37,7 @@
 #include <Foreign/Storable.hpp>
 #include <Platform/CallStack.hpp>
 #include <Platform/Context.hpp>
+#include <Platform/Error.hpp>
 #include <Platform/Int.hpp>
 #include <Platform/NFData.hpp>
 
@@ -72,9 +73,6 @@ struct MVector {
 [[noreturn]] ARRAYCORE_API void errorLengthTooLarge(Int n);
 
 namespace detail {
-
-// The platform's error for a division by zero.
-[[noreturn]] ARRAYCORE_API void divideByZero();
 
 template <class T>
 inline constexpr Int sizeOf = Foreign::sizeOf<T>();
@@ -272,7 +270,7 @@ template <class U, class T>
 MVector<U> unsafeCast(const MVector<T>& v) {
   constexpr Int sb = detail::sizeOf<U>;
   if constexpr (sb == 0) {
-    detail::divideByZero();
+    Platform::divideByZero();
   } else {
     const Int c = Platform::wrapMul(v.length, detail::sizeOf<T>);
     const Int q = c / sb;
