@@ -3,6 +3,7 @@
 // elements are evaluated when, and the failures with their fixed chains.
 #include <Data/Vector/Generic.hpp>
 
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 

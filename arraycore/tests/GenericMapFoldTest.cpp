@@ -4,6 +4,7 @@
 // behaviour.
 #include <Data/Vector/Generic.hpp>
 
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 

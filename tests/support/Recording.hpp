@@ -5,6 +5,7 @@
 // operations run, with which arguments, and how often storage is allocated.
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <Data/Vector/Generic/Base.hpp>
@@ -124,6 +125,9 @@ struct Data::Vector::Generic::Base::VectorImpl<recording::Vec<T, Logging>>
   using V = recording::Vec<T, Logging>;
   using Mutable = recording::MVec<T, Logging>;
   using Elem = T;
+  // Deferred slots stay deferred at another element type.
+  template <class U>
+  using Rebind = recording::Vec<std::conditional_t<Platform::IsLazy<T>, Platform::Lazy<U>, U>, Logging>;
 
   static V basicUnsafeFreeze(const Mutable& mv) {
     recording::detail::note<Logging>("basicUnsafeFreeze", mv.offset, mv.length);

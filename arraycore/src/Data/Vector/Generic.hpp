@@ -42,10 +42,9 @@
 // one that takes its rest as Platform::Lazy and forces it recursively uses
 // stack per element, like any user function that recurses.
 //
-// Fixed chain of the one internal error raised here (a bundle that yields
-// more elements than its Exact/Max hint in unstreamR), innermost first, then
-// `error` at src/Data/Vector/Internal/Check 89:5-89:12 on top:
-//   `internalError` at src/Data/Vector/Generic 1690:21-1690:34.
+// unstreamR given more elements than its Exact/Max hint raises an internal
+// error with a fixed chain (site::internalErrorInUnstreamR under Check's
+// `error`), never writing past the buffer.
 #include <Data/Vector/Generic/impl/Common.hpp>
 #include <Data/Vector/Generic/impl/Build.hpp>
 #include <Data/Vector/Generic/impl/Access.hpp>

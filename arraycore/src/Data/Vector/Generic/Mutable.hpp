@@ -25,13 +25,8 @@
 // Both give the capacities 0, 1, 2, 4, 8, ... one element at a time. The result
 // is the slice of the elements written, over the same storage (no copy).
 //
-// Fixed chains of the internal errors raised by an overfilled known-size path,
-// innermost first (then `error` at src/Data/Vector/Internal/Check 89:5-89:12
-// pushed by internalError on top):
-//   munstream, unstream, replicateM: `internalError` at
-//     src/Data/Vector/Generic/Mutable 1003:21-1003:34;
-//   vunstream:                       `internalError` at
-//     src/Data/Vector/Generic/Mutable 1051:21-1051:34.
+// A known-size path given more elements than its hint raises an internal
+// error with a fixed chain (the site records below), never writing past.
 #include <arraycore_export.h>
 
 #include <algorithm>
@@ -48,6 +43,7 @@
 #include <Data/Vector/Generic/Mutable/Base.hpp>
 #include <Data/Vector/Internal/Check.hpp>
 #include <Data/Vector/Internal/Growth.hpp>
+#include <Data/Vector/Internal/Raise.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Platform/Call.hpp>
 #include <Platform/CallStack.hpp>
@@ -73,48 +69,37 @@ inline constexpr std::string_view sourceFile = "src/Data/Vector/Generic/Mutable"
 namespace site {
 using Data::Vector::Internal::packageId;
 using Platform::SrcLoc;
+inline constexpr Data::Vector::Internal::Module here{packageId, moduleName, sourceFile};
 // `checkSlice`, pushed by slice.
-inline constexpr SrcLoc checkSliceInSlice{packageId, moduleName, sourceFile, 373, 15, 373, 25};
+inline constexpr SrcLoc checkSliceInSlice = here.at(373, 15, 373, 25);
 // `slice`, the bottom of the fixed chains of init and tail.
-inline constexpr SrcLoc sliceInInit{packageId, moduleName, sourceFile, 411, 10, 411, 15};
-inline constexpr SrcLoc sliceInTail{packageId, moduleName, sourceFile, 417, 10, 417, 15};
+inline constexpr SrcLoc sliceInInit = here.at(411, 10, 411, 15);
+inline constexpr SrcLoc sliceInTail = here.at(417, 10, 417, 15);
 // `checkIndex`, pushed by the element operations.
-inline constexpr SrcLoc checkIndexInRead{packageId, moduleName, sourceFile, 652, 12, 652, 22};
-inline constexpr SrcLoc checkIndexInWrite{packageId, moduleName, sourceFile, 676, 15, 676, 25};
-inline constexpr SrcLoc checkIndexInModify{packageId, moduleName, sourceFile, 682, 16, 682, 26};
-inline constexpr SrcLoc checkIndexInModifyM{packageId, moduleName, sourceFile, 690, 17, 690, 27};
-inline constexpr SrcLoc checkIndexInSwapI{packageId, moduleName, sourceFile, 696, 14, 696, 24};
-inline constexpr SrcLoc checkIndexInSwapJ{packageId, moduleName, sourceFile, 697, 14, 697, 24};
-inline constexpr SrcLoc checkIndexInExchange{packageId, moduleName, sourceFile, 703, 18, 703, 28};
+inline constexpr SrcLoc checkIndexInRead = here.at(652, 12, 652, 22);
+inline constexpr SrcLoc checkIndexInWrite = here.at(676, 15, 676, 25);
+inline constexpr SrcLoc checkIndexInModify = here.at(682, 16, 682, 26);
+inline constexpr SrcLoc checkIndexInModifyM = here.at(690, 17, 690, 27);
+inline constexpr SrcLoc checkIndexInSwapI = here.at(696, 14, 696, 24);
+inline constexpr SrcLoc checkIndexInSwapJ = here.at(697, 14, 697, 24);
+inline constexpr SrcLoc checkIndexInExchange = here.at(703, 18, 703, 28);
 // `internalError`, pushed when a known-size materialisation overfills.
-inline constexpr SrcLoc internalErrorInMunstream{packageId, moduleName, sourceFile, 1003, 21, 1003, 34};
-inline constexpr SrcLoc internalErrorInVunstream{packageId, moduleName, sourceFile, 1051, 21, 1051, 34};
+inline constexpr SrcLoc internalErrorInMunstream = here.at(1003, 21, 1003, 34);
+inline constexpr SrcLoc internalErrorInVunstream = here.at(1051, 21, 1051, 34);
 }  // namespace site
 
 namespace detail {
 
-// Cold raisers. The caller's chain gets this module's entry pushed, then the
-// check's own entries (Data.Vector.Internal.Check) go on top.
-[[noreturn]] ARRAYCORE_API void failIndexAt(const CallStack& chain, const Platform::SrcLoc& own, Int i, Int n);
-[[noreturn]] ARRAYCORE_API void failSliceAt(const CallStack& chain, Int i, Int m, Int n);
-// The fixed chains of init and tail: `slice` at `sliceSite`, nothing below.
-[[noreturn]] ARRAYCORE_API void failFixedSlice(const Platform::SrcLoc& sliceSite, Int i, Int m, Int n);
-// A known-size materialisation given more elements than its hint of n.
-[[noreturn]] ARRAYCORE_API void failOverfilled(std::string_view op, const Platform::SrcLoc& at, Int n);
-// A chunk of negative length k.
-[[noreturn]] ARRAYCORE_API void failNegativeChunk(std::string_view op, const Platform::SrcLoc& at, Int k);
+using Data::Vector::Internal::CallerLocation;
+using Data::Vector::Internal::GivenChain;
 
-// Where a failing check gets its caller's chain from: the chain itself, or the
-// caller's location, turned into a chain only on the failure path.
-struct GivenChain {
-  const CallStack& chain;
-  const CallStack& get() const noexcept { return chain; }
-};
-struct CallerLocation {
-  std::string_view function;
-  std::source_location where;
-  CallStack get() const { return CallStack::fromCaller(function, where); }
-};
+// This module's internal errors (`internalError` at `at`).
+[[noreturn]] inline void failOverfilled(std::string_view op, const Platform::SrcLoc& at, Int n) {
+  Data::Vector::Internal::failOverfilled(moduleName, op, at, n);
+}
+[[noreturn]] inline void failNegativeChunk(std::string_view op, const Platform::SrcLoc& at, Int k) {
+  Data::Vector::Internal::failNegativeChunk(moduleName, op, at, k);
+}
 
 template <class MV>
 using Elem = Data::Vector::Generic::Mutable::Base::ElemOf<MV>;
@@ -254,24 +239,14 @@ bool null(const MV& v) {
   return MVectorImpl<MV>::basicLength(v) == 0;
 }
 
-namespace detail {
-template <class O, class MV>
-MV sliceFrom(const O& origin, Int i, Int n, const MV& v) {
-  const Int len = MVectorImpl<MV>::basicLength(v);
-  if (i < 0 || n < 0 || i > len || n > len - i) [[unlikely]]
-    failSliceAt(origin.get(), i, n, len);
-  return MVectorImpl<MV>::basicUnsafeSlice(i, n, v);
-}
-}  // namespace detail
-
 // The n elements from position i; fails unless 0 <= i, 0 <= n, i + n <= length.
 template <MVector MV>
 MV slice(const CallStack& chain, Int i, Int n, const MV& v) {
-  return detail::sliceFrom(detail::GivenChain{chain}, i, n, v);
+  return Data::Vector::Internal::sliceFrom<MVectorImpl<MV>>(detail::GivenChain{chain}, site::checkSliceInSlice, i, n, v);
 }
 template <MVector MV>
 MV slice(Int i, Int n, const MV& v, std::source_location where = std::source_location::current()) {
-  return detail::sliceFrom(detail::CallerLocation{"slice", where}, i, n, v);
+  return Data::Vector::Internal::sliceFrom<MVectorImpl<MV>>(detail::CallerLocation{"slice", where}, site::checkSliceInSlice, i, n, v);
 }
 
 // All elements but the last; fails on an empty array, with a fixed chain.
@@ -279,7 +254,7 @@ template <MVector MV>
 MV init(const MV& v) {
   const Int len = MVectorImpl<MV>::basicLength(v);
   if (len < 1) [[unlikely]]
-    detail::failFixedSlice(site::sliceInInit, 0, Platform::wrapSub(len, 1), len);
+    Data::Vector::Internal::failSliceUnder("slice", site::sliceInInit, site::checkSliceInSlice, 0, Platform::wrapSub(len, 1), len);
   return MVectorImpl<MV>::basicUnsafeSlice(0, len - 1, v);
 }
 
@@ -288,7 +263,7 @@ template <MVector MV>
 MV tail(const MV& v) {
   const Int len = MVectorImpl<MV>::basicLength(v);
   if (len < 1) [[unlikely]]
-    detail::failFixedSlice(site::sliceInTail, 1, Platform::wrapSub(len, 1), len);
+    Data::Vector::Internal::failSliceUnder("slice", site::sliceInTail, site::checkSliceInSlice, 1, Platform::wrapSub(len, 1), len);
   return MVectorImpl<MV>::basicUnsafeSlice(1, len - 1, v);
 }
 
@@ -401,9 +376,7 @@ detail::Elem<MV> unsafeExchange(const MV& v, Int i, X&& x) {
 namespace detail {
 template <class O, class MV>
 void checkIndexAt(const O& origin, const Platform::SrcLoc& own, Int i, const MV& v) {
-  const Int len = MVectorImpl<MV>::basicLength(v);
-  if (!Data::Vector::Internal::Check::inRange(i, len)) [[unlikely]]
-    failIndexAt(origin.get(), own, i, len);
+  Data::Vector::Internal::checkIndexFrom(origin, own, i, MVectorImpl<MV>::basicLength(v));
 }
 }  // namespace detail
 

@@ -134,7 +134,7 @@ constexpr bool doChecks(Checks kind) noexcept { return kind == Checks::Bounds; }
 // i < n compared as unsigned 64-bit integers: a negative i is never in range.
 constexpr bool inRange(Int i, Int n) noexcept { return Platform::inRangeUnsigned(i, n); }
 
-// Fails unless i < n (unsigned). Pushes `check` 119:5-119:10, then `checkError`.
+// Fails unless i < n (unsigned). Pushes `check` (site::checkInCheckIndex), then `checkError`.
 template <detail::IntArg I, detail::IntArg N>
 inline void checkIndex(const CallStack& chain, Checks kind, const I& i, const N& n) {
   if (kind != Checks::Bounds) return;
@@ -151,7 +151,7 @@ template <detail::IntArg I, detail::IntArg N, class X>
 }
 
 // Fails unless 0 <= i, 0 <= m and i + m <= n, tested without forming i + m.
-// Pushes `check` 146:5-146:10, then `checkError`.
+// Pushes `check` (site::checkInCheckSlice), then `checkError`.
 template <detail::IntArg I, detail::IntArg M, detail::IntArg N>
 inline void checkSlice(const CallStack& chain, Checks kind, const I& i, const M& m, const N& n) {
   if (kind != Checks::Bounds) return;
@@ -170,7 +170,7 @@ template <detail::IntArg I, detail::IntArg M, detail::IntArg N, class X>
   return std::forward<X>(x);
 }
 
-// Fails unless n >= 0. Pushes `check` 132:22-132:27, then `checkError`.
+// Fails unless n >= 0. Pushes `check` (site::checkInCheckLength), then `checkError`.
 template <detail::IntArg N>
 inline void checkLength(const CallStack& chain, Checks kind, const N& n) {
   if (kind != Checks::Bounds) return;

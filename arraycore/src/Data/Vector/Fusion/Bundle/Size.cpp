@@ -1,4 +1,5 @@
 #include <Data/Vector/Fusion/Bundle/Size.hpp>
+#include <Data/Vector/Fusion/Bundle/Size/Integer.hpp>
 
 #include <algorithm>
 #include <cstdint>

@@ -18,8 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include <gmpxx.h>
-
 #include <Data/Vector/Internal/Package.hpp>
 #include <Platform/CallStack.hpp>
 #include <Platform/Int.hpp>
@@ -91,8 +89,7 @@ ARRAYCORE_API Size operator-(const Size& a, const Size& b);
 [[noreturn]] ARRAYCORE_API Size signum(const Size& h);
 // Exact 0 - h.
 ARRAYCORE_API Size negate(const Size& h);
-// Exact (k wrapped to 64 bits), deferred.
-ARRAYCORE_API Size fromInteger(const mpz_class& k);
+// fromInteger (from an unbounded integer) is in Size/Integer.hpp.
 
 // The hint of the shorter of two bundles (a zip). Minimums deferred.
 ARRAYCORE_API Size smaller(const Size& a, const Size& b);

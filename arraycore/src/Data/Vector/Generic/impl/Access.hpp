@@ -23,8 +23,7 @@ namespace detail {
 template <class O, class V>
 ElemOf<V> indexFrom(const O& origin, const Platform::SrcLoc& own, const V& v, Int i) {
   const Int n = VectorImpl<V>::basicLength(v);
-  if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
-    failIndexFrom(origin.get(), own, i, n);
+  Data::Vector::Internal::checkIndexFrom(origin, own, i, n);
   return read(v, i);
 }
 }  // namespace detail
@@ -51,7 +50,7 @@ template <Vector V>
 ElemOf<V> head(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   if (!Platform::inRangeUnsigned(0, n)) [[unlikely]]
-    detail::failFixedIndex("!", site::indexInHead, site::checkIndexInIndex, 0, n);
+    Data::Vector::Internal::failIndexUnder("!", site::indexInHead, site::checkIndexInIndex, 0, n);
   return detail::read(v, 0);
 }
 
@@ -61,7 +60,7 @@ ElemOf<V> last(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   const Int i = Platform::wrapSub(n, 1);
   if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
-    detail::failFixedIndex("!", site::indexInLast, site::checkIndexInIndex, i, n);
+    Data::Vector::Internal::failIndexUnder("!", site::indexInLast, site::checkIndexInIndex, i, n);
   return detail::read(v, i);
 }
 
@@ -100,7 +99,7 @@ template <class C, Vector V>
 auto headM(const V& v) -> typename C::template M<ElemOf<V>> {
   const Int n = VectorImpl<V>::basicLength(v);
   if (!Platform::inRangeUnsigned(0, n)) [[unlikely]]
-    detail::failFixedIndex("indexM", site::indexMInHeadM, site::checkIndexInIndexM, 0, n);
+    Data::Vector::Internal::failIndexUnder("indexM", site::indexMInHeadM, site::checkIndexInIndexM, 0, n);
   return C::pure(detail::read(v, 0));
 }
 
@@ -110,7 +109,7 @@ auto lastM(const V& v) -> typename C::template M<ElemOf<V>> {
   const Int n = VectorImpl<V>::basicLength(v);
   const Int i = Platform::wrapSub(n, 1);
   if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
-    detail::failFixedIndex("indexM", site::indexMInLastM, site::checkIndexInIndexM, i, n);
+    Data::Vector::Internal::failIndexUnder("indexM", site::indexMInLastM, site::checkIndexInIndexM, i, n);
   return C::pure(detail::read(v, i));
 }
 
@@ -132,26 +131,15 @@ auto unsafeLastM(const V& v) -> typename C::template M<ElemOf<V>> {
   return C::pure(detail::read(v, Platform::wrapSub(VectorImpl<V>::basicLength(v), 1)));
 }
 
-namespace detail {
-template <class O, class V>
-V sliceFrom(const O& origin, Int i, Int m, const V& v) {
-  const Int n = VectorImpl<V>::basicLength(v);
-  // In this order: i >= 0, m >= 0, n - i >= m (i <= n first, so n - i cannot wrap).
-  if (i < 0 || m < 0 || i > n || n - i < m) [[unlikely]]
-    failSliceFrom(origin.get(), i, m, n);
-  return VectorImpl<V>::basicUnsafeSlice(i, m, v);
-}
-}  // namespace detail
-
 // The m elements from i; "invalid slice (i,m,n)" unless 0 <= i, 0 <= m and
 // i + m <= n.
 template <Vector V>
 V slice(const CallStack& chain, Int i, Int m, const V& v) {
-  return detail::sliceFrom(detail::GivenChain{chain}, i, m, v);
+  return Data::Vector::Internal::sliceFrom<VectorImpl<V>>(detail::GivenChain{chain}, site::checkSliceInSlice, i, m, v);
 }
 template <Vector V>
 V slice(Int i, Int m, const V& v, std::source_location where = std::source_location::current()) {
-  return detail::sliceFrom(detail::CallerLocation{"slice", where}, i, m, v);
+  return Data::Vector::Internal::sliceFrom<VectorImpl<V>>(detail::CallerLocation{"slice", where}, site::checkSliceInSlice, i, m, v);
 }
 
 // All but the last element; fails on an empty array with a fixed chain.
@@ -160,7 +148,7 @@ V init(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   const Int m = Platform::wrapSub(n, 1);
   if (m < 0) [[unlikely]]
-    detail::failFixedSlice(site::sliceInInit, 0, m, n);
+    Data::Vector::Internal::failSliceUnder("slice", site::sliceInInit, site::checkSliceInSlice, 0, m, n);
   return VectorImpl<V>::basicUnsafeSlice(0, m, v);
 }
 
@@ -170,7 +158,7 @@ V tail(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   const Int m = Platform::wrapSub(n, 1);
   if (m < 0) [[unlikely]]
-    detail::failFixedSlice(site::sliceInTail, 1, m, n);
+    Data::Vector::Internal::failSliceUnder("slice", site::sliceInTail, site::checkSliceInSlice, 1, m, n);
   return VectorImpl<V>::basicUnsafeSlice(1, m, v);
 }
 

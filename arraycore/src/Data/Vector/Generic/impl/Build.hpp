@@ -73,7 +73,7 @@ template <class V>
 MutableOf<V> cloneMutable(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   if (n < 0) [[unlikely]]
-    failFixedLength(site::newInClone, n);
+    Data::Vector::Internal::failLengthUnder("new", site::newInClone, site::checkLengthInNew, n);
   MutableOf<V> mv = MI<V>::basicUnsafeNew(n);
   MI<V>::basicInitialize(mv);
   VectorImpl<V>::basicUnsafeCopy(mv, v);
@@ -203,7 +203,7 @@ auto unstreamR(const B& b) {
     Int i = n;
     detail::drive(b.sElems, [&](auto&& x) {
       if (i <= 0) [[unlikely]]
-        detail::failOverfilled("unstreamR", site::internalErrorInUnstreamR, n);
+        Data::Vector::Internal::failOverfilled(moduleName, "unstreamR", site::internalErrorInUnstreamR, n);
       --i;
       detail::put<Out>(mv, i, std::forward<decltype(x)>(x));
     });

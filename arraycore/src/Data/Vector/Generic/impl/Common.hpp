@@ -18,8 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include <gmpxx.h>
-
 #include <Data/Stream/Monadic.hpp>
 #include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Data/Vector/Fusion/Bundle/Size.hpp>
@@ -29,6 +27,7 @@
 #include <Data/Vector/Generic/New.hpp>
 #include <Data/Vector/Internal/Check.hpp>
 #include <Data/Vector/Internal/Growth.hpp>
+#include <Data/Vector/Internal/Raise.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Platform/Call.hpp>
 #include <Platform/CallStack.hpp>
@@ -57,31 +56,33 @@ inline constexpr std::string_view sourceFile = "src/Data/Vector/Generic";
 namespace site {
 using Data::Vector::Internal::packageId;
 using Platform::SrcLoc;
+inline constexpr Data::Vector::Internal::Module here{packageId, moduleName, sourceFile};
+inline constexpr Data::Vector::Internal::Module mutableModule{packageId, Data::Vector::Generic::Mutable::moduleName,
+                                                              Data::Vector::Generic::Mutable::sourceFile};
 // `checkIndex`, pushed by ! and by indexM.
-inline constexpr SrcLoc checkIndexInIndex{packageId, moduleName, sourceFile, 245, 11, 245, 21};
-inline constexpr SrcLoc checkIndexInIndexM{packageId, moduleName, sourceFile, 329, 14, 329, 24};
+inline constexpr SrcLoc checkIndexInIndex = here.at(245, 11, 245, 21);
+inline constexpr SrcLoc checkIndexInIndexM = here.at(329, 14, 329, 24);
 // `!`, the bottom of the fixed chains of head and last.
-inline constexpr SrcLoc indexInHead{packageId, moduleName, sourceFile, 259, 12, 259, 13};
-inline constexpr SrcLoc indexInLast{packageId, moduleName, sourceFile, 264, 12, 264, 13};
+inline constexpr SrcLoc indexInHead = here.at(259, 12, 259, 13);
+inline constexpr SrcLoc indexInLast = here.at(264, 12, 264, 13);
 // `indexM`, the bottom of the fixed chains of headM and lastM.
-inline constexpr SrcLoc indexMInHeadM{packageId, moduleName, sourceFile, 335, 11, 335, 17};
-inline constexpr SrcLoc indexMInLastM{packageId, moduleName, sourceFile, 341, 11, 341, 17};
+inline constexpr SrcLoc indexMInHeadM = here.at(335, 11, 335, 17);
+inline constexpr SrcLoc indexMInLastM = here.at(341, 11, 341, 17);
 // `checkSlice`, pushed by slice.
-inline constexpr SrcLoc checkSliceInSlice{packageId, moduleName, sourceFile, 396, 15, 396, 25};
+inline constexpr SrcLoc checkSliceInSlice = here.at(396, 15, 396, 25);
 // `slice`, the bottom of the fixed chains of init and tail.
-inline constexpr SrcLoc sliceInInit{packageId, moduleName, sourceFile, 402, 10, 402, 15};
-inline constexpr SrcLoc sliceInTail{packageId, moduleName, sourceFile, 408, 10, 408, 15};
+inline constexpr SrcLoc sliceInInit = here.at(402, 10, 402, 15);
+inline constexpr SrcLoc sliceInTail = here.at(408, 10, 408, 15);
 // `new`, the bottom of the fixed chains of constructN, constructrN and clone.
-inline constexpr SrcLoc newInConstructN{packageId, moduleName, sourceFile, 627, 11, 627, 16};
-inline constexpr SrcLoc newInConstructrN{packageId, moduleName, sourceFile, 652, 19, 652, 24};
-inline constexpr SrcLoc newInClone{packageId, moduleName, sourceFile, 2567, 11, 2567, 16};
+inline constexpr SrcLoc newInConstructN = here.at(627, 11, 627, 16);
+inline constexpr SrcLoc newInConstructrN = here.at(652, 19, 652, 24);
+inline constexpr SrcLoc newInClone = here.at(2567, 11, 2567, 16);
 // `checkLength`, pushed by the mutable `new` on a negative length.
-inline constexpr SrcLoc checkLengthInNew{packageId, Data::Vector::Generic::Mutable::moduleName,
-                                         Data::Vector::Generic::Mutable::sourceFile, 465, 9, 465, 20};
+inline constexpr SrcLoc checkLengthInNew = mutableModule.at(465, 9, 465, 20);
 // `check`, pushed by copy.
-inline constexpr SrcLoc checkInCopy{packageId, moduleName, sourceFile, 2432, 16, 2432, 21};
+inline constexpr SrcLoc checkInCopy = here.at(2432, 16, 2432, 21);
 // `internalError`, pushed when unstreamR is given more elements than its hint.
-inline constexpr SrcLoc internalErrorInUnstreamR{packageId, moduleName, sourceFile, 1690, 21, 1690, 34};
+inline constexpr SrcLoc internalErrorInUnstreamR = here.at(1690, 21, 1690, 34);
 
 }  // namespace site
 
@@ -92,30 +93,12 @@ using EmptyFold = Data::Vector::Fusion::Bundle::Monadic::EndedEarly;
 
 namespace detail {
 
-// Cold raisers. The caller's chain gets this module's entry pushed; the
-// check's own entries go on top.
-[[noreturn]] ARRAYCORE_API void failIndexFrom(const CallStack& chain, const Platform::SrcLoc& own, Int i, Int n);
-[[noreturn]] ARRAYCORE_API void failSliceFrom(const CallStack& chain, Int i, Int m, Int n);
-[[noreturn]] ARRAYCORE_API void failCopyLength(const CallStack& chain);
-// The fixed chains: `checkIndex` at `own` over `fn` at `bottom`; `checkSlice`
-// over `slice` at `bottom`; `checkLength` over `new` at `bottom`.
-[[noreturn]] ARRAYCORE_API void failFixedIndex(std::string_view fn, const Platform::SrcLoc& bottom,
-                                               const Platform::SrcLoc& own, Int i, Int n);
-[[noreturn]] ARRAYCORE_API void failFixedSlice(const Platform::SrcLoc& bottom, Int i, Int m, Int n);
-[[noreturn]] ARRAYCORE_API void failFixedLength(const Platform::SrcLoc& bottom, Int n);
-[[noreturn]] ARRAYCORE_API void failOverfilled(std::string_view op, const Platform::SrcLoc& at, Int n);
-
-// Where a failing check gets its caller's chain: given, or made from the
-// caller's location only when it fails.
-struct GivenChain {
-  const CallStack& chain;
-  const CallStack& get() const noexcept { return chain; }
-};
-struct CallerLocation {
-  std::string_view function;
-  std::source_location where;
-  CallStack get() const { return CallStack::fromCaller(function, where); }
-};
+using Data::Vector::Internal::CallerLocation;
+using Data::Vector::Internal::GivenChain;
+// What the family modules raise for copy: "length mismatch" with `check` pushed.
+[[noreturn]] inline void failCopyLength(const CallStack& chain) {
+  Data::Vector::Internal::failCheck(chain, site::checkInCopy, "length mismatch");
+}
 
 using Platform::ValueOf;
 
@@ -172,31 +155,41 @@ using Data::Vector::Generic::Base::holdFn;
 
 }  // namespace detail
 
-// The array type of V's family at value type T: the family's template with
-// its first argument replaced (by Lazy<T> when that argument is itself a
-// Lazy, i.e. the family names its slot type). A family whose template does not
-// fit this shape specialises Rebind.
+// The array type of V's family at value type T, as V's class implementation
+// names it: every VectorImpl declares `template <class U> using Rebind = ...;`
+// (a family whose slots are deferred names its array of deferred U).
+namespace detail {
 template <class V, class T>
-struct Rebind {
-  static_assert(Platform::dependentFalse<V>,
-                "cannot name this array type at another element type: specialise Data::Vector::Generic::Rebind");
-};
-template <template <class, auto...> class F, class A, auto... P, class T>
-struct Rebind<F<A, P...>, T> {
-  using type = F<std::conditional_t<Platform::IsLazy<A>, Lazy<T>, T>, P...>;
-};
-template <template <class, class...> class F, class A, class... P, class T>
-  requires(sizeof...(P) > 0)
-struct Rebind<F<A, P...>, T> {
-  using type = F<std::conditional_t<Platform::IsLazy<A>, Lazy<T>, T>, P...>;
-};
+using RebindMember = typename VectorImpl<V>::template Rebind<T>;
+}  // namespace detail
 template <class V, class T>
-using RebindT = typename Rebind<V, T>::type;
+concept Rebindable = requires { typename detail::RebindMember<V, T>; };
+template <class V, class T>
+  requires Rebindable<V, T>
+using RebindT = detail::RebindMember<V, T>;
 
 namespace detail {
+template <class V, class T>
+struct RebindOf {
+  static_assert(Rebindable<V, T>,
+                "this array type cannot be named at another element type: its VectorImpl declares no "
+                "`template <class U> using Rebind`; pass the result type explicitly");
+  using type = RebindT<V, T>;
+};
 // W when given, else V's family at T.
 template <class W, class V, class T>
-using ResultArray = typename std::conditional_t<std::is_void_v<W>, Rebind<V, T>, std::type_identity<W>>::type;
+using ResultArray = typename std::conditional_t<std::is_void_v<W>, RebindOf<V, T>, std::type_identity<W>>::type;
+
+// An integer literal handed to a number implementation's fromInteger: an
+// unbounded integer type (or any type made from a long) is made from it.
+struct IntegerLiteral {
+  long value;
+  template <class Z>
+    requires std::is_constructible_v<Z, long>
+  operator Z() const {
+    return Z(value);
+  }
+};
 }  // namespace detail
 
 // The number operations sum, product, enumFromN and enumFromStepN use:
@@ -216,28 +209,39 @@ struct StdNum {
     else
       return a * b;
   }
-  static T fromInteger(const mpz_class& k) {
-    if constexpr (std::is_floating_point_v<T>)
+  static T fromInteger(detail::IntegerLiteral k) { return static_cast<T>(k.value); }
+  // k of an unbounded integer type (an mpz_class: its header is the caller's):
+  // k modulo 2^64, then the machine's own narrowing, for an integer type.
+  template <class K>
+    requires(!std::is_same_v<K, detail::IntegerLiteral> && requires(const K& x) { x.get_ui(); })
+  static T fromInteger(const K& k) {
+    if constexpr (std::is_floating_point_v<T>) {
       return static_cast<T>(k.get_d());
-    else if constexpr (std::is_integral_v<T>) {
-      // k modulo 2^64, then the machine's own narrowing.
-      mpz_class low;
-      mpz_fdiv_r_2exp(low.get_mpz_t(), k.get_mpz_t(), 64);
-      return static_cast<T>(static_cast<std::uint64_t>(mpz_get_ui(low.get_mpz_t())));
-    }
-    else
+    } else if constexpr (std::is_integral_v<T>) {
+      const K two32 = K(1) << 32;
+      K low = k % (two32 * two32);
+      if (low < 0) low += two32 * two32;
+      const K high = low / two32;
+      const K rest = low % two32;
+      const std::uint64_t word = (static_cast<std::uint64_t>(high.get_ui()) << 32) | rest.get_ui();
+      return static_cast<T>(word);
+    } else {
       return T(k);
+    }
   }
 };
 
 namespace detail {
 
-// The enumeration of a fixed-width integer type: from x by step while not
-// past `to` (in the step's direction), never wrapping; step 0 repeats x.
+// The enumeration of a fixed-width integer type: from x by a step (its
+// direction and magnitude) while not past `to`, never wrapping; a step of
+// magnitude 0 repeats x. Distances are taken modulo 2^64, where every
+// difference of two values of T fits.
 template <class T>
 class IntEnum {
  public:
-  IntEnum(T from, __int128 step, T to, bool empty) : from_(from), step_(step), to_(to), empty_(empty) {}
+  IntEnum(T from, bool down, std::uint64_t magnitude, T to, bool empty)
+      : from_(from), down_(down), magnitude_(magnitude), to_(to), empty_(empty) {}
 
   class iterator {
    public:
@@ -245,11 +249,16 @@ class IntEnum {
     using difference_type = std::ptrdiff_t;
     iterator() = default;
     iterator(const IntEnum* e, bool end) : e_(e), cur_(e->from_), end_(end || e->empty_) {}
-    T operator*() const { return static_cast<T>(cur_); }
+    T operator*() const { return cur_; }
     iterator& operator++() {
-      const __int128 next = cur_ + e_->step_;
-      if (e_->step_ > 0 ? next > e_->to_ : (e_->step_ < 0 && next < e_->to_)) end_ = true;
-      cur_ = next;
+      const std::uint64_t m = e_->magnitude_;
+      if (m == 0) return *this;
+      const auto u = [](T x) { return static_cast<std::uint64_t>(x); };
+      const std::uint64_t room = e_->down_ ? u(cur_) - u(e_->to_) : u(e_->to_) - u(cur_);
+      if (room < m)
+        end_ = true;
+      else
+        cur_ = static_cast<T>(e_->down_ ? u(cur_) - m : u(cur_) + m);
       return *this;
     }
     void operator++(int) { ++*this; }
@@ -257,7 +266,7 @@ class IntEnum {
 
    private:
     const IntEnum* e_ = nullptr;
-    __int128 cur_ = 0;
+    T cur_{};
     bool end_ = true;
   };
   iterator begin() const { return iterator(this, false); }
@@ -265,7 +274,8 @@ class IntEnum {
 
  private:
   T from_;
-  __int128 step_;
+  bool down_;
+  std::uint64_t magnitude_;
   T to_;
   bool empty_;
 };
@@ -279,11 +289,14 @@ template <class T>
 struct StdEnum {
   static_assert(std::is_integral_v<T>, "no standard enumeration for this element type: pass an enumeration");
   // x, x+1, ..., y (empty when x > y).
-  static detail::IntEnum<T> enumFromTo(T x, T y) { return detail::IntEnum<T>(x, 1, y, x > y); }
+  static detail::IntEnum<T> enumFromTo(T x, T y) { return detail::IntEnum<T>(x, false, 1, y, x > y); }
   // x, y, y + (y - x), ... while not past z in the direction from x to y.
   static detail::IntEnum<T> enumFromThenTo(T x, T y, T z) {
-    const __int128 step = static_cast<__int128>(y) - static_cast<__int128>(x);
-    return detail::IntEnum<T>(x, step, z, step >= 0 ? x > z : x < z);
+    const bool down = y < x;
+    const std::uint64_t magnitude =
+        down ? static_cast<std::uint64_t>(x) - static_cast<std::uint64_t>(y)
+             : static_cast<std::uint64_t>(y) - static_cast<std::uint64_t>(x);
+    return detail::IntEnum<T>(x, down, magnitude, z, down ? x < z : x > z);
   }
 };
 

@@ -122,7 +122,7 @@ V construct(Int n, F f, const Platform::SrcLoc& bottom) {
   using E = ElemOf<V>;
   using VI = VectorImpl<V>;
   if (n < 0) [[unlikely]]
-    failFixedLength(bottom, n);
+    Data::Vector::Internal::failLengthUnder("new", bottom, site::checkLengthInNew, n);
   MutableOf<V> mv = MI<V>::basicUnsafeNew(n);
   MI<V>::basicInitialize(mv);
   V v = VI::basicUnsafeFreeze(mv);
@@ -223,7 +223,7 @@ template <Vector V, class N = void, class X>
 V enumFromN(X&& x, Int n) {
   using T = detail::ValueOf<ElemOf<V>>;
   using Num = std::conditional_t<std::is_void_v<N>, StdNum<T>, N>;
-  return enumFromStepN<V, Num>(std::forward<X>(x), Num::fromInteger(mpz_class(1)), n);
+  return enumFromStepN<V, Num>(std::forward<X>(x), Num::fromInteger(detail::IntegerLiteral{1}), n);
 }
 
 // The element type's enumeration from x to y (En::enumFromTo). Growing build.

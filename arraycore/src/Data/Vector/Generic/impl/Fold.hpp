@@ -359,7 +359,7 @@ auto sum(const V& v) {
   using A = detail::ValueOf<ElemOf<V>>;
   using Num = std::conditional_t<std::is_void_v<N>, StdNum<A>, N>;
   const Int n = VectorImpl<V>::basicLength(v);
-  A acc = Num::fromInteger(mpz_class(0));
+  A acc = Num::fromInteger(detail::IntegerLiteral{0});
   for (Int i = 0; i < n; ++i) acc = Num::plus(acc, Platform::forcedAs<A>(detail::read(v, i)));
   return acc;
 }
@@ -370,7 +370,7 @@ auto product(const V& v) {
   using A = detail::ValueOf<ElemOf<V>>;
   using Num = std::conditional_t<std::is_void_v<N>, StdNum<A>, N>;
   const Int n = VectorImpl<V>::basicLength(v);
-  A acc = Num::fromInteger(mpz_class(1));
+  A acc = Num::fromInteger(detail::IntegerLiteral{1});
   for (Int i = 0; i < n; ++i) acc = Num::times(acc, Platform::forcedAs<A>(detail::read(v, i)));
   return acc;
 }

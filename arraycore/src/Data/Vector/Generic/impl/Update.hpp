@@ -19,23 +19,17 @@ namespace Data::Vector::Generic {
 // chains; backpermute takes its caller's.
 
 namespace site {
-using Data::Vector::Internal::packageId;
-using Platform::SrcLoc;
 // The fixed chain of the checked updates: `checkIndex` over `upd` over `update`.
-inline constexpr SrcLoc checkIndexInUpd{packageId, Data::Vector::Generic::Mutable::moduleName,
-                                        Data::Vector::Generic::Mutable::sourceFile, 1011, 17, 1011, 27};
-inline constexpr SrcLoc updInUpdate{packageId, Data::Vector::Generic::Mutable::moduleName,
-                                    Data::Vector::Generic::Mutable::sourceFile, 1007, 28, 1007, 31};
-inline constexpr SrcLoc updateInUpdate{packageId, moduleName, sourceFile, 863, 34, 863, 42};
+inline constexpr SrcLoc checkIndexInUpd = mutableModule.at(1011, 17, 1011, 27);
+inline constexpr SrcLoc updInUpdate = mutableModule.at(1007, 28, 1007, 31);
+inline constexpr SrcLoc updateInUpdate = here.at(863, 34, 863, 42);
 // The fixed chain of the checked accumulations: `checkIndex` over `upd` over `accum`.
-inline constexpr SrcLoc checkIndexInAccumUpd{packageId, Data::Vector::Generic::Mutable::moduleName,
-                                             Data::Vector::Generic::Mutable::sourceFile, 1000, 24, 1000, 34};
-inline constexpr SrcLoc updInAccum{packageId, Data::Vector::Generic::Mutable::moduleName,
-                                   Data::Vector::Generic::Mutable::sourceFile, 995, 29, 995, 32};
-inline constexpr SrcLoc accumInAccum{packageId, moduleName, sourceFile, 946, 36, 946, 43};
+inline constexpr SrcLoc checkIndexInAccumUpd = mutableModule.at(1000, 24, 1000, 34);
+inline constexpr SrcLoc updInAccum = mutableModule.at(995, 29, 995, 32);
+inline constexpr SrcLoc accumInAccum = here.at(946, 36, 946, 43);
 // backpermute pushes `index`, then `checkIndex`, on its caller's chain.
-inline constexpr SrcLoc indexInBackpermute{packageId, moduleName, sourceFile, 997, 31, 997, 36};
-inline constexpr SrcLoc checkIndexInBackpermute{packageId, moduleName, sourceFile, 1006, 15, 1006, 25};
+inline constexpr SrcLoc indexInBackpermute = here.at(997, 31, 997, 36);
+inline constexpr SrcLoc checkIndexInBackpermute = here.at(1006, 15, 1006, 25);
 }  // namespace site
 
 namespace detail {
@@ -228,7 +222,7 @@ V backpermuteFrom(const O& origin, const V& v, const I& is) {
     const Int i = Platform::forcedAs<Int>(read(is, p));
     if constexpr (Checked) {
       if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
-        failIndexFrom(origin.get().push("index", site::indexInBackpermute), site::checkIndexInBackpermute, i, n);
+        Data::Vector::Internal::failIndex(origin.get().push("index", site::indexInBackpermute), site::checkIndexInBackpermute, i, n);
     }
     put<V>(mv, p, read(v, i));
   }
