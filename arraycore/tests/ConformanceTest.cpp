@@ -102,7 +102,9 @@ TYPED_TEST(Conformance, LengthIndexingAndSlicing) {
       EXPECT_EQ(values(l), sub(m, 0, c));
       EXPECT_EQ(values(r), sub(m, c, n - c));
     }
-    if (n >= 2) EXPECT_EQ(values(G::slice(1, n - 2, v)), sub(m, 1, n - 2));
+    if (n >= 2) {
+      EXPECT_EQ(values(G::slice(1, n - 2, v)), sub(m, 1, n - 2));
+    }
     EXPECT_THROW((void)G::slice(0, n + 1, v), Platform::Error);
     auto positive = [](int x) { return x > 0; };
     const auto firstNot = std::find_if_not(m.begin(), m.end(), positive);

@@ -131,15 +131,23 @@ auto unsafeLastM(const V& v) -> typename C::template M<ElemOf<V>> {
   return C::pure(detail::read(v, Platform::wrapSub(VectorImpl<V>::basicLength(v), 1)));
 }
 
+namespace detail {
+// The checked slice with this module's `checkSlice` entry (the shared helper).
+template <class O, class V>
+V sliceFrom(const O& origin, Int i, Int m, const V& v) {
+  return Data::Vector::Internal::sliceFrom<VectorImpl<V>>(origin, site::checkSliceInSlice, i, m, v);
+}
+}  // namespace detail
+
 // The m elements from i; "invalid slice (i,m,n)" unless 0 <= i, 0 <= m and
 // i + m <= n.
 template <Vector V>
 V slice(const CallStack& chain, Int i, Int m, const V& v) {
-  return Data::Vector::Internal::sliceFrom<VectorImpl<V>>(detail::GivenChain{chain}, site::checkSliceInSlice, i, m, v);
+  return detail::sliceFrom(detail::GivenChain{chain}, i, m, v);
 }
 template <Vector V>
 V slice(Int i, Int m, const V& v, std::source_location where = std::source_location::current()) {
-  return Data::Vector::Internal::sliceFrom<VectorImpl<V>>(detail::CallerLocation{"slice", where}, site::checkSliceInSlice, i, m, v);
+  return detail::sliceFrom(detail::CallerLocation{"slice", where}, i, m, v);
 }
 
 // All but the last element; fails on an empty array with a fixed chain.
