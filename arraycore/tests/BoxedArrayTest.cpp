@@ -124,7 +124,10 @@ TEST(BoxedMutable, SetFillsTheWindowWithOneHandleAndNothingElse) {
     const VM::MVector<char> inner = MImpl::basicUnsafeSlice(1, n, whole);
     const Lazy<char> x = Lazy<char>::defer([] { return 'x'; });
     MImpl::basicSet(inner, x);
-    EXPECT_EQ(text(whole), "." + std::string(static_cast<std::size_t>(n), 'x') + ".");
+    // Built in place: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + s + ".".
+    std::string want(static_cast<std::size_t>(n) + 2, 'x');
+    want.front() = want.back() = '.';
+    EXPECT_EQ(text(whole), want);
     for (Int i = 0; i < n; ++i) EXPECT_TRUE(sameCell(MImpl::basicUnsafeRead(inner, i), x));
   }
 }

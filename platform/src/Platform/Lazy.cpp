@@ -241,7 +241,8 @@ void* allocBlockSlow(std::size_t bytes) {
   return p;
 }
 
-void freeBlockSlow(void* p, std::size_t bytes) noexcept { ::operator delete(p, bytes); }
+// Unsized: clang enables sized deallocation only on request.
+void freeBlockSlow(void* p, std::size_t) noexcept { ::operator delete(p); }
 
 std::size_t pooledFreeBytes() noexcept {
   Depot& d = depot();
