@@ -29,6 +29,26 @@ auto drive(const St& st, OnYield&& onYield, Finish&& finish) -> typename St::Con
   using Run = Platform::RunOf<C>;
   using MR = typename C::template M<R>;
   auto s = st.start;
+  if constexpr (plainContext<C> && requires { st.stepFn.nextPosition(s); }) {
+    // A step function that can walk to its next element in place (the
+    // zips) is walked so: the same steps, without a state copy per step.
+    for (;;) {
+      auto y = st.stepFn.nextPosition(s);
+      if (!y) break;
+      using Answer = decltype(onYield(std::move(*y)));
+      if constexpr (std::is_same_v<Answer, Flow>) {
+        if (onYield(std::move(*y)) == Flow::Stop) break;
+      } else {
+        onYield(std::move(*y));
+      }
+    }
+    if constexpr (std::is_void_v<R>) {
+      finish();
+      return;
+    } else {
+      return MR(C::pure(finish()));
+    }
+  }
   for (;;) {
     auto m = st.step(s);
     if constexpr (!plainContext<C>) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -42,6 +43,54 @@ struct ZipStep {
   Comb comb;
 
   MOut operator()(const State& st) const { return dispatch<0>(st); }
+
+  // For steps that are plain calls: the same input steps as stepping the
+  // zip from st to its next Yield (its element) or its Done (nothing), but
+  // made on st in place, so a driving loop copies no whole state per step.
+  std::optional<R> nextPosition(State& st) const
+    requires plainContext<C>
+  {
+    return resumeAt<0>(st);
+  }
+
+ private:
+  template <std::size_t K>
+  std::optional<R> resumeAt(State& st) const {
+    if constexpr (K + 1 < N) {
+      if (st.next != K) return resumeAt<K + 1>(st);
+    }
+    return pullFrom<K>(st);
+  }
+
+  template <std::size_t K>
+  std::optional<R> pullFrom(State& st) const {
+    using Run = Platform::RunOf<C>;
+    for (;;) {
+      auto m = std::get<K>(ins).step(std::get<K>(st.at));
+      auto&& r = Run::value(m);
+      if (r.isDone()) return std::nullopt;
+      std::get<K>(st.at) = std::move(r).state();
+      if (!r.isYield()) continue;
+      if constexpr (K + 1 < N) {
+        std::get<K>(st.got).emplace(std::move(r).elem());
+        st.next = K + 1;
+        return pullFrom<K + 1>(st);
+      } else {
+        return combineInPlace(st, std::move(r).elem(), std::make_index_sequence<N - 1>());
+      }
+    }
+  }
+
+  template <class X, std::size_t... I>
+  std::optional<R> combineInPlace(State& st, X&& last, std::index_sequence<I...>) const {
+    auto m = comb(*std::get<I>(st.got)..., last);
+    std::optional<R> v(std::in_place, Platform::RunOf<C>::value(std::move(m)));
+    ((std::get<I>(st.got).reset()), ...);
+    st.next = 0;
+    return v;
+  }
+
+ public:
 
  private:
   template <std::size_t K>
