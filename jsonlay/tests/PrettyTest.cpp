@@ -172,9 +172,16 @@ TEST(Pretty, KeyOrder) {
   EXPECT_EQ(pretty(c, v), R"({"a":null,"b":{"b":2,"c":3,"z":1},"y":[{"b":2,"c":3,"z":1},9,1]})");
 }
 
+// Appended rather than "k" + s: GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+std::string keyOf(int i) {
+  std::string k = "k";
+  k += std::to_string(i);
+  return k;
+}
+
 TEST(Pretty, ComparisonsThatAreNoOrderStillGiveEveryMemberOnce) {
   std::vector<Data::Json::Member> ms;
-  for (int i = 0; i < 200; ++i) ms.emplace_back(Text("k" + std::to_string(i)), toJSON(i));
+  for (int i = 0; i < 200; ++i) ms.emplace_back(Text(keyOf(i)), toJSON(i));
   const Value v(Object::fromList(ms));
   const std::vector<P::KeyCompare> odd = {
       [](const Text&, const Text&) { return Ordering::GT; },
@@ -187,7 +194,7 @@ TEST(Pretty, ComparisonsThatAreNoOrderStillGiveEveryMemberOnce) {
     c.confCompare = cmp;
     const auto parsed = nlohmann::json::parse(pretty(c, v));
     ASSERT_EQ(parsed.size(), 200u);
-    for (int i = 0; i < 200; ++i) EXPECT_EQ(parsed.at("k" + std::to_string(i)), i);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(parsed.at(keyOf(i)), i);
   }
   // An always-greater comparison reverses (strictly descending run).
   P::Config c = with(P::Spaces{0});
