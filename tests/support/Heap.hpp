@@ -21,11 +21,15 @@
 // From the sanitizer runtime's allocator interface; the sanitizer's mallinfo
 // reports nothing.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-#include <malloc.h>
 #endif
 
 namespace heap {
+
+#if !defined(HEAP_UNDER_ASAN)
+// Usable bytes of the live blocks, kept by the test executable's malloc
+// (HeapCount.cpp).
+std::size_t countedHeapBytes() noexcept;
+#endif
 
 // Heap bytes in use right now (all threads), less the blocks of deferred
 // cells that sit free in their pool.
@@ -33,7 +37,7 @@ inline std::size_t liveHeapBytes() {
 #if defined(HEAP_UNDER_ASAN)
   const std::size_t held = __sanitizer_get_current_allocated_bytes();
 #else
-  const std::size_t held = mallinfo2().uordblks;
+  const std::size_t held = countedHeapBytes();
 #endif
   return held - Platform::detail::pooledFreeBytes();
 }
