@@ -5,6 +5,8 @@
 #include <Platform/Int.hpp>
 
 #include <cstdint>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,32 @@ TEST(Show, ParenAndNesting) {
   out.clear();
   Platform::showParen(false, out, [&] { out += "bare"; });
   EXPECT_EQ(out, "bare");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Show, FloatingPoint) {
+  const std::pair<double, const char*> cases[] = {
+      {1.0, "1.0"},           {0.1, "0.1"},         {1234567.5, "1234567.5"}, {1.0e-2, "1.0e-2"},
+      {1.0e7, "1.0e7"},       {1.2345e-5, "1.2345e-5"}, {0.0, "0.0"},       {-0.0, "-0.0"},
+      {-2.5, "-2.5"},         {100.0, "100.0"},     {9999999.0, "9999999.0"}, {1.0e300, "1.0e300"},
+      {5.0e-324, "5.0e-324"}, {0.30000000000000004, "0.30000000000000004"},
+      {std::numeric_limits<double>::infinity(), "Infinity"},
+      {-std::numeric_limits<double>::infinity(), "-Infinity"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+  };
+  for (const auto& [x, text] : cases) EXPECT_EQ(Platform::show(x), text) << text;
+  EXPECT_EQ(Platform::show(0.1f), "0.1");
+  EXPECT_EQ(Platform::show(16777216.0f), "1.6777216e7");
+
+  std::string out;
+  Platform::showsPrec(11, -1.5, out);
+  Platform::showsPrec(11, 1.5, out);
+  Platform::showsPrec(7, -std::numeric_limits<double>::infinity(), out);
+  Platform::showsPrec(6, -1.5, out);
+  EXPECT_EQ(out, "(-1.5)1.5(-Infinity)-1.5");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 // precedence d (11 is function application), so a form that needs
 // parentheses there adds them. Lists default to [a,b,c], elements at 0.
 #include <charconv>
+#include <cmath>
 #include <concepts>
 #include <iterator>
 #include <ranges>
@@ -100,6 +101,70 @@ struct Show<T> {
     if constexpr (std::is_signed_v<T>) paren = x < 0 && d > 6;
     if (paren) out += '(';
     out.append(buf, static_cast<std::size_t>(r.ptr - buf));
+    if (paren) out += ')';
+  }
+};
+
+// Floating point: the shortest digits that read back to the same value.
+// With 0.1 <= |x| < 10^7 positional with at least one digit after the point
+// (1.0, 0.1, 1234567.5); otherwise d.ddd e<exp> with at least one digit after
+// the point and no '+' (1.0e-2, 1.0e7). 0.0, -0.0, Infinity, -Infinity, NaN.
+// A negative value (-0.0 and -Infinity too) is parenthesised above 6.
+template <std::floating_point T>
+struct Show<T> {
+  static void showsPrec(int d, T x, std::string& out) {
+    if (std::isnan(x)) {
+      out += "NaN";
+      return;
+    }
+    const bool negative = std::signbit(x);
+    const bool paren = negative && d > 6;
+    if (paren) out += '(';
+    if (negative) out += '-';
+    const T a = std::fabs(x);
+    if (std::isinf(a)) {
+      out += "Infinity";
+    } else if (a == 0) {
+      out += "0.0";
+    } else {
+      // Shortest scientific form "d[.ddd]e[+-]xx": its digits and exponent.
+      char buf[64];
+      const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+      std::string digits;
+      const char* p = buf;
+      for (; p != r.ptr && *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+      int e = 0;
+      std::from_chars(*(p + 1) == '+' ? p + 2 : p + 1, r.ptr, e);
+      // The value is 0.digits * 10^point; positional for 0.1 <= |x| < 10^7.
+      const int point = e + 1;
+      if (point >= 0 && point <= 7) {
+        if (point == 0) {
+          out += "0.";
+          out += digits;
+        } else {
+          const auto k = static_cast<std::size_t>(point);
+          if (digits.size() <= k) {
+            out += digits;
+            out.append(k - digits.size(), '0');
+            out += ".0";
+          } else {
+            out.append(digits, 0, k);
+            out += '.';
+            out.append(digits, k);
+          }
+        }
+      } else {
+        out += digits[0];
+        out += '.';
+        if (digits.size() > 1)
+          out.append(digits, 1);
+        else
+          out += '0';
+        out += 'e';
+        out += std::to_string(e);
+      }
+    }
     if (paren) out += ')';
   }
 };
