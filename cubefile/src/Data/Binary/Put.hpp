@@ -1,0 +1,92 @@
+#pragma once
+// Binary encoding: what libcubefile needs of a byte writer.
+//
+// A writer appends bytes to a Builder. Large outputs are produced by an
+// Emitter, a resumable writer that fills one buffer at a time, so a lazy byte
+// string or a file gets its chunks as they are produced.
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include <Data/ByteString/Lazy.hpp>
+#include <Platform/Int.hpp>
+
+namespace Data::Binary {
+
+using Platform::Int;
+
+// The output of a writer: bytes appended at the end.
+class Builder {
+ public:
+  // Room for n more bytes at the end; gives where they go. Follow with
+  // commit(k), k <= n, for the bytes actually written.
+  unsigned char* reserve(Int n) {
+    const std::size_t at = used_;
+    if (bytes_.size() < at + static_cast<std::size_t>(n))
+      bytes_.resize(std::max(at + static_cast<std::size_t>(n), bytes_.size() * 2));
+    return reinterpret_cast<unsigned char*>(bytes_.data()) + at;
+  }
+  void commit(Int k) noexcept { used_ += static_cast<std::size_t>(k); }
+
+  void word8(std::uint8_t x) {
+    *reserve(1) = x;
+    commit(1);
+  }
+  void word32be(std::uint32_t x) {
+    x = __builtin_bswap32(x);
+    std::memcpy(reserve(4), &x, 4);
+    commit(4);
+  }
+  void word64be(std::uint64_t x) {
+    x = __builtin_bswap64(x);
+    std::memcpy(reserve(8), &x, 8);
+    commit(8);
+  }
+
+  // The bytes written, taken out of the builder.
+  std::string take() {
+    bytes_.resize(used_);
+    used_ = 0;
+    return std::exchange(bytes_, std::string());
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t used_ = 0;
+};
+
+// An emitter E has `Int emit(unsigned char* out, Int room)`: it writes at most
+// `room` bytes (room is at least 8, the widest field), gives how many it
+// wrote, and 0 once everything is written.
+template <class E>
+concept Emitter = requires(E& e, unsigned char* p, Int n) {
+  { e.emit(p, n) } -> std::same_as<Int>;
+};
+
+// Runs the emitter to its end into the builder.
+template <Emitter E>
+void emitInto(E& e, Builder& b, Int step = Int{1} << 16) {
+  for (;;) {
+    const Int k = e.emit(b.reserve(step), step);
+    if (k == 0) return;
+    b.commit(k);
+  }
+}
+
+// The emitter's bytes as a lazy byte string whose chunks (of `chunk` bytes,
+// the last one shorter) are produced as the consumer reaches them.
+template <Emitter E>
+Data::ByteString::Lazy::ByteString emitLazily(E e, Int chunk = Int{1} << 15) {
+  return Data::ByteString::Lazy::ByteString::fromProducer([e = std::move(e), chunk](std::string& out) mutable {
+    out.resize(static_cast<std::size_t>(chunk));
+    Int k = 0, w;
+    while (k + 8 <= chunk && (w = e.emit(reinterpret_cast<unsigned char*>(out.data()) + k, chunk - k)) > 0) k += w;
+    out.resize(static_cast<std::size_t>(k));
+    return k > 0;
+  });
+}
+
+}  // namespace Data::Binary

@@ -1,0 +1,233 @@
+#include <Data/IDX.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <Platform/Error.hpp>
+
+namespace Data::IDX {
+
+namespace {
+
+using Data::Binary::Bytes;
+
+// The platform's input/output error for an operation on a path.
+[[noreturn]] [[gnu::cold]] void ioError(const std::filesystem::path& path, const char* op, int err) {
+  Platform::raise(path.string() + ": " + op + ": " + std::strerror(err), Platform::CallStack());
+}
+
+// An open file descriptor, closed when the handle dies or on close().
+class Fd {
+ public:
+  explicit Fd(int fd = -1) noexcept : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { close(); }
+  int get() const noexcept { return fd_; }
+  void close() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// A file read a buffer at a time as the decoder asks; closed when a read
+// reaches its end, or when the source dies (a decode that ends early).
+class FileSource final : public Data::Binary::Source {
+ public:
+  FileSource(const std::filesystem::path& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_.get() < 0) ioError(path, "openBinaryFile", errno);
+    struct stat st;
+    if (::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode)) size_ = st.st_size;
+  }
+
+  Bytes next() override {
+    if (fd_.get() < 0) return {};
+    if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBuffer);
+    for (;;) {
+      const ssize_t k = ::read(fd_.get(), buffer_.get(), kBuffer);
+      if (k > 0) {
+        read_ += k;
+        return Bytes(buffer_.get(), static_cast<std::size_t>(k));
+      }
+      if (k == 0) {
+        close();
+        return {};
+      }
+      if (errno != EINTR) {
+        const int err = errno;
+        fd_.close();
+        ioError(path_, "hGetContents", err);
+      }
+    }
+  }
+
+  void close() noexcept {
+    fd_.close();
+    buffer_.reset();
+  }
+
+  // A regular file's size as it was at opening: the bytes it holds, whatever
+  // its header claims.
+  Int ahead(Int want) override { return std::max<Int>(0, std::min(want, size_ - read_)); }
+
+ private:
+  static constexpr std::size_t kBuffer = std::size_t{1} << 18;
+  std::filesystem::path path_;
+  Fd fd_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  Int size_ = 0;
+  Int read_ = 0;
+};
+
+// Decoder result to the public one: a failure of the reader is no value.
+template <class G>
+auto decodeWith(const G& get, Data::Binary::Source& source) {
+  return Data::Binary::runGetOrFail(get, source).value;
+}
+
+template <class T, class G>
+Platform::Lazy<std::optional<T>> decodeFile(const G& get, const std::filesystem::path& path) {
+  // Opened now; read when the value is first used. The closure, and with it
+  // the file, is released as soon as the decode has run.
+  auto source = std::make_shared<FileSource>(path);
+  return Platform::Lazy<std::optional<T>>::defer([get, source]() -> std::optional<T> {
+    std::optional<T> r = decodeWith(get, *source);
+    source->close();
+    return r;
+  });
+}
+
+// The permission bits of a new file: those of the file it replaces, else the
+// default ones under the process's mask.
+mode_t newFileMode(const std::filesystem::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(0666 & ~std::stoul(line.substr(6), nullptr, 8));
+  return 0644;
+}
+
+// Writes everything e emits to the file at path: into a new file in the same
+// folder, renamed over path once complete and flushed. On any failure the
+// new file is removed and path is untouched.
+template <class E>
+void writeFile(E e, const std::filesystem::path& path) {
+  std::string tmp = path.string() + ".XXXXXX";
+  Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+  if (fd.get() < 0) ioError(path, "openBinaryFile", errno);
+  struct Cleanup {
+    const std::string& name;
+    bool armed = true;
+    ~Cleanup() {
+      if (armed) ::unlink(name.c_str());
+    }
+  } cleanup{tmp};
+  const std::size_t chunk = std::size_t{1} << 18;
+  auto buffer = std::make_unique<unsigned char[]>(chunk);
+  for (;;) {
+    Int k = 0, w;
+    while (k + 8 <= Int(chunk) && (w = e.emit(buffer.get() + k, Int(chunk) - k)) > 0) k += w;
+    if (k == 0) break;
+    for (Int at = 0; at < k;) {
+      const ssize_t r = ::write(fd.get(), buffer.get() + at, static_cast<std::size_t>(k - at));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        ioError(path, "hPut", errno);
+      }
+      at += r;
+    }
+  }
+  if (::fchmod(fd.get(), newFileMode(path)) != 0 || ::fsync(fd.get()) != 0) ioError(path, "hClose", errno);
+  fd.close();
+  if (::rename(tmp.c_str(), path.c_str()) != 0) ioError(path, "renameFile", errno);
+  cleanup.armed = false;
+}
+
+}  // namespace
+
+std::optional<IDXData> decodeIDX(const ByteString& bytes) {
+  Data::Binary::ByteStringSource source(bytes);
+  return decodeWith(Internal::getData, source);
+}
+
+ByteString encodeIDX(const IDXData& d) { return Data::Binary::emitLazily(Internal::DataEmitter(d)); }
+
+Platform::Lazy<std::optional<IDXData>> decodeIDXFile(const std::filesystem::path& path) {
+  return decodeFile<IDXData>(Internal::getData, path);
+}
+
+void encodeIDXFile(const IDXData& d, const std::filesystem::path& path) { writeFile(Internal::DataEmitter(d), path); }
+
+std::optional<IDXLabels> decodeIDXLabels(const ByteString& bytes) {
+  Data::Binary::ByteStringSource source(bytes);
+  return decodeWith(Internal::getLabels, source);
+}
+
+ByteString encodeIDXLabels(const IDXLabels& l) { return Data::Binary::emitLazily(Internal::LabelsEmitter(l)); }
+
+Platform::Lazy<std::optional<IDXLabels>> decodeIDXLabelsFile(const std::filesystem::path& path) {
+  return decodeFile<IDXLabels>(Internal::getLabels, path);
+}
+
+void encodeIDXLabelsFile(const IDXLabels& l, const std::filesystem::path& path) {
+  writeFile(Internal::LabelsEmitter(l), path);
+}
+
+Platform::List<UVector<Int>> partitionedIntData(const IDXData& d) {
+  return Internal::partitionedData<Int>(Internal::idxIntContent, d);
+}
+
+Platform::List<UVector<double>> partitionedDoubleData(const IDXData& d) {
+  return Internal::partitionedData<double>(Internal::idxDoubleContent, d);
+}
+
+namespace {
+
+// Label i with partition i, or none when the counts differ.
+template <class T, class F>
+std::optional<Platform::List<std::pair<Int, UVector<T>>>> labeled(F f, const IDXLabels& l, const IDXData& d) {
+  using Pair = std::pair<Int, UVector<T>>;
+  const UVector<Int> labels = l.labels;
+  const auto parts = Internal::detail::partitionsOf<T>(std::move(f), d);
+  if (labels.length() != parts.n) return std::nullopt;
+  struct Cells {
+    UVector<Int> labels;
+    Internal::detail::Partitions<T> parts;
+    Platform::List<Pair> from(Int i) const {
+      if (i >= parts.n) return Platform::List<Pair>();
+      return Platform::List<Pair>::lazily([self = *this, i] {
+        const Int label = self.labels.data()[i];
+        auto part = self.parts.partition(i);
+        return Platform::List<Pair>::makeNode(
+            Platform::Lazy<Pair>::defer([label, part]() -> Pair { return Pair(label, part.get()); }), self.from(i + 1));
+      });
+    }
+  };
+  return Cells{labels, parts}.from(0);
+}
+
+}  // namespace
+
+std::optional<Platform::List<std::pair<Int, UVector<Int>>>> labeledIntData(const IDXLabels& l, const IDXData& d) {
+  return labeled<Int>(Internal::idxIntContent, l, d);
+}
+
+std::optional<Platform::List<std::pair<Int, UVector<double>>>> labeledDoubleData(const IDXLabels& l,
+                                                                                 const IDXData& d) {
+  return labeled<double>(Internal::idxDoubleContent, l, d);
+}
+
+}  // namespace Data::IDX

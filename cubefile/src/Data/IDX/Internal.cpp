@@ -1,0 +1,456 @@
+#include <Data/IDX/Internal.hpp>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Internal/Package.hpp>
+#include <Data/Vector/Internal/Raise.hpp>
+#include <Platform/Error.hpp>
+
+namespace Data::IDX::Internal {
+
+namespace {
+
+using Data::Primitive::MutableByteArray;
+using Data::Primitive::unsafeFreezeByteArray;
+using Data::Vector::Primitive::Mutable::allocate;
+
+// A fresh array of n elements of T, by the primitive allocation rule, filled
+// by fill(T* out).
+template <class T, class F>
+UVector<T> build(Int n, F fill) {
+  MutableByteArray b = allocate<T>(n);
+  fill(reinterpret_cast<T*>(b.contents()));
+  return UVector<T>(0, n, unsafeFreezeByteArray(std::move(b)));
+}
+
+// Nearest integer, ties to even; NaN, the infinities and values outside Int
+// give the smallest Int.
+Int roundToInt(double x) noexcept {
+  const double r = std::nearbyint(x);
+  // -2^63 is exact; 2^63 is the first value out of range above.
+  if (!(r >= -0x1p63 && r < 0x1p63)) return Platform::minInt;
+  return static_cast<Int>(r);
+}
+
+template <class T>
+bool sameElements(const UVector<T>& a, const UVector<T>& b) {
+  if (a.length() != b.length()) return false;
+  const T* x = a.data();
+  const T* y = b.data();
+  for (Int i = 0; i < a.length(); ++i)
+    if (!(x[i] == y[i])) return false;
+  return true;
+}
+
+template <class T>
+void showElements(const UVector<T>& v, std::string& out) {
+  out += '[';
+  for (Int i = 0; i < v.length(); ++i) {
+    if (i > 0) out += ',';
+    Platform::showsPrec(0, v.data()[i], out);
+  }
+  out += ']';
+}
+
+}  // namespace
+
+// ---- The data model ----
+
+UVector<Int> idxIntContent(const IDXData& d) {
+  if (const IDXInts* x = d.ints()) return x->content;
+  const UVector<double>& c = d.doubles()->content;
+  return build<Int>(c.length(), [&](Int* out) {
+    const double* in = c.data();
+    for (Int i = 0; i < c.length(); ++i) out[i] = roundToInt(in[i]);
+  });
+}
+
+UVector<double> idxDoubleContent(const IDXData& d) {
+  if (const IDXDoubles* x = d.doubles()) return x->content;
+  const UVector<Int>& c = d.ints()->content;
+  return build<double>(c.length(), [&](double* out) {
+    const Int* in = c.data();
+    for (Int i = 0; i < c.length(); ++i) out[i] = static_cast<double>(in[i]);
+  });
+}
+
+bool operator==(const IDXData& a, const IDXData& b) {
+  if (isIDXReal(a) != isIDXReal(b)) return false;
+  if (idxType(a) != idxType(b)) return false;
+  if (!sameElements(idxDimensions(a), idxDimensions(b))) return false;
+  if (const IDXInts* x = a.ints()) return sameElements(x->content, b.ints()->content);
+  return sameElements(a.doubles()->content, b.doubles()->content);
+}
+
+std::string_view contentTypeName(IDXContentType t) noexcept {
+  switch (t) {
+    case IDXUnsignedByte: return "IDXUnsignedByte";
+    case IDXSignedByte: return "IDXSignedByte";
+    case IDXShort: return "IDXShort";
+    case IDXInt: return "IDXInt";
+    case IDXFloat: return "IDXFloat";
+    case IDXDouble: return "IDXDouble";
+  }
+  return "";
+}
+
+namespace detail {
+
+void showArray(const UVector<Int>& v, std::string& out) { showElements(v, out); }
+void showArray(const UVector<double>& v, std::string& out) { showElements(v, out); }
+
+void showData(int d, const IDXData& x, std::string& out) {
+  Platform::showParen(d >= Platform::appPrec, out, [&] {
+    out += isIDXReal(x) ? "IDXDoubles " : "IDXInts ";
+    out += contentTypeName(idxType(x));
+    out += ' ';
+    showArray(idxDimensions(x), out);
+    out += ' ';
+    x.visit([&](const auto& alt) { showArray(alt.content, out); });
+  });
+}
+
+}  // namespace detail
+
+// ---- Writers ----
+
+namespace {
+
+constexpr Platform::SrcLoc errorInPutIntegral{packageId, moduleName, sourceFile, 238, 33, 238, 38};
+constexpr Platform::SrcLoc putRealSpan{packageId, moduleName, sourceFile, 242, 1, 243, 71};
+
+bool integral(IDXContentType t) noexcept { return t != IDXFloat && t != IDXDouble; }
+
+Int width(IDXContentType t) noexcept {
+  switch (t) {
+    case IDXUnsignedByte:
+    case IDXSignedByte: return 1;
+    case IDXShort: return 2;
+    case IDXInt:
+    case IDXFloat: return 4;
+    case IDXDouble: return 8;
+  }
+  return 1;
+}
+
+// Double to single precision, IEEE round to nearest: values from the
+// halfway point above the largest float on become infinities (a plain cast
+// would leave that range undefined).
+float toSingle(double x) noexcept {
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  if (std::fabs(x) >= 0x1.ffffffp127) return x > 0 ? inf : -inf;
+  return static_cast<float>(x);
+}
+
+void store16(unsigned char* p, std::uint16_t w) noexcept {
+  p[0] = static_cast<unsigned char>(w >> 8);
+  p[1] = static_cast<unsigned char>(w);
+}
+void store32(unsigned char* p, std::uint32_t w) noexcept {
+  w = __builtin_bswap32(w);
+  std::memcpy(p, &w, 4);
+}
+void store64(unsigned char* p, std::uint64_t w) noexcept {
+  w = __builtin_bswap64(w);
+  std::memcpy(p, &w, 8);
+}
+
+// Writes k elements of the integral type t from in[0..k) at out.
+void writeInts(IDXContentType t, const Int* in, Int k, unsigned char* out) noexcept {
+  switch (t) {
+    case IDXUnsignedByte:
+    case IDXSignedByte:
+      for (Int j = 0; j < k; ++j) out[j] = static_cast<unsigned char>(in[j]);
+      break;
+    case IDXShort:
+      for (Int j = 0; j < k; ++j) store16(out + 2 * j, static_cast<std::uint16_t>(in[j]));
+      break;
+    case IDXInt:
+      for (Int j = 0; j < k; ++j) store32(out + 4 * j, static_cast<std::uint32_t>(in[j]));
+      break;
+    default: break;
+  }
+}
+void writeDoubles(IDXContentType t, const double* in, Int k, unsigned char* out) noexcept {
+  if (t == IDXFloat)
+    for (Int j = 0; j < k; ++j) store32(out + 4 * j, std::bit_cast<std::uint32_t>(toSingle(in[j])));
+  else
+    for (Int j = 0; j < k; ++j) store64(out + 8 * j, std::bit_cast<std::uint64_t>(in[j]));
+}
+
+// The writers' own refusals: a value whose file would not read back as it.
+[[noreturn]] [[gnu::cold]] void refuse(std::string message) { Platform::raise(std::move(message), Platform::CallStack()); }
+
+}  // namespace
+
+namespace detail {
+[[gnu::cold]] void failPutIntegral(IDXContentType t) {
+  Platform::raise("IDX.putIntegral " + std::string(contentTypeName(t)),
+                  Platform::CallStack().push("error", errorInPutIntegral));
+}
+[[gnu::cold]] void failPutReal() { Platform::patternMatchFail(putRealSpan, "Non-exhaustive patterns in function putReal"); }
+}  // namespace detail
+
+std::uint8_t typeCode(IDXContentType t) noexcept {
+  switch (t) {
+    case IDXUnsignedByte: return 0x08;
+    case IDXSignedByte: return 0x09;
+    case IDXShort: return 0x0B;
+    case IDXInt: return 0x0C;
+    case IDXFloat: return 0x0D;
+    case IDXDouble: return 0x0E;
+  }
+  return 0;
+}
+
+void putIntegral(IDXContentType t, Int x, Builder& out) {
+  if (!integral(t)) detail::failPutIntegral(t);
+  const Int w = width(t);
+  writeInts(t, &x, 1, out.reserve(w));
+  out.commit(w);
+}
+
+void putReal(IDXContentType t, double x, Builder& out) {
+  if (integral(t)) detail::failPutReal();
+  const Int w = width(t);
+  writeDoubles(t, &x, 1, out.reserve(w));
+  out.commit(w);
+}
+
+DataEmitter::DataEmitter(IDXData d) : d_(std::move(d)) {
+  const IDXContentType t = idxType(d_);
+  const UVector<Int>& dims = idxDimensions(d_);
+  const Int n = d_.visit([](const auto& x) { return x.content.length(); });
+  if (dims.length() > 255) refuse("IDX.put: more than 255 dimensions: " + std::to_string(dims.length()));
+  // The product, or -1 once it exceeds any possible length.
+  Int product = 1;
+  for (Int i = 0; i < dims.length(); ++i) {
+    const Int s = dims.data()[i];
+    if (s < 0 || s > std::numeric_limits<std::int32_t>::max())
+      refuse("IDX.put: dimension size out of range: " + std::to_string(s));
+    if (product >= 0) product = Platform::checkedMul(product, s).value_or(-1);
+  }
+  if (product != n) {
+    std::string text = "IDX.put: " + std::to_string(n) + " elements for the dimensions ";
+    detail::showArray(dims, text);
+    refuse(std::move(text));
+  }
+  if (n > 0) {
+    if (d_.ints() && !integral(t)) detail::failPutIntegral(t);
+    if (d_.doubles() && integral(t)) detail::failPutReal();
+  }
+  header_.reserve(static_cast<std::size_t>(4 + 4 * dims.length()));
+  header_ += '\0';
+  header_ += '\0';
+  header_ += static_cast<char>(typeCode(t));
+  header_ += static_cast<char>(dims.length());
+  for (Int i = 0; i < dims.length(); ++i) {
+    unsigned char b[4];
+    store32(b, static_cast<std::uint32_t>(dims.data()[i]));
+    header_.append(reinterpret_cast<const char*>(b), 4);
+  }
+}
+
+Int DataEmitter::emit(unsigned char* out, Int room) {
+  const Int headerLeft = static_cast<Int>(header_.size()) - headerAt_;
+  if (headerLeft > 0) {
+    const Int k = std::min(headerLeft, room);
+    std::memcpy(out, header_.data() + headerAt_, static_cast<std::size_t>(k));
+    headerAt_ += k;
+    return k;
+  }
+  const IDXContentType t = idxType(d_);
+  const Int w = width(t);
+  return d_.visit([&](const auto& x) -> Int {
+    const Int k = std::min(x.content.length() - next_, room / w);
+    if (k <= 0) return 0;
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(x)>, IDXInts>)
+      writeInts(t, x.content.data() + next_, k, out);
+    else
+      writeDoubles(t, x.content.data() + next_, k, out);
+    next_ += k;
+    return k * w;
+  });
+}
+
+LabelsEmitter::LabelsEmitter(IDXLabels l) : l_(std::move(l)) {
+  if (l_.labels.length() > std::numeric_limits<std::int32_t>::max())
+    refuse("IDX.put: too many labels: " + std::to_string(l_.labels.length()));
+}
+
+Int LabelsEmitter::emit(unsigned char* out, Int room) {
+  if (headerAt_ == 0) {
+    // The header and the count as one 8-byte field.
+    const unsigned char head[4] = {0x00, 0x00, 0x08, 0x01};
+    std::memcpy(out, head, 4);
+    store32(out + 4, static_cast<std::uint32_t>(l_.labels.length()));
+    headerAt_ = 8;
+    return 8;
+  }
+  const Int k = std::min(l_.labels.length() - next_, room);
+  if (k <= 0) return 0;
+  writeInts(IDXUnsignedByte, l_.labels.data() + next_, k, out);
+  next_ += k;
+  return k;
+}
+
+// ---- Readers ----
+
+namespace {
+
+using Data::Binary::failGet;
+using Data::Binary::notEnoughBytes;
+
+// n elements of T, each `W` bytes converted by conv, into one array. Storage
+// grows with the elements in hand and the bytes the input is known to hold,
+// never with n alone: for the bytes in hand it at least doubles, and it is
+// at most n.
+template <class T, int W, class Conv>
+UVector<T> readElements(Input& in, Int n, Conv conv) {
+  if (n <= 0) return UVector<T>(0, 0, Data::Primitive::ByteArray());
+  MutableByteArray buf;
+  Int cap = 0, done = 0;
+  auto ensure = [&](Int need) {
+    if (need <= cap) return;
+    // Bytes known to be there for the elements after those written.
+    const Int want = std::min(n - done, Platform::maxInt / W) * W;
+    const Int known = done + in.ahead(want) / W;
+    const Int c = std::min(n, std::max({need, known, cap > n / 2 ? n : 2 * cap}));
+    MutableByteArray grown = allocate<T>(c);
+    if (done > 0) std::memcpy(grown.contents(), buf.contents(), static_cast<std::size_t>(done) * sizeof(T));
+    buf = std::move(grown);
+    cap = c;
+  };
+  while (done < n) {
+    const Data::Binary::Bytes b = in.buffered();
+    if (b.empty()) failGet(notEnoughBytes);
+    const Int k = std::min(n - done, static_cast<Int>(b.size()) / W);
+    if (k == 0) {
+      // An element across two chunks.
+      const unsigned char* e = in.take(W);
+      ensure(done + 1);
+      reinterpret_cast<T*>(buf.contents())[done++] = conv(e);
+      continue;
+    }
+    ensure(done + k);
+    T* out = reinterpret_cast<T*>(buf.contents()) + done;
+    const unsigned char* src = b.data();
+    for (Int j = 0; j < k; ++j) out[j] = conv(src + j * W);
+    in.skip(k * W);
+    done += k;
+  }
+  return UVector<T>(0, n, unsafeFreezeByteArray(std::move(buf)));
+}
+
+std::uint16_t load16(const unsigned char* p) noexcept { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+std::uint32_t load32(const unsigned char* p) noexcept {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return __builtin_bswap32(w);
+}
+std::uint64_t load64(const unsigned char* p) noexcept {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return __builtin_bswap64(w);
+}
+
+}  // namespace
+
+IDXContentType getContentType(Input& in) {
+  const std::uint8_t b = Data::Binary::getWord8(in);
+  switch (b) {
+    case 0x08: return IDXUnsignedByte;
+    case 0x09: return IDXSignedByte;
+    case 0x0B: return IDXShort;
+    case 0x0C: return IDXInt;
+    case 0x0D: return IDXFloat;
+    case 0x0E: return IDXDouble;
+    default: failGet("Unrecognized IDX content type: " + std::to_string(b));
+  }
+}
+
+IDXData getData(Input& in) {
+  in.take(1);
+  in.take(1);
+  const IDXContentType t = getContentType(in);
+  const Int count = Data::Binary::getWord8(in);
+  // The sizes are read before their array is allocated.
+  Int sizes[255];
+  Int n = 1;
+  for (Int i = 0; i < count; ++i) {
+    sizes[i] = getInt32(in);
+    n = Platform::wrapMul(n, sizes[i]);
+  }
+  UVector<Int> dims = build<Int>(count, [&](Int* out) { std::copy(sizes, sizes + count, out); });
+  switch (t) {
+    case IDXUnsignedByte:
+      return IDXInts{t, std::move(dims), readElements<Int, 1>(in, n, [](const unsigned char* p) -> Int { return *p; })};
+    case IDXSignedByte:
+      return IDXInts{t, std::move(dims), readElements<Int, 1>(in, n, [](const unsigned char* p) -> Int {
+                       return static_cast<std::int8_t>(*p);
+                     })};
+    case IDXShort:
+      return IDXInts{t, std::move(dims), readElements<Int, 2>(in, n, [](const unsigned char* p) -> Int {
+                       return static_cast<std::int16_t>(load16(p));
+                     })};
+    case IDXInt:
+      return IDXInts{t, std::move(dims), readElements<Int, 4>(in, n, [](const unsigned char* p) -> Int {
+                       return static_cast<std::int32_t>(load32(p));
+                     })};
+    case IDXFloat:
+      return IDXDoubles{t, std::move(dims), readElements<double, 4>(in, n, [](const unsigned char* p) -> double {
+                          return std::bit_cast<float>(load32(p));
+                        })};
+    case IDXDouble:
+      return IDXDoubles{t, std::move(dims), readElements<double, 8>(in, n, [](const unsigned char* p) -> double {
+                          return std::bit_cast<double>(load64(p));
+                        })};
+  }
+  failGet("Unrecognized IDX content type");
+}
+
+IDXLabels getLabels(Input& in) {
+  in.take(4);
+  const Int count = getInt32(in);
+  return IDXLabels{readElements<Int, 1>(in, count, [](const unsigned char* p) -> Int { return *p; })};
+}
+
+// ---- Partitions ----
+
+namespace detail {
+
+namespace {
+using Data::Vector::Internal::Module;
+constexpr Module unboxed{Data::Vector::Internal::packageId, "Data.Vector.Unboxed", "src/Data/Vector/Unboxed"};
+constexpr Platform::SrcLoc sliceInPartition = unboxed.at(403, 9, 403, 16);
+}  // namespace
+
+Int firstDimension(const UVector<Int>& dims) {
+  if (dims.length() <= 0)
+    Data::Vector::Internal::failIndexUnder("!", Data::Vector::Generic::site::indexInHead,
+                                           Data::Vector::Generic::site::checkIndexInIndex, 0, dims.length());
+  return dims.data()[0];
+}
+
+Int partitionSize(const UVector<Int>& dims, Int n) {
+  Int p = 1;
+  for (Int i = 0; i < dims.length(); ++i) p = Platform::wrapMul(p, dims.data()[i]);
+  Int q = p / n;
+  if (p % n != 0 && p < 0) --q;
+  return q;
+}
+
+[[gnu::cold]] void failPartitionSlice(Int t, Int s, Int len) {
+  Data::Vector::Internal::failSliceUnder("slice", sliceInPartition, Data::Vector::Generic::site::checkSliceInSlice, t,
+                                         s, len);
+}
+
+}  // namespace detail
+
+}  // namespace Data::IDX::Internal

@@ -1,0 +1,227 @@
+// The readers: what they accept, what they refuse, and the memory they take.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Heap.hpp"
+#include "Support.hpp"
+
+namespace {
+
+using namespace Data::IDX;
+using Data::Binary::runGetOrFail;
+using idxtest::bytes;
+using idxtest::doubles;
+using idxtest::ints;
+using idxtest::lazy;
+using idxtest::list;
+using idxtest::sameData;
+using Platform::Int;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+TEST(IDXDecode, DataFiles) {
+  struct Case {
+    const char* what;
+    std::string input;
+    IDXData expected;
+  };
+  const Case cases[] = {
+      {"unsigned bytes", bytes({0, 0, 0x08, 1, 0, 0, 0, 2, 0x05, 0xFF}),
+       IDXInts{IDXUnsignedByte, ints({2}), ints({5, 255})}},
+      {"signed bytes", bytes({0, 0, 0x09, 1, 0, 0, 0, 2, 0x05, 0xFF}), IDXInts{IDXSignedByte, ints({2}), ints({5, -1})}},
+      {"any leading bytes", bytes({0xFF, 0xFF, 0x08, 1, 0, 0, 0, 1, 0x07}),
+       IDXInts{IDXUnsignedByte, ints({1}), ints({7})}},
+      {"no dimensions hold one element", bytes({0, 0, 0x0C, 0, 0, 0, 0, 0x2A}), IDXInts{IDXInt, ints({}), ints({42})}},
+      {"shorts sign-extend", bytes({0, 0, 0x0B, 1, 0, 0, 0, 1, 0x80, 0x00}), IDXInts{IDXShort, ints({1}), ints({-32768})}},
+      {"ints sign-extend", bytes({0, 0, 0x0C, 1, 0, 0, 0, 1, 0x80, 0, 0, 1}),
+       IDXInts{IDXInt, ints({1}), ints({-2147483647})}},
+      {"floats widen", bytes({0, 0, 0x0D, 1, 0, 0, 0, 2, 0x7F, 0x80, 0, 0, 0x3D, 0xCC, 0xCC, 0xCD}),
+       IDXDoubles{IDXFloat, ints({2}), doubles({inf, static_cast<double>(0.1f)})}},
+      {"doubles", bytes({0, 0, 0x0E, 1, 0, 0, 0, 1, 0xC0, 0x04, 0, 0, 0, 0, 0, 0}),
+       IDXDoubles{IDXDouble, ints({1}), doubles({-2.5})}},
+      {"a size of zero", bytes({0, 0, 0x08, 2, 0, 0, 0, 3, 0, 0, 0, 0, 9, 9}),
+       IDXInts{IDXUnsignedByte, ints({3, 0}), ints({})}},
+      {"a negative size", bytes({0, 0, 0x08, 1, 0xFF, 0xFF, 0xFF, 0xFE, 9}),
+       IDXInts{IDXUnsignedByte, ints({-2}), ints({})}},
+      {"sizes whose product wraps to zero",
+       bytes({0, 0, 0x08, 4, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 9}),
+       IDXInts{IDXUnsignedByte, ints({65536, 65536, 65536, 65536}), ints({})}},
+      {"sizes whose product wraps below zero",
+       bytes({0, 0, 0x08, 3, 0x40, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 8, 9}),
+       IDXInts{IDXUnsignedByte, ints({1 << 30, 1 << 30, 8}), ints({})}},
+  };
+  for (const Case& c : cases) {
+    const auto got = decodeIDX(lazy(c.input));
+    ASSERT_TRUE(got.has_value()) << c.what;
+    EXPECT_TRUE(sameData(*got, c.expected)) << c.what << ": " << Platform::show(*got);
+    // Trailing bytes are neither read nor a failure.
+    const auto r = runGetOrFail(Internal::getData, lazy(c.input + "trailing"));
+    ASSERT_TRUE(r.value.has_value()) << c.what;
+    EXPECT_TRUE(sameData(*r.value, c.expected)) << c.what;
+  }
+}
+
+TEST(IDXDecode, ConsumesExactlyTheValue) {
+  EXPECT_EQ(runGetOrFail(Internal::getData, lazy(bytes({0, 0, 0x0C, 1, 0, 0, 0, 1, 1, 2, 3, 4, 5, 6}))).consumed, 12);
+  // A wrapped product reads no element.
+  EXPECT_EQ(runGetOrFail(Internal::getData, lazy(bytes({0, 0, 8, 1, 0xFF, 0xFF, 0xFF, 0xFF, 7}))).consumed, 8);
+  const auto labels = runGetOrFail(Internal::getLabels, lazy(bytes({0, 0, 8, 1, 0xFF, 0xFF, 0xFF, 0xFF, 7})));
+  ASSERT_TRUE(labels.value.has_value());
+  EXPECT_EQ(labels.value->labels.length(), 0);
+  EXPECT_EQ(labels.consumed, 8);
+}
+
+TEST(IDXDecode, Failures) {
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"empty", "", "not enough bytes"},
+      {"one byte", bytes({0}), "not enough bytes"},
+      {"no type", bytes({0, 0}), "not enough bytes"},
+      {"no count", bytes({0, 0, 0x08}), "not enough bytes"},
+      {"no element for no dimensions", bytes({0, 0, 0x0C, 0}), "not enough bytes"},
+      {"a size cut short", bytes({0, 0, 0x08, 1, 0, 0, 0}), "not enough bytes"},
+      {"content one byte short", bytes({0, 0, 0x0B, 1, 0, 0, 0, 2, 1, 2, 3}), "not enough bytes"},
+      {"type code 0A", bytes({0, 0, 0x0A, 1}), "Unrecognized IDX content type: 10"},
+      {"type code 00", bytes({0, 0, 0x00}), "Unrecognized IDX content type: 0"},
+      {"type code FF", bytes({0, 0, 0xFF, 0, 0}), "Unrecognized IDX content type: 255"},
+      {"type code 07", bytes({0, 0, 0x07}), "Unrecognized IDX content type: 7"},
+  };
+  for (const Case& c : cases) {
+    const auto r = runGetOrFail(Internal::getData, lazy(c.input));
+    EXPECT_FALSE(r.value.has_value()) << c.what;
+    EXPECT_EQ(r.failure, c.message) << c.what;
+    EXPECT_FALSE(decodeIDX(lazy(c.input)).has_value()) << c.what;
+  }
+  const auto shortLabels = runGetOrFail(Internal::getLabels, lazy(bytes({1, 2, 3, 4, 0, 0, 0, 3, 1, 2})));
+  EXPECT_EQ(shortLabels.failure, "not enough bytes");
+  EXPECT_FALSE(decodeIDXLabels(lazy(bytes({0, 0, 8, 1, 0, 0}))).has_value());
+}
+
+TEST(IDXDecode, LabelFilesAcceptAnyHeader) {
+  for (const std::string& header : {bytes({0, 0, 8, 1}), bytes({0xDE, 0xAD, 0xBE, 0xEF})}) {
+    const auto l = decodeIDXLabels(lazy(header + bytes({0, 0, 0, 3, 0x03, 0x01, 0xFF, 0x99})));
+    ASSERT_TRUE(l.has_value());
+    EXPECT_EQ(list(l->labels), (std::vector<Int>{3, 1, 255}));
+  }
+}
+
+TEST(IDXDecode, FieldsAndElementsMayStraddleChunks) {
+  const std::string file = bytes({0, 0, 0x0E, 2, 0, 0, 0, 1, 0, 0, 0, 3, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0, 0xC0, 0x04,
+                                  0, 0, 0, 0, 0, 0, 0x7F, 0xF0, 0, 0, 0, 0, 0, 0});
+  const IDXData expected = IDXDoubles{IDXDouble, ints({1, 3}), doubles({1.0, -2.5, inf})};
+  for (std::size_t k = 1; k <= 9; ++k) {
+    const auto got = decodeIDX(idxtest::chunked(file, std::vector<std::size_t>(file.size(), k)));
+    ASSERT_TRUE(got.has_value()) << k;
+    EXPECT_TRUE(sameData(*got, expected)) << k;
+  }
+}
+
+// A source that hands out the given bytes in chunks of `step` and records
+// the most heap the process held while the decoder asked for more.
+class MeteredSource final : public Data::Binary::Source {
+ public:
+  MeteredSource(std::string bytes, std::size_t step) : bytes_(std::move(bytes)), step_(step) {}
+  Data::Binary::Bytes next() override {
+    peak_ = std::max(peak_, heap::liveHeapBytes());
+    if (at_ >= bytes_.size()) return {};
+    const std::size_t k = std::min(step_, bytes_.size() - at_);
+    at_ += k;
+    return Data::Binary::Bytes(reinterpret_cast<const unsigned char*>(bytes_.data()) + at_ - k, k);
+  }
+  std::size_t peak_ = 0;
+
+ private:
+  std::string bytes_;
+  std::size_t step_;
+  std::size_t at_ = 0;
+};
+
+TEST(IDXDecode, HostileHeadersFailWithoutAllocatingTheirClaims) {
+  // 2^62 one-byte elements claimed by a 30-byte file; 2^30 eight-byte ones
+  // by a file of 64 KiB.
+  struct Case {
+    std::string header;
+    std::size_t contentBytes;
+  };
+  const Case cases[] = {
+      {bytes({0, 0, 0x08, 3, 0x40, 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 4}), 14},
+      {bytes({0, 0, 0x0E, 2, 0, 0, 0x40, 0, 0, 0, 0x40, 0}), 1 << 16},
+  };
+  for (const Case& c : cases) {
+    const std::string input = c.header + std::string(c.contentBytes, '\1');
+    for (std::size_t step : {std::size_t{7}, std::size_t{4096}, input.size()}) {
+      MeteredSource source(input, step);
+      const std::size_t before = heap::liveHeapBytes();
+      const auto r = runGetOrFail(Internal::getData, source);
+      EXPECT_EQ(r.failure, "not enough bytes");
+      // At most about twice the elements read, 8 bytes each, and slack.
+      EXPECT_LT(source.peak_ - std::min(source.peak_, before), 16 * c.contentBytes + (64 << 10)) << step;
+    }
+  }
+  EXPECT_FALSE(decodeIDX(lazy(bytes({0, 0, 0x08, 2, 0x40, 0, 0, 0, 0x40, 0, 0, 0}) + std::string(18, '\0')))
+                   .has_value());
+  EXPECT_FALSE(decodeIDXLabels(lazy(bytes({0, 0, 8, 1, 0x7F, 0xFF, 0xFF, 0xFF, 1, 2}))).has_value());
+}
+
+TEST(IDXDecode, PiecesOfFiveHundredKeepFileOrder) {
+  // The generic route: buildIntResult over readContent in pieces of 500.
+  for (Int n : {Int{0}, Int{1}, Int{499}, Int{500}, Int{501}, Int{1000}, Int{1234}}) {
+    std::string content;
+    for (Int i = 0; i < n; ++i) content += bytes({static_cast<int>((i >> 8) & 0x7F), static_cast<int>(i & 0xFF)});
+    const auto get = Internal::buildIntResult(n, IDXShort, ints({n}), Data::Binary::getInt16);
+    const auto r = runGetOrFail(get, idxtest::chunked(content + "xy", {3, 1000, 1}));
+    ASSERT_TRUE(r.value.has_value()) << n;
+    const auto got = list(r.value->ints()->content);
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(n));
+    for (Int i = 0; i < n; ++i) ASSERT_EQ(got[static_cast<std::size_t>(i)], i) << n;
+    EXPECT_EQ(r.consumed, 2 * n);
+    // The specialised reader of the same file agrees.
+    const auto fast = decodeIDX(lazy(bytes({0, 0, 0x0B, 1, 0, 0, static_cast<int>(n >> 8), static_cast<int>(n & 0xFF)}) + content));
+    ASSERT_TRUE(fast.has_value());
+    EXPECT_TRUE(sameData(*fast, *r.value)) << n;
+  }
+  const auto floats = Internal::buildDoubleResult(2, IDXFloat, ints({2}), Data::Binary::getFloat);
+  const auto r = runGetOrFail(floats, lazy(bytes({0x7F, 0x80, 0, 0, 0xBF, 0x80, 0, 0})));
+  ASSERT_TRUE(r.value.has_value());
+  EXPECT_EQ(list(r.value->doubles()->content), (std::vector<double>{inf, -1.0}));
+}
+
+TEST(IDXDecode, ReadContentPieceSizes) {
+  const auto reader = Internal::pieceReader<Int>(Data::Binary::getInt8, [](std::int8_t x) { return x; });
+  const std::string input = bytes({1, 2, 3, 4, 5, 6, 7});
+  struct Case {
+    Int pieceSize, count;
+    std::vector<Int> expected;
+  };
+  const Case cases[] = {
+      {3, 7, {1, 2, 3, 4, 5, 6, 7}}, {3, 6, {1, 2, 3, 4, 5, 6}}, {10, 4, {1, 2, 3, 4}},
+      {3, -5, {}},                   {-2, 5, {}},                {-2, -7, {}},
+  };
+  for (const Case& c : cases) {
+    const auto r = runGetOrFail(Internal::readContent<Int>(reader, c.pieceSize, c.count), lazy(input));
+    ASSERT_TRUE(r.value.has_value()) << c.pieceSize << ' ' << c.count;
+    EXPECT_EQ(list(*r.value), c.expected) << c.pieceSize << ' ' << c.count;
+  }
+  // A piece size of 0 is a clean error, not a trap; with nothing to read it
+  // is never divided by.
+  try {
+    (void)runGetOrFail(Internal::readContent<Int>(reader, 0, 3), lazy(input));
+    FAIL() << "no error";
+  } catch (const Platform::Error& e) {
+    EXPECT_EQ(e.message(), "divide by zero");
+  }
+  EXPECT_EQ(runGetOrFail(Internal::readContent<Int>(reader, 0, 0), lazy(input)).value->length(), 0);
+  // A huge piece is not allocated before its elements arrive.
+  EXPECT_EQ(runGetOrFail(Internal::readContent<Int>(reader, Int{1} << 62, Int{1} << 61), lazy(input)).failure,
+            "not enough bytes");
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// Every content type reads back as written, in memory and through files,
+// however the bytes are chunked.
+#include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
+
+#include <dirent.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Support.hpp"
+
+namespace {
+
+using namespace Data::IDX;
+using idxtest::arr;
+using idxtest::ints;
+using idxtest::lazy;
+using idxtest::list;
+using idxtest::sameData;
+using Platform::Int;
+
+// A value of the type's range: its extremes, zero, -1 and anything between.
+Int genIntOf(IDXContentType t) {
+  Int lo = 0, hi = 255;
+  if (t == IDXSignedByte) lo = -128, hi = 127;
+  if (t == IDXShort) lo = -32768, hi = 32767;
+  if (t == IDXInt) lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
+  return *rc::gen::oneOf(rc::gen::element(lo, hi, Int{0}, std::max<Int>(lo, -1)), rc::gen::inRange(lo, hi + 1));
+}
+
+double genDoubleOf(IDXContentType t) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const double special = *rc::gen::element(0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN(), -1.5,
+                                           1e-300, std::numeric_limits<double>::denorm_min());
+  const double any = *rc::gen::arbitrary<double>();
+  const double x = *rc::gen::element(special, any);
+  // Single-precision content holds what a float holds.
+  return t == IDXFloat ? static_cast<double>(static_cast<float>(std::isfinite(x) && std::fabs(x) > 3e38 ? 0.0 : x)) : x;
+}
+
+IDXData genData() {
+  const auto t = *rc::gen::element(IDXUnsignedByte, IDXSignedByte, IDXShort, IDXInt, IDXFloat, IDXDouble);
+  // Up to three dimensions of up to 6 elements each.
+  std::vector<Int> dims = *rc::gen::resize(3, rc::gen::container<std::vector<Int>>(rc::gen::inRange<Int>(0, 7)));
+  Int n = 1;
+  for (Int s : dims) n *= s;
+  if (t == IDXFloat || t == IDXDouble) {
+    std::vector<double> xs;
+    for (Int i = 0; i < n; ++i) xs.push_back(genDoubleOf(t));
+    return IDXDoubles{t, arr(dims), arr(xs)};
+  }
+  std::vector<Int> xs;
+  for (Int i = 0; i < n; ++i) xs.push_back(genIntOf(t));
+  return IDXInts{t, arr(dims), arr(xs)};
+}
+
+RC_GTEST_PROP(IDXRoundTrip, DataReadsBackAsWrittenUnderAnyChunking, ()) {
+  const IDXData d = genData();
+  const std::string file = encodeIDX(d).toStrict();
+  const auto sizes = *rc::gen::container<std::vector<std::size_t>>(rc::gen::inRange<std::size_t>(1, 12));
+  const auto back = decodeIDX(idxtest::chunked(file, sizes));
+  RC_ASSERT(back.has_value());
+  RC_ASSERT(sameData(*back, d));
+  RC_ASSERT(encodeIDX(*back).toStrict() == file);
+}
+
+RC_GTEST_PROP(IDXRoundTrip, LabelsReadBackAsWritten, ()) {
+  const auto xs = *rc::gen::container<std::vector<Int>>(rc::gen::inRange<Int>(0, 256));
+  const std::string file = encodeIDXLabels(IDXLabels{arr(xs)}).toStrict();
+  const auto sizes = *rc::gen::container<std::vector<std::size_t>>(rc::gen::inRange<std::size_t>(1, 5));
+  const auto back = decodeIDXLabels(idxtest::chunked(file, sizes));
+  RC_ASSERT(back.has_value());
+  RC_ASSERT(list(back->labels) == xs);
+}
+
+TEST(IDXRoundTrip, EdgeValuesOfEveryType) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const IDXData cases[] = {
+      IDXInts{IDXUnsignedByte, ints({3}), ints({0, 128, 255})},
+      IDXInts{IDXSignedByte, ints({3}), ints({-128, -1, 127})},
+      IDXInts{IDXShort, ints({3}), ints({-32768, -1, 32767})},
+      IDXInts{IDXInt, ints({3}), ints({-2147483648, -1, 2147483647})},
+      IDXDoubles{IDXFloat, ints({6}), idxtest::doubles({-inf, inf, nan, -0.0, 0.5, static_cast<double>(-3.0e38f)})},
+      IDXDoubles{IDXDouble, ints({6}), idxtest::doubles({-inf, inf, nan, -0.0, 5e-324, -1.7976931348623157e308})},
+      IDXDoubles{IDXDouble, ints({0}), idxtest::doubles({})},
+      IDXInts{IDXUnsignedByte, ints({2, 0, 3}), ints({})},
+  };
+  for (const IDXData& d : cases) {
+    const auto back = decodeIDX(encodeIDX(d));
+    ASSERT_TRUE(back.has_value()) << Platform::show(d);
+    EXPECT_TRUE(sameData(*back, d)) << Platform::show(d) << " became " << Platform::show(*back);
+  }
+}
+
+// A scratch folder of its own for each test.
+class IDXFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("idx-test-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  static std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    return names;
+  }
+  static int openFiles() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_F(IDXFiles, WriteExactlyTheEncodedBytesAndReplaceTheOldFile) {
+  const auto path = dir_ / "data.idx";
+  const IDXData first = IDXInts{IDXShort, ints({2}), ints({1, -1})};
+  const IDXData second = IDXDoubles{IDXFloat, ints({1}), idxtest::doubles({0.25})};
+  encodeIDXFile(first, path);
+  EXPECT_EQ(slurp(path), encodeIDX(first).toStrict());
+  encodeIDXFile(second, path);
+  EXPECT_EQ(slurp(path), encodeIDX(second).toStrict());
+  const auto back = decodeIDXFile(path).get();
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(sameData(*back, second));
+
+  const auto labels = dir_ / "labels.idx";
+  encodeIDXLabelsFile(IDXLabels{ints({3, 257, -1})}, labels);
+  EXPECT_EQ(slurp(labels), encodeIDXLabels(IDXLabels{ints({3, 257, -1})}).toStrict());
+  const auto l = decodeIDXLabelsFile(labels).get();
+  ASSERT_TRUE(l.has_value());
+  EXPECT_EQ(list(l->labels), (std::vector<Int>{3, 1, 255}));
+  EXPECT_EQ(entries().size(), 2u);
+}
+
+TEST_F(IDXFiles, AFailedWriteLeavesTheOldFileAndNoOther) {
+  const auto path = dir_ / "data.idx";
+  const IDXData good = IDXInts{IDXUnsignedByte, ints({1}), ints({7})};
+  encodeIDXFile(good, path);
+  const IDXData bad = IDXInts{IDXUnsignedByte, ints({2}), ints({7})};
+  EXPECT_THROW(encodeIDXFile(bad, path), Platform::Error);
+  EXPECT_EQ(slurp(path), encodeIDX(good).toStrict());
+  EXPECT_EQ(entries(), std::vector<std::string>{"data.idx"});
+  // A folder that does not exist: the input/output error, nothing written.
+  EXPECT_THROW(encodeIDXFile(good, dir_ / "missing" / "x.idx"), Platform::Error);
+}
+
+TEST_F(IDXFiles, DecodingOpensAtOnceReadsOnUseAndCloses) {
+  EXPECT_THROW((void)decodeIDXFile(dir_ / "absent.idx"), Platform::Error);
+  EXPECT_THROW((void)decodeIDXLabelsFile(dir_ / "absent.idx"), Platform::Error);
+
+  const auto path = dir_ / "data.idx";
+  // A large file (read in several buffers) and trailing bytes the decode
+  // never reaches.
+  std::vector<Int> xs(1 << 20);
+  for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<Int>(i % 251);
+  const IDXData d = IDXInts{IDXUnsignedByte, ints({1024, 1024}), arr(xs)};
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << encodeIDX(d).toStrict() << std::string(1 << 20, 'x');
+  }
+  const int before = openFiles();
+  auto value = decodeIDXFile(path);
+  EXPECT_EQ(openFiles(), before + 1);
+  // The file may change before the value is used; the decode reads it then.
+  const auto back = value.get();
+  EXPECT_EQ(openFiles(), before);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_TRUE(sameData(*back, d));
+
+  // A truncated file: no value, and the file is closed.
+  std::filesystem::resize_file(path, 1000);
+  EXPECT_FALSE(decodeIDXFile(path).get().has_value());
+  // A decode that is never used closes the file when it is dropped.
+  { auto unused = decodeIDXFile(path); }
+  EXPECT_EQ(openFiles(), before);
+}
+
+}  // namespace
