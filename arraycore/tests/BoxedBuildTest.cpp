@@ -28,13 +28,6 @@ using Platform::Lazy;
 using boxed::failing;
 using boxed::values;
 
-namespace {
-
-Entry streamSite(int l1, int c1, int l2, int c2) {
-  return {"error", "arraystream-0.1.0.0", "Data.Stream.Monadic", "src/Data/Stream/Monadic", l1, c1, l2, c2};
-}
-
-}  // namespace
 
 TEST(BoxedDeferred, MapStoresApplicationsThatRunOnceWhenUsed) {
   int calls = 0;
@@ -336,13 +329,13 @@ TEST(BoxedContainer, FoldsThatNeedAnElementRaiseOnAnEmptyArray) {
   const auto plus = [](int a, int b) { return a + b; };
   const std::vector<Case> cases = {
       {"maximum", [&] { (void)V::maximum(none); },
-       {streamSite(995, 27, 995, 32), chains::arraycoreSite("foldl1M'", "Data.Vector.Fusion.Bundle.Monadic", 597, 14, 597, 24)}},
+       {chains::streamSite("error", 995, 27, 995, 32), chains::arraycoreSite("foldl1M'", "Data.Vector.Fusion.Bundle.Monadic", 597, 14, 597, 24)}},
       {"minimum", [&] { (void)V::minimum(none); },
-       {streamSite(995, 27, 995, 32), chains::arraycoreSite("foldl1M'", "Data.Vector.Fusion.Bundle.Monadic", 597, 14, 597, 24)}},
+       {chains::streamSite("error", 995, 27, 995, 32), chains::arraycoreSite("foldl1M'", "Data.Vector.Fusion.Bundle.Monadic", 597, 14, 597, 24)}},
       {"foldl1", [&] { (void)V::foldl1(plus, none); },
-       {streamSite(947, 27, 947, 32), chains::arraycoreSite("foldl1M", "Data.Vector.Fusion.Bundle.Monadic", 566, 13, 566, 22)}},
+       {chains::streamSite("error", 947, 27, 947, 32), chains::arraycoreSite("foldl1M", "Data.Vector.Fusion.Bundle.Monadic", 566, 13, 566, 22)}},
       {"foldr1", [&] { (void)V::foldr1(plus, none); },
-       {streamSite(1036, 27, 1036, 32), chains::arraycoreSite("foldr1M", "Data.Vector.Fusion.Bundle.Monadic", 622, 13, 622, 22)}},
+       {chains::streamSite("error", 1036, 27, 1036, 32), chains::arraycoreSite("foldr1M", "Data.Vector.Fusion.Bundle.Monadic", 622, 13, 622, 22)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include <Platform/Error.hpp>
 
 #include "Chains.hpp"
+#include "Streams.hpp"
 #include "Recording.hpp"
 
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
@@ -24,28 +25,20 @@ using Platform::Id;
 using Platform::Int;
 using Vec = recording::Vec<int>;
 
+using chains::bundleSite;
+
 namespace {
 
+// Infinite enumerations are read only this far.
 template <class St>
 auto elemsOf(const St& st, std::size_t atMost = 1000) {
-  std::vector<typename St::Elem> out;
-  auto s = st.start;
-  while (out.size() < atMost) {
-    auto r = st.step(s);
-    if (r.isDone()) break;
-    if (r.isYield()) out.push_back(r.elem());
-    s = std::move(r).state();
-  }
-  return out;
+  return streams::elemsOf(st, atMost);
 }
 
 constexpr Int largest = 9223372036854775807;
 
 Entry checkSite(const std::string& fn, int sl, int sc, int el, int ec) {
   return chains::arraycoreSite(fn, "Data.Vector.Internal.Check", sl, sc, el, ec);
-}
-Entry bundleSite(const std::string& fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Fusion.Bundle.Monadic", sl, sc, el, ec);
 }
 
 }  // namespace

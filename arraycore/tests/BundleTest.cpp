@@ -22,6 +22,10 @@ using Platform::Lazy;
 using Vec = recording::Vec<int>;
 using LVec = recording::Vec<Lazy<int>>;
 
+using streams::chunkLengths;
+using streams::elemsOf;
+using streams::shape;
+
 namespace {
 
 // A scripted stream that counts its step actions.
@@ -30,37 +34,6 @@ auto scripted(std::vector<std::optional<E>> script, std::shared_ptr<int> steps) 
   return streams::scripted<C, E>(std::move(script), [steps](std::size_t) { ++*steps; });
 }
 
-// What a stream does when stepped to its end: 'Y' per yield, 'S' per skip.
-template <class St>
-std::string shape(const St& st) {
-  std::string out;
-  auto s = st.start;
-  for (;;) {
-    auto r = st.step(s);
-    if (r.isDone()) return out;
-    out += r.isYield() ? 'Y' : 'S';
-    s = std::move(r).state();
-  }
-}
-
-template <class St>
-auto elemsOf(const St& st) {
-  std::vector<typename St::Elem> out;
-  auto s = st.start;
-  for (;;) {
-    auto r = st.step(s);
-    if (r.isDone()) return out;
-    if (r.isYield()) out.push_back(r.elem());
-    s = std::move(r).state();
-  }
-}
-
-template <class St>
-std::vector<Int> chunkLengths(const St& st) {
-  std::vector<Int> out;
-  for (const auto& c : elemsOf(st)) out.push_back(B::chunkLength(c));
-  return out;
-}
 
 // A hint that raises when it is read.
 struct FailingSize {

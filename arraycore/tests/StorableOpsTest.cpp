@@ -138,18 +138,15 @@ struct EmptyCase {
   std::vector<chains::Entry> chain;
 };
 
-chains::Entry streamSite(int sl, int sc, int ec) {
-  return {"error", "arraystream-0.1.0.0", "Data.Stream.Monadic", "src/Data/Stream/Monadic", sl, sc, sl, ec};
-}
 
 TEST(StorableFold, EmptyArraysRaiseTheFixedChains) {
   const auto e = S::empty<double>();
   const auto minus = [](double a, double b) { return a - b; };
-  const std::vector<chains::Entry> a = {streamSite(947, 27, 32),
+  const std::vector<chains::Entry> a = {chains::streamSite("error", 947, 27, 947, 32),
                                         chains::arraycoreSite("foldl1M", "Data.Vector.Fusion.Bundle.Monadic", 566, 13, 566, 22)};
-  const std::vector<chains::Entry> b = {streamSite(995, 27, 32),
+  const std::vector<chains::Entry> b = {chains::streamSite("error", 995, 27, 995, 32),
                                         chains::arraycoreSite("foldl1M'", "Data.Vector.Fusion.Bundle.Monadic", 597, 14, 597, 24)};
-  const std::vector<chains::Entry> c = {streamSite(1036, 27, 32),
+  const std::vector<chains::Entry> c = {chains::streamSite("error", 1036, 27, 1036, 32),
                                         chains::arraycoreSite("foldr1M", "Data.Vector.Fusion.Bundle.Monadic", 622, 13, 622, 22)};
   const std::vector<EmptyCase> cases = {
       {"foldl1", [&] { (void)S::foldl1(minus, e); }, a},

@@ -38,6 +38,14 @@ inline Entry arraycoreSite(const std::string& function, const std::string& modul
   return {function, "arraycore-0.1.0.0", module, file, sl, sc, el, ec};
 }
 
+// An entry of the element stream's module, and of the bundle module.
+inline Entry streamSite(const std::string& function, int sl, int sc, int el, int ec) {
+  return {function, "arraystream-0.1.0.0", "Data.Stream.Monadic", "src/Data/Stream/Monadic", sl, sc, el, ec};
+}
+inline Entry bundleSite(const std::string& function, int sl, int sc, int el, int ec) {
+  return arraycoreSite(function, "Data.Vector.Fusion.Bundle.Monadic", sl, sc, el, ec);
+}
+
 // The chain of a failing index check: `error`, `checkError` and `check` of
 // the check module, innermost first, then the entries below them.
 inline std::vector<Entry> indexCheckChain(const std::vector<Entry>& below) {

@@ -1,0 +1,279 @@
+// The monadic bundle operations: substreams, filters and nesting, and scans.
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ranges>
+#include <string>
+#include <vector>
+
+#include <Platform/Error.hpp>
+
+#include "Chains.hpp"
+#include "Recording.hpp"
+#include "Streams.hpp"
+
+namespace B = Data::Vector::Fusion::Bundle::Monadic;
+namespace SZ = Data::Vector::Fusion::Bundle::Size;
+using chains::Entry;
+using Platform::Direct;
+using Platform::Id;
+using Platform::Int;
+using Platform::Lazy;
+using Vec = recording::Vec<int>;
+using LVec = recording::Vec<Lazy<int>>;
+using Script = std::vector<std::optional<int>>;
+using Ran = std::pair<std::vector<int>, std::string>;
+using chains::bundleSite;
+using chains::streamSite;
+using streams::chunkLengths;
+using streams::elemsOf;
+using streams::logged;
+using streams::run;
+
+// ---------------------------------------------------------------------------
+// Substreams
+
+TEST(BundleSubstreams, PullsHintsAndShapesAsData) {
+  struct Case {
+    std::string what;
+    std::function<std::pair<std::vector<int>, std::string>(const decltype(logged({}, nullptr))&)> act;
+    std::function<SZ::Size(const decltype(logged({}, nullptr))&)> hint;
+    std::vector<int> elems;
+    std::string shape;
+    std::string pulled;
+    SZ::Size expectedHint;
+  };
+  const Script ten{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  const std::vector<std::pair<Case, Script>> cases = {
+      {{"init", [](const auto& b) { return run(B::init(b).sElems); }, [](const auto& b) { return B::init(b).sSize(); },
+        {0, 1}, "SYYD", "ssss", SZ::Exact(Int{2})}, {0, 1, 2}},
+      {{"tail", [](const auto& b) { return run(B::tail(b).sElems); }, [](const auto& b) { return B::tail(b).sSize(); },
+        {1}, "SYD", "sss", SZ::Exact(Int{1})}, {0, 1}},
+      {{"take 5 of 3", [](const auto& b) { return run(B::take(5, b).sElems); },
+        [](const auto& b) { return B::take(5, b).sSize(); }, {0, 1, 2}, "YYYD", "ssss", SZ::Exact(Int{3})}, {0, 1, 2}},
+      {{"take 0 never steps", [](const auto& b) { return run(B::take(0, b).sElems); },
+        [](const auto& b) { return B::take(0, b).sSize(); }, {}, "D", "", SZ::Exact(Int{0})}, {0, 1, 2}},
+      {{"take -2 never steps", [](const auto& b) { return run(B::take(-2, b).sElems); },
+        [](const auto& b) { return B::take(-2, b).sSize(); }, {}, "D", "", SZ::Exact(Int{0})}, {0, 1, 2}},
+      {{"skips do not count", [](const auto& b) { return run(B::take(1, b).sElems); },
+        [](const auto& b) { return B::take(1, b).sSize(); }, {0}, "SYD", "ss", SZ::Exact(Int{1})}, {std::nullopt, 0, 1}},
+      {{"drop 0 switches first", [](const auto& b) { return run(B::drop(0, b).sElems); },
+        [](const auto& b) { return B::drop(0, b).sSize(); }, {0, 1}, "SYYD", "sss", SZ::Exact(Int{2})}, {0, 1}},
+      {{"drop 5 of 3", [](const auto& b) { return run(B::drop(5, b).sElems); },
+        [](const auto& b) { return B::drop(5, b).sSize(); }, {}, "SSSD", "ssss", SZ::Exact(Int{0})}, {0, 1, 2}},
+      {{"drop -1 drops nothing", [](const auto& b) { return run(B::drop(-1, b).sElems); },
+        [](const auto& b) { return B::drop(-1, b).sSize(); }, {0, 1, 2}, "SYYYD", "ssss", SZ::Exact(Int{3})}, {0, 1, 2}},
+      {{"slice 2 3 of 10", [](const auto& b) { return run(B::slice(2, 3, b).sElems); },
+        [](const auto& b) { return B::slice(2, 3, b).sSize(); }, {2, 3, 4}, "SSSYYYD", "sssss", SZ::Exact(Int{3})}, ten},
+      {{"slice 8 5 of 10", [](const auto& b) { return run(B::slice(8, 5, b).sElems); },
+        [](const auto& b) { return B::slice(8, 5, b).sSize(); }, {8, 9}, "SSSSSSSSSYYD", "sssssssssss", SZ::Exact(Int{2})},
+       ten},
+      {{"slice 12 5 of 10", [](const auto& b) { return run(B::slice(12, 5, b).sElems); },
+        [](const auto& b) { return B::slice(12, 5, b).sSize(); }, {}, "SSSSSSSSSSD", "sssssssssss", SZ::Exact(Int{0})},
+       ten},
+  };
+  for (const auto& [c, script] : cases) {
+    SCOPED_TRACE(c.what);
+    auto log = std::make_shared<std::string>();
+    const SZ::Size inputHint = SZ::Exact(static_cast<Int>(std::ranges::count_if(script, [](auto x) { return x.has_value(); })));
+    auto b = logged(script, log, 's', inputHint);
+    auto [xs, shape] = c.act(b);
+    EXPECT_EQ(xs, c.elems);
+    EXPECT_EQ(shape + "D", c.shape);
+    EXPECT_EQ(*log, c.pulled);
+    EXPECT_EQ(c.hint(b), c.expectedHint);
+  }
+}
+
+TEST(BundleSubstreams, HintsOverMaxAndUnknown) {
+  auto m3 = streams::bundleOf<Vec>({1}, SZ::Max(Int{3}));
+  auto m9 = streams::bundleOf<Vec>({1}, SZ::Max(Int{9}));
+  auto unk = streams::bundleOf<Vec>({1}, SZ::Unknown());
+  EXPECT_EQ(B::take(0, m3).sSize(), SZ::Max(Int{0}));
+  EXPECT_TRUE(B::take(2, unk).sSize().isUnknown());
+  EXPECT_EQ(B::drop(5, m3).sSize(), SZ::Exact(Int{0}));
+  EXPECT_EQ(B::drop(5, m9).sSize(), SZ::Max(Int{4}));
+  EXPECT_EQ(B::slice(1, 2, m9).sSize(), SZ::Max(Int{2}));
+  EXPECT_TRUE(B::tail(unk).sSize().isUnknown());
+  // An endless input: take pulls exactly n.
+  auto log = std::make_shared<std::string>();
+  auto endless = B::fromStream<Vec>(
+      Data::Stream::Monadic::makeStream<Id>(
+          [log](int i) {
+            *log += 's';
+            return Data::Stream::Monadic::Step<int, int>::yield(i, i + 1);
+          },
+          0),
+      SZ::Unknown());
+  EXPECT_EQ(elemsOf(B::take(2, endless).sElems), (std::vector<int>{0, 1}));
+  EXPECT_EQ(*log, "ss");
+}
+
+// ---------------------------------------------------------------------------
+// Filters and nesting
+
+TEST(BundleFilters, ShapesAndPredicateCalls) {
+  auto log = std::make_shared<std::string>();
+  auto tracer = [log](int x) {
+    *log += 'p' + std::to_string(x);
+    return x < 3;
+  };
+  auto tw = B::takeWhile(tracer, logged({1, 2, 5, 1}, log));
+  EXPECT_EQ(run(tw.sElems), (Ran{{1, 2}, "YY"}));
+  EXPECT_EQ(*log, "sp1sp2sp5");
+  log->clear();
+  auto dw = B::dropWhile([log](int x) {
+    *log += 'p' + std::to_string(x);
+    return x < 2;
+  }, logged({1, 2, 3, 1}, log));
+  EXPECT_EQ(run(dw.sElems), (Ran{{2, 3, 1}, "SSYSYSY"}));
+  EXPECT_EQ(*log, "sp1sp2sss") << "p runs only until its first false answer";
+  log->clear();
+  auto fm = B::filterM([log](int x) {
+    *log += 'p' + std::to_string(x);
+    return x == 1;
+  }, logged({0, 1, 2}, log, 's', SZ::Exact(Int{3})));
+  EXPECT_EQ(run(fm.sElems).second, "SYS");
+  EXPECT_EQ(*log, "sp0sp1sp2s");
+  EXPECT_EQ(fm.sSize(), SZ::Max(Int{3}));
+  auto mm = B::mapMaybeM([](int x) { return x % 2 ? std::optional<int>(x * 10) : std::nullopt; },
+                         streams::bundleOf<Vec>({1, 2, 3}, SZ::Exact(Int{3})));
+  EXPECT_EQ(elemsOf(mm.sElems), (std::vector<int>{10, 30}));
+  EXPECT_EQ(B::dropWhile([](int) { return true; }, streams::bundleOf<Vec>({1, 2, 3, 4}, SZ::Exact(Int{4}))).sSize(),
+            SZ::Max(Int{4}));
+}
+
+TEST(BundleFilters, NestingShapesAndHints) {
+  auto outer = streams::bundleOf<Vec>({0, 2}, SZ::Exact(Int{2}));
+  auto cm = B::concatMap([](int x) { return B::generate<Id, Vec>(x, [x](Int i) { return int(10 * x + i); }); }, outer);
+  EXPECT_EQ(run(cm.sElems), (Ran{{20, 21}, "SSSYYS"}));
+  EXPECT_TRUE(cm.sSize().isUnknown());
+  int calls = 0;
+  auto none = B::concatMapM([&calls](int x) {
+    ++calls;
+    return B::replicate<Id, Vec>(x, x);
+  }, streams::bundleOf<Vec>({}, SZ::Exact(Int{0})));
+  EXPECT_EQ(elemsOf(none.sElems), std::vector<int>{});
+  EXPECT_EQ(calls, 0);
+  using Data::Stream::Monadic::Step;
+  auto fl = B::flatten([](int x) { return x; },
+                       [](int u) { return u > 0 ? Step<int, int>::yield(u, u - 1) : Step<int, int>::done(); },
+                       SZ::Exact(Int{7}), streams::bundleOf<Vec>({2, 0}, SZ::Unknown()));
+  EXPECT_EQ(run(fl.sElems), (Ran{{2, 1}, "SYYSSS"}));
+  EXPECT_EQ(fl.sSize(), SZ::Exact(Int{7}));
+}
+
+// ---------------------------------------------------------------------------
+// Scans
+
+TEST(BundleScans, OneElementAndEmptyFormsAsData) {
+  using Fn = std::function<std::pair<std::vector<int>, SZ::Size>(const std::vector<int>&)>;
+  auto plus = [](int a, int x) { return a + x; };
+  auto plusM = [](int a, int x) { return a + x; };  // Id: an action is its value
+  auto in = [](const std::vector<int>& xs) { return streams::bundleOf<Vec>(xs, SZ::Exact(Int(xs.size()))); };
+  auto of = [](const auto& b) { return std::pair<std::vector<int>, SZ::Size>(elemsOf(b.sElems), b.sSize()); };
+  struct Case {
+    std::string form;
+    Fn scan;
+    std::vector<int> one;    // over [4] with z = 10
+    SZ::Size oneHint;
+    std::vector<int> empty;  // over [] with z = 10
+    SZ::Size emptyHint;
+  };
+  const SZ::Size e0 = SZ::Exact(Int{0}), e1 = SZ::Exact(Int{1}), e2 = SZ::Exact(Int{2});
+  const std::vector<Case> cases = {
+      {"prescanl", [&](const auto& xs) { return of(B::prescanl(plus, 10, in(xs))); }, {10}, e1, {}, e0},
+      {"prescanlM", [&](const auto& xs) { return of(B::prescanlM(plusM, 10, in(xs))); }, {10}, e1, {}, e0},
+      {"prescanl'", [&](const auto& xs) { return of(B::prescanlPrime(plus, 10, in(xs))); }, {10}, e1, {}, e0},
+      {"prescanlM'", [&](const auto& xs) { return of(B::prescanlMPrime(plusM, 10, in(xs))); }, {10}, e1, {}, e0},
+      {"postscanl", [&](const auto& xs) { return of(B::postscanl(plus, 10, in(xs))); }, {14}, e1, {}, e0},
+      {"postscanlM", [&](const auto& xs) { return of(B::postscanlM(plusM, 10, in(xs))); }, {14}, e1, {}, e0},
+      {"postscanl'", [&](const auto& xs) { return of(B::postscanlPrime(plus, 10, in(xs))); }, {14}, e1, {}, e0},
+      {"postscanlM'", [&](const auto& xs) { return of(B::postscanlMPrime(plusM, 10, in(xs))); }, {14}, e1, {}, e0},
+      {"scanl", [&](const auto& xs) { return of(B::scanl(plus, 10, in(xs))); }, {10, 14}, e2, {10}, e1},
+      {"scanlM", [&](const auto& xs) { return of(B::scanlM(plusM, 10, in(xs))); }, {10, 14}, e2, {10}, e1},
+      {"scanl'", [&](const auto& xs) { return of(B::scanlPrime(plus, 10, in(xs))); }, {10, 14}, e2, {10}, e1},
+      {"scanlM'", [&](const auto& xs) { return of(B::scanlMPrime(plusM, 10, in(xs))); }, {10, 14}, e2, {10}, e1},
+      {"scanl1", [&](const auto& xs) { return of(B::scanl1(plus, in(xs))); }, {4}, e1, {}, e0},
+      {"scanl1M", [&](const auto& xs) { return of(B::scanl1M(plusM, in(xs))); }, {4}, e1, {}, e0},
+      {"scanl1'", [&](const auto& xs) { return of(B::scanl1Prime(plus, in(xs))); }, {4}, e1, {}, e0},
+      {"scanl1M'", [&](const auto& xs) { return of(B::scanl1MPrime(plusM, in(xs))); }, {4}, e1, {}, e0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    EXPECT_EQ(c.scan({4}), std::make_pair(c.one, c.oneHint));
+    EXPECT_EQ(c.scan({}), std::make_pair(c.empty, c.emptyHint));
+  }
+  EXPECT_EQ(elemsOf(B::prescanl(plus, 0, in({1, 2, 3})).sElems), (std::vector<int>{0, 1, 3}));
+  EXPECT_EQ(elemsOf(B::postscanl(plus, 0, in({1, 2, 3})).sElems), (std::vector<int>{1, 3, 6}));
+  EXPECT_EQ(elemsOf(B::scanl(plus, 0, in({1, 2, 3})).sElems), (std::vector<int>{0, 1, 3, 6}));
+  EXPECT_EQ(elemsOf(B::scanl1(plus, in({1, 2, 3})).sElems), (std::vector<int>{1, 3, 6}));
+}
+
+TEST(BundleScans, OrderOfEffectsHintsAndChunks) {
+  auto log = std::make_shared<std::string>();
+  auto f = [log](int a, int x) {
+    *log += 'f' + std::to_string(x);
+    return a + x;
+  };
+  auto pre = B::prescanlM(f, 0, logged<Direct>({1, std::nullopt, 2}, log));
+  EXPECT_EQ(run(pre.sElems), (Ran{{0, 1}, "YSY"}));
+  EXPECT_EQ(*log, "sf1ssf2s") << "f runs for the last element although its result is never given";
+  log->clear();
+  auto sc = B::scanlM(f, 0, logged<Direct>({1}, log, 's', SZ::Max(Int{5})));
+  auto r = sc.sElems.step(sc.sElems.start);
+  EXPECT_TRUE(r.isYield());
+  EXPECT_EQ(*log, "") << "z comes before any action";
+  EXPECT_TRUE(sc.sElems.step(r.state()).isSkip());
+  EXPECT_EQ(sc.sSize(), SZ::Max(Int{6}));
+  EXPECT_TRUE(B::scanl(f, 0, streams::bundleOf<Vec>({}, SZ::Unknown())).sSize().isUnknown());
+  EXPECT_EQ(chunkLengths(sc.sChunks), (std::vector<Int>{1, 1}));
+  auto big = B::scanl(f, 0, streams::bundleOf<Vec>({}, SZ::Exact(Platform::maxInt)));
+  EXPECT_EQ(chains::raisedBy([&] { (void)big.sSize(); }).message(),
+            "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808");
+}
+
+TEST(BundleScans, PrimedFormsEvaluateWhereTheySay) {
+  auto boomAt = [](int bad) {
+    return [bad](int a, int x) -> int {
+      if (x == bad) Platform::raise("bad accumulator", Platform::CallStack());
+      return a + x;
+    };
+  };
+  auto src = B::fromVector<Id>(recording::fromStd<Lazy<int>>({Lazy<int>::value(1), Lazy<int>::value(2)}));
+  // The plain scans yield the failing accumulator deferred.
+  auto post = elemsOf(B::postscanl(boomAt(2), 0, src).sElems);
+  ASSERT_EQ(post.size(), 2u);
+  EXPECT_THROW(post[1].get(), Platform::Error);
+  // postscanl' and scanl1' raise before they give it.
+  EXPECT_THROW((void)elemsOf(B::postscanlPrime(boomAt(2), 0, src).sElems), Platform::Error);
+  EXPECT_THROW((void)elemsOf(B::scanl1Prime(boomAt(2), src).sElems), Platform::Error);
+  // scanl' evaluates z only.
+  EXPECT_EQ(elemsOf(B::scanlPrime(boomAt(2), 0, src).sElems).size(), 3u);
+  // prescanl' raises at the step after, even for a last result never given.
+  auto pre = B::prescanlPrime(boomAt(2), 0, src);
+  auto s = pre.sElems.start;
+  auto r1 = pre.sElems.step(s);
+  auto r2 = pre.sElems.step(r1.state());
+  EXPECT_TRUE(r2.isYield());
+  EXPECT_THROW((void)pre.sElems.step(r2.state()), Platform::Error);
+  // On an empty bundle: prescanl' evaluates z at its first step, postscanl' and
+  // scanl' when built; the plain forms never.
+  auto failingZ = Lazy<int>::defer([]() -> int { Platform::raise("z", Platform::CallStack()); });
+  auto none = B::fromVector<Id>(recording::fromStd<Lazy<int>>({}));
+  auto plus = [](int a, int x) { return a + x; };
+  auto preZ = B::prescanlPrime(plus, failingZ, none);
+  EXPECT_THROW((void)elemsOf(preZ.sElems), Platform::Error);
+  EXPECT_THROW((void)B::postscanlPrime(plus, failingZ, none), Platform::Error);
+  EXPECT_THROW((void)B::scanlPrime(plus, failingZ, none), Platform::Error);
+  auto freshZ = Lazy<int>::defer([]() -> int { Platform::raise("z", Platform::CallStack()); });
+  auto lazyScanl = elemsOf(B::scanl(plus, freshZ, none).sElems);
+  ASSERT_EQ(lazyScanl.size(), 1u);
+  EXPECT_FALSE(lazyScanl[0].ready());
+}
