@@ -1,7 +1,6 @@
-// libunisect's package identifier, for its call-site records.
-#include <unisect_export.h>
-
-namespace Data::Unisect {
-UNISECT_API extern const char* const packageId;
-const char* const packageId = "unisect-0.1.0.0";
-}  // namespace Data::Unisect
+// The library's one compiled unit: the align and zip classes are templates,
+// so this checks that the module headers compile inside the library.
+#include <Data/Align.hpp>
+#include <Data/Unisect.hpp>
+#include <Data/Unisect/Package.hpp>
+#include <Data/Zip.hpp>

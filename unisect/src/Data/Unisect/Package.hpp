@@ -1,0 +1,9 @@
+#pragma once
+// The identity of libunisect as it appears in its call-site records.
+#include <string_view>
+
+namespace Data::Unisect {
+
+inline constexpr std::string_view packageId = "unisect-0.1.0.0";
+
+}  // namespace Data::Unisect
