@@ -92,12 +92,12 @@ class FileSource final : public Data::Binary::Source {
 
 // Decoder result to the public one: a failure of the reader is no value.
 template <class G>
-auto decodeWith(const G& get, Data::Binary::Source& source) {
+auto decodeWith(G get, Data::Binary::Source& source) {
   return Data::Binary::runGetOrFail(get, source).value;
 }
 
 template <class T, class G>
-Platform::Lazy<std::optional<T>> decodeFile(const G& get, const std::filesystem::path& path) {
+Platform::Lazy<std::optional<T>> decodeFile(G get, const std::filesystem::path& path) {
   // Opened now; read when the value is first used. The closure, and with it
   // the file, is released as soon as the decode has run.
   auto source = std::make_shared<FileSource>(path);
@@ -160,26 +160,26 @@ void writeFile(E e, const std::filesystem::path& path) {
 
 std::optional<IDXData> decodeIDX(const ByteString& bytes) {
   Data::Binary::ByteStringSource source(bytes);
-  return decodeWith(Internal::getData, source);
+  return decodeWith(&Internal::getData, source);
 }
 
 ByteString encodeIDX(const IDXData& d) { return Data::Binary::emitLazily(Internal::DataEmitter(d)); }
 
 Platform::Lazy<std::optional<IDXData>> decodeIDXFile(const std::filesystem::path& path) {
-  return decodeFile<IDXData>(Internal::getData, path);
+  return decodeFile<IDXData>(&Internal::getData, path);
 }
 
 void encodeIDXFile(const IDXData& d, const std::filesystem::path& path) { writeFile(Internal::DataEmitter(d), path); }
 
 std::optional<IDXLabels> decodeIDXLabels(const ByteString& bytes) {
   Data::Binary::ByteStringSource source(bytes);
-  return decodeWith(Internal::getLabels, source);
+  return decodeWith(&Internal::getLabels, source);
 }
 
 ByteString encodeIDXLabels(const IDXLabels& l) { return Data::Binary::emitLazily(Internal::LabelsEmitter(l)); }
 
 Platform::Lazy<std::optional<IDXLabels>> decodeIDXLabelsFile(const std::filesystem::path& path) {
-  return decodeFile<IDXLabels>(Internal::getLabels, path);
+  return decodeFile<IDXLabels>(&Internal::getLabels, path);
 }
 
 void encodeIDXLabelsFile(const IDXLabels& l, const std::filesystem::path& path) {
