@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <limits>
 #include <vector>
 
 #include <Platform/Error.hpp>
@@ -105,6 +106,30 @@ TEST(PrimitiveBuild, UnfoldsAndEnumerationsGrowByDoubling) {
   EXPECT_EQ(capacity(e), 8);
   EXPECT_TRUE(P::null(P::enumFromTo(5, 1)));
   EXPECT_EQ(elems(P::enumFromThenTo<char32_t>(U'a', U'c', U'g')), (std::vector<char32_t>{U'a', U'c', U'e', U'g'}));
+}
+
+// Floating point enumerates by counting from x, up to half a step past the
+// bound, as the element type's own enumeration does.
+TEST(PrimitiveBuild, FloatingEnumerationsGoHalfAStepPastTheBound) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    P::Vector<double> got;
+    std::vector<double> want;
+  };
+  const std::vector<Case> cases = {
+      {P::enumFromTo(1.0, 3.0), {1.0, 2.0, 3.0}},
+      {P::enumFromTo(1.0, 3.4), {1.0, 2.0, 3.0}},
+      {P::enumFromTo(1.0, 3.5), {1.0, 2.0, 3.0, 4.0}},
+      {P::enumFromTo(3.0, 1.0), {}},
+      {P::enumFromTo(1.0, nan), {}},
+      {P::enumFromThenTo(1.0, 1.5, 2.0), {1.0, 1.5, 2.0}},
+      {P::enumFromThenTo(5.0, 4.0, 1.0), {5.0, 4.0, 3.0, 2.0, 1.0}},
+      {P::enumFromThenTo(5.0, 4.0, 6.0), {}},
+      // Each value from the count: 0.1 + 2 * 0.1, not 0.1 + 0.1 + 0.1.
+      {P::enumFromThenTo(0.1, 0.2, 0.5), {0.1, 0.2, 0.1 + 2 * (0.2 - 0.1), 0.1 + 3 * (0.2 - 0.1), 0.1 + 4 * (0.2 - 0.1)}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(elems(c.got), c.want);
+  EXPECT_EQ(elems(P::enumFromTo(0.5f, 2.0f)), (std::vector<float>{0.5f, 1.5f, 2.5f}));
 }
 
 TEST(PrimitiveBuild, ConstructSeesTheElementsBuiltSoFar) {

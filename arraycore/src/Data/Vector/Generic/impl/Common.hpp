@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -280,11 +281,65 @@ class IntEnum {
   bool empty_;
 };
 
+// The enumeration of a floating-point type: x + k * step for k = 0, 1, ...
+// (each value from the count, so no error accumulates) while the value is
+// not more than half a step past `to` in the step's direction. A NaN bound
+// gives nothing; an infinite one never ends, like the list it stands for.
+template <class T>
+class FloatEnum {
+ public:
+  FloatEnum(T from, T step, T to) : from_(from), step_(step), lim_(to + step / T(2)) {}
+
+  class iterator {
+   public:
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const FloatEnum* e, bool end) : e_(e), end_(end) {
+      if (!end_) settle();
+    }
+    T operator*() const { return cur_; }
+    iterator& operator++() {
+      k_ += T(1);
+      settle();
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    friend bool operator==(const iterator& it, std::default_sentinel_t) noexcept { return it.end_; }
+
+   private:
+    void settle() {
+      cur_ = e_->from_ + k_ * e_->step_;
+      end_ = !(e_->step_ >= T(0) ? cur_ <= e_->lim_ : cur_ >= e_->lim_);
+    }
+    const FloatEnum* e_ = nullptr;
+    T k_ = T(0);
+    T cur_{};
+    bool end_ = true;
+  };
+  iterator begin() const { return iterator(this, false); }
+  std::default_sentinel_t end() const noexcept { return {}; }
+
+ private:
+  T from_, step_, lim_;
+};
+
 }  // namespace detail
 
 // The enumerations enumFromTo and enumFromThenTo use. StdEnum covers the
-// fixed-width integer types; other element types bring their own, with the
-// same two list producers.
+// fixed-width integer types and floating point; other element types bring
+// their own, with the same two list producers.
+template <class T>
+struct StdEnum;
+
+template <std::floating_point T>
+struct StdEnum<T> {
+  // x, x+1, ... while at most y + 1/2.
+  static detail::FloatEnum<T> enumFromTo(T x, T y) { return detail::FloatEnum<T>(x, T(1), y); }
+  // x, y, x + 2(y - x), ... while not more than half a step past z.
+  static detail::FloatEnum<T> enumFromThenTo(T x, T y, T z) { return detail::FloatEnum<T>(x, y - x, z); }
+};
+
 template <class T>
 struct StdEnum {
   static_assert(std::is_integral_v<T>, "no standard enumeration for this element type: pass an enumeration");
