@@ -20,7 +20,6 @@
 
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
-using chains::Entry;
 using Platform::Direct;
 using Platform::Id;
 using Platform::Int;
@@ -28,13 +27,8 @@ using Platform::Lazy;
 using Vec = recording::Vec<int>;
 using LVec = recording::Vec<Lazy<int>>;
 using Script = std::vector<std::optional<int>>;
-using Ran = std::pair<std::vector<int>, std::string>;
-using chains::bundleSite;
-using chains::streamSite;
-using streams::chunkLengths;
 using streams::elemsOf;
 using streams::logged;
-using streams::run;
 
 // ---------------------------------------------------------------------------
 // Searches
