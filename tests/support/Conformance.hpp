@@ -9,6 +9,7 @@
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Primitive.hpp>
 #include <Data/Vector/Storable.hpp>
+#include <Data/Vector/Unboxed.hpp>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ using Platform::Int;
 
 using Families = ::testing::Types<recording::Vec<int>, recording::Vec<int, false>, recording::Vec<Platform::Lazy<int>>,
                                   Data::Vector::Vector<int>, Data::Vector::Primitive::Vector<int>,
-                                  Data::Vector::Storable::Vector<int>>;
+                                  Data::Vector::Storable::Vector<int>, Data::Vector::Unboxed::Vector<int>>;
 
 using Model = std::vector<int>;
 

@@ -46,6 +46,14 @@ struct CallerLocation {
   std::source_location where;
   CallStack get() const { return CallStack::fromCaller(function, where); }
 };
+// A fixed chain of one entry, `function` at `loc`, made only when a check
+// fails: a module's operation that reports its own call site and nothing of
+// its caller's.
+struct FixedSite {
+  std::string_view function;
+  const SrcLoc& loc;
+  CallStack get() const { return CallStack().push(function, loc); }
+};
 
 // Cold raisers. The caller's chain gets the module's entry (`checkIndex`,
 // `checkSlice`, `checkLength`, `check` at `own`) pushed, then the check's own

@@ -9,6 +9,7 @@
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Generic/Base.hpp>
 #include <Data/Vector/Internal/Package.hpp>
+#include <Data/Vector/Internal/Raise.hpp>
 #include <Data/Vector/Primitive/Mutable.hpp>
 #include <Platform/CallStack.hpp>
 #include <Platform/Int.hpp>
@@ -71,12 +72,7 @@ inline constexpr SrcLoc errorInUnsafeCast{packageId, moduleName, sourceFile, 183
 }  // namespace site
 
 namespace detail {
-// A fixed chain of one entry, made only when a check fails.
-struct FixedSite {
-  std::string_view function;
-  const Platform::SrcLoc& loc;
-  CallStack get() const { return CallStack().push(function, loc); }
-};
+using Data::Vector::Internal::FixedSite;
 }  // namespace detail
 
 }  // namespace Data::Vector::Primitive

@@ -1,0 +1,35 @@
+#pragma once
+// Length, indexing and slicing: O(1), sub-arrays share the storage. The
+// checked operations below report fixed chains that end in this module; the
+// rest are the generic ones.
+#include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Internal/Raise.hpp>
+#include <Data/Vector/Unboxed/impl/Core.hpp>
+
+namespace Data::Vector::Unboxed {
+
+// Element i (operator !); "index out of bounds (i,n)" unless 0 <= i < n, with
+// the fixed chain that ends at `!` in this module.
+template <class T>
+T at(const Vector<T>& v, Int i) {
+  return Generic::detail::indexFrom(Data::Vector::Internal::FixedSite{"!", site::indexInAt},
+                                    Generic::site::checkIndexInIndex, v, i);
+}
+
+// The context C's action giving element i; the index is checked (and the
+// element read) when indexM is applied, with the fixed chain that ends at
+// `indexM` in this module.
+template <class C, class T>
+auto indexM(const Vector<T>& v, Int i) -> typename C::template M<T> {
+  return C::pure(Generic::detail::indexFrom(Data::Vector::Internal::FixedSite{"indexM", site::indexMInIndexM},
+                                            Generic::site::checkIndexInIndexM, v, i));
+}
+
+// The m elements from i; "invalid slice (i,m,n)" unless 0 <= i, 0 <= m and
+// i + m <= n, with the fixed chain that ends at `slice` in this module.
+template <class T>
+Vector<T> slice(Int i, Int m, const Vector<T>& v) {
+  return Generic::detail::sliceFrom(Data::Vector::Internal::FixedSite{"slice", site::sliceInSlice}, i, m, v);
+}
+
+}  // namespace Data::Vector::Unboxed
