@@ -8,7 +8,7 @@
 #include <vector>
 
 #include <Data/IDX.hpp>
-#include <Data/Vector/Primitive.hpp>
+#include <Data/Vector/Unboxed.hpp>
 
 namespace idxtest {
 
@@ -17,7 +17,7 @@ using Platform::Int;
 
 template <class T>
 UVector<T> arr(const std::vector<T>& xs) {
-  return Data::Vector::Primitive::fromList<T>(xs);
+  return Data::Vector::Unboxed::fromList<T>(xs);
 }
 inline UVector<Int> ints(std::initializer_list<Int> xs) { return arr(std::vector<Int>(xs)); }
 inline UVector<double> doubles(std::initializer_list<double> xs) { return arr(std::vector<double>(xs)); }

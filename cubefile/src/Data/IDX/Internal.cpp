@@ -48,16 +48,6 @@ bool sameElements(const UVector<T>& a, const UVector<T>& b) {
   return true;
 }
 
-template <class T>
-void showElements(const UVector<T>& v, std::string& out) {
-  out += '[';
-  for (Int i = 0; i < v.length(); ++i) {
-    if (i > 0) out += ',';
-    Platform::showsPrec(0, v.data()[i], out);
-  }
-  out += ']';
-}
-
 }  // namespace
 
 // ---- The data model ----
@@ -102,17 +92,14 @@ std::string_view contentTypeName(IDXContentType t) noexcept {
 
 namespace detail {
 
-void showArray(const UVector<Int>& v, std::string& out) { showElements(v, out); }
-void showArray(const UVector<double>& v, std::string& out) { showElements(v, out); }
-
 void showData(int d, const IDXData& x, std::string& out) {
   Platform::showParen(d >= Platform::appPrec, out, [&] {
     out += isIDXReal(x) ? "IDXDoubles " : "IDXInts ";
     out += contentTypeName(idxType(x));
     out += ' ';
-    showArray(idxDimensions(x), out);
+    Platform::showsPrec(0, idxDimensions(x), out);
     out += ' ';
-    x.visit([&](const auto& alt) { showArray(alt.content, out); });
+    x.visit([&](const auto& alt) { Platform::showsPrec(0, alt.content, out); });
   });
 }
 
@@ -238,7 +225,7 @@ DataEmitter::DataEmitter(IDXData d) : d_(std::move(d)) {
   }
   if (product != n) {
     std::string text = "IDX.put: " + std::to_string(n) + " elements for the dimensions ";
-    detail::showArray(dims, text);
+    Platform::showsPrec(0, dims, text);
     refuse(std::move(text));
   }
   if (n > 0) {
@@ -425,12 +412,6 @@ IDXLabels getLabels(Input& in) {
 
 namespace detail {
 
-namespace {
-using Data::Vector::Internal::Module;
-constexpr Module unboxed{Data::Vector::Internal::packageId, "Data.Vector.Unboxed", "src/Data/Vector/Unboxed"};
-constexpr Platform::SrcLoc sliceInPartition = unboxed.at(403, 9, 403, 16);
-}  // namespace
-
 Int firstDimension(const UVector<Int>& dims) {
   if (dims.length() <= 0)
     Data::Vector::Internal::failIndexUnder("!", Data::Vector::Generic::site::indexInHead,
@@ -447,8 +428,9 @@ Int partitionSize(const UVector<Int>& dims, Int n) {
 }
 
 [[gnu::cold]] void failPartitionSlice(Int t, Int s, Int len) {
-  Data::Vector::Internal::failSliceUnder("slice", sliceInPartition, Data::Vector::Generic::site::checkSliceInSlice, t,
-                                         s, len);
+  // The partition is checked as the unboxed slice checks.
+  Data::Vector::Internal::failSliceUnder("slice", Data::Vector::Unboxed::site::sliceInSlice,
+                                         Data::Vector::Generic::site::checkSliceInSlice, t, s, len);
 }
 
 }  // namespace detail

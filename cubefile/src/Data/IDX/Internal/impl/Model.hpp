@@ -10,7 +10,7 @@
 #include <variant>
 
 #include <Data/IDX/Package.hpp>
-#include <Data/Vector/Primitive.hpp>
+#include <Data/Vector/Unboxed.hpp>
 #include <Platform/CallStack.hpp>
 #include <Platform/Int.hpp>
 #include <Platform/Show.hpp>
@@ -20,9 +20,9 @@ namespace Data::IDX::Internal {
 using Platform::Int;
 
 // The unboxed arrays of Int and double: offset, length (in elements) and a
-// byte array holding 8-byte elements.
+// byte array holding 8-byte elements, exactly the primitive arrays.
 template <class T>
-using UVector = Data::Vector::Primitive::Vector<T>;
+using UVector = Data::Vector::Unboxed::Vector<T>;
 
 inline constexpr std::string_view moduleName = "Data.IDX.Internal";
 inline constexpr std::string_view sourceFile = "src/Data/IDX/Internal";
@@ -99,9 +99,6 @@ CUBEFILE_API bool operator==(const IDXData& a, const IDXData& b);
 CUBEFILE_API std::string_view contentTypeName(IDXContentType t) noexcept;
 
 namespace detail {
-// The text form of an Int or double array: [a,b,c].
-CUBEFILE_API void showArray(const UVector<Int>& v, std::string& out);
-CUBEFILE_API void showArray(const UVector<double>& v, std::string& out);
 CUBEFILE_API void showData(int d, const IDXData& x, std::string& out);
 }  // namespace detail
 
