@@ -80,27 +80,19 @@ const Files& files() {
   return f;
 }
 
-void BM_DecodeIDX(benchmark::State& state) {
-  const Files& f = files();
-  const ByteString bytes = ByteString::fromChunks({f.dataBytes});
+// decode over the bytes in memory, as one chunk.
+template <class F>
+void decodeBytes(benchmark::State& state, const std::string& file, F decode) {
+  const ByteString bytes = ByteString::fromChunks({file});
   for (auto _ : state) {
-    const auto d = decodeIDX(bytes);
+    const auto d = decode(bytes);
     if (!d) state.SkipWithError("no value");
     benchmark::DoNotOptimize(d);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<Int>(f.dataBytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<Int>(file.size()));
 }
-
-void BM_DecodeIDXLabels(benchmark::State& state) {
-  const Files& f = files();
-  const ByteString bytes = ByteString::fromChunks({f.labelBytes});
-  for (auto _ : state) {
-    const auto l = decodeIDXLabels(bytes);
-    if (!l) state.SkipWithError("no value");
-    benchmark::DoNotOptimize(l);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<Int>(f.labelBytes.size()));
-}
+void BM_DecodeIDX(benchmark::State& state) { decodeBytes(state, files().dataBytes, decodeIDX); }
+void BM_DecodeIDXLabels(benchmark::State& state) { decodeBytes(state, files().labelBytes, decodeIDXLabels); }
 
 // numpy over the same bytes: python3 reads the file once, then times
 // frombuffer(...).astype(int64) `iterations` times; each timing becomes one

@@ -2,9 +2,6 @@
 // Data.IDX.Internal: the IDX data model (content types, data sets, labels),
 // the writers and readers of IDX data and label files, and the splitting of
 // a data set into partitions.
-#include <cstdint>
-#include <vector>
-
 #include <Data/Binary.hpp>
 #include <Data/IDX/Internal/impl/Model.hpp>
 #include <Data/IDX/Internal/impl/Encode.hpp>
@@ -27,13 +24,9 @@ struct Data::Binary::Binary<Data::IDX::Internal::IDXData> {
     emitInto(e, out);
   }
   static Data::IDX::Internal::IDXData get(Input& in) { return Data::IDX::Internal::getData(in); }
-  // Every element is checked before the count is written.
   template <class R>
   static void putList(const R& xs, Builder& out) {
-    std::vector<Data::IDX::Internal::DataEmitter> es;
-    for (const auto& x : xs) es.emplace_back(x);
-    out.word64be(static_cast<std::uint64_t>(es.size()));
-    for (auto& e : es) emitInto(e, out);
+    Data::IDX::Internal::detail::putCheckedList<Data::IDX::Internal::DataEmitter>(xs, out);
   }
 };
 template <>
@@ -45,9 +38,6 @@ struct Data::Binary::Binary<Data::IDX::Internal::IDXLabels> {
   static Data::IDX::Internal::IDXLabels get(Input& in) { return Data::IDX::Internal::getLabels(in); }
   template <class R>
   static void putList(const R& xs, Builder& out) {
-    std::vector<Data::IDX::Internal::LabelsEmitter> es;
-    for (const auto& x : xs) es.emplace_back(x);
-    out.word64be(static_cast<std::uint64_t>(es.size()));
-    for (auto& e : es) emitInto(e, out);
+    Data::IDX::Internal::detail::putCheckedList<Data::IDX::Internal::LabelsEmitter>(xs, out);
   }
 };

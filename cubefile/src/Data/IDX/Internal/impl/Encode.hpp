@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <Data/Binary.hpp>
 #include <Data/IDX/Internal/impl/Model.hpp>
@@ -73,6 +74,16 @@ namespace detail {
 // an integral one.
 [[noreturn]] CUBEFILE_API void failPutIntegral(IDXContentType t);
 [[noreturn]] CUBEFILE_API void failPutReal();
+
+// The list encoding of values written by the emitter E: every value is
+// checked before the count is written, so a refused one writes nothing.
+template <class E, class R>
+void putCheckedList(const R& xs, Builder& out) {
+  std::vector<E> es;
+  for (const auto& x : xs) es.emplace_back(x);
+  out.word64be(static_cast<std::uint64_t>(es.size()));
+  for (E& e : es) emitInto(e, out);
+}
 }  // namespace detail
 
 }  // namespace Data::IDX::Internal
