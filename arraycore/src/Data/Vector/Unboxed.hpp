@@ -20,4 +20,5 @@
 #include <Data/Vector/Unboxed/impl/Core.hpp>
 #include <Data/Vector/Unboxed/impl/Access.hpp>
 #include <Data/Vector/Unboxed/impl/Construction.hpp>
+#include <Data/Vector/Unboxed/impl/Map.hpp>
 #include <Data/Vector/Unboxed/impl/Show.hpp>

@@ -8,11 +8,15 @@
 //   scalars (the machine integers, float, double, char32_t)
 //           the primitive array of T (offset, length, byte array); held()
 //           is that array, and the array is made from one;
-//   Unit    the length alone.
-// Element types that store several values (pairs, tuples) keep one unboxed
-// array per component beside the length, so zipping arrays of equal length
-// is a view over the same columns; a wrapper type keeps the array of the type
-// it wraps (detail::WrappedVectorImpl forwards every slot to it).
+//   Unit    the length alone;
+//   pairs   the length and one unboxed array per component (column<0>(),
+//           column<1>()), each in its own representation; arrays of equal
+//           length combine into a pair array without a copy.
+// Tuples take the pairs' column scheme (detail::ColumnArray and its two class
+// implementations work for any number of components); a wrapper type keeps
+// the array of the type it wraps (detail::WrappedVectorImpl forwards every
+// slot to it).
 #include <Data/Vector/Unboxed/Base/impl/Family.hpp>
 #include <Data/Vector/Unboxed/Base/impl/Scalar.hpp>
 #include <Data/Vector/Unboxed/Base/impl/Unit.hpp>
+#include <Data/Vector/Unboxed/Base/impl/Columns.hpp>

@@ -1,0 +1,196 @@
+#pragma once
+// Element types made of components (pairs): one unboxed array per component,
+// each in its own representation, beside the common length. Element i is the
+// components' elements i. There is no offset of its own: a slice slices every
+// column, and each column keeps its own offset, so arrays of equal length
+// combine into a pair array, and split back into their columns, without a
+// copy.
+//
+// Every slot runs the component types' slot of the same name, column by
+// column, first component first; nothing is checked here, and a failure of a
+// column (an allocation limit) is that column's. The stored length is never
+// recomputed from the columns: a grow stores the plain, wrapping sum.
+#include <cstddef>
+#include <tuple>
+#include <utility>
+
+#include <Data/Vector/Unboxed/Base/impl/Family.hpp>
+#include <Platform/Int.hpp>
+
+namespace Data::Vector::Unboxed::Base {
+
+namespace detail {
+
+// The length and the columns of a mutable or immutable array of elements with
+// components Cs..., each column an array of Arr<C>.
+template <template <class> class Arr, class... Cs>
+class ColumnArray {
+ public:
+  using Columns = std::tuple<Arr<Cs>...>;
+  ColumnArray() = default;
+  // The columns must have length n each; nothing checks it.
+  explicit ColumnArray(Int n, Arr<Cs>... cols) : length_(n), cols_(std::move(cols)...) {}
+
+  Int length() const noexcept { return length_; }
+  const Columns& columns() const noexcept { return cols_; }
+  // Column K: the array of the K-th components.
+  template <std::size_t K>
+  const auto& column() const noexcept {
+    return std::get<K>(cols_);
+  }
+
+ private:
+  Int length_ = 0;
+  Columns cols_;
+};
+
+template <class C>
+using MImpl = Data::Vector::Generic::Mutable::Base::MVectorImpl<MVector<C>>;
+template <class C>
+using VImpl = Data::Vector::Generic::Base::VectorImpl<Vector<C>>;
+
+// The mutable class implementation of MV, an array of elements E with
+// components Cs... (E is built from its components in braces and taken apart
+// with std::get).
+template <class MV, class E, class... Cs>
+struct ColumnsMVectorImpl {
+  using Elem = E;
+  using Ks = std::index_sequence_for<Cs...>;
+
+  static Int basicLength(const MV& v) noexcept { return v.length(); }
+  static MV basicUnsafeSlice(Int j, Int m, const MV& v) { return slice(j, m, v, Ks{}); }
+  // True as soon as one column overlaps, first column first.
+  static bool basicOverlaps(const MV& a, const MV& b) { return overlaps(a, b, Ks{}); }
+  static MV basicUnsafeNew(Int n) { return MV{n, MImpl<Cs>::basicUnsafeNew(n)...}; }
+  static void basicInitialize(const MV& v) { initialize(v, Ks{}); }
+  static MV basicUnsafeReplicate(Int n, const E& x) { return replicate(n, x, Ks{}); }
+  static E basicUnsafeRead(const MV& v, Int i) { return read(v, i, Ks{}); }
+  static void basicUnsafeWrite(const MV& v, Int i, const E& x) { write(v, i, x, Ks{}); }
+  static void basicClear(const MV& v) { clear(v, Ks{}); }
+  static void basicSet(const MV& v, const E& x) { set(v, x, Ks{}); }
+  static void basicUnsafeCopy(const MV& t, const MV& s) { copy(t, s, Ks{}); }
+  static void basicUnsafeMove(const MV& t, const MV& s) { move(t, s, Ks{}); }
+  static MV basicUnsafeGrow(const MV& v, Int by) { return grow(v, by, Ks{}); }
+
+ private:
+  template <std::size_t... K>
+  static MV slice(Int j, Int m, const MV& v, std::index_sequence<K...>) {
+    return MV{m, MImpl<Cs>::basicUnsafeSlice(j, m, v.template column<K>())...};
+  }
+  template <std::size_t... K>
+  static bool overlaps(const MV& a, const MV& b, std::index_sequence<K...>) {
+    return (MImpl<Cs>::basicOverlaps(a.template column<K>(), b.template column<K>()) || ...);
+  }
+  template <std::size_t... K>
+  static void initialize(const MV& v, std::index_sequence<K...>) {
+    (MImpl<Cs>::basicInitialize(v.template column<K>()), ...);
+  }
+  template <std::size_t... K>
+  static MV replicate(Int n, const E& x, std::index_sequence<K...>) {
+    return MV{n, MImpl<Cs>::basicUnsafeReplicate(n, std::get<K>(x))...};
+  }
+  template <std::size_t... K>
+  static E read(const MV& v, Int i, std::index_sequence<K...>) {
+    return E{MImpl<Cs>::basicUnsafeRead(v.template column<K>(), i)...};
+  }
+  template <std::size_t... K>
+  static void write(const MV& v, Int i, const E& x, std::index_sequence<K...>) {
+    (MImpl<Cs>::basicUnsafeWrite(v.template column<K>(), i, std::get<K>(x)), ...);
+  }
+  template <std::size_t... K>
+  static void clear(const MV& v, std::index_sequence<K...>) {
+    (MImpl<Cs>::basicClear(v.template column<K>()), ...);
+  }
+  template <std::size_t... K>
+  static void set(const MV& v, const E& x, std::index_sequence<K...>) {
+    (MImpl<Cs>::basicSet(v.template column<K>(), std::get<K>(x)), ...);
+  }
+  template <std::size_t... K>
+  static void copy(const MV& t, const MV& s, std::index_sequence<K...>) {
+    (MImpl<Cs>::basicUnsafeCopy(t.template column<K>(), s.template column<K>()), ...);
+  }
+  template <std::size_t... K>
+  static void move(const MV& t, const MV& s, std::index_sequence<K...>) {
+    (MImpl<Cs>::basicUnsafeMove(t.template column<K>(), s.template column<K>()), ...);
+  }
+  template <std::size_t... K>
+  static MV grow(const MV& v, Int by, std::index_sequence<K...>) {
+    return MV{Platform::wrapAdd(v.length(), by), MImpl<Cs>::basicUnsafeGrow(v.template column<K>(), by)...};
+  }
+};
+
+// The immutable class implementation of V, whose twin is MV.
+template <class V, class MV, class E, class... Cs>
+struct ColumnsVectorImpl {
+  using Mutable = MV;
+  using Elem = E;
+  using Ks = std::index_sequence_for<Cs...>;
+
+  static V basicUnsafeFreeze(const MV& mv) { return freeze(mv, Ks{}); }
+  static MV basicUnsafeThaw(const V& v) { return thaw(v, Ks{}); }
+  static Int basicLength(const V& v) noexcept { return v.length(); }
+  static V basicUnsafeSlice(Int j, Int m, const V& v) { return slice(j, m, v, Ks{}); }
+  // The element built at once from the columns' elements, first column first.
+  static Box<E> basicUnsafeIndexM(const V& v, Int i) { return index(v, i, Ks{}); }
+  static void basicUnsafeCopy(const MV& t, const V& s) { copy(t, s, Ks{}); }
+  template <class X, class B>
+  static B&& elemseq(const X&, B&& b) {
+    return std::forward<B>(b);
+  }
+
+ private:
+  template <std::size_t... K>
+  static V freeze(const MV& mv, std::index_sequence<K...>) {
+    return V{mv.length(), VImpl<Cs>::basicUnsafeFreeze(mv.template column<K>())...};
+  }
+  template <std::size_t... K>
+  static MV thaw(const V& v, std::index_sequence<K...>) {
+    return MV{v.length(), VImpl<Cs>::basicUnsafeThaw(v.template column<K>())...};
+  }
+  template <std::size_t... K>
+  static V slice(Int j, Int m, const V& v, std::index_sequence<K...>) {
+    return V{m, VImpl<Cs>::basicUnsafeSlice(j, m, v.template column<K>())...};
+  }
+  template <std::size_t... K>
+  static Box<E> index(const V& v, Int i, std::index_sequence<K...>) {
+    return Box<E>{E{VImpl<Cs>::basicUnsafeIndexM(v.template column<K>(), i).unBox...}};
+  }
+  template <std::size_t... K>
+  static void copy(const MV& t, const V& s, std::index_sequence<K...>) {
+    (VImpl<Cs>::basicUnsafeCopy(t.template column<K>(), s.template column<K>()), ...);
+  }
+};
+
+}  // namespace detail
+
+// Pairs: the first components' array and the second components' array.
+template <Unboxable A, Unboxable B>
+class MVector<std::pair<A, B>> : public detail::ColumnArray<Base::MVector, A, B> {
+  using detail::ColumnArray<Base::MVector, A, B>::ColumnArray;
+};
+template <Unboxable A, Unboxable B>
+class Vector<std::pair<A, B>> : public detail::ColumnArray<Base::Vector, A, B> {
+  using detail::ColumnArray<Base::Vector, A, B>::ColumnArray;
+};
+
+template <Unboxable A, Unboxable B>
+struct Unbox<std::pair<A, B>> : UnboxFrom<std::pair<A, B>> {};
+
+}  // namespace Data::Vector::Unboxed::Base
+
+template <Data::Vector::Unboxed::Base::Unboxable A, Data::Vector::Unboxed::Base::Unboxable B>
+struct Data::Vector::Generic::Mutable::Base::MVectorImpl<Data::Vector::Unboxed::Base::MVector<std::pair<A, B>>>
+    : Data::Vector::Unboxed::Base::detail::ColumnsMVectorImpl<Data::Vector::Unboxed::Base::MVector<std::pair<A, B>>,
+                                                              std::pair<A, B>, A, B> {
+  template <class U>
+  using Rebind = Data::Vector::Unboxed::Base::MVector<U>;
+};
+
+template <Data::Vector::Unboxed::Base::Unboxable A, Data::Vector::Unboxed::Base::Unboxable B>
+struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Unboxed::Base::Vector<std::pair<A, B>>>
+    : Data::Vector::Unboxed::Base::detail::ColumnsVectorImpl<Data::Vector::Unboxed::Base::Vector<std::pair<A, B>>,
+                                                             Data::Vector::Unboxed::Base::MVector<std::pair<A, B>>,
+                                                             std::pair<A, B>, A, B> {
+  template <class U>
+  using Rebind = Data::Vector::Unboxed::Base::Vector<U>;
+};

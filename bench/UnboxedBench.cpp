@@ -1,0 +1,148 @@
+// Unboxed arrays of double and Int at 10^3 and 10^7 elements: map, imap and
+// indexed against the same work written by hand, and a pipeline of two maps
+// and a fold. The hand loops allocate their results as the family does (one
+// uninitialised block per column: new T[n]). The `allocs` counter is the
+// heap allocations per iteration.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
+#include <Data/Vector/Unboxed.hpp>
+
+#include "AllocCount.hpp"
+
+namespace U = Data::Vector::Unboxed;
+namespace B = Data::Vector::Fusion::Bundle::Monadic;
+using Platform::Int;
+
+namespace {
+
+template <class T>
+U::Vector<T> inputs(Int n) {
+  return U::generate<T>(n, [](Int i) { return static_cast<T>(i % 997) * static_cast<T>(3); });
+}
+
+// Runs body once per iteration and reports items and allocations per
+// iteration.
+template <class F>
+void measure(benchmark::State& state, F body) {
+  std::size_t allocs = 0;
+  for (auto _ : state) {
+    const std::size_t before = alloccount::allocations();
+    body();
+    allocs += alloccount::allocations() - before;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+}
+
+template <class T>
+void BM_UnboxedMap(benchmark::State& state) {
+  const U::Vector<T> v = inputs<T>(state.range(0));
+  measure(state, [&] {
+    U::Vector<T> w = U::map([](T x) { return x * 3 + 1; }, v);
+    benchmark::DoNotOptimize(w.data());
+  });
+}
+template <class T>
+void BM_HandMap(benchmark::State& state) {
+  const U::Vector<T> v = inputs<T>(state.range(0));
+  const Int n = v.length();
+  const T* in = v.data();
+  measure(state, [&] {
+    std::unique_ptr<T[]> out(new T[static_cast<std::size_t>(n)]);
+    T* o = out.get();
+    for (Int i = 0; i < n; ++i) o[i] = in[i] * 3 + 1;
+    benchmark::DoNotOptimize(o);
+  });
+}
+
+template <class T>
+void BM_UnboxedImap(benchmark::State& state) {
+  const U::Vector<T> v = inputs<T>(state.range(0));
+  measure(state, [&] {
+    U::Vector<T> w = U::imap([](Int i, T x) { return x * 3 + static_cast<T>(i); }, v);
+    benchmark::DoNotOptimize(w.data());
+  });
+}
+template <class T>
+void BM_HandImap(benchmark::State& state) {
+  const U::Vector<T> v = inputs<T>(state.range(0));
+  const Int n = v.length();
+  const T* in = v.data();
+  measure(state, [&] {
+    std::unique_ptr<T[]> out(new T[static_cast<std::size_t>(n)]);
+    T* o = out.get();
+    for (Int i = 0; i < n; ++i) o[i] = in[i] * 3 + static_cast<T>(i);
+    benchmark::DoNotOptimize(o);
+  });
+}
+
+// indexed writes two columns: the indices and a copy of the elements.
+template <class T>
+void BM_UnboxedIndexed(benchmark::State& state) {
+  const U::Vector<T> v = inputs<T>(state.range(0));
+  measure(state, [&] {
+    U::Vector<std::pair<Int, T>> w = U::indexed(v);
+    benchmark::DoNotOptimize(w.template column<1>().data());
+  });
+}
+template <class T>
+void BM_HandIndexed(benchmark::State& state) {
+  const U::Vector<T> v = inputs<T>(state.range(0));
+  const Int n = v.length();
+  const T* in = v.data();
+  measure(state, [&] {
+    std::unique_ptr<Int[]> is(new Int[static_cast<std::size_t>(n)]);
+    std::unique_ptr<T[]> xs(new T[static_cast<std::size_t>(n)]);
+    Int* ip = is.get();
+    T* xp = xs.get();
+    for (Int i = 0; i < n; ++i) {
+      ip[i] = i;
+      xp[i] = in[i];
+    }
+    benchmark::DoNotOptimize(ip);
+    benchmark::DoNotOptimize(xp);
+  });
+}
+
+// Two maps and a fold over the array's bundle: one loop, nothing allocated
+// for either map.
+template <class T>
+void BM_UnboxedMapMapFold(benchmark::State& state) {
+  const U::Vector<T> v = inputs<T>(state.range(0));
+  measure(state, [&] {
+    const auto b = B::map([](T y) { return y * 3; }, B::map([](T x) { return x + 1; }, U::stream(v)));
+    T s = B::foldlPrime([](T acc, T y) { return acc + y; }, T(0), b);
+    benchmark::DoNotOptimize(s);
+  });
+}
+template <class T>
+void BM_HandMapMapFold(benchmark::State& state) {
+  const U::Vector<T> v = inputs<T>(state.range(0));
+  const Int n = v.length();
+  const T* in = v.data();
+  measure(state, [&] {
+    T s = 0;
+    for (Int i = 0; i < n; ++i) s += (in[i] + 1) * 3;
+    benchmark::DoNotOptimize(s);
+  });
+}
+
+}  // namespace
+
+#define UNBOXED_BENCH(name)                                                                  \
+  BENCHMARK_TEMPLATE(name, double)->Arg(1000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond); \
+  BENCHMARK_TEMPLATE(name, Int)->Arg(1000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond)
+UNBOXED_BENCH(BM_UnboxedMap);
+UNBOXED_BENCH(BM_HandMap);
+UNBOXED_BENCH(BM_UnboxedImap);
+UNBOXED_BENCH(BM_HandImap);
+UNBOXED_BENCH(BM_UnboxedIndexed);
+UNBOXED_BENCH(BM_HandIndexed);
+UNBOXED_BENCH(BM_UnboxedMapMapFold);
+UNBOXED_BENCH(BM_HandMapMapFold);
