@@ -157,6 +157,40 @@ TEST(UnboxedRepresentation, Overlaps) {
   }
 }
 
+// Slots read and write at offset + i of the storage, and an element read is
+// a value: writing the storage later does not change it.
+TEST(UnboxedRepresentation, ScalarSlotsWorkOnTheSlice) {
+  using W16 = MVectorImpl<U::MVector<std::uint16_t>>;
+  const U::MVector<std::uint16_t> whole = W16::basicUnsafeNew(6);
+  for (Int i = 0; i < 6; ++i) W16::basicUnsafeWrite(whole, i, static_cast<std::uint16_t>(100 + i));
+  using VW = VectorImpl<U::Vector<std::uint16_t>>;
+  const U::Vector<std::uint16_t> v = VW::basicUnsafeSlice(3, 2, VW::basicUnsafeFreeze(whole));
+  const std::uint16_t read = VW::basicUnsafeIndexM(v, 1).unBox;
+  EXPECT_EQ(read, 104);
+  W16::basicUnsafeWrite(VW::basicUnsafeThaw(v), 1, 7);
+  EXPECT_EQ(read, 104);
+  EXPECT_EQ(VW::basicUnsafeIndexM(v, 1).unBox, 7);
+
+  using D = MVectorImpl<U::MVector<double>>;
+  const U::MVector<double> ds = D::basicUnsafeReplicate(5, -1.5);
+  D::basicInitialize(D::basicUnsafeSlice(1, 2, ds));
+  EXPECT_EQ(D::basicUnsafeRead(ds, 0), -1.5);
+  EXPECT_FALSE(std::signbit(D::basicUnsafeRead(ds, 1)));
+  EXPECT_EQ(D::basicUnsafeRead(ds, 2), 0.0);
+  EXPECT_EQ(D::basicUnsafeRead(ds, 3), -1.5);
+  // A copy between overlapping slices of one storage is a move.
+  D::basicUnsafeWrite(ds, 0, 10.0);
+  D::basicUnsafeCopy(D::basicUnsafeSlice(1, 4, ds), D::basicUnsafeSlice(0, 4, ds));
+  EXPECT_EQ(elems(VectorImpl<U::Vector<double>>::basicUnsafeFreeze(ds)),
+            (std::vector<double>{10.0, 10.0, 0.0, 0.0, -1.5}));
+
+  using C = MVectorImpl<U::MVector<char32_t>>;
+  const U::MVector<char32_t> cs = C::basicUnsafeReplicate(3, U'z');
+  C::basicSet(C::basicUnsafeSlice(0, 0, cs), U'a');
+  C::basicInitialize(cs);
+  EXPECT_EQ(C::basicUnsafeRead(cs, 2), U'\0');
+}
+
 // A unit array is its length: no storage, no test, the unit value anywhere.
 TEST(UnboxedRepresentation, UnitIsALength) {
   using MI = MVectorImpl<U::MVector<Unit>>;
