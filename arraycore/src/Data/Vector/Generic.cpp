@@ -21,6 +21,16 @@ namespace detail {
                 site::checkIndexInAccumUpd, i, n);
 }
 
+[[gnu::cold]] void failGunfold(const CallStack& chain) {
+  Platform::raise("gunfold", chain.push("error", site::errorInGunfold));
+}
+
 }  // namespace detail
+
+Platform::DataType mkVecType(const std::string& name) { return Platform::mkDataType(name, {mkVecConstr(name)}); }
+
+Platform::Constr mkVecConstr(const std::string& name) {
+  return Platform::mkConstr([name] { return mkVecType(name); }, "fromList", {}, Platform::Fixity::Prefix);
+}
 
 }  // namespace Data::Vector::Generic

@@ -52,9 +52,11 @@
 #include <Data/Vector/Generic/impl/ConstructM.hpp>
 #include <Data/Vector/Generic/impl/Append.hpp>
 #include <Data/Vector/Generic/impl/Map.hpp>
+#include <Data/Vector/Generic/impl/Zip.hpp>
 #include <Data/Vector/Generic/impl/MapM.hpp>
 #include <Data/Vector/Generic/impl/Update.hpp>
 #include <Data/Vector/Generic/impl/Fold.hpp>
 #include <Data/Vector/Generic/impl/Extremum.hpp>
 #include <Data/Vector/Generic/impl/Search.hpp>
 #include <Data/Vector/Generic/impl/Compare.hpp>
+#include <Data/Vector/Generic/impl/Text.hpp>

@@ -2,7 +2,9 @@
 #include <initializer_list>
 #include <ranges>
 #include <type_traits>
+#include <vector>
 
+#include <Data/List/NonEmpty.hpp>
 #include <Data/Vector/Generic/impl/Common.hpp>
 
 namespace Data::Vector::Generic {
@@ -57,9 +59,10 @@ V snoc(const V& v, X&& x) {
 }
 
 // The elements of the arrays of the list (a forward range of arrays), in
-// order. The list is walked twice: the lengths are summed (wrapping; a total
-// that wraps below 0 is reported by the family's allocation), then each array
-// is copied in as one block.
+// order. The list is walked twice: the lengths are summed, then each array is
+// copied in as one block. A total that wraps below 0 is reported by the
+// family's allocation; one that wraps back to 0 or above (it would allocate
+// too little for the copies) raises the size-overflow error with that total.
 template <std::ranges::forward_range R>
   requires Vector<std::ranges::range_value_t<R>>
 auto concat(const R& vs) {
@@ -67,7 +70,14 @@ auto concat(const R& vs) {
   using VI = VectorImpl<V>;
   using M = detail::MI<V>;
   Int total = 0;
-  for (const V& u : vs) total = Platform::wrapAdd(total, VI::basicLength(u));
+  bool wrapped = false;
+  for (const V& u : vs) {
+    const Int m = VI::basicLength(u);
+    wrapped = wrapped || !Platform::checkedAdd(total, m);
+    total = Platform::wrapAdd(total, m);
+  }
+  if (wrapped && total >= 0) [[unlikely]]
+    Data::Vector::Fusion::Bundle::Size::overflowError(total);
   MutableOf<V> mv = M::basicUnsafeNew(total);
   Int i = 0;
   for (const V& u : vs) {
@@ -80,6 +90,15 @@ auto concat(const R& vs) {
 template <Vector V>
 V concat(std::initializer_list<V> vs) {
   return concat(std::views::all(vs));
+}
+
+// As concat of the list's first array followed by the rest; a single array
+// gives a copy of it.
+template <Vector V>
+V concatNE(const Data::List::NonEmpty::NonEmpty<V>& vs) {
+  std::vector<V> all{vs.head.get()};
+  for (const V& u : vs.tail) all.push_back(u);
+  return concat(all);
 }
 
 }  // namespace Data::Vector::Generic

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <Platform/Ordering.hpp>
 
 #include <Data/Vector/Generic/impl/Common.hpp>
@@ -27,19 +29,59 @@ bool eqBy(F eq, const V& a, const W& b) {
 
 // The lexicographic ordering of a against b under f (giving a
 // Platform::Ordering, or a C++ strong or weak ordering): the first pair that
-// is not EQ decides; otherwise a proper prefix is LT.
-template <class F, Vector V, Vector W>
-Platform::Ordering cmpBy(F f, const V& a, const W& b) {
-  const Int na = VectorImpl<V>::basicLength(a);
-  const Int nb = VectorImpl<W>::basicLength(b);
+// is not EQ decides; otherwise a proper prefix is LT. This form takes each
+// array's basicLength and basicUnsafeIndexM (giving a Box) instead of its
+// class implementation; the families' own comparisons come through here.
+template <class LenA, class IndexA, class LenB, class IndexB, class F, class A, class B>
+Platform::Ordering cmpBy(LenA lengthA, IndexA indexA, LenB lengthB, IndexB indexB, F f, const A& a, const B& b) {
+  const Int na = std::invoke(lengthA, a);
+  const Int nb = std::invoke(lengthB, b);
   for (Int i = 0;; ++i) {
     if (i >= na) return i < nb ? Platform::Ordering::LT : Platform::Ordering::EQ;
-    ElemOf<V> x = detail::read(a, i);
+    const auto x = std::invoke(indexA, a, i).unBox;
     if (i >= nb) return Platform::Ordering::GT;
-    ElemOf<W> y = detail::read(b, i);
+    const auto y = std::invoke(indexB, b, i).unBox;
     const Platform::Ordering r = Platform::toOrdering(Platform::call(f, x, y));
     if (r != Platform::Ordering::EQ) return r;
   }
+}
+
+template <class F, Vector V, Vector W>
+Platform::Ordering cmpBy(F f, const V& a, const W& b) {
+  return cmpBy(&VectorImpl<V>::basicLength, &VectorImpl<V>::basicUnsafeIndexM, &VectorImpl<W>::basicLength,
+               &VectorImpl<W>::basicUnsafeIndexM, std::move(f), a, b);
+}
+
+namespace detail {
+// The element type's own three-way comparison. A partial order answers as
+// less-than, then equal, then greater, so an unordered pair (a NaN) is GT.
+struct CompareValues {
+  template <class T>
+  Platform::Ordering operator()(const T& x, const T& y) const {
+    if constexpr (requires { Platform::toOrdering(x <=> y); })
+      return Platform::toOrdering(x <=> y);
+    else
+      return x < y ? Platform::Ordering::LT : x == y ? Platform::Ordering::EQ : Platform::Ordering::GT;
+  }
+};
+struct EqualValues {
+  template <class T>
+  bool operator()(const T& x, const T& y) const {
+    return static_cast<bool>(x == y);
+  }
+};
+}  // namespace detail
+
+// Whether a and b have the same elements, by the element type's ==.
+template <Vector V>
+bool eq(const V& a, const V& b) {
+  return eqBy(detail::EqualValues{}, a, b);
+}
+
+// The lexicographic ordering of a against b by the element type's order.
+template <Vector V>
+Platform::Ordering cmp(const V& a, const V& b) {
+  return cmpBy(detail::CompareValues{}, a, b);
 }
 
 }  // namespace Data::Vector::Generic

@@ -1,10 +1,12 @@
 #pragma once
+#include <functional>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <Data/Vector/Generic/impl/Build.hpp>
 #include <Data/Vector/Generic/impl/ConstructM.hpp>
+#include <Data/Vector/Generic/impl/Zip.hpp>
 #include <Platform/Context.hpp>
 #include <Platform/Run.hpp>
 
@@ -22,43 +24,62 @@ namespace Data::Vector::Generic {
 
 namespace detail {
 
-// f applied to element i (to i first, for the indexed forms).
-template <bool Indexed, class F, class V>
-decltype(auto) actionAt(const F& f, const V& v, Int i) {
-  if constexpr (Indexed)
-    return Platform::call(f, i, read(v, i));
-  else
-    return Platform::call(f, read(v, i));
-}
-
-template <class C, class W, bool Indexed, class F, class V>
-auto gatherM(const F& f, const V& v) {
+// The gathering: act(0), act(1), ..., act(n-1) in C, stopping at the
+// context's failure; then the array of their results, as they came, with one
+// allocation of n.
+template <class C, class Out, class Act>
+auto gatherN(Int n, const Act& act) -> typename C::template M<Out> {
   using Run = Platform::RunOf<C>;
-  using B = std::remove_cvref_t<ActionValue<C, decltype(actionAt<Indexed>(f, v, Int{0}))>>;
-  using Out = ResultArray<W, V, ValueOf<B>>;
   using Result = typename C::template M<Out>;
-  const Int n = VectorImpl<V>::basicLength(v);
+  using B = std::remove_cvref_t<ActionValue<C, decltype(act(Int{0}))>>;
   std::vector<B> results;
+  results.reserve(static_cast<std::size_t>(clampCount(n)));
   for (Int i = 0; i < n; ++i) {
-    auto m = actionAt<Indexed>(f, v, i);
+    auto m = act(i);
     if (!Run::ok(m)) return Run::template failAs<Result>(std::move(m));
     results.push_back(Run::value(std::move(m)));
   }
-  MutableOf<Out> mv = alloc<Out>(n);
+  MutableOf<Out> mv = alloc<Out>(clampCount(n));
   for (Int j = 0; j < n; ++j) put<Out>(mv, j, std::move(results[static_cast<std::size_t>(j)]));
-  return Result(C::pure(finish<Out>(mv, n)));
+  return Result(C::pure(finish<Out>(mv, clampCount(n))));
+}
+
+// The same for effects only: the results are dropped, never evaluated.
+template <class C, class Act>
+auto runN(Int n, const Act& act) -> typename C::template M<Platform::Unit> {
+  using Run = Platform::RunOf<C>;
+  using Result = typename C::template M<Platform::Unit>;
+  for (Int i = 0; i < n; ++i) {
+    auto m = act(i);
+    if (!Run::ok(m)) return Run::template failAs<Result>(std::move(m));
+  }
+  return C::pure(Platform::Unit{});
+}
+
+// The results' array type: W when given, else v's family at the value type
+// the actions give.
+template <class C, class W, class V, class Act>
+using GatheredArray = ResultArray<W, V, ValueOf<std::remove_cvref_t<ActionValue<C, std::invoke_result_t<const Act&, Int>>>>>;
+
+template <class C, class W, bool Indexed, class F, class V>
+auto gatherM(const F& f, const V& v) {
+  const auto act = [&](Int i) {
+    if constexpr (Indexed)
+      return Platform::call(f, i, read(v, i));
+    else
+      return Platform::call(f, read(v, i));
+  };
+  return gatherN<C, GatheredArray<C, W, V, decltype(act)>>(VectorImpl<V>::basicLength(v), act);
 }
 
 template <class C, bool Indexed, class F, class V>
 auto traverseM_(const F& f, const V& v) -> typename C::template M<Platform::Unit> {
-  using Run = Platform::RunOf<C>;
-  using Result = typename C::template M<Platform::Unit>;
-  const Int n = VectorImpl<V>::basicLength(v);
-  for (Int i = 0; i < n; ++i) {
-    auto m = actionAt<Indexed>(f, v, i);
-    if (!Run::ok(m)) return Run::template failAs<Result>(std::move(m));
-  }
-  return C::pure(Platform::Unit{});
+  return runN<C>(VectorImpl<V>::basicLength(v), [&](Int i) {
+    if constexpr (Indexed)
+      return Platform::call(f, i, read(v, i));
+    else
+      return Platform::call(f, read(v, i));
+  });
 }
 
 }  // namespace detail
@@ -115,6 +136,48 @@ auto forM_(const V& v, F f) {
 template <class C, Vector V, class F>
 auto iforM_(const V& v, F f) {
   return detail::traverseM_<C, true>(f, v);
+}
+
+// imapM given the source's operations instead of its class implementation:
+// basicLength(v) and basicUnsafeIndexM(v, i) (giving a Box), and the result
+// type W. The families' own imapM and iforM come through here.
+template <class C, Vector W, class Len, class Index, class F, class V>
+auto imapM(Len basicLength, Index basicUnsafeIndexM, F f, const V& v) {
+  const auto act = [&](Int i) { return Platform::call(f, i, std::invoke(basicUnsafeIndexM, v, i).unBox); };
+  return detail::gatherN<C, W>(std::invoke(basicLength, v), act);
+}
+
+// ===========================================================================
+// Zips with actions: f on the pairs (element k of v, element k of w) for k
+// below the shorter length, in index order, stopping at the context's
+// failure; no element beyond the shorter length is passed or evaluated.
+
+// The array of the results of f (element k of v) (element k of w), in C.
+template <class C, class W = void, Vector V1, Vector V2, class F>
+auto zipWithM(F f, const V1& v, const V2& w) {
+  const auto act = [&](Int k) { return Platform::call(f, detail::read(v, k), detail::read(w, k)); };
+  return detail::gatherN<C, detail::GatheredArray<C, W, V1, decltype(act)>>(detail::shortestLength(v, w), act);
+}
+
+// The array of the results of f k (element k of v) (element k of w), in C.
+template <class C, class W = void, Vector V1, Vector V2, class F>
+auto izipWithM(F f, const V1& v, const V2& w) {
+  const auto act = [&](Int k) { return Platform::call(f, k, detail::read(v, k), detail::read(w, k)); };
+  return detail::gatherN<C, detail::GatheredArray<C, W, V1, decltype(act)>>(detail::shortestLength(v, w), act);
+}
+
+// Runs f (element k of v) (element k of w) for each k in C; the unit value.
+template <class C, Vector V1, Vector V2, class F>
+auto zipWithM_(F f, const V1& v, const V2& w) {
+  return detail::runN<C>(detail::shortestLength(v, w),
+                         [&](Int k) { return Platform::call(f, detail::read(v, k), detail::read(w, k)); });
+}
+
+// Runs f k (element k of v) (element k of w) for each k in C; the unit value.
+template <class C, Vector V1, Vector V2, class F>
+auto izipWithM_(F f, const V1& v, const V2& w) {
+  return detail::runN<C>(detail::shortestLength(v, w),
+                         [&](Int k) { return Platform::call(f, k, detail::read(v, k), detail::read(w, k)); });
 }
 
 }  // namespace Data::Vector::Generic

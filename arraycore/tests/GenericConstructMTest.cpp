@@ -1,0 +1,175 @@
+// Construction with actions, appending from non-empty lists, comparisons by
+// the element type's order, and the second forms of cmpBy and imapM, over the
+// recording family.
+#include <Data/Vector.hpp>
+#include <Data/Vector/Generic.hpp>
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <Data/List/NonEmpty.hpp>
+#include <Platform/Context.hpp>
+#include <Platform/Error.hpp>
+#include <Platform/Ordering.hpp>
+
+#include "Chains.hpp"
+#include "Recording.hpp"
+
+namespace G = Data::Vector::Generic;
+using Platform::Int;
+using Platform::Ordering;
+using Rec = recording::Vec<int>;
+using Quiet = recording::Vec<int, false>;
+
+namespace {
+Quiet quiet(std::vector<int> xs) { return recording::fromStd<int, false>(std::move(xs)); }
+std::vector<Int> argsOf(const std::string& op) {
+  std::vector<Int> out;
+  for (const recording::Call& c : recording::callsOf(op)) out.push_back(c.args.front());
+  return out;
+}
+}  // namespace
+
+// Actions run in order, each once; a count that is not positive runs none.
+TEST(GenericConstructM, ActionsRunInOrderAndCountsClampAtZero) {
+  std::vector<std::string> log;
+  const auto gen = [&log](Int i) { return log.push_back("f" + std::to_string(i)), static_cast<int>(10 * i); };
+  EXPECT_EQ((G::generateM<Quiet, Platform::Id>(3, gen).toStd()), (std::vector<int>{0, 10, 20}));
+  const auto twice = [&log](int x) { return log.push_back("g" + std::to_string(x)), 2 * x; };
+  EXPECT_EQ((G::iterateNM<Quiet, Platform::Id>(1, twice, 5).toStd()), std::vector<int>{5});
+  EXPECT_EQ((G::iterateNM<Quiet, Platform::Id>(3, twice, 5).toStd()), (std::vector<int>{5, 10, 20}));
+  int runs = 0;
+  EXPECT_EQ((G::replicateM<Quiet, Platform::Id>(3, [&runs] { return ++runs; }).toStd()), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(log, (std::vector<std::string>{"f0", "f1", "f2", "g5", "g10"}));
+
+  log.clear();
+  const auto never = [&log](int s) { return log.push_back("u"), std::optional(std::pair(s, s)); };
+  EXPECT_TRUE(G::null(G::generateM<Quiet, Platform::Id>(0, gen)));
+  EXPECT_TRUE(G::null(G::replicateM<Quiet, Platform::Id>(-1, [&runs] { return ++runs; })));
+  EXPECT_TRUE(G::null(G::iterateNM<Quiet, Platform::Id>(0, twice, 1)));
+  EXPECT_TRUE(G::null(G::unfoldrExactNM<Quiet, Platform::Id>(0, [](int s) { return std::pair(s, s); }, 1)));
+  EXPECT_TRUE(G::null(G::unfoldrNM<Quiet, Platform::Id>(-3, never, 1)));
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(runs, 3);
+}
+
+TEST(GenericConstructM, UnfoldsStopAtTheBoundOrTheFirstEmptyStep) {
+  int calls = 0;
+  const auto always = [&calls](int s) { return ++calls, std::optional(std::pair(s, s + 1)); };
+  EXPECT_EQ((G::unfoldrNM<Quiet, Platform::Id>(2, always, 7).toStd()), (std::vector<int>{7, 8}));
+  EXPECT_EQ(calls, 2);
+  calls = 0;
+  const auto once = [&calls](int s) { return ++calls == 1 ? std::optional(std::pair(s, s)) : std::nullopt; };
+  EXPECT_EQ((G::unfoldrNM<Quiet, Platform::Id>(2, once, 4).toStd()), std::vector<int>{4});
+  EXPECT_EQ(calls, 2);
+  // Five pairs and then none: storage grown to 8 (by 1, 1, 2, 4).
+  recording::clearLog();
+  const Rec five = G::unfoldrM<Rec, Platform::Id>(
+      [](int s) { return s < 5 ? std::optional(std::pair(s, s + 1)) : std::nullopt; }, 0);
+  EXPECT_EQ(five.toStd(), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(argsOf("basicUnsafeGrow"), (std::vector<Int>{1, 1, 2, 4}));
+  EXPECT_EQ(five.store->size(), 8u);
+  // A context that stops ends the gathering there.
+  calls = 0;
+  const auto stop = [&calls](int s) -> std::optional<std::optional<std::pair<int, int>>> {
+    if (++calls == 2) return std::nullopt;
+    return std::optional(std::pair(s, s));
+  };
+  EXPECT_FALSE((G::unfoldrM<Quiet, Platform::Maybe>(stop, 0)));
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(GenericAppend, ConcatNEIsConcatOfTheWholeList) {
+  using NE = Data::List::NonEmpty::NonEmpty<Quiet>;
+  const Quiet a = quiet({1, 2}), b = quiet({3});
+  const Quiet single = G::concatNE(NE(a, Platform::List<Quiet>()));
+  EXPECT_EQ(single.toStd(), a.toStd());
+  EXPECT_NE(single.store, a.store);
+  EXPECT_EQ(G::concatNE(NE(a, Platform::fromRange(std::vector<Quiet>{quiet({}), b}))).toStd(),
+            (std::vector<int>{1, 2, 3}));
+}
+
+// A concat total that wraps back to a non-negative number raises the size
+// overflow before anything is allocated (it would otherwise allocate too
+// little and copy past it).
+TEST(GenericAppend, ConcatTotalsThatWrapBackRaise) {
+  const Quiet huge{std::make_shared<std::vector<int>>(), 0, Platform::maxInt};
+  recording::clearLog();
+  const Platform::Error e = chains::raisedBy([&] { (void)G::concat({huge, huge, quiet({1, 2, 3})}); });
+  EXPECT_EQ(e.message(), "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: 1");
+  EXPECT_EQ(chains::entriesOf(e.callStack()),
+            std::vector<chains::Entry>{chains::arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)});
+}
+
+// The element type's own order: lengths are not compared first, a proper
+// prefix is less, and an unordered pair (NaN) answers greater.
+TEST(GenericCompare, EqAndCmpByTheElementOrder) {
+  struct Row {
+    std::vector<double> a, b;
+    bool equal;
+    Ordering order;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const Row rows[] = {
+      {{}, {}, true, Ordering::EQ},
+      {{1, 2}, {1, 2, 0}, false, Ordering::LT},
+      {{1, 2, 0}, {1, 2}, false, Ordering::GT},
+      {{1, 5}, {2, 0}, false, Ordering::LT},
+      {{nan}, {nan}, false, Ordering::GT},
+      {{-0.0}, {0.0}, true, Ordering::EQ},
+  };
+  for (const Row& r : rows) {
+    const auto a = recording::fromStd<double, false>(r.a), b = recording::fromStd<double, false>(r.b);
+    EXPECT_EQ(G::eq(a, b), r.equal);
+    EXPECT_EQ(G::cmp(a, b), r.order);
+  }
+}
+
+// The second form of cmpBy takes each array's length and indexing.
+TEST(GenericCompare, CmpByWithTheOperationsGiven) {
+  using VI = Data::Vector::Generic::Base::VectorImpl<Rec>;
+  const Rec a = recording::fromStd<int>({1, 5, 9}), b = recording::fromStd<int>({1, 7});
+  recording::clearLog();
+  EXPECT_EQ(G::cmpBy(&VI::basicLength, &VI::basicUnsafeIndexM, &VI::basicLength, &VI::basicUnsafeIndexM,
+                     [](int x, int y) { return x <=> y; }, a, b),
+            Ordering::LT);
+  // Positions 0 and 1 of each array, nothing beyond the deciding pair.
+  EXPECT_EQ(argsOf("basicUnsafeIndexM"), (std::vector<Int>{0, 0, 1, 1}));
+}
+
+// The second form of imapM: the context, the source's length and indexing,
+// and the result type.
+TEST(GenericMapM, ImapMWithTheOperationsGiven) {
+  using VI = Data::Vector::Generic::Base::VectorImpl<Quiet>;
+  std::vector<Int> positions;
+  const auto r = G::imapM<Platform::Maybe, Quiet>(
+      &VI::basicLength, &VI::basicUnsafeIndexM,
+      [&positions](Int i, int x) { return positions.push_back(i), std::optional(x * 2); }, quiet({3, 4}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->toStd(), (std::vector<int>{6, 8}));
+  EXPECT_EQ(positions, (std::vector<Int>{0, 1}));
+}
+
+// sequence runs the stored actions in index order.
+TEST(GenericMapM, SequenceRunsTheStoredActionsInOrder) {
+  using Acts = recording::Vec<std::optional<int>, false>;
+  const auto acts = recording::fromStd<std::optional<int>, false>({1, 2, 3});
+  const auto all = G::sequence<Platform::Maybe, Quiet>(acts);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->toStd(), (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE((G::sequence<Platform::Maybe, Quiet>(recording::fromStd<std::optional<int>, false>({1, std::nullopt, 3}))));
+  (void)sizeof(Acts);
+}
+
+RC_GTEST_PROP(GenericCompare, CmpAgreesWithTheModel, (std::vector<int> a, std::vector<int> b)) {
+  RC_ASSERT(G::cmp(quiet(a), quiet(b)) == Platform::toOrdering(a <=> b));
+  RC_ASSERT(G::eq(quiet(a), quiet(b)) == (a == b));
+}

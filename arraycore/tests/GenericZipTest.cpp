@@ -1,0 +1,223 @@
+// Zips, unzips and zips with actions, against a std::vector model.
+#include <Data/Vector.hpp>
+#include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Primitive.hpp>
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <Platform/Context.hpp>
+
+#include "Boxed.hpp"
+#include "Recording.hpp"
+
+namespace G = Data::Vector::Generic;
+using Platform::Int;
+using Platform::Lazy;
+using Rec = recording::Vec<int>;
+using Quiet = recording::Vec<int, false>;
+using Boxed = Data::Vector::Vector<int>;
+using Prim = Data::Vector::Primitive::Vector<int>;
+
+namespace {
+Rec rec(std::vector<int> xs) { return recording::fromStd<int>(std::move(xs)); }
+Quiet quiet(std::vector<int> xs) { return recording::fromStd<int, false>(std::move(xs)); }
+Boxed boxedOf(const std::vector<Lazy<int>>& xs) { return G::fromList<Boxed>(xs); }
+
+// The positions read from the arrays, in order, and the lengths allocated.
+std::vector<Int> argsOf(const std::string& op) {
+  std::vector<Int> out;
+  for (const recording::Call& c : recording::callsOf(op)) out.push_back(c.args.front());
+  return out;
+}
+}  // namespace
+
+// The result is as long as the shortest input and nothing beyond it is read;
+// one allocation of exactly that length.
+TEST(GenericZip, ShortestLengthOneAllocationNoReadsBeyond) {
+  struct Row {
+    std::vector<int> a, b;
+    std::vector<int> sums;
+  };
+  const Row rows[] = {
+      {{1, 2, 3}, {10, 20, 30, 40, 50}, {11, 22, 33}},
+      {{1, 2, 3, 4, 5}, {10, 20, 30}, {11, 22, 33}},
+      {{}, {1, 2}, {}},
+      {{1, 2}, {}, {}},
+  };
+  for (const Row& r : rows) {
+    const Rec a = rec(r.a), b = rec(r.b);
+    recording::clearLog();
+    const Rec s = G::zipWith([](int x, int y) { return x + y; }, a, b);
+    EXPECT_EQ(s.toStd(), r.sums);
+    EXPECT_EQ(argsOf("basicUnsafeNew"), std::vector<Int>{static_cast<Int>(r.sums.size())});
+    const std::vector<Int> reads = argsOf("basicUnsafeIndexM");
+    EXPECT_EQ(reads.size(), 2 * r.sums.size());
+    for (const Int i : reads) EXPECT_LT(i, static_cast<Int>(r.sums.size()));
+  }
+}
+
+TEST(GenericZip, IndexedFormsPassThePositionFirst) {
+  const Quiet a = quiet({5, 6, 7}), b = quiet({1, 1, 1, 1}), c = quiet({0, 0, 0});
+  EXPECT_EQ(G::izipWith([](Int i, int x, int y) { return static_cast<int>(i) * 100 + x + y; }, a, b).toStd(),
+            (std::vector<int>{6, 107, 208}));
+  EXPECT_EQ(G::izipWith6([](Int i, int p, int q, int r, int s, int t, int u) { return static_cast<int>(i) + p + q + r + s + t + u; },
+                         a, b, c, c, c, quiet({9, 9}))
+                .toStd(),
+            (std::vector<int>{15, 17}));
+  // Three inputs of lengths 4, 2 and 3 give two elements.
+  EXPECT_EQ(G::zipWith3([](int x, int y, int z) { return x * y + z; }, quiet({1, 2, 3, 4}), quiet({10, 20}),
+                        quiet({5, 5, 5}))
+                .toStd(),
+            (std::vector<int>{15, 45}));
+}
+
+// A boxed result holds deferred applications: a failing pair fails only where
+// that element is used; a strict result computes every element at the build.
+TEST(GenericZip, BoxedResultsDeferTheFunction) {
+  int calls = 0;
+  const auto f = [&calls](int x, int y) {
+    ++calls;
+    if (y == 0) throw std::runtime_error("divide");
+    return x / y;
+  };
+  const Boxed q = G::zipWith(f, G::fromList<Boxed>({6, 8, 9}), G::fromList<Boxed>({3, 0, 3}));
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(G::at(q, 0).get(), 2);
+  EXPECT_THROW((void)G::at(q, 1).get(), std::runtime_error);
+  EXPECT_EQ(G::at(q, 2).get(), 3);
+  EXPECT_EQ(calls, 3);
+  calls = 0;
+  EXPECT_THROW((void)G::zipWith(f, G::fromList<Prim>({6, 8}), G::fromList<Prim>({3, 0})), std::runtime_error);
+  EXPECT_EQ(calls, 2);
+}
+
+// zip keeps the elements as read: a failing element of a boxed input fails
+// only when its tuple is used; the others are usable.
+TEST(GenericZip, ZipOfBoxedArraysKeepsFailingElementsDeferred) {
+  const Boxed a = boxedOf({Lazy<int>::value(1), boxed::failing("bad"), Lazy<int>::value(3)});
+  const auto z = G::zip(a, G::fromList<Boxed>({4, 5, 6, 7}));
+  static_assert(std::is_same_v<decltype(z), const Data::Vector::Vector<std::pair<int, int>>>);
+  ASSERT_EQ(G::length(z), 3);
+  EXPECT_EQ(G::at(z, 0).get(), std::make_pair(1, 4));
+  EXPECT_THROW((void)G::at(z, 1).get(), std::runtime_error);
+  EXPECT_EQ(G::at(z, 2).get(), std::make_pair(3, 6));
+  const auto z3 = G::zip3(G::fromList<Boxed>({1, 2}), G::empty<Boxed>(), G::fromList<Boxed>({1, 2, 3, 4, 5}));
+  EXPECT_EQ(G::length(z3), 0);
+}
+
+// Every form against the model over random inputs of different lengths.
+RC_GTEST_PROP(GenericZip, AllArities, (std::vector<int> a, std::vector<int> b, std::vector<int> c)) {
+  for (std::vector<int>* xs : {&a, &b, &c})
+    for (int& x : *xs) x %= 100000;  // the model's sums stay in range
+  const std::vector<int> d = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const std::size_t m2 = std::min(a.size(), b.size());
+  const std::size_t m3 = std::min(m2, c.size());
+  std::vector<int> w2, w3, w6, i2;
+  std::vector<std::tuple<int, int, int>> t3;
+  for (std::size_t j = 0; j < m2; ++j) {
+    w2.push_back(a[j] - b[j]);
+    i2.push_back(a[j] - b[j] + static_cast<int>(j));
+  }
+  for (std::size_t j = 0; j < m3; ++j) {
+    w3.push_back(a[j] ^ b[j] ^ c[j]);
+    t3.emplace_back(a[j], b[j], c[j]);
+    if (j < d.size()) w6.push_back(a[j] + b[j] + c[j] + 3 * d[j] + static_cast<int>(j));
+  }
+  const Prim pa = G::fromList<Prim>(a), pb = G::fromList<Prim>(b), pc = G::fromList<Prim>(c), pd = G::fromList<Prim>(d);
+  const auto list = [](const auto& v) { return std::vector(G::toList(v).begin(), G::toList(v).end()); };
+  RC_ASSERT(list(G::zipWith([](int x, int y) { return x - y; }, pa, pb)) == w2);
+  RC_ASSERT(list(G::izipWith([](Int j, int x, int y) { return x - y + static_cast<int>(j); }, pa, pb)) == i2);
+  RC_ASSERT(list(G::zipWith3([](int x, int y, int z) { return x ^ y ^ z; }, pa, pb, pc)) == w3);
+  RC_ASSERT(list(G::izipWith6([](Int j, int p, int q, int r, int s, int t, int u) { return p + q + r + s + t + u + static_cast<int>(j); },
+                              pa, pb, pc, pd, pd, pd)) == w6);
+  const Data::Vector::Vector<std::tuple<int, int, int>> z = G::zip3(G::fromList<Boxed>(a), pb, pc);
+  RC_ASSERT(boxed::values(z) == t3);
+  // Round trip: the components of a zip are the inputs cut to the shorter length.
+  const auto [ua, ub] = G::unzip<Prim, Prim>(G::zip(G::fromList<Boxed>(a), G::fromList<Boxed>(b)));
+  RC_ASSERT(list(ua) == std::vector<int>(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(m2)));
+  RC_ASSERT(list(ub) == std::vector<int>(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(m2)));
+}
+
+// Each component is built by its own pass with fresh storage; a boxed
+// component holds deferred selections, so only the failing fields fail.
+TEST(GenericUnzip, ComponentsSelectTheirFieldAndDeferFailures) {
+  using P = std::pair<int, int>;
+  const Data::Vector::Vector<P> ps = G::fromList<Data::Vector::Vector<P>>(std::vector<Lazy<P>>{
+      Lazy<P>::value({1, 10}), Lazy<P>::defer([]() -> P { throw std::runtime_error("pair"); }), Lazy<P>::value({3, 30})});
+  const auto [xs, ys] = G::unzip(ps);
+  static_assert(std::is_same_v<std::remove_cvref_t<decltype(xs)>, Boxed>);
+  ASSERT_EQ(G::length(xs), 3);
+  EXPECT_EQ(G::at(xs, 0).get(), 1);
+  EXPECT_THROW((void)G::at(xs, 1).get(), std::runtime_error);
+  EXPECT_EQ(G::at(ys, 2).get(), 30);
+  // A strict component evaluates every selection during its pass.
+  EXPECT_THROW((void)(G::unzip<Prim, Prim>(ps)), std::runtime_error);
+
+  const auto [e1, e2, e3] = G::unzip3(G::fromList<Data::Vector::Vector<std::tuple<int, char, int>>>(
+      std::vector<std::tuple<int, char, int>>{}));
+  EXPECT_TRUE(G::null(e1) && G::null(e2) && G::null(e3));
+
+  using T6 = std::tuple<int, int, int, int, int, int>;
+  const auto six = G::fromList<Data::Vector::Vector<T6>>(std::vector<T6>{{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
+  const auto [c1, c2, c3, c4, c5, c6] = G::unzip6<Prim, Prim, Prim, Prim, Prim, Prim>(six);
+  EXPECT_EQ(G::toList(c6).size(), 2u);
+  EXPECT_EQ(G::at(c1, 1), 7);
+  EXPECT_EQ(G::at(c4, 0), 4);
+  EXPECT_EQ(G::at(c6, 1), 12);
+  (void)c2, (void)c3, (void)c5;
+}
+
+// Actions on the pairs up to the shorter length, in index order; a stop at
+// position 1 leaves position 2 untouched and builds nothing.
+TEST(GenericZipWithM, ActionsRunInIndexOrderUpToTheShorterLength) {
+  std::vector<std::pair<int, int>> seen;
+  const auto f = [&seen](int x, int y) -> std::optional<int> {
+    seen.emplace_back(x, y);
+    if (y < 0) return std::nullopt;
+    return x * y;
+  };
+  const auto r = G::zipWithM<Platform::Maybe>(f, quiet({1, 2, 3}), quiet({4, 5, 6, 7, 8}));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->toStd(), (std::vector<int>{4, 10, 18}));
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 4}, {2, 5}, {3, 6}}));
+  seen.clear();
+  EXPECT_FALSE(G::zipWithM<Platform::Maybe>(f, quiet({1, 2, 3}), quiet({4, -5, 6})));
+  EXPECT_EQ(seen.size(), 2u);
+  seen.clear();
+  EXPECT_FALSE(G::zipWithM_<Platform::Maybe>(f, quiet({1, 2, 3}), quiet({4, -5, 6})));
+  EXPECT_EQ(seen.size(), 2u);
+  // An empty input: no action, an empty array or the unit value.
+  seen.clear();
+  EXPECT_TRUE(G::null(*G::zipWithM<Platform::Maybe>(f, quiet({}), quiet({1}))));
+  EXPECT_EQ(G::zipWithM_<Platform::Maybe>(f, quiet({1}), quiet({})), std::optional<Platform::Unit>(Platform::Unit{}));
+  EXPECT_TRUE(seen.empty());
+  // The indexed forms pass k with the pair at position k.
+  std::vector<Int> positions;
+  const auto ir = G::izipWithM<Platform::Id>(
+      [&positions](Int k, int x, int y) { return positions.push_back(k), x + y + static_cast<int>(k); }, quiet({1, 1, 1, 1, 1}),
+      quiet({0, 0, 0}));
+  EXPECT_EQ(ir.toStd(), (std::vector<int>{1, 2, 3}));
+  (void)G::izipWithM_<Platform::Direct>([&positions](Int k, int, int) { return positions.push_back(k), 0; }, quiet({1, 1}),
+                                        quiet({2, 2}));
+  EXPECT_EQ(positions, (std::vector<Int>{0, 1, 2, 0, 1}));
+}
+
+// The longer array's element at the shorter length is never passed; the
+// boxed results are stored as the context delivered them, unevaluated.
+TEST(GenericZipWithM, ResultsAreStoredUnevaluated) {
+  const auto r = G::zipWithM<Platform::Id>(
+      [](const Lazy<int>&, int) { return Lazy<int>::defer([]() -> int { throw std::runtime_error("late"); }); },
+      boxedOf({Lazy<int>::value(1), Lazy<int>::value(2), boxed::failing("never")}), G::fromList<Boxed>({1, 2}));
+  static_assert(std::is_same_v<decltype(r), const Data::Vector::Vector<int>>);
+  ASSERT_EQ(G::length(r), 2);
+  EXPECT_THROW((void)G::at(r, 0).get(), std::runtime_error);
+}
