@@ -1,11 +1,6 @@
 // Every array family against a std::vector model, for the constructions with
 // actions, appending, bulk updates and permutations, comparisons, text, zips,
-// unzips and the traversals with actions. The families are those of
-// ConformanceTest.cpp.
-#include <Data/Vector.hpp>
-#include <Data/Vector/Generic.hpp>
-#include <Data/Vector/Storable.hpp>
-
+// unzips and the traversals with actions (Conformance.hpp).
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
@@ -18,44 +13,15 @@
 #include <Platform/Context.hpp>
 #include <Platform/Error.hpp>
 
-#include "Recording.hpp"
+#include "Conformance.hpp"
 
-namespace G = Data::Vector::Generic;
-using Platform::Int;
-using Platform::Lazy;
+using namespace conformance;
 
 namespace {
-
-using Families = ::testing::Types<recording::Vec<int>, recording::Vec<int, false>, recording::Vec<Lazy<int>>,
-                                  Data::Vector::Vector<int>, Data::Vector::Storable::Vector<int>>;
 
 template <class V>
 class ConformanceImmA : public ::testing::Test {};
 TYPED_TEST_SUITE(ConformanceImmA, Families);
-
-using Model = std::vector<int>;
-
-template <class V>
-V make(const Model& xs) {
-  return G::fromList<V>(xs);
-}
-
-template <class X>
-auto valueOf(const X& x) {
-  return Platform::forcedAs<Platform::ValueOf<X>>(x);
-}
-
-template <class V>
-auto values(const V& v) {
-  std::vector<std::remove_cvref_t<decltype(valueOf(G::unsafeIndex(v, 0)))>> out;
-  for (const auto& x : G::toList(v)) out.push_back(valueOf(x));
-  return out;
-}
-
-const std::vector<Model>& inputs() {
-  static const std::vector<Model> xs = {{}, {7}, {3, -1, 4, 1, -5, 9, 2, 6}, {0, 0, 0}, {-2, 8}};
-  return xs;
-}
 
 template <class A, class B>
 std::vector<std::pair<A, B>> zipModel(const std::vector<A>& a, const std::vector<B>& b) {

@@ -3,6 +3,7 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <Data/Vector/Generic/impl/Build.hpp>
 #include <Platform/Run.hpp>
@@ -12,10 +13,11 @@ namespace Data::Vector::Generic {
 // ===========================================================================
 // Construction with actions. The actions run in order in the caller's context
 // C (each continuation runs at once, so this is a plain loop) and stop at the
-// context's failure; their results are stored as they come, not evaluated.
+// context's failure; their results are kept as they come, not evaluated.
 // An action is a call: f i, f x, f s, or act() for replicateM. The array is
-// built at the call (the contexts here never resume), known-size or growing
-// as its plain counterpart. Gives C::M<V>.
+// built at the call (the contexts here never resume): after the last action
+// with one allocation of the count, or growing for the unfolds, as its plain
+// counterpart. Gives C::M<V>.
 
 namespace detail {
 // The value an action of C gives.
@@ -24,33 +26,40 @@ using ActionValue = typename C::template Value<std::remove_cvref_t<MA>>;
 }  // namespace detail
 
 namespace detail {
-// The known-size build with actions: for i = 0 .. max(n, 0) - 1, runs act(i)
-// and stores take(its value); stops at the context's failure.
-template <class V, class C, class Act, class Take>
-auto gatherKnown(Int n, Act&& act, Take&& take) -> typename C::template M<V> {
-  using R = typename C::template M<V>;
-  using Run = Platform::RunOf<C>;
-  const Int m = clampCount(n);
-  MutableOf<V> mv = alloc<V>(m);
-  for (Int i = 0; i < m; ++i) {
-    auto r = act(i);
-    if (!Run::ok(r)) return Run::template failAs<R>(std::move(r));
-    put<V>(mv, i, take(Run::value(std::move(r))));
-  }
-  return R(C::pure(finish<V>(mv, m)));
-}
 struct AsIs {
   template <class X>
   X&& operator()(X&& x) const noexcept {
     return std::forward<X>(x);
   }
 };
+
+// The gathering with actions: act(0), act(1), ..., act(n-1) in C, stopping
+// at the context's failure, each result kept as take makes it; then the
+// array of them, with one allocation of max(n, 0). Nothing is allocated for
+// a gathering that stops.
+template <class C, class Out, class Act, class Take = AsIs>
+auto gatherN(Int n, const Act& act, Take take = {}) -> typename C::template M<Out> {
+  using Run = Platform::RunOf<C>;
+  using Result = typename C::template M<Out>;
+  using B = std::remove_cvref_t<decltype(take(Run::value(act(Int{0}))))>;
+  const Int m = clampCount(n);
+  std::vector<B> results;
+  results.reserve(static_cast<std::size_t>(m));
+  for (Int i = 0; i < m; ++i) {
+    auto r = act(i);
+    if (!Run::ok(r)) return Run::template failAs<Result>(std::move(r));
+    results.push_back(take(Run::value(std::move(r))));
+  }
+  MutableOf<Out> mv = alloc<Out>(m);
+  for (Int j = 0; j < m; ++j) put<Out>(mv, j, std::move(results[static_cast<std::size_t>(j)]));
+  return Result(C::pure(finish<Out>(mv, m)));
+}
 }  // namespace detail
 
 // The results of f 0, f 1, ..., f (n-1). One allocation of max(n, 0).
 template <Vector V, class C, class F>
 auto generateM(Int n, F f) -> typename C::template M<V> {
-  return detail::gatherKnown<V, C>(n, [&f](Int i) { return Platform::call(f, i); }, detail::AsIs{});
+  return detail::gatherN<C, V>(n, [&f](Int i) { return Platform::call(f, i); });
 }
 
 // x, then the results of f x, f (that), ...: max(n, 0) elements, n - 1 actions
@@ -78,14 +87,14 @@ auto iterateNM(Int n, F f, X&& x) -> typename C::template M<V> {
 // The results of max(n, 0) runs of act(). One allocation.
 template <Vector V, class C, class Act>
 auto replicateM(Int n, Act act) -> typename C::template M<V> {
-  return detail::gatherKnown<V, C>(n, [&act](Int) { return std::invoke(act); }, detail::AsIs{});
+  return detail::gatherN<C, V>(n, [&act](Int) { return std::invoke(act); });
 }
 
 // The elements of the pairs (element, next state) that exactly max(n, 0)
 // actions f s, f s1, ... give. One allocation.
 template <Vector V, class C, class F, class S>
 auto unfoldrExactNM(Int n, F f, S s) -> typename C::template M<V> {
-  return detail::gatherKnown<V, C>(
+  return detail::gatherN<C, V>(
       n, [&f, &s](Int) { return Platform::call(f, std::as_const(s)); },
       [&s](auto&& pair) {
         auto&& [x, next] = std::forward<decltype(pair)>(pair);

@@ -24,26 +24,6 @@ namespace Data::Vector::Generic {
 
 namespace detail {
 
-// The gathering: act(0), act(1), ..., act(n-1) in C, stopping at the
-// context's failure; then the array of their results, as they came, with one
-// allocation of n.
-template <class C, class Out, class Act>
-auto gatherN(Int n, const Act& act) -> typename C::template M<Out> {
-  using Run = Platform::RunOf<C>;
-  using Result = typename C::template M<Out>;
-  using B = std::remove_cvref_t<ActionValue<C, decltype(act(Int{0}))>>;
-  std::vector<B> results;
-  results.reserve(static_cast<std::size_t>(clampCount(n)));
-  for (Int i = 0; i < n; ++i) {
-    auto m = act(i);
-    if (!Run::ok(m)) return Run::template failAs<Result>(std::move(m));
-    results.push_back(Run::value(std::move(m)));
-  }
-  MutableOf<Out> mv = alloc<Out>(clampCount(n));
-  for (Int j = 0; j < n; ++j) put<Out>(mv, j, std::move(results[static_cast<std::size_t>(j)]));
-  return Result(C::pure(finish<Out>(mv, clampCount(n))));
-}
-
 // The same for effects only: the results are dropped, never evaluated.
 template <class C, class Act>
 auto runN(Int n, const Act& act) -> typename C::template M<Platform::Unit> {
