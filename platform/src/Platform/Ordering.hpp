@@ -1,6 +1,7 @@
 #pragma once
 // The result of a three-way comparison: less, equal or greater.
 #include <compare>
+#include <concepts>
 #include <cstdint>
 #include <ostream>
 #include <type_traits>
@@ -21,5 +22,21 @@ template <class O>
 constexpr Ordering toOrdering(O o) noexcept {
   return o < 0 ? Ordering::LT : o > 0 ? Ordering::GT : Ordering::EQ;
 }
+
+// The ordering of two values of one type: by <=> where that is a total
+// order; otherwise LT when x < y, EQ when x == y and GT in every other case,
+// so a floating-point NaN compares GT with anything, on either side.
+struct Compare {
+  template <class T>
+  constexpr Ordering operator()(const T& x, const T& y) const {
+    if constexpr (requires {
+                    { x <=> y } -> std::convertible_to<std::weak_ordering>;
+                  })
+      return toOrdering(std::weak_ordering(x <=> y));
+    else
+      return x < y ? Ordering::LT : x == y ? Ordering::EQ : Ordering::GT;
+  }
+};
+inline constexpr Compare compare{};
 
 }  // namespace Platform

@@ -60,7 +60,18 @@ const CallStack& endedEarlyChain(EndedEarly op) {
   return chains[static_cast<std::size_t>(op)];
 }
 
-void endedEarly(EndedEarly op) { Data::Stream::Monadic::emptyStream(endedEarlyChain(op)); }
+const Platform::Error& endedEarlyError(EndedEarly op) {
+  static const std::array<Platform::Error, 8> errors = [] {
+    auto make = [](std::size_t k) {
+      return Platform::Error(std::string(Data::Stream::Monadic::emptyStreamMessage),
+                             endedEarlyChain(static_cast<EndedEarly>(k)));
+    };
+    return std::array<Platform::Error, 8>{make(0), make(1), make(2), make(3), make(4), make(5), make(6), make(7)};
+  }();
+  return errors[static_cast<std::size_t>(op)];
+}
+
+void endedEarly(EndedEarly op) { throw endedEarlyError(op); }
 
 void negativeIndex(Platform::Int i) {
   static const CallStack chain = fixedChain("!!", site::inBundle(255, 19, 255, 23), site::inStream(303, 34, 303, 39));

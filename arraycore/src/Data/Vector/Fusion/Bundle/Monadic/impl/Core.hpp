@@ -296,6 +296,15 @@ auto sized(const B& b, Size hint) {
   return makeBundle<typename B::Context, typename B::Vec>(b.sElems, b.sChunks, b.sVector, ConstSize{std::move(hint)});
 }
 
+// The bundle of the stream that the stream transformer f makes of b's
+// element stream, with the hint g gives for b's (computed when read);
+// one-element chunks, no source array.
+template <ABundle B, class F, class G>
+auto inplace(F f, G g, const B& b) {
+  auto hint = [g = std::move(g), sf = b.sizeFn] { return Size(g(sf())); };
+  return fromStream<typename B::Vec>(f(b.sElems), std::move(hint));
+}
+
 // A pure bundle moved into context C: the same states and steps, each step's
 // result wrapped.
 template <class C, ABundle B>

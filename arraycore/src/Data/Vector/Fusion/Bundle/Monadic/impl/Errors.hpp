@@ -11,6 +11,7 @@
 #include <Data/Stream/Monadic.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Platform/CallStack.hpp>
+#include <Platform/Error.hpp>
 #include <Platform/Int.hpp>
 
 namespace Data::Vector::Fusion::Bundle::Monadic {
@@ -48,7 +49,10 @@ enum class EndedEarly : std::uint8_t { Init, Tail, Head, Last, Index, Foldl1M, F
 
 // The fixed chain of an operation.
 ARRAYCORE_API const Platform::CallStack& endedEarlyChain(EndedEarly op);
-// Raises the empty-stream message with the operation's chain.
+// The error of an operation: the empty-stream message with its chain, one
+// shared value built on first use.
+ARRAYCORE_API const Platform::Error& endedEarlyError(EndedEarly op);
+// Raises the operation's error value.
 [[noreturn]] ARRAYCORE_API void endedEarly(EndedEarly op);
 
 // Raises "negative index (i)" with the fixed chain of `at`.

@@ -1,0 +1,116 @@
+#pragma once
+// Equality and ordering of pure bundles, element by element, stepping the two
+// element streams in lockstep and stopping at the first pair that decides.
+// Equality first asks the two size hints and answers false without a step
+// when they prove different lengths. Only the element type's == (equality)
+// and its three-way compare (ordering) are called.
+#include <compare>
+#include <concepts>
+#include <type_traits>
+
+#include <Data/Vector/Fusion/Bundle/impl/Core.hpp>
+#include <Platform/Call.hpp>
+#include <Platform/Ordering.hpp>
+
+namespace Data::Vector::Fusion::Bundle {
+
+namespace detail {
+// The element type's ==.
+struct Equal {
+  template <class T>
+  bool operator()(const T& x, const T& y) const {
+    return static_cast<bool>(x == y);
+  }
+};
+
+template <class B>
+using ValueIn = Platform::ValueOf<typename std::remove_cvref_t<B>::Elem>;
+
+// Two pure bundles of one element type.
+template <class A, class B>
+concept Alike = PureBundle<A> && PureBundle<B> && std::is_same_v<ValueIn<A>, ValueIn<B>>;
+}  // namespace detail
+
+// (Calls inside this module are qualified: the bundle layer's operations of
+// the same names are found by argument-dependent lookup too.)
+
+// Whether x and y yield sequences of one length whose pairs satisfy e (x's
+// element first). Hints that prove different lengths (Exact a against
+// Exact b != a, Exact a against Max b < a, Max a against Exact b > a) answer
+// false without stepping either bundle or calling e.
+template <class E, PureBundle A, PureBundle B>
+bool eqBy(E e, const A& x, const B& y) {
+  return Monadic::eqBy(std::move(e), x, y);
+}
+
+// The lexicographic order of x and y under c (giving a Platform::Ordering or
+// a C++ total ordering; x's element first): the first pair that is not EQ
+// decides, and a proper prefix is LT. The hints are not read.
+template <class C, PureBundle A, PureBundle B>
+Platform::Ordering cmpBy(C c, const A& x, const B& y) {
+  return Monadic::cmpBy(std::move(c), x, y);
+}
+
+// eqBy with the element type's ==.
+template <PureBundle A, PureBundle B>
+  requires detail::Alike<A, B>
+bool eq(const A& x, const B& y) {
+  return Bundle::eqBy(detail::Equal{}, x, y);
+}
+
+// cmpBy with the element type's compare (Platform::compare: a NaN is GT).
+template <PureBundle A, PureBundle B>
+  requires detail::Alike<A, B>
+Platform::Ordering cmp(const A& x, const B& y) {
+  return Bundle::cmpBy(Platform::compare, x, y);
+}
+
+// The lifted equality and ordering: the element comparison is the argument.
+template <class E, PureBundle A, PureBundle B>
+bool liftEq(E e, const A& x, const B& y) {
+  return Bundle::eqBy(std::move(e), x, y);
+}
+template <class C, PureBundle A, PureBundle B>
+Platform::Ordering liftCompare(C c, const A& x, const B& y) {
+  return Bundle::cmpBy(std::move(c), x, y);
+}
+
+// The greater of x and y by cmp: x when it orders GT, y otherwise (so y of
+// two equal bundles); the argument itself, not a copy.
+template <PureBundle B>
+const B& max(const B& x, const B& y) {
+  return Bundle::cmp(x, y) == Platform::Ordering::GT ? x : y;
+}
+// The lesser: y when x orders GT, x otherwise (so x of two equal bundles).
+template <PureBundle B>
+const B& min(const B& x, const B& y) {
+  return Bundle::cmp(x, y) == Platform::Ordering::GT ? y : x;
+}
+
+}  // namespace Data::Vector::Fusion::Bundle
+
+// The operators live beside the bundle record, where lookup by argument finds
+// them: == and != run eq (hint check included), <, <=, > and >= the walk of
+// cmp once.
+namespace Data::Vector::Fusion::Bundle::Monadic {
+
+template <class A, class B>
+  requires ::Data::Vector::Fusion::Bundle::detail::Alike<A, B>
+bool operator==(const A& x, const B& y) {
+  return ::Data::Vector::Fusion::Bundle::eq(x, y);
+}
+
+template <class A, class B>
+  requires ::Data::Vector::Fusion::Bundle::detail::Alike<A, B>
+std::weak_ordering operator<=>(const A& x, const B& y) {
+  switch (::Data::Vector::Fusion::Bundle::cmp(x, y)) {
+    case Platform::Ordering::LT:
+      return std::weak_ordering::less;
+    case Platform::Ordering::EQ:
+      return std::weak_ordering::equivalent;
+    default:
+      return std::weak_ordering::greater;
+  }
+}
+
+}  // namespace Data::Vector::Fusion::Bundle::Monadic

@@ -1,0 +1,428 @@
+// The pure bundle module: the error values of the operations that meet the
+// end of a stream too early, the operations that lift a pure bundle into a
+// caller's context, the in-place stream transformation, and the shapes and
+// hints of the producers and transformers under their pure names.
+#include <Data/Vector/Fusion/Bundle.hpp>
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ranges>
+#include <string>
+#include <vector>
+
+#include <Platform/Error.hpp>
+
+#include "Chains.hpp"
+#include "Recording.hpp"
+#include "Streams.hpp"
+
+namespace FB = Data::Vector::Fusion::Bundle;
+namespace SZ = Data::Vector::Fusion::Bundle::Size;
+using chains::Entry;
+using Data::Stream::Monadic::makeStream;
+using Data::Stream::Monadic::Step;
+using Platform::Id;
+using Platform::Int;
+using Platform::Lazy;
+using Platform::Maybe;
+using Platform::Unit;
+using Vec = recording::Vec<int>;
+using Script = std::vector<std::optional<int>>;
+
+namespace {
+
+auto logged(Script script, std::shared_ptr<std::string> log, char label = 's', SZ::Size hint = SZ::Unknown()) {
+  auto st = streams::scripted<Id, int>(std::move(script), [log, label](std::size_t) { *log += label; });
+  return FB::Monadic::fromStream<Vec>(st, std::move(hint));
+}
+auto of(std::vector<int> xs, SZ::Size hint = SZ::Unknown()) { return streams::bundleOf<Vec>(xs, std::move(hint)); }
+
+// What a pure stream gives when stepped to its end: its elements, and 'Y'
+// per Yield, 'S' per Skip.
+template <class St>
+std::pair<std::vector<typename St::Elem>, std::string> run(const St& st) {
+  std::pair<std::vector<typename St::Elem>, std::string> out;
+  auto s = st.start;
+  for (;;) {
+    auto r = st.step(s);
+    if (r.isDone()) return out;
+    out.second += r.isYield() ? 'Y' : 'S';
+    if (r.isYield()) out.first.push_back(r.elem());
+    s = std::move(r).state();
+  }
+}
+
+// The elements of a stream of the Maybe context, or nothing when a step fails.
+template <class St>
+std::optional<std::vector<typename St::Elem>> runMaybe(const St& st) {
+  std::vector<typename St::Elem> out;
+  auto s = st.start;
+  for (;;) {
+    auto m = st.step(s);
+    if (!m) return std::nullopt;
+    if (m->isDone()) return out;
+    if (m->isYield()) out.push_back(m->elem());
+    s = std::move(*m).state();
+  }
+}
+
+Entry streamSite(int sl, int sc, int el, int ec) {
+  return {"error", "arraystream-0.1.0.0", "Data.Stream.Monadic", "src/Data/Stream/Monadic", sl, sc, el, ec};
+}
+Entry bundleSite(const std::string& fn, int sl, int sc, int el, int ec) {
+  return chains::arraycoreSite(fn, "Data.Vector.Fusion.Bundle.Monadic", sl, sc, el, ec);
+}
+const std::string emptyStream = "Data.Stream.Monadic: empty stream";
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Error values
+
+TEST(PureBundleErrors, ValuesTextsAndChainsAsData) {
+  using FB::EndedEarly;
+  struct Case {
+    std::string what;
+    EndedEarly value;
+    std::function<void()> act;
+    std::vector<Entry> chain;
+  };
+  auto minus = [](int a, int x) { return a - x; };
+  auto justMinus = [](int a, int x) { return std::optional<int>(a - x); };
+  const std::vector<Case> cases = {
+      {"head of empty", EndedEarly::Head, [] { (void)FB::head(FB::empty<Vec>()); },
+       {streamSite(274, 27, 274, 32), bundleSite("head", 244, 8, 244, 14)}},
+      {"last of a bundle without elements", EndedEarly::Last, [] { (void)FB::last(streams::bundleOf<Vec>({}, SZ::Unknown())); },
+       {streamSite(289, 27, 289, 32), bundleSite("last", 249, 8, 249, 14)}},
+      {"!! at the length", EndedEarly::Index, [] { (void)FB::at(of({1, 2, 3}), 3); },
+       {streamSite(314, 39, 314, 44), bundleSite("!!", 255, 19, 255, 23)}},
+      {"init of empty, stepped", EndedEarly::Init, [] { (void)run(FB::init(FB::empty<Vec>()).sElems); },
+       {streamSite(353, 44, 353, 49), bundleSite("init", 277, 51, 277, 57)}},
+      {"tail of empty, chunks stepped", EndedEarly::Tail, [] { (void)run(FB::tail(FB::empty<Vec>()).sChunks); },
+       {streamSite(373, 41, 373, 46), bundleSite("tail", 282, 51, 282, 57)}},
+      {"foldl1", EndedEarly::Foldl1M, [minus] { (void)FB::foldl1(minus, FB::empty<Vec>()); },
+       {streamSite(947, 27, 947, 32), bundleSite("foldl1M", 566, 13, 566, 22)}},
+      {"foldl1'", EndedEarly::Foldl1MPrime, [minus] { (void)FB::foldl1Prime(minus, FB::empty<Vec>()); },
+       {streamSite(995, 27, 995, 32), bundleSite("foldl1M'", 597, 14, 597, 24)}},
+      {"foldr1", EndedEarly::Foldr1M, [minus] { (void)FB::foldr1(minus, FB::empty<Vec>()); },
+       {streamSite(1036, 27, 1036, 32), bundleSite("foldr1M", 622, 13, 622, 22)}},
+      {"fold1M", EndedEarly::Foldl1M, [justMinus] { (void)FB::fold1M<Maybe>(justMinus, of({})); },
+       {streamSite(947, 27, 947, 32), bundleSite("foldl1M", 566, 13, 566, 22)}},
+      {"fold1M'", EndedEarly::Foldl1MPrime,
+       [justMinus] { (void)FB::fold1MPrime<Maybe>(justMinus, streams::bundleOf<Vec>({}, SZ::Unknown())); },
+       {streamSite(995, 27, 995, 32), bundleSite("foldl1M'", 597, 14, 597, 24)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Platform::Error raised = chains::raisedBy(c.act);
+    EXPECT_EQ(raised.message(), emptyStream);
+    EXPECT_EQ(chains::entriesOf(raised.callStack()), c.chain);
+    // The value itself: one shared error, raised as it is.
+    const Platform::Error& value = FB::endedEarlyError(c.value);
+    EXPECT_EQ(&value, &FB::endedEarlyError(c.value));
+    EXPECT_EQ(value.message(), emptyStream);
+    EXPECT_EQ(chains::entriesOf(value.callStack()), c.chain);
+    EXPECT_STREQ(raised.what(), value.what());
+  }
+}
+
+TEST(PureBundleErrors, ANegativeIndexFailsBeforeAnyStep) {
+  auto log = std::make_shared<std::string>();
+  const Platform::Error e = chains::raisedBy([&] { (void)FB::at(logged({}, log), -1); });
+  EXPECT_EQ(e.message(), "negative index (-1)");
+  EXPECT_EQ(chains::entriesOf(e.callStack()),
+            (std::vector<Entry>{streamSite(303, 34, 303, 39), bundleSite("!!", 255, 19, 255, 23)}));
+  EXPECT_EQ(*log, "");
+  // atMaybe has no sign test: it steps to the end and gives nothing.
+  EXPECT_EQ(FB::atMaybe(logged({1, 2, 3}, log), -1), std::nullopt);
+  EXPECT_EQ(*log, "ssss");
+}
+
+TEST(PureBundleErrors, InitAndTailOfAnEmptyHintFailOnTheHint) {
+  for (const SZ::Size& h : {SZ::Exact(Int{0}), SZ::Max(Int{0})}) {
+    const Platform::Error e = chains::raisedBy([&] { (void)FB::size(FB::init(of({}, h))); });
+    EXPECT_EQ(e.message(), "Data.Vector.Fusion.Bundle.Size.checkedSubtract: underflow: -1");
+    EXPECT_THROW((void)FB::size(FB::tail(of({}, h))), Platform::Error);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lifting into a caller's context
+
+TEST(PureBundleLift, BundlesOfTheContextKeepOrBoundTheHint) {
+  auto some = [](int x) { return std::optional<int>(x); };
+  auto even = [](int x) { return std::optional<bool>(x % 2 == 0); };
+  auto oddTimesTen = [](int x) { return std::optional<std::optional<int>>(x % 2 ? std::optional<int>(x * 10) : std::nullopt); };
+  auto pair = [](int x, int y) { return std::optional<int>(x + y); };
+  const auto exact3 = of({1, 2, 3}, SZ::Exact(Int{3}));
+  EXPECT_EQ(SZ::show(FB::mapM<Maybe>(some, exact3).sSize()), "Exact 3");
+  EXPECT_EQ(SZ::show(FB::filterM<Maybe>(even, exact3).sSize()), "Max 3");
+  EXPECT_EQ(SZ::show(FB::mapMaybeM<Maybe>(oddTimesTen, exact3).sSize()), "Max 3");
+  EXPECT_EQ(SZ::show(FB::filterM<Maybe>(even, of({1})).sSize()), "Unknown");
+  EXPECT_EQ(SZ::show(FB::zipWithM<Maybe>(pair, exact3, of({1}, SZ::Exact(Int{5}))).sSize()), "Exact 3");
+  EXPECT_EQ(SZ::show(FB::zipWithM<Maybe>(pair, exact3, of({1})).sSize()), "Max 3");
+
+  EXPECT_EQ(runMaybe(FB::filterM<Maybe>(even, of({1, 2, 3, 4})).sElems), (std::vector<int>{2, 4}));
+  EXPECT_EQ(runMaybe(FB::mapMaybeM<Maybe>(oddTimesTen, of({1, 2, 3, 4})).sElems), (std::vector<int>{10, 30}));
+  EXPECT_EQ(runMaybe(FB::mapM<Maybe>(some, of({5, 6})).sChunks)->size(), 2u);
+  // A failing action fails the step that runs it.
+  auto failAt2 = [](int x) { return x == 2 ? std::nullopt : std::optional<int>(x); };
+  EXPECT_EQ(runMaybe(FB::mapM<Maybe>(failAt2, of({1, 2, 3})).sElems), std::nullopt);
+}
+
+TEST(PureBundleLift, ZipWithMPullsTheFirstInputFirst) {
+  auto log = std::make_shared<std::string>();
+  std::vector<std::pair<int, int>> seen;
+  auto f = [&seen](int x, int y) {
+    seen.emplace_back(x, y);
+    return std::optional<int>(x + y);
+  };
+  EXPECT_EQ(runMaybe(FB::zipWithM<Maybe>(f, logged({1, 2, 3}, log, 'a'), logged({10, 20}, log, 'b')).sElems),
+            (std::vector<int>{11, 22}));
+  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 10}, {2, 20}})) << "never called for the unpaired 3";
+  EXPECT_EQ(*log, "ababab") << "3 is pulled before b's end is seen";
+  seen.clear();
+  log->clear();
+  EXPECT_EQ(FB::zipWithM_<Maybe>(f, logged({1, 2, 3}, log, 'a'), logged({10, 20}, log, 'b')), std::optional<Unit>(Unit{}));
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(*log, "ababab");
+}
+
+TEST(PureBundleLift, EffectsAndFoldsRunInTheContext) {
+  std::vector<int> recorded;
+  auto record = [&recorded](int x) {
+    recorded.push_back(x);
+    return x == 9 ? std::nullopt : std::optional<Unit>(Unit{});
+  };
+  EXPECT_EQ(FB::mapM_<Maybe>(record, of({1, 2, 3})), std::optional<Unit>(Unit{}));
+  EXPECT_EQ(recorded, (std::vector<int>{1, 2, 3}));
+  recorded.clear();
+  EXPECT_EQ(FB::mapM_<Maybe>(record, of({1, 9, 3})), std::nullopt);
+  EXPECT_EQ(recorded, (std::vector<int>{1, 9})) << "a failed action ends the walk";
+  recorded.clear();
+  EXPECT_EQ(FB::mapM_<Maybe>(record, of({})), std::optional<Unit>(Unit{}));
+  EXPECT_TRUE(recorded.empty());
+
+  int calls = 0;
+  auto minus = [&calls](int a, int x) { return ++calls, std::optional<int>(a - x); };
+  EXPECT_EQ(FB::foldM<Maybe>(minus, 10, of({1, 2, 3})), std::optional<int>(4));
+  EXPECT_EQ(FB::fold1M<Maybe>(minus, of({10, 1, 2})), std::optional<int>(7));
+  EXPECT_EQ(FB::foldMPrime<Maybe>(minus, 10, of({1, 2, 3})), std::optional<int>(4));
+  EXPECT_EQ(FB::fold1MPrime<Maybe>(minus, of({10, 1, 2})), std::optional<int>(7));
+  calls = 0;
+  EXPECT_EQ(FB::fold1M<Maybe>(minus, of({42})), std::optional<int>(42));
+  EXPECT_EQ(calls, 0) << "one element: f is not called";
+
+  // An empty bundle: foldM gives z unexamined, foldM' evaluates it.
+  using LVec = recording::Vec<Lazy<int>>;
+  const auto none = streams::bundleOf<LVec, Lazy<int>>({}, SZ::Exact(Int{0}));
+  auto bad = Lazy<int>::defer([]() -> int { Platform::raise("bad z", Platform::CallStack()); });
+  auto lazyMinus = [](int a, int x) { return std::optional<Lazy<int>>(Lazy<int>::value(a - x)); };
+  EXPECT_NO_THROW((void)FB::foldM<Maybe>(lazyMinus, bad, none));
+  EXPECT_THROW((void)FB::foldMPrime<Maybe>(lazyMinus, bad, none), Platform::Error);
+}
+
+// ---------------------------------------------------------------------------
+// In-place stream transformation
+
+TEST(PureBundleInplace, TheTransformedStreamWithTheHintItsFunctionGives) {
+  auto doubled = [](const auto& st) {
+    using S = typename std::remove_cvref_t<decltype(st)>::State;
+    return makeStream<Id>(
+        [st](const S& s) {
+          using Out = Step<int, S>;
+          auto r = st.step(s);
+          if (r.isYield()) return Out::yield(r.elem() * 2, r.state());
+          if (r.isSkip()) return Out::skip(r.state());
+          return Out::done();
+        },
+        st.start);
+  };
+  auto hintCalls = std::make_shared<int>(0);
+  auto bounded = [hintCalls](const SZ::Size& h) {
+    ++*hintCalls;
+    return SZ::toMax(h);
+  };
+  const auto source = FB::fromVector(recording::fromStd<int>({1, 2, 3}));
+  ASSERT_TRUE(source.sVector.has_value());
+  const auto b = FB::inplace(doubled, bounded, source);
+  EXPECT_EQ(*hintCalls, 0) << "the hint is computed when read";
+  EXPECT_EQ(run(b.sElems).first, (std::vector<int>{2, 4, 6}));
+  EXPECT_EQ(SZ::show(FB::size(b)), "Max 3");
+  EXPECT_EQ(*hintCalls, 1);
+  EXPECT_EQ(run(b.sChunks).second, "YYY") << "one-element chunks, not the source's block copy";
+  EXPECT_FALSE(b.sVector.has_value());
+  EXPECT_EQ(FB::length(b), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Producers and transformers under their pure names
+
+TEST(PureBundleShapes, ElementsStepsHintsAndChunksAsData) {
+  struct Seen {
+    std::vector<int> elems;
+    std::string steps;
+    std::string hint;
+    std::vector<Int> chunks;
+  };
+  auto seen = [](const auto& b) {
+    Seen out;
+    std::tie(out.elems, out.steps) = run(b.sElems);
+    out.hint = SZ::show(FB::size(b));
+    for (const auto& c : run(b.sChunks).first) out.chunks.push_back(FB::Monadic::chunkLength(c));
+    return out;
+  };
+  auto calls = std::make_shared<int>(0);
+  auto counting = [calls](int x) { return ++*calls, x + 1; };
+  auto upTo = [calls](int s) { return ++*calls, s < 3 ? std::optional<std::pair<int, int>>({s, s + 1}) : std::nullopt; };
+  auto next = [calls](int s) { return ++*calls, std::pair<int, int>(s, s + 1); };
+  struct Case {
+    std::string what;
+    Seen got;
+    Seen want;
+    int calls;
+  };
+  const std::vector<Case> cases = {
+      {"replicate -2 x", seen(FB::replicate<Vec>(-2, 7)), {{}, "", "Exact 0", {0}}, 0},
+      {"replicate 2 x", seen(FB::replicate<Vec>(2, 7)), {{7, 7}, "YY", "Exact 2", {2}}, 0},
+      {"generate 0 f", seen(FB::generate<Vec>(0, counting)), {{}, "", "Exact 0", {}}, 0},
+      {"generate 2 f", seen(FB::generate<Vec>(2, counting)), {{1, 2}, "YY", "Exact 2", {1, 1}}, 4},
+      {"iterateN 1 f x", seen(FB::iterateN<Vec>(1, counting, 5)), {{5}, "Y", "Exact 1", {1}}, 0},
+      {"iterateN 3 f x", seen(FB::iterateN<Vec>(3, counting, 5)), {{5, 6, 7}, "YYY", "Exact 3", {1, 1, 1}}, 4},
+      {"unfoldrN 0", seen(FB::unfoldrN<Vec>(0, upTo, 0)), {{}, "", "Unknown", {}}, 0},
+      {"unfoldrN 5, none at the fourth call", seen(FB::unfoldrN<Vec>(5, upTo, 0)), {{0, 1, 2}, "YYY", "Unknown", {1, 1, 1}}, 8},
+      {"unfoldrExactN 3", seen(FB::unfoldrExactN<Vec>(3, next, 0)), {{0, 1, 2}, "YYY", "Max 3", {1, 1, 1}}, 6},
+      {"unfoldrExactN -2", seen(FB::unfoldrExactN<Vec>(-2, next, 0)), {{}, "", "Max 0", {}}, 0},
+      {"unfoldr", seen(FB::unfoldr<Vec>(upTo, 1)), {{1, 2}, "YY", "Unknown", {1, 1}}, 6},
+      {"fromListN 2 of five", seen(FB::fromListN<Vec>(2, {1, 2, 3, 4, 5})), {{1, 2}, "YY", "Max 2", {1, 1}}, 0},
+      {"fromList", seen(FB::fromList<Vec>({4, 5})), {{4, 5}, "YY", "Unknown", {1, 1}}, 0},
+      {"unsafeFromList Exact 10", seen(FB::unsafeFromList<Vec>(SZ::Exact(Int{10}), {1, 2, 3})),
+       {{1, 2, 3}, "YYY", "Exact 10", {1, 1, 1}}, 0},
+      {"cons x empty", seen(FB::cons(1, FB::empty<Vec>())), {{1}, "YS", "Exact 1", {1}}, 0},
+      {"snoc", seen(FB::snoc(of({1}, SZ::Max(Int{4})), 2)), {{1, 2}, "YSY", "Max 5", {1, 1}}, 0},
+      {"++ Exact 2, Unknown", seen(FB::append(of({1, 2}, SZ::Exact(Int{2})), of({3}))), {{1, 2, 3}, "YYSY", "Unknown", {1, 1, 1}}, 0},
+      {"++ Exact 2, Max 3", seen(FB::append(of({1, 2}, SZ::Exact(Int{2})), of({3}, SZ::Max(Int{3})))),
+       {{1, 2, 3}, "YYSY", "Max 5", {1, 1, 1}}, 0},
+      {"++ of two replicates", seen(FB::append(FB::replicate<Vec>(2, 1), FB::replicate<Vec>(3, 2))),
+       {{1, 1, 2, 2, 2}, "YYSYYY", "Exact 5", {2, 3}}, 0},
+      {"take 0", seen(FB::take(0, of({1, 2}, SZ::Exact(Int{7})))), {{}, "", "Exact 0", {}}, 0},
+      {"drop 2 of Max 1", seen(FB::drop(2, of({1}, SZ::Max(Int{1})))), {{}, "S", "Exact 0", {}}, 0},
+      {"drop 2 of Max 5", seen(FB::drop(2, of({1, 2, 3}, SZ::Max(Int{5})))), {{3}, "SSSY", "Max 3", {1}}, 0},
+      {"slice 1 2 of five", seen(FB::slice(1, 2, of({1, 2, 3, 4, 5}, SZ::Exact(Int{5})))),
+       {{2, 3}, "SSYY", "Exact 2", {1, 1}}, 0},
+      {"slice 4 3 of five", seen(FB::slice(4, 3, of({1, 2, 3, 4, 5}, SZ::Exact(Int{5})))),
+       {{5}, "SSSSSY", "Exact 1", {1}}, 0},
+      {"init of one", seen(FB::init(of({1}, SZ::Exact(Int{1})))), {{}, "S", "Exact 0", {}}, 0},
+      {"tail of singleton", seen(FB::tail(FB::singleton<Vec>(1))), {{}, "S", "Exact 0", {}}, 0},
+      {"concatMap to empty", seen(FB::concatMap([](int) { return FB::empty<Vec>(); }, of({1, 2}))),
+       {{}, "SSSS", "Unknown", {}}, 0},
+      {"map", seen(FB::map(counting, of({1, 2}, SZ::Max(Int{3})))), {{2, 3}, "YY", "Max 3", {1, 1}}, 2},
+      {"filter", seen(FB::filter([](int x) { return x > 1; }, of({1, 2}, SZ::Exact(Int{2})))), {{2}, "SY", "Max 2", {1}}, 0},
+      {"takeWhile", seen(FB::takeWhile([](int x) { return x < 4; }, of({1, 2, 5, 3}))), {{1, 2}, "YY", "Unknown", {1, 1}}, 0},
+      {"dropWhile", seen(FB::dropWhile([](int x) { return x < 4; }, of({1, 2, 5, 3}))),
+       {{5, 3}, "SSSYSY", "Unknown", {1, 1}}, 0},
+      {"scanl", seen(FB::scanl(std::plus<int>(), 0, of({1, 2, 3}, SZ::Max(Int{7})))),
+       {{0, 1, 3, 6}, "YSYYY", "Max 8", {1, 1, 1, 1}}, 0},
+      {"prescanl", seen(FB::prescanl(std::plus<int>(), 0, of({1, 2, 3}))), {{0, 1, 3}, "YYY", "Unknown", {1, 1, 1}}, 0},
+      {"postscanl'", seen(FB::postscanlPrime(std::plus<int>(), 0, of({1, 2, 3}))), {{1, 3, 6}, "YYY", "Unknown", {1, 1, 1}}, 0},
+      {"scanl1", seen(FB::scanl1(std::plus<int>(), of({}, SZ::Exact(Int{0})))), {{}, "", "Exact 0", {}}, 0},
+      {"reVector of fromVector", seen(FB::reVector<Vec>(FB::fromVector(recording::fromStd<int>({1, 2})))),
+       {{1, 2}, "YY", "Exact 2", {1, 1}}, 0},
+      {"fromVectors 2, 0, 3",
+       seen(FB::fromVectors<Vec>(std::vector<Vec>{recording::fromStd<int>({1, 2}), recording::fromStd<int>({}),
+                                                  recording::fromStd<int>({3, 4, 5})})),
+       {{1, 2, 3, 4, 5}, "SYYSSSSYYYS", "Exact 5", {2, 0, 3}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.got.elems, c.want.elems);
+    EXPECT_EQ(c.got.steps, c.want.steps);
+    EXPECT_EQ(c.got.hint, c.want.hint);
+    EXPECT_EQ(c.got.chunks, c.want.chunks);
+  }
+  EXPECT_EQ(*calls, [&] {
+    int n = 0;
+    for (const Case& c : cases) n += c.calls;
+    return n;
+  }()) << "the caller's functions run as the streams step";
+}
+
+TEST(PureBundleShapes, QueriesAndSizedKeepWhatTheySay) {
+  auto log = std::make_shared<std::string>();
+  EXPECT_EQ(FB::length(FB::replicate<Vec>(3, 1)), 3);
+  EXPECT_EQ(FB::length(FB::fromListN<Vec>(10, {1, 2, 3, 4})), 4) << "Max 10: the chunks are counted";
+  EXPECT_TRUE(FB::null(FB::unfoldrN<Vec>(5, [](int) { return std::optional<std::pair<int, int>>(); }, 0)));
+  EXPECT_FALSE(FB::null(FB::sized(FB::append(FB::replicate<Vec>(0, 1), FB::replicate<Vec>(2, 1)), SZ::Unknown())));
+  EXPECT_EQ(FB::length(logged({1, 2}, log, 's', SZ::Exact(Int{2}))), 2);
+  EXPECT_EQ(*log, "") << "an Exact hint answers without a step";
+
+  const auto source = FB::fromVector(recording::fromStd<int>({1, 2}));
+  EXPECT_TRUE(FB::sized(source, SZ::Max(Int{9})).sVector.has_value());
+  EXPECT_EQ(SZ::show(FB::size(FB::sized(source, SZ::Max(Int{9})))), "Max 9");
+  EXPECT_FALSE(FB::take(1, source).sVector.has_value());
+
+  const auto three = of({7, 8, 9}, SZ::Exact(Int{3}));
+  using P = std::pair<Int, int>;
+  EXPECT_EQ(run(FB::indexedR(3, three).sElems).first, (std::vector<P>{{2, 7}, {1, 8}, {0, 9}}));
+  EXPECT_EQ(run(FB::indexed(three).sElems).first, (std::vector<P>{{0, 7}, {1, 8}, {2, 9}}));
+  EXPECT_EQ(FB::at(three, 2), 9);
+  EXPECT_EQ(FB::atMaybe(three, 3), std::nullopt);
+  EXPECT_EQ(FB::head(three), 7);
+  EXPECT_EQ(FB::last(three), 9);
+}
+
+// ---------------------------------------------------------------------------
+// Searches, folds and lists
+
+TEST(PureBundleFolds, RightFoldsAndListsStepOnlyAsFarAsUsed) {
+  // An endless bundle: the fold that ignores its rest, and the list's first
+  // cells, need only the first steps.
+  auto log = std::make_shared<std::string>();
+  auto endless = FB::Monadic::fromStream<Vec>(
+      makeStream<Id>(
+          [log](int i) {
+            *log += 's';
+            return Step<int, int>::yield(i, i + 1);
+          },
+          0),
+      SZ::Unknown());
+  EXPECT_EQ(FB::toListFB([](int x, const Lazy<int>&) { return x; }, 0, endless), 0);
+  EXPECT_EQ(FB::foldr([](int x, const Lazy<int>& rest) { return x < 3 ? x + rest.get() : x; }, 0, endless), 6);
+  const auto xs = FB::toList(endless);
+  std::vector<int> firstThree;
+  for (int x : xs | std::views::take(3)) firstThree.push_back(x);
+  EXPECT_EQ(firstThree, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(FB::find([](int x) { return x > 4; }, endless), std::optional<int>(5));
+  EXPECT_EQ(FB::findIndex([](int x) { return x > 4; }, FB::filter([](int x) { return x % 2; }, endless)), std::optional<Int>(2));
+  EXPECT_TRUE(FB::elem(3, endless));
+  EXPECT_FALSE(FB::notElem(3, endless));
+  EXPECT_FALSE(FB::and_(FB::map([](int x) { return x < 2; }, endless)));
+  EXPECT_TRUE(FB::or_(FB::map([](int x) { return x == 2; }, endless)));
+
+  const auto three = of({1, 2, 3});
+  EXPECT_EQ(FB::foldl([](int a, int x) { return a * 10 + x; }, 0, three), 123);
+  EXPECT_EQ(FB::foldlPrime([](int a, int x) { return a * 10 + x; }, 0, three), 123);
+  EXPECT_EQ(FB::foldl1([](int a, int x) { return a - x; }, three), -4);
+  EXPECT_EQ(FB::foldl1Prime([](int a, int x) { return a - x; }, three), -4);
+  EXPECT_EQ(FB::foldr1([](int x, int r) { return x - r; }, three), 2);
+  EXPECT_EQ(FB::foldr([](int x, int r) { return x - r; }, 0, three), 2);
+}
+
+TEST(PureBundleConvert, FlattenAndConcatVectors) {
+  // Each outer element n gives the inner run n, n - 1, ..., 1.
+  auto mk = [](int n) { return n; };
+  auto istep = [](int k) { return k > 0 ? Step<int, int>::yield(k, k - 1) : Step<int, int>::done(); };
+  const auto flat = FB::flatten(mk, istep, SZ::Max(Int{99}), of({2, 0, 1}));
+  EXPECT_EQ(run(flat.sElems), (std::pair<std::vector<int>, std::string>{{2, 1, 1}, "SYYSSSSYS"}));
+  EXPECT_EQ(SZ::show(FB::size(flat)), "Max 99") << "the caller's hint, unchecked";
+
+  const auto arrays = FB::fromList<Vec>(std::vector<Vec>{recording::fromStd<int>({1, 2}), recording::fromStd<int>({3})});
+  const auto cv = FB::concatVectors(arrays);
+  EXPECT_EQ(run(cv.sElems).first, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(SZ::show(FB::size(cv)), "Unknown");
+  EXPECT_EQ(FB::length(cv), 3);
+}
