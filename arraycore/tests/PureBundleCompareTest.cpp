@@ -29,10 +29,9 @@ using Script = std::vector<std::optional<int>>;
 namespace {
 
 // A pure bundle of a script (a present entry yields, an absent one skips)
-// with the given hint; every step adds one to *steps.
-auto counted(Script script, SZ::Size hint, std::shared_ptr<int> steps) {
-  auto st = streams::scripted<Id, int>(std::move(script), [steps](std::size_t) { ++*steps; });
-  return FB::Monadic::fromStream<Vec>(st, std::move(hint));
+// with the given hint; every step adds one letter to *log.
+auto counted(Script script, SZ::Size hint, std::shared_ptr<std::string> log) {
+  return streams::logged(std::move(script), std::move(log), 's', std::move(hint));
 }
 
 // xs with a skip before each element where `skips` says so, and maybe one at
@@ -98,15 +97,15 @@ RC_GTEST_PROP(PureBundleCompareLaws, AgreeWithTheStandardAlgorithms, ()) {
   const auto base = *rc::gen::container<std::vector<int>>(rc::gen::inRange(0, 3));
   const Side a = *genSide(base);
   const Side b = *genSide(base);
-  auto steps = std::make_shared<int>(0);
-  const auto x = counted(a.script, a.hint, steps);
-  const auto y = counted(b.script, b.hint, steps);
+  auto log = std::make_shared<std::string>();
+  const auto x = counted(a.script, a.hint, log);
+  const auto y = counted(b.script, b.hint, log);
   const bool same = std::ranges::equal(a.xs, b.xs);
   const Ordering order = lexicographic(a.xs, b.xs);
 
   int calls = 0;
   RC_ASSERT(FB::eqBy([&calls](int p, int q) { return ++calls, p == q; }, x, y) == same);
-  if (hintsDiffer(a.hint, b.hint)) RC_ASSERT(*steps == 0 && calls == 0);
+  if (hintsDiffer(a.hint, b.hint)) RC_ASSERT(log->empty() && calls == 0);
   RC_ASSERT(FB::eq(x, y) == same);
   RC_ASSERT((x == y) == same);
   RC_ASSERT((x != y) == !same);
@@ -132,18 +131,18 @@ TEST(PureBundleCompare, HintsThatProveADifferenceAnswerWithoutAStep) {
   };
   // The scripts do not match the hints: an answer from the hints alone shows.
   for (const Case& c : cases) {
-    auto steps = std::make_shared<int>(0);
-    const auto x = counted({1, 2}, c.a, steps);
-    const auto y = counted({1, 2}, c.b, steps);
+    auto log = std::make_shared<std::string>();
+    const auto x = counted({1, 2}, c.a, log);
+    const auto y = counted({1, 2}, c.b, log);
     int calls = 0;
     const bool byE = FB::eqBy([&calls](int p, int q) { return ++calls, p == q; }, x, y);
     EXPECT_EQ(byE, c.walked) << SZ::show(c.a) << " " << SZ::show(c.b);
     EXPECT_EQ(calls, c.walked ? 2 : 0);
-    EXPECT_EQ(*steps, c.walked ? 6 : 0) << "three steps of each bundle when walked";
-    *steps = 0;
+    EXPECT_EQ(log->size(), c.walked ? 6u : 0u) << "three steps of each bundle when walked";
+    log->clear();
     EXPECT_EQ(x == y, c.walked);
     EXPECT_EQ(x != y, !c.walked);
-    EXPECT_EQ(*steps, c.walked ? 12 : 0);
+    EXPECT_EQ(log->size(), c.walked ? 12u : 0u);
   }
 }
 
@@ -158,25 +157,25 @@ TEST(PureBundleCompare, TheComparisonTakesTheFirstBundlesElementFirst) {
 }
 
 TEST(PureBundleCompare, OrderingWalksPastTheEndOfTheFirstAndNeverReadsAHint) {
-  auto steps = std::make_shared<int>(0);
-  auto failing = [](Script s, std::shared_ptr<int> n) {
-    auto st = streams::scripted<Id, int>(std::move(s), [n](std::size_t) { ++*n; });
-    return FB::Monadic::fromStream<Vec>(st, [] () -> SZ::Size { Platform::raise("hint read", Platform::CallStack()); });
+  auto log = std::make_shared<std::string>();
+  auto failing = [](Script s, std::shared_ptr<std::string> steps, char label) {
+    auto st = streams::scripted<Id, int>(std::move(s), [steps, label](std::size_t) { *steps += label; });
+    return FB::Monadic::fromStream<Vec>(st, []() -> SZ::Size { Platform::raise("hint read", Platform::CallStack()); });
   };
   // After x ends, y is stepped over its skip up to its next element.
-  const auto x = failing({1}, steps);
-  const auto y = failing({1, std::nullopt, 2}, steps);
+  const auto x = failing({1}, log, 'x');
+  const auto y = failing({1, std::nullopt, 2}, log, 'y');
   EXPECT_EQ(FB::cmp(x, y), Ordering::LT);
-  EXPECT_EQ(*steps, 5);
+  EXPECT_EQ(*log, "xyxyy");
   EXPECT_TRUE(x < y);
   EXPECT_THROW((void)(x == y), Platform::Error) << "equality reads the hints";
 }
 
 TEST(PureBundleCompare, MaxAndMinGiveAnArgumentItself) {
-  auto steps = std::make_shared<int>(0);
-  const auto p = counted({1, 2}, SZ::Exact(Int{2}), steps);
-  const auto q = counted({1, 2}, SZ::Exact(Int{2}), steps);
-  const auto r = counted({1, 3}, SZ::Exact(Int{2}), steps);
+  auto log = std::make_shared<std::string>();
+  const auto p = counted({1, 2}, SZ::Exact(Int{2}), log);
+  const auto q = counted({1, 2}, SZ::Exact(Int{2}), log);
+  const auto r = counted({1, 3}, SZ::Exact(Int{2}), log);
   EXPECT_EQ(&FB::max(p, q), &q) << "of equal bundles, max is the second";
   EXPECT_EQ(&FB::min(p, q), &p) << "and min the first";
   EXPECT_EQ(&FB::max(p, r), &r);

@@ -30,31 +30,14 @@ using Platform::Int;
 using Platform::Lazy;
 using Platform::Maybe;
 using Platform::Unit;
+using streams::logged;
+using streams::run;
 using Vec = recording::Vec<int>;
 using Script = std::vector<std::optional<int>>;
 
 namespace {
 
-auto logged(Script script, std::shared_ptr<std::string> log, char label = 's', SZ::Size hint = SZ::Unknown()) {
-  auto st = streams::scripted<Id, int>(std::move(script), [log, label](std::size_t) { *log += label; });
-  return FB::Monadic::fromStream<Vec>(st, std::move(hint));
-}
 auto of(std::vector<int> xs, SZ::Size hint = SZ::Unknown()) { return streams::bundleOf<Vec>(xs, std::move(hint)); }
-
-// What a pure stream gives when stepped to its end: its elements, and 'Y'
-// per Yield, 'S' per Skip.
-template <class St>
-std::pair<std::vector<typename St::Elem>, std::string> run(const St& st) {
-  std::pair<std::vector<typename St::Elem>, std::string> out;
-  auto s = st.start;
-  for (;;) {
-    auto r = st.step(s);
-    if (r.isDone()) return out;
-    out.second += r.isYield() ? 'Y' : 'S';
-    if (r.isYield()) out.first.push_back(r.elem());
-    s = std::move(r).state();
-  }
-}
 
 // The elements of a stream of the Maybe context, or nothing when a step fails.
 template <class St>
@@ -70,12 +53,8 @@ std::optional<std::vector<typename St::Elem>> runMaybe(const St& st) {
   }
 }
 
-Entry streamSite(int sl, int sc, int el, int ec) {
-  return {"error", "arraystream-0.1.0.0", "Data.Stream.Monadic", "src/Data/Stream/Monadic", sl, sc, el, ec};
-}
-Entry bundleSite(const std::string& fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Fusion.Bundle.Monadic", sl, sc, el, ec);
-}
+Entry errorSite(int sl, int sc, int el, int ec) { return chains::streamSite("error", sl, sc, el, ec); }
+using chains::bundleSite;
 const std::string emptyStream = "Data.Stream.Monadic: empty stream";
 
 }  // namespace
@@ -95,26 +74,26 @@ TEST(PureBundleErrors, ValuesTextsAndChainsAsData) {
   auto justMinus = [](int a, int x) { return std::optional<int>(a - x); };
   const std::vector<Case> cases = {
       {"head of empty", EndedEarly::Head, [] { (void)FB::head(FB::empty<Vec>()); },
-       {streamSite(274, 27, 274, 32), bundleSite("head", 244, 8, 244, 14)}},
+       {errorSite(274, 27, 274, 32), bundleSite("head", 244, 8, 244, 14)}},
       {"last of a bundle without elements", EndedEarly::Last, [] { (void)FB::last(streams::bundleOf<Vec>({}, SZ::Unknown())); },
-       {streamSite(289, 27, 289, 32), bundleSite("last", 249, 8, 249, 14)}},
+       {errorSite(289, 27, 289, 32), bundleSite("last", 249, 8, 249, 14)}},
       {"!! at the length", EndedEarly::Index, [] { (void)FB::at(of({1, 2, 3}), 3); },
-       {streamSite(314, 39, 314, 44), bundleSite("!!", 255, 19, 255, 23)}},
+       {errorSite(314, 39, 314, 44), bundleSite("!!", 255, 19, 255, 23)}},
       {"init of empty, stepped", EndedEarly::Init, [] { (void)run(FB::init(FB::empty<Vec>()).sElems); },
-       {streamSite(353, 44, 353, 49), bundleSite("init", 277, 51, 277, 57)}},
+       {errorSite(353, 44, 353, 49), bundleSite("init", 277, 51, 277, 57)}},
       {"tail of empty, chunks stepped", EndedEarly::Tail, [] { (void)run(FB::tail(FB::empty<Vec>()).sChunks); },
-       {streamSite(373, 41, 373, 46), bundleSite("tail", 282, 51, 282, 57)}},
+       {errorSite(373, 41, 373, 46), bundleSite("tail", 282, 51, 282, 57)}},
       {"foldl1", EndedEarly::Foldl1M, [minus] { (void)FB::foldl1(minus, FB::empty<Vec>()); },
-       {streamSite(947, 27, 947, 32), bundleSite("foldl1M", 566, 13, 566, 22)}},
+       {errorSite(947, 27, 947, 32), bundleSite("foldl1M", 566, 13, 566, 22)}},
       {"foldl1'", EndedEarly::Foldl1MPrime, [minus] { (void)FB::foldl1Prime(minus, FB::empty<Vec>()); },
-       {streamSite(995, 27, 995, 32), bundleSite("foldl1M'", 597, 14, 597, 24)}},
+       {errorSite(995, 27, 995, 32), bundleSite("foldl1M'", 597, 14, 597, 24)}},
       {"foldr1", EndedEarly::Foldr1M, [minus] { (void)FB::foldr1(minus, FB::empty<Vec>()); },
-       {streamSite(1036, 27, 1036, 32), bundleSite("foldr1M", 622, 13, 622, 22)}},
+       {errorSite(1036, 27, 1036, 32), bundleSite("foldr1M", 622, 13, 622, 22)}},
       {"fold1M", EndedEarly::Foldl1M, [justMinus] { (void)FB::fold1M<Maybe>(justMinus, of({})); },
-       {streamSite(947, 27, 947, 32), bundleSite("foldl1M", 566, 13, 566, 22)}},
+       {errorSite(947, 27, 947, 32), bundleSite("foldl1M", 566, 13, 566, 22)}},
       {"fold1M'", EndedEarly::Foldl1MPrime,
        [justMinus] { (void)FB::fold1MPrime<Maybe>(justMinus, streams::bundleOf<Vec>({}, SZ::Unknown())); },
-       {streamSite(995, 27, 995, 32), bundleSite("foldl1M'", 597, 14, 597, 24)}},
+       {errorSite(995, 27, 995, 32), bundleSite("foldl1M'", 597, 14, 597, 24)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,7 +114,7 @@ TEST(PureBundleErrors, ANegativeIndexFailsBeforeAnyStep) {
   const Platform::Error e = chains::raisedBy([&] { (void)FB::at(logged({}, log), -1); });
   EXPECT_EQ(e.message(), "negative index (-1)");
   EXPECT_EQ(chains::entriesOf(e.callStack()),
-            (std::vector<Entry>{streamSite(303, 34, 303, 39), bundleSite("!!", 255, 19, 255, 23)}));
+            (std::vector<Entry>{errorSite(303, 34, 303, 39), bundleSite("!!", 255, 19, 255, 23)}));
   EXPECT_EQ(*log, "");
   // atMaybe has no sign test: it steps to the end and gives nothing.
   EXPECT_EQ(FB::atMaybe(logged({1, 2, 3}, log), -1), std::nullopt);

@@ -26,29 +26,12 @@ namespace SZ = Data::Vector::Fusion::Bundle::Size;
 using Platform::Id;
 using Platform::Int;
 using Platform::Lazy;
+using streams::elemsOf;
+using streams::logged;
 using Vec = recording::Vec<int>;
 using Script = std::vector<std::optional<int>>;
 
 namespace {
-
-// A pure bundle of a script whose steps write `label` to the log.
-auto logged(Script script, std::shared_ptr<std::string> log, char label, SZ::Size hint = SZ::Unknown()) {
-  auto st = streams::scripted<Id, int>(std::move(script), [log, label](std::size_t) { *log += label; });
-  return FB::Monadic::fromStream<Vec>(st, std::move(hint));
-}
-
-// The elements of a stream stepped to its end, unexamined.
-template <class St>
-auto elemsOf(const St& st) {
-  std::vector<typename St::Elem> out;
-  auto s = st.start;
-  for (;;) {
-    auto r = st.step(s);
-    if (r.isDone()) return out;
-    if (r.isYield()) out.push_back(r.elem());
-    s = std::move(r).state();
-  }
-}
 
 // The plain-function zip of as many bundles as given.
 template <class F, class... Bs>

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include <Data/Vector/Internal/Check.hpp>
 #include <Platform/Error.hpp>
@@ -61,12 +62,11 @@ const CallStack& endedEarlyChain(EndedEarly op) {
 }
 
 const Platform::Error& endedEarlyError(EndedEarly op) {
-  static const std::array<Platform::Error, 8> errors = [] {
-    auto make = [](std::size_t k) {
-      return Platform::Error(std::string(Data::Stream::Monadic::emptyStreamMessage),
-                             endedEarlyChain(static_cast<EndedEarly>(k)));
-    };
-    return std::array<Platform::Error, 8>{make(0), make(1), make(2), make(3), make(4), make(5), make(6), make(7)};
+  static const std::vector<Platform::Error> errors = [] {
+    std::vector<Platform::Error> out;
+    for (std::size_t k = 0; k < earlyEnds.size(); ++k)
+      out.emplace_back(std::string(Data::Stream::Monadic::emptyStreamMessage), endedEarlyChain(static_cast<EndedEarly>(k)));
+    return out;
   }();
   return errors[static_cast<std::size_t>(op)];
 }
