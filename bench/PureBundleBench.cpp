@@ -1,13 +1,16 @@
 // Pure bundles: equality of two bundles of 10^6 doubles against
 // std::ranges::equal, and the plain-function zip (whose elements are
-// deferred applications) summed against a hand-written loop and against the
-// bundle layer's zip at Id, which computes each element as it steps.
+// deferred applications) materialised into a primitive array, against a
+// hand-written loop and against the bundle layer's zip at Id, which computes
+// each element as it steps.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <vector>
 
 #include <Data/Vector/Fusion/Bundle.hpp>
+#include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Primitive.hpp>
 
 #include "Recording.hpp"
 
@@ -43,36 +46,40 @@ void BM_HandWrittenEq(benchmark::State& state) {
 BENCHMARK(BM_HandWrittenEq)->Unit(benchmark::kMicrosecond);
 
 auto plus = [](double x, double y) { return x + y; };
+using DVec = Data::Vector::Primitive::Vector<double>;
 
-void BM_PureZipWithSum(benchmark::State& state) {
-  const auto a = recording::fromStd<double, false>(input());
+// The zip materialised into a strict array: each deferred element is forced
+// as it is written.
+void BM_PureZipWithMaterialise(benchmark::State& state) {
+  const DVec a = Data::Vector::Primitive::fromList(input());
   for (auto _ : state) {
-    auto z = FB::zipWith(plus, FB::fromVector(a), FB::fromVector(a));
-    benchmark::DoNotOptimize(FB::foldlPrime([](double acc, double y) { return acc + y; }, 0.0, z));
+    const DVec out = Data::Vector::Generic::unstream<DVec>(FB::zipWith(plus, FB::fromVector(a), FB::fromVector(a)));
+    benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_PureZipWithSum)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PureZipWithMaterialise)->Unit(benchmark::kMicrosecond);
 
-void BM_EagerZipWithSum(benchmark::State& state) {
-  const auto a = recording::fromStd<double, false>(input());
+void BM_EagerZipWithMaterialise(benchmark::State& state) {
+  const DVec a = Data::Vector::Primitive::fromList(input());
   for (auto _ : state) {
-    auto z = FB::Monadic::zipWith(plus, FB::fromVector(a), FB::fromVector(a));
-    benchmark::DoNotOptimize(FB::foldlPrime([](double acc, double y) { return acc + y; }, 0.0, z));
+    const DVec out =
+        Data::Vector::Generic::unstream<DVec>(FB::Monadic::zipWith(plus, FB::fromVector(a), FB::fromVector(a)));
+    benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_EagerZipWithSum)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EagerZipWithMaterialise)->Unit(benchmark::kMicrosecond);
 
-void BM_HandWrittenZipSum(benchmark::State& state) {
+void BM_HandWrittenZip(benchmark::State& state) {
   const std::vector<double>& xs = input();
   for (auto _ : state) {
-    double sum = 0.0;
-    for (double x : xs) sum += x + x;
-    benchmark::DoNotOptimize(sum);
+    std::vector<double> out(xs.size());
+    for (std::size_t i = 0; i < xs.size(); ++i) out[i] = xs[i] + xs[i];
+    benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_HandWrittenZipSum)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandWrittenZip)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -22,46 +22,106 @@ struct PairState {
 // then b until it yields, and onPair(x, y) gives a verdict or nothing to go
 // on. When b ends first the verdict is bEnded(); when a ends, b is stepped
 // past its Skips once more: a Yield gives aEnded(true), Done aEnded(false).
-// The walk stops at the first verdict.
+template <class C, class R, class SA, class SB, class OnPair, class BEnded, class AEnded>
+struct PairwiseStep {
+  using St = PairState<typename SA::State, typename SB::State, typename SA::Elem>;
+  using Out = Step<R, St>;
+  SA sa;
+  SB sb;
+  OnPair onPair;
+  BEnded bEnded;
+  AEnded aEnded;
+
+  auto operator()(const St& st) const {
+    if (st.aEnded)
+      return C::bind(sb.step(st.b), [&](auto&& r) {
+        if (r.isSkip()) return C::pure(Out::skip(St{st.a, std::move(r).state(), std::nullopt, true}));
+        return C::pure(Out::yield(aEnded(r.isYield()), st));
+      });
+    if (!st.pending)
+      return C::bind(sa.step(st.a), [&](auto&& r) {
+        switch (r.tag()) {
+          case StepTag::Yield:
+            return C::pure(Out::skip(St{std::move(r).state(), st.b, std::move(r).elem(), false}));
+          case StepTag::Skip:
+            return C::pure(Out::skip(St{std::move(r).state(), st.b, std::nullopt, false}));
+          default:
+            return C::pure(Out::skip(St{st.a, st.b, std::nullopt, true}));
+        }
+      });
+    return C::bind(sb.step(st.b), [&](auto&& r) {
+      switch (r.tag()) {
+        case StepTag::Yield: {
+          std::optional<R> v = onPair(*st.pending, r.elem());
+          if (v) return C::pure(Out::yield(std::move(*v), st));
+          return C::pure(Out::skip(St{st.a, std::move(r).state(), std::nullopt, false}));
+        }
+        case StepTag::Skip:
+          return C::pure(Out::skip(St{st.a, std::move(r).state(), st.pending, false}));
+        default:
+          return C::pure(Out::yield(bEnded(), st));
+      }
+    });
+  }
+
+  // For steps that are plain calls: the same steps of a and b as stepping
+  // from st to the verdict, made on st in place (a's element waiting for its
+  // partner is held here, not in st; a verdict ends the walk).
+  std::optional<R> nextPosition(St& st) const
+    requires plainContext<C>
+  {
+    using Run = Platform::RunOf<C>;
+    while (st.pending && !st.aEnded) {
+      auto m = (*this)(st);
+      auto&& r = Run::value(m);
+      if (r.isYield()) return std::move(r).elem();
+      st = std::move(r).state();
+    }
+    for (;;) {
+      if (st.aEnded) {
+        auto m = sb.step(st.b);
+        auto&& r = Run::value(m);
+        if (!r.isSkip()) return aEnded(r.isYield());
+        st.b = std::move(r).state();
+        continue;
+      }
+      auto ma = sa.step(st.a);
+      auto&& ra = Run::value(ma);
+      if (ra.isDone()) {
+        st.aEnded = true;
+        continue;
+      }
+      if (ra.isSkip()) {
+        st.a = std::move(ra).state();
+        continue;
+      }
+      const typename SA::Elem x = std::move(ra).elem();
+      st.a = std::move(ra).state();
+      for (;;) {
+        auto mb = sb.step(st.b);
+        auto&& rb = Run::value(mb);
+        if (rb.isDone()) return bEnded();
+        if (rb.isSkip()) {
+          st.b = std::move(rb).state();
+          continue;
+        }
+        std::optional<R> v = onPair(x, rb.elem());
+        st.b = std::move(rb).state();
+        if (v) return v;
+        break;
+      }
+    }
+  }
+};
+
+// The first verdict of the pairwise walk over a and b.
 template <class R, ABundle A, ABundle B, class OnPair, class BEnded, class AEnded>
 auto pairwise(const A& a, const B& b, OnPair onPair, BEnded bEnded, AEnded aEnded) ->
     typename A::Context::template M<R> {
   using C = typename A::Context;
-  using St = PairState<typename A::ElemStream::State, typename B::ElemStream::State, typename A::Elem>;
-  using Out = Step<R, St>;
-  auto verdicts = makeStream<C>(
-      [sa = a.sElems, sb = b.sElems, onPair, bEnded, aEnded](const St& st) {
-        if (st.aEnded)
-          return C::bind(sb.step(st.b), [&](auto&& r) {
-            if (r.isSkip()) return C::pure(Out::skip(St{st.a, std::move(r).state(), std::nullopt, true}));
-            return C::pure(Out::yield(aEnded(r.isYield()), st));
-          });
-        if (!st.pending)
-          return C::bind(sa.step(st.a), [&](auto&& r) {
-            switch (r.tag()) {
-              case StepTag::Yield:
-                return C::pure(Out::skip(St{std::move(r).state(), st.b, std::move(r).elem(), false}));
-              case StepTag::Skip:
-                return C::pure(Out::skip(St{std::move(r).state(), st.b, std::nullopt, false}));
-              default:
-                return C::pure(Out::skip(St{st.a, st.b, std::nullopt, true}));
-            }
-          });
-        return C::bind(sb.step(st.b), [&](auto&& r) {
-          switch (r.tag()) {
-            case StepTag::Yield: {
-              std::optional<R> v = onPair(*st.pending, r.elem());
-              if (v) return C::pure(Out::yield(std::move(*v), st));
-              return C::pure(Out::skip(St{st.a, std::move(r).state(), std::nullopt, false}));
-            }
-            case StepTag::Skip:
-              return C::pure(Out::skip(St{st.a, std::move(r).state(), st.pending, false}));
-            default:
-              return C::pure(Out::yield(bEnded(), st));
-          }
-        });
-      },
-      St{a.sElems.start, b.sElems.start, std::nullopt, false});
+  using P = PairwiseStep<C, R, typename A::ElemStream, typename B::ElemStream, OnPair, BEnded, AEnded>;
+  auto verdicts = makeStream<C>(P{a.sElems, b.sElems, std::move(onPair), std::move(bEnded), std::move(aEnded)},
+                                typename P::St{a.sElems.start, b.sElems.start, std::nullopt, false});
   std::optional<R> answer;
   return drive<R>(
       verdicts,
