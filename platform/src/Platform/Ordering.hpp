@@ -1,5 +1,6 @@
 #pragma once
-// The result of a three-way comparison: less, equal or greater.
+// The result of a three-way comparison: less, equal or greater; and the
+// element type's own order and equality as function objects.
 #include <compare>
 #include <concepts>
 #include <cstdint>
@@ -38,5 +39,14 @@ struct Compare {
   }
 };
 inline constexpr Compare compare{};
+
+// The equality of two values of one type, by ==.
+struct Equal {
+  template <class T>
+  constexpr bool operator()(const T& x, const T& y) const {
+    return static_cast<bool>(x == y);
+  }
+};
+inline constexpr Equal equal{};
 
 }  // namespace Platform

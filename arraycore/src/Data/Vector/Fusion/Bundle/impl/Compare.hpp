@@ -15,14 +15,6 @@
 namespace Data::Vector::Fusion::Bundle {
 
 namespace detail {
-// The element type's ==.
-struct Equal {
-  template <class T>
-  bool operator()(const T& x, const T& y) const {
-    return static_cast<bool>(x == y);
-  }
-};
-
 template <class B>
 using ValueIn = Platform::ValueOf<typename std::remove_cvref_t<B>::Elem>;
 
@@ -51,11 +43,11 @@ Platform::Ordering cmpBy(C c, const A& x, const B& y) {
   return Monadic::cmpBy(std::move(c), x, y);
 }
 
-// eqBy with the element type's ==.
+// eqBy with the element type's == (Platform::equal).
 template <PureBundle A, PureBundle B>
   requires detail::Alike<A, B>
 bool eq(const A& x, const B& y) {
-  return Bundle::eqBy(detail::Equal{}, x, y);
+  return Bundle::eqBy(Platform::equal, x, y);
 }
 
 // cmpBy with the element type's compare (Platform::compare: a NaN is GT).
