@@ -40,73 +40,63 @@ void measure(benchmark::State& state, F body) {
   state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
 }
 
+// The family's operation on the array, as one iteration.
+template <class T, class Op>
+void unboxed(benchmark::State& state, Op op) {
+  const U::Vector<T> v = inputs<T>(state.range(0));
+  measure(state, [&] { benchmark::DoNotOptimize(op(v)); });
+}
+// The hand loop into a fresh uninitialised block of n Ts.
+template <class T, class Loop>
+void hand(benchmark::State& state, Loop loop) {
+  const U::Vector<T> v = inputs<T>(state.range(0));
+  const Int n = v.length();
+  measure(state, [&] {
+    std::unique_ptr<T[]> out(new T[static_cast<std::size_t>(n)]);
+    loop(out.get(), v.data(), n);
+    benchmark::DoNotOptimize(out.get());
+  });
+}
+
 template <class T>
 void BM_UnboxedMap(benchmark::State& state) {
-  const U::Vector<T> v = inputs<T>(state.range(0));
-  measure(state, [&] {
-    U::Vector<T> w = U::map([](T x) { return x * 3 + 1; }, v);
-    benchmark::DoNotOptimize(w.data());
-  });
+  unboxed<T>(state, [](const U::Vector<T>& v) { return U::map([](T x) { return x * 3 + 1; }, v).data(); });
 }
 template <class T>
 void BM_HandMap(benchmark::State& state) {
-  const U::Vector<T> v = inputs<T>(state.range(0));
-  const Int n = v.length();
-  const T* in = v.data();
-  measure(state, [&] {
-    std::unique_ptr<T[]> out(new T[static_cast<std::size_t>(n)]);
-    T* o = out.get();
+  hand<T>(state, [](T* o, const T* in, Int n) {
     for (Int i = 0; i < n; ++i) o[i] = in[i] * 3 + 1;
-    benchmark::DoNotOptimize(o);
   });
 }
 
 template <class T>
 void BM_UnboxedImap(benchmark::State& state) {
-  const U::Vector<T> v = inputs<T>(state.range(0));
-  measure(state, [&] {
-    U::Vector<T> w = U::imap([](Int i, T x) { return x * 3 + static_cast<T>(i); }, v);
-    benchmark::DoNotOptimize(w.data());
+  unboxed<T>(state, [](const U::Vector<T>& v) {
+    return U::imap([](Int i, T x) { return x * 3 + static_cast<T>(i); }, v).data();
   });
 }
 template <class T>
 void BM_HandImap(benchmark::State& state) {
-  const U::Vector<T> v = inputs<T>(state.range(0));
-  const Int n = v.length();
-  const T* in = v.data();
-  measure(state, [&] {
-    std::unique_ptr<T[]> out(new T[static_cast<std::size_t>(n)]);
-    T* o = out.get();
+  hand<T>(state, [](T* o, const T* in, Int n) {
     for (Int i = 0; i < n; ++i) o[i] = in[i] * 3 + static_cast<T>(i);
-    benchmark::DoNotOptimize(o);
   });
 }
 
 // indexed writes two columns: the indices and a copy of the elements.
 template <class T>
 void BM_UnboxedIndexed(benchmark::State& state) {
-  const U::Vector<T> v = inputs<T>(state.range(0));
-  measure(state, [&] {
-    U::Vector<std::pair<Int, T>> w = U::indexed(v);
-    benchmark::DoNotOptimize(w.template column<1>().data());
-  });
+  unboxed<T>(state, [](const U::Vector<T>& v) { return U::indexed(v).template column<1>().data(); });
 }
 template <class T>
 void BM_HandIndexed(benchmark::State& state) {
-  const U::Vector<T> v = inputs<T>(state.range(0));
-  const Int n = v.length();
-  const T* in = v.data();
-  measure(state, [&] {
+  hand<T>(state, [](T* o, const T* in, Int n) {
     std::unique_ptr<Int[]> is(new Int[static_cast<std::size_t>(n)]);
-    std::unique_ptr<T[]> xs(new T[static_cast<std::size_t>(n)]);
     Int* ip = is.get();
-    T* xp = xs.get();
     for (Int i = 0; i < n; ++i) {
       ip[i] = i;
-      xp[i] = in[i];
+      o[i] = in[i];
     }
     benchmark::DoNotOptimize(ip);
-    benchmark::DoNotOptimize(xp);
   });
 }
 
@@ -114,11 +104,9 @@ void BM_HandIndexed(benchmark::State& state) {
 // for either map.
 template <class T>
 void BM_UnboxedMapMapFold(benchmark::State& state) {
-  const U::Vector<T> v = inputs<T>(state.range(0));
-  measure(state, [&] {
+  unboxed<T>(state, [](const U::Vector<T>& v) {
     const auto b = B::map([](T y) { return y * 3; }, B::map([](T x) { return x + 1; }, U::stream(v)));
-    T s = B::foldlPrime([](T acc, T y) { return acc + y; }, T(0), b);
-    benchmark::DoNotOptimize(s);
+    return B::foldlPrime([](T acc, T y) { return acc + y; }, T(0), b);
   });
 }
 template <class T>

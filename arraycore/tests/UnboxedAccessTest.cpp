@@ -1,11 +1,11 @@
 // Unboxed arrays: representations, length, indexing and slicing with their
 // fixed chains, the builders and the text form.
-#include <Data/Vector/Unboxed.hpp>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -17,27 +17,13 @@
 #include <Platform/Error.hpp>
 #include <Platform/Show.hpp>
 
-#include "Chains.hpp"
+#include "UnboxedTestSupport.hpp"
 
-namespace U = Data::Vector::Unboxed;
 namespace P = Data::Vector::Primitive;
-using Data::Vector::Generic::Base::VectorImpl;
-using Data::Vector::Generic::Mutable::Base::MVectorImpl;
-using Platform::Int;
-using Platform::Unit;
-
-using chains::Entry;
-using chains::entriesOf;
-using chains::raisedBy;
 
 namespace {
 
-template <class T>
-std::vector<T> elems(const U::Vector<T>& v) {
-  std::vector<T> out;
-  for (const T& x : U::toList(v)) out.push_back(x);
-  return out;
-}
+using unboxedtest::elems;
 
 // 0, 10, 20, ... as the slice (offset, length) of an array of `total`.
 U::Vector<Int> tens(Int offset, Int length, Int total) {

@@ -1,6 +1,5 @@
 // Unboxed arrays: the pair representation, and the maps (map, imap,
 // concatMap, indexed) over it and over the scalars.
-#include <Data/Vector/Unboxed.hpp>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -13,26 +12,11 @@
 #include <Platform/Error.hpp>
 
 #include "AllocCount.hpp"
-#include "Chains.hpp"
-
-namespace U = Data::Vector::Unboxed;
-using Data::Vector::Generic::Base::VectorImpl;
-using Data::Vector::Generic::Mutable::Base::MVectorImpl;
-using Platform::Int;
-using Platform::Unit;
-
-using chains::Entry;
-using chains::entriesOf;
-using chains::raisedBy;
+#include "UnboxedTestSupport.hpp"
 
 namespace {
 
-template <class T>
-std::vector<T> elems(const U::Vector<T>& v) {
-  std::vector<T> out;
-  for (const T& x : U::toList(v)) out.push_back(x);
-  return out;
-}
+using unboxedtest::elems;
 
 using PairMI = MVectorImpl<U::MVector<std::pair<Int, double>>>;
 using PairVI = VectorImpl<U::Vector<std::pair<Int, double>>>;
