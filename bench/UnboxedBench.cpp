@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -20,9 +21,15 @@ using Platform::Int;
 
 namespace {
 
+// One input array per element type and length, shared by both sides, so
+// they read the same memory.
 template <class T>
-U::Vector<T> inputs(Int n) {
-  return U::generate<T>(n, [](Int i) { return static_cast<T>(i % 997) * static_cast<T>(3); });
+const U::Vector<T>& inputs(Int n) {
+  static std::map<Int, U::Vector<T>> made;
+  auto it = made.find(n);
+  if (it == made.end())
+    it = made.emplace(n, U::generate<T>(n, [](Int i) { return static_cast<T>(i % 997) * static_cast<T>(3); })).first;
+  return it->second;
 }
 
 // Runs body once per iteration and reports items and allocations per
@@ -43,13 +50,13 @@ void measure(benchmark::State& state, F body) {
 // The family's operation on the array, as one iteration.
 template <class T, class Op>
 void unboxed(benchmark::State& state, Op op) {
-  const U::Vector<T> v = inputs<T>(state.range(0));
+  const U::Vector<T>& v = inputs<T>(state.range(0));
   measure(state, [&] { benchmark::DoNotOptimize(op(v)); });
 }
 // The hand loop into a fresh uninitialised block of n Ts.
 template <class T, class Loop>
 void hand(benchmark::State& state, Loop loop) {
-  const U::Vector<T> v = inputs<T>(state.range(0));
+  const U::Vector<T>& v = inputs<T>(state.range(0));
   const Int n = v.length();
   measure(state, [&] {
     std::unique_ptr<T[]> out(new T[static_cast<std::size_t>(n)]);
@@ -111,7 +118,7 @@ void BM_UnboxedMapMapFold(benchmark::State& state) {
 }
 template <class T>
 void BM_HandMapMapFold(benchmark::State& state) {
-  const U::Vector<T> v = inputs<T>(state.range(0));
+  const U::Vector<T>& v = inputs<T>(state.range(0));
   const Int n = v.length();
   const T* in = v.data();
   measure(state, [&] {
