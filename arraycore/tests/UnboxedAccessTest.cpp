@@ -121,6 +121,12 @@ TEST(UnboxedRepresentation, GrowCopiesOnlyTheSliceAndLeavesItUnchanged) {
   EXPECT_EQ(MI::basicUnsafeRead(g, 1), 55);
   EXPECT_FALSE(MI::basicOverlaps(g, s));
   EXPECT_EQ(MI::basicUnsafeRead(s, 0), 44);
+  // A negative amount that leaves a length keeps what fits, writing nothing
+  // past the new array.
+  const U::MVector<Int> shrunk = MI::basicUnsafeGrow(MI::basicUnsafeSlice(1, 5, whole), -3);
+  EXPECT_EQ(shrunk.length(), 2);
+  EXPECT_EQ(MI::basicUnsafeRead(shrunk, 0), 11);
+  EXPECT_EQ(MI::basicUnsafeRead(shrunk, 1), 22);
 }
 
 // Overlap is storage identity and offsets: an empty slice inside another

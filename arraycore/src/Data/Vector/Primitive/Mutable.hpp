@@ -147,11 +147,14 @@ struct Data::Vector::Generic::Mutable::Base::MVectorImpl<Data::Vector::Primitive
                                    source.offset() * size, target.length() * size);
   }
   // A fresh array of length + by (the plain, wrapping sum, then the allocation
-  // rule), the old elements copied to its front; v is unchanged.
+  // rule), the old elements copied to its front; v is unchanged. A negative
+  // `by` (only the unchecked grow lets one through) keeps the elements that
+  // fit rather than writing past the new array.
   static MV basicUnsafeGrow(const MV& v, Int by) {
     const Int n = Platform::wrapAdd(v.length(), by);
     MV w = basicUnsafeNew(n);
-    Data::Primitive::copyMutableByteArray(w.byteArray(), 0, v.byteArray(), v.offset() * size, v.length() * size);
+    Data::Primitive::copyMutableByteArray(w.byteArray(), 0, v.byteArray(), v.offset() * size,
+                                          (v.length() < n ? v.length() : n) * size);
     return w;
   }
 };
