@@ -1,0 +1,93 @@
+#pragma once
+// In-place reordering: reverse, partition by a predicate, next permutation.
+// Every element moves through the two reads and two writes of a swap; no
+// second array is made and no index is checked (all lie inside by
+// construction).
+#include <functional>
+
+#include <Data/Vector/Generic/Mutable/impl/Access.hpp>
+
+namespace Data::Vector::Generic::Mutable {
+
+// The elements in reverse order: floor(n/2) swaps from the outside in; the
+// middle element of an odd length is neither read nor written.
+template <MVector MV>
+void reverse(const MV& v) {
+  Int i = 0;
+  Int j = MVectorImpl<MV>::basicLength(v) - 1;
+  for (; i < j; ++i, --j) unsafeSwap(v, i, j);
+}
+
+// Moves the elements that satisfy f to the front; gives how many there are.
+// The order inside each part is not kept. f is called once per element; an
+// element already on its side is never written, and each swap exchanges the
+// first failing element from the front with the last passing one from the back.
+template <class F, MVector MV>
+Int unstablePartition(F f, const MV& v) {
+  using MI = MVectorImpl<MV>;
+  Int i = 0;
+  Int j = MI::basicLength(v);
+  for (;;) {
+    // Front scan: the positions before i pass, those from j on fail.
+    for (;;) {
+      if (i == j) return i;
+      if (!static_cast<bool>(Platform::call(f, MI::basicUnsafeRead(v, i)))) break;
+      ++i;
+    }
+    --j;
+    // Back scan: the positions after j fail.
+    for (;;) {
+      if (i == j) return i;
+      detail::Elem<MV> x = MI::basicUnsafeRead(v, j);
+      if (static_cast<bool>(Platform::call(f, x))) {
+        detail::Elem<MV> y = MI::basicUnsafeRead(v, i);
+        MI::basicUnsafeWrite(v, i, std::move(x));
+        MI::basicUnsafeWrite(v, j, std::move(y));
+        ++i;
+        break;
+      }
+      --j;
+    }
+  }
+}
+
+namespace detail {
+// The element type's less-than, on values (a deferred element is evaluated).
+template <class X>
+bool lessThan(const X& a, const X& b) {
+  return static_cast<bool>(Platform::call(std::less<>{}, a, b));
+}
+}  // namespace detail
+
+// Steps v to the lexicographically next arrangement of its elements (by their
+// `<`) and gives true; gives false, v unchanged, when v is already the last
+// one (non-increasing) or has fewer than two elements. One forward pass reads
+// every element once and compares 2(n - 1) times, always the earlier element
+// on the left, all before the first write; then one swap and the reversal of
+// the tail after the last ascent. Equal elements make no ascent, so repeated
+// elements step through their distinct arrangements only.
+template <MVector MV>
+bool nextPermutation(const MV& v) {
+  using MI = MVectorImpl<MV>;
+  const Int n = MI::basicLength(v);
+  if (n < 2) return false;
+  detail::Elem<MV> prev = MI::basicUnsafeRead(v, 0);
+  detail::Elem<MV> kval = prev;
+  Int k = -1;
+  Int l = 0;
+  for (Int i = 1; i < n; ++i) {
+    detail::Elem<MV> cur = MI::basicUnsafeRead(v, i);
+    if (detail::lessThan(prev, cur)) {
+      k = i - 1;
+      kval = prev;
+    }
+    if (detail::lessThan(kval, cur)) l = i;
+    prev = std::move(cur);
+  }
+  if (k < 0) return false;
+  unsafeSwap(v, k, l);
+  reverse(MI::basicUnsafeSlice(k + 1, n - k - 1, v));
+  return true;
+}
+
+}  // namespace Data::Vector::Generic::Mutable
