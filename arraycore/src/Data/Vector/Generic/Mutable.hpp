@@ -26,3 +26,7 @@
 #include <Data/Vector/Generic/Mutable/impl/Access.hpp>
 #include <Data/Vector/Generic/Mutable/impl/Reorder.hpp>
 #include <Data/Vector/Generic/Mutable/impl/Partition.hpp>
+#include <Data/Vector/Generic/Mutable/impl/Alloc.hpp>
+#include <Data/Vector/Generic/Mutable/impl/Stream.hpp>
+#include <Data/Vector/Generic/Mutable/impl/Fold.hpp>
+#include <Data/Vector/Generic/Mutable/impl/Accum.hpp>

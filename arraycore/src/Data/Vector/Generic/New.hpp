@@ -15,6 +15,9 @@
 //
 // The state-threading contexts are direct C++ calls, so a recipe runs the same
 // way in every context; the array it yields belongs to whoever ran it.
+//
+// The slicing combinators cut the produced array when the recipe is run, so a
+// failing slice check raises from the run (after the inner recipe's effects).
 #include <concepts>
 #include <functional>
 #include <type_traits>
@@ -23,11 +26,24 @@
 #include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Data/Vector/Generic/Base.hpp>
 #include <Data/Vector/Generic/Mutable.hpp>
+#include <Data/Vector/Internal/Package.hpp>
+#include <Data/Vector/Internal/Raise.hpp>
 
 namespace Data::Vector::Generic::New {
 
+inline constexpr std::string_view moduleName = "Data.Vector.Generic.New";
+inline constexpr std::string_view sourceFile = "src/Data/Vector/Generic/New";
+
+// The entries this module pushes on a failure.
+namespace site {
+inline constexpr Data::Vector::Internal::Module here{Data::Vector::Internal::packageId, moduleName, sourceFile};
+// `slice`, the bottom of the fixed chain of the slice combinator.
+inline constexpr Platform::SrcLoc sliceInSlice = here.at(126, 22, 126, 35);
+}  // namespace site
+
 using Data::Vector::Generic::Base::MutableOf;
 using Data::Vector::Generic::Base::Vector;
+using Platform::Int;
 
 // What a recipe for V can hold: a copyable callable, callable as const with no
 // arguments, returning V's twin mutable array.
@@ -110,6 +126,20 @@ auto modify(F f, const New<V, Act>& r) {
   return New<V, decltype(act)>(std::move(act));
 }
 
+// Performs r, then f on its array and b (f's result is ignored); gives r's
+// array. The bundle is copied into the recipe.
+template <class F, class V, class Act, Data::Vector::Fusion::Bundle::Monadic::ABundle B>
+auto modifyWithBundle(F f, const New<V, Act>& r, const B& b) {
+  static_assert(std::invocable<const F&, const MutableOf<V>&, const B&>,
+                "modifyWithBundle's function takes the recipe's mutable array and the bundle");
+  auto act = [f = std::move(f), inner = r.action(), b]() -> MutableOf<V> {
+    MutableOf<V> a = inner();
+    std::invoke(f, std::as_const(a), b);
+    return a;
+  };
+  return New<V, decltype(act)>(std::move(act));
+}
+
 // ===========================================================================
 // Materialisation of a bundle
 
@@ -128,6 +158,99 @@ auto unstream(const B& b) {
   static_assert(Vector<Out>, "unstream's target is an immutable array type");
   auto act = [b]() -> MutableOf<Out> { return Data::Vector::Generic::Mutable::vunstream<Out>(b); };
   return New<Out, decltype(act)>(std::move(act));
+}
+
+// A recipe that materialises a pure bundle's elements from the back in a
+// fresh array (V defaults to the bundle's array type): the last element
+// yielded comes first. Each run: Exact/Max n allocates n once and gives the
+// filled back part; Unknown grows at the front by prepend growth.
+template <class V = void, Data::Vector::Fusion::Bundle::Monadic::ABundle B>
+auto unstreamR(const B& b) {
+  using Out = detail::Target<V, B>;
+  static_assert(Vector<Out>, "unstreamR's target is an immutable array type");
+  auto act = [b]() -> MutableOf<Out> { return Data::Vector::Generic::Mutable::munstreamR<MutableOf<Out>>(b); };
+  return New<Out, decltype(act)>(std::move(act));
+}
+
+// ===========================================================================
+// In-place work on the produced array
+
+// Performs r, then runs the stream transformer t over its array in place
+// (Mutable::transform): the slice of t's output at the front. The size
+// transformer g is accepted for the interface and not used.
+template <class T, class G, class V, class Act>
+auto transform(T t, G /*g*/, const New<V, Act>& r) {
+  return apply([t = std::move(t)](MutableOf<V> a) { return Data::Vector::Generic::Mutable::transform(t, a); }, r);
+}
+
+// The same from the back (Mutable::transformR): the slice of t's output at
+// the back, in the array's order.
+template <class T, class G, class V, class Act>
+auto transformR(T t, G /*g*/, const New<V, Act>& r) {
+  return apply([t = std::move(t)](MutableOf<V> a) { return Data::Vector::Generic::Mutable::transformR(t, a); }, r);
+}
+
+namespace detail {
+template <class V>
+using MI = Data::Vector::Generic::Mutable::Base::MVectorImpl<MutableOf<V>>;
+// The fixed chain under the slice combinator's check.
+struct SliceCombinator {
+  Platform::CallStack get() const { return Platform::CallStack().push("slice", site::sliceInSlice); }
+};
+}  // namespace detail
+
+// The m elements from i of the produced array; fails unless 0 <= i, 0 <= m
+// and i + m <= length, with a fixed chain.
+template <class V, class Act>
+auto slice(Int i, Int m, const New<V, Act>& r) {
+  return apply(
+      [i, m](MutableOf<V> a) {
+        return Data::Vector::Internal::sliceFrom<detail::MI<V>>(
+            detail::SliceCombinator{}, Data::Vector::Generic::Mutable::site::checkSliceInSlice, i, m, a);
+      },
+      r);
+}
+
+// All but the last element; fails on an empty array, with a fixed chain.
+template <class V, class Act>
+auto init(const New<V, Act>& r) {
+  return apply([](MutableOf<V> a) { return Data::Vector::Generic::Mutable::init(a); }, r);
+}
+
+// All but the first element; fails on an empty array, with a fixed chain.
+template <class V, class Act>
+auto tail(const New<V, Act>& r) {
+  return apply([](MutableOf<V> a) { return Data::Vector::Generic::Mutable::tail(a); }, r);
+}
+
+// The first k elements, k clamped to 0..length.
+template <class V, class Act>
+auto take(Int k, const New<V, Act>& r) {
+  return apply([k](MutableOf<V> a) { return Data::Vector::Generic::Mutable::take(k, a); }, r);
+}
+
+// All but the first k elements, k clamped to 0..length.
+template <class V, class Act>
+auto drop(Int k, const New<V, Act>& r) {
+  return apply([k](MutableOf<V> a) { return Data::Vector::Generic::Mutable::drop(k, a); }, r);
+}
+
+// The m elements from i, unchecked.
+template <class V, class Act>
+auto unsafeSlice(Int i, Int m, const New<V, Act>& r) {
+  return apply([i, m](MutableOf<V> a) { return detail::MI<V>::basicUnsafeSlice(i, m, a); }, r);
+}
+
+// All but the last element, unchecked.
+template <class V, class Act>
+auto unsafeInit(const New<V, Act>& r) {
+  return apply([](MutableOf<V> a) { return Data::Vector::Generic::Mutable::unsafeInit(a); }, r);
+}
+
+// All but the first element, unchecked.
+template <class V, class Act>
+auto unsafeTail(const New<V, Act>& r) {
+  return apply([](MutableOf<V> a) { return Data::Vector::Generic::Mutable::unsafeTail(a); }, r);
 }
 
 }  // namespace Data::Vector::Generic::New

@@ -4,8 +4,10 @@
 #include <arraycore_export.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <source_location>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -100,6 +102,16 @@ struct Under {
 }
 [[noreturn]] inline void failNegativeChunk(std::string_view op, const Platform::SrcLoc& at, Int k) {
   Data::Vector::Internal::failNegativeChunk(moduleName, op, at, k);
+}
+
+// A stream given to a fill that yields more than the array's n positions.
+[[noreturn, gnu::cold]] inline void failStreamTooLong(std::string_view op, Int n) {
+  std::string text(moduleName);
+  text += '.';
+  text += op;
+  text += ": the stream yields more elements than the array's length of ";
+  text += std::to_string(n);
+  Data::Vector::Internal::Check::internalError(CallStack().push("internalError", site::internalErrorInFill), text);
 }
 
 template <class MV>

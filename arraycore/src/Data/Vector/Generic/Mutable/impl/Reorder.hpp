@@ -9,13 +9,19 @@
 
 namespace Data::Vector::Generic::Mutable {
 
+namespace detail {
+// Positions i..j of v reversed by swaps from the outside in.
+template <class MV>
+void reverseBetween(const MV& v, Int i, Int j) {
+  for (; i < j; ++i, --j) unsafeSwap(v, i, j);
+}
+}  // namespace detail
+
 // The elements in reverse order: floor(n/2) swaps from the outside in; the
 // middle element of an odd length is neither read nor written.
 template <MVector MV>
 void reverse(const MV& v) {
-  Int i = 0;
-  Int j = MVectorImpl<MV>::basicLength(v) - 1;
-  for (; i < j; ++i, --j) unsafeSwap(v, i, j);
+  detail::reverseBetween(v, 0, MVectorImpl<MV>::basicLength(v) - 1);
 }
 
 // Moves the elements that satisfy f to the front; gives how many there are.
@@ -64,7 +70,7 @@ bool lessThan(const X& a, const X& b) {
 // one (non-increasing) or has fewer than two elements. One forward pass reads
 // every element once and compares 2(n - 1) times, always the earlier element
 // on the left, all before the first write; then one swap and the reversal of
-// the tail after the last ascent. Equal elements make no ascent, so repeated
+// positions k+1..n-1 after the last ascent k. Equal elements make no ascent, so repeated
 // elements step through their distinct arrangements only.
 template <MVector MV>
 bool nextPermutation(const MV& v) {
@@ -86,7 +92,9 @@ bool nextPermutation(const MV& v) {
   }
   if (k < 0) return false;
   unsafeSwap(v, k, l);
-  reverse(MI::basicUnsafeSlice(k + 1, n - k - 1, v));
+  // The tail is reversed where it lies: the same swaps as reversing its
+  // slice, without making a slice (no storage handle is copied per step).
+  detail::reverseBetween(v, k + 1, n - 1);
   return true;
 }
 
