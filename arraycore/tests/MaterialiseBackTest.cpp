@@ -27,16 +27,13 @@ using chains::Entry;
 using chains::entriesOf;
 using chains::raisedBy;
 
+using recording::argsOf;
+
 namespace {
 
 using Args = std::vector<std::vector<Int>>;
 using Script = std::vector<std::optional<int>>;
 
-Args argsOf(const std::string& op) {
-  Args out;
-  for (const auto& c : recording::callsOf(op)) out.push_back(c.args);
-  return out;
-}
 
 template <class C>
 auto bundleOf(Script script, SZ::Size hint) {

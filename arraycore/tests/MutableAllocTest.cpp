@@ -27,15 +27,12 @@ using chains::pushedChain;
 using chains::pushedEntries;
 using chains::raisedBy;
 
+using recording::argsOf;
+
 namespace {
 
 using Args = std::vector<std::vector<Int>>;
 
-Args argsOf(const std::string& op) {
-  Args out;
-  for (const auto& c : recording::callsOf(op)) out.push_back(c.args);
-  return out;
-}
 
 Entry checkSite(const char* fn, int sl, int sc, int el, int ec) {
   return chains::arraycoreSite(fn, "Data.Vector.Internal.Check", sl, sc, el, ec);

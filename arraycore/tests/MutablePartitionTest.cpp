@@ -21,17 +21,14 @@ using Vec = recording::Vec<int>;
 using MVec = recording::MVec<int>;
 using DMVec = recording::MVec<double>;
 
+using recording::argsOf;
+
 namespace {
 
 using Args = std::vector<std::vector<Int>>;
 using Script = std::vector<std::optional<int>>;
 using Parts = std::pair<std::vector<int>, std::vector<int>>;
 
-Args argsOf(const std::string& op) {
-  Args out;
-  for (const auto& c : recording::callsOf(op)) out.push_back(c.args);
-  return out;
-}
 
 auto bundleOf(Script script, SZ::Size hint) {
   return B::fromStream<Vec>(streams::scripted<Platform::Id>(std::move(script)), hint);

@@ -13,15 +13,12 @@ namespace M = Data::Vector::Generic::Mutable;
 using Platform::Int;
 using MVec = recording::MVec<int>;
 
+using recording::argsOf;
+
 namespace {
 
 using Args = std::vector<std::vector<Int>>;
 
-Args argsOf(const std::string& op) {
-  Args out;
-  for (const auto& c : recording::callsOf(op)) out.push_back(c.args);
-  return out;
-}
 
 // An element whose less-than logs its operands as "lt".
 struct Ranked {
@@ -158,13 +155,26 @@ TEST(MutableReorder, NextPermutationComparesInOnePassThenSwapsAndReversesTheTail
                                                  {"basicUnsafeWrite", {2}}}));
 }
 
+// Both scans (the forward pass of a general element, the scan from the back
+// of an arithmetic one) step exactly as the standard one does, with the same
+// writes, and neither wraps around.
 RC_GTEST_PROP(MutableReorder, NextPermutationAgreesWithTheStandardOne, ()) {
   const auto xs = *rc::gen::container<std::vector<int>>(*rc::gen::inRange<std::size_t>(0, 7), rc::gen::inRange(0, 4));
-  const MVec v = recording::mfromStd<int>(xs);
   std::vector<int> model = xs;
   const bool stepped = std::next_permutation(model.begin(), model.end());
-  RC_ASSERT(M::nextPermutation(v) == stepped);
-  RC_ASSERT(recording::toStd(v) == (stepped ? model : xs));
+  const std::vector<int>& expected = stepped ? model : xs;
+
+  const MVec plain = recording::mfromStd<int>(xs);
+  recording::clearLog();
+  RC_ASSERT(M::nextPermutation(plain) == stepped);
+  const Args plainWrites = argsOf("basicUnsafeWrite");
+  RC_ASSERT(recording::toStd(plain) == expected);
+
+  const RVec general = ranked(xs);
+  recording::clearLog();
+  RC_ASSERT(M::nextPermutation(general) == stepped);
+  RC_ASSERT(argsOf("basicUnsafeWrite") == plainWrites);
+  RC_ASSERT(valuesOf(general) == expected);
 }
 
 RC_GTEST_PROP(MutableReorder, UnstablePartitionSplitsAndKeepsTheElements, (const std::vector<int>& xs)) {

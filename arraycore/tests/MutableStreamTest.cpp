@@ -24,16 +24,13 @@ using chains::Entry;
 using chains::entriesOf;
 using chains::raisedBy;
 
+using recording::argsOf;
+
 namespace {
 
 using Args = std::vector<std::vector<Int>>;
 using Script = std::vector<std::optional<int>>;
 
-Args argsOf(const std::string& op) {
-  Args out;
-  for (const auto& c : recording::callsOf(op)) out.push_back(c.args);
-  return out;
-}
 
 // Steps st once per call, noting "step" in the log, and gives what it yielded.
 template <class St>

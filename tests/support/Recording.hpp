@@ -32,6 +32,13 @@ inline std::vector<Call> callsOf(const std::string& op) {
     if (c.op == op) out.push_back(c);
   return out;
 }
+// The arguments of every logged call of op, in order.
+inline std::vector<std::vector<Int>> argsOf(const std::string& op) {
+  std::vector<std::vector<Int>> out;
+  for (const Call& c : log())
+    if (c.op == op) out.push_back(c.args);
+  return out;
+}
 
 template <class T, bool Logging = true>
 struct MVec {

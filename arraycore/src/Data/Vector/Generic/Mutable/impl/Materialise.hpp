@@ -152,8 +152,9 @@ std::pair<MV, Int> unsafePrepend1(MV v, Int i, X&& x) {
     return {std::move(v), i - 1};
   }
   const Int c = MI::basicLength(v);
-  const Int d = std::max(c, Int{1});
-  MV w = MI::basicUnsafeNew(detail::addLengths(d, c));
+  // The growth rule's step for one more element: max(c, 1), its sum checked.
+  const Int d = Data::Vector::Internal::growthBy(c, detail::addLengths(c, 1));
+  MV w = MI::basicUnsafeNew(c + d);
   MI::basicUnsafeCopy(MI::basicUnsafeSlice(d, c, w), v);
   MI::basicInitialize(MI::basicUnsafeSlice(0, d, w));
   detail::put(w, d - 1, std::forward<X>(x));

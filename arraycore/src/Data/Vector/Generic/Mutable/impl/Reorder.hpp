@@ -4,6 +4,7 @@
 // second array is made and no index is checked (all lie inside by
 // construction).
 #include <functional>
+#include <type_traits>
 
 #include <Data/Vector/Generic/Mutable/impl/Access.hpp>
 
@@ -70,27 +71,49 @@ bool lessThan(const X& a, const X& b) {
 // one (non-increasing) or has fewer than two elements. One forward pass reads
 // every element once and compares 2(n - 1) times, always the earlier element
 // on the left, all before the first write; then one swap and the reversal of
-// positions k+1..n-1 after the last ascent k. Equal elements make no ascent, so repeated
-// elements step through their distinct arrangements only.
+// positions k+1..n-1 after the last ascent k. Equal elements make no ascent,
+// so repeated elements step through their distinct arrangements only.
+//
+// Arithmetic elements, whose reads and comparisons have no effect to observe,
+// are scanned from the back instead (the last ascent and the last element
+// after it above v[k] are the same positions), which reads only the tail that
+// changes: amortised constant work per step. The writes are the same.
 template <MVector MV>
 bool nextPermutation(const MV& v) {
   using MI = MVectorImpl<MV>;
+  using E = detail::Elem<MV>;
   const Int n = MI::basicLength(v);
   if (n < 2) return false;
-  detail::Elem<MV> prev = MI::basicUnsafeRead(v, 0);
-  detail::Elem<MV> kval = prev;
   Int k = -1;
   Int l = 0;
-  for (Int i = 1; i < n; ++i) {
-    detail::Elem<MV> cur = MI::basicUnsafeRead(v, i);
-    if (detail::lessThan(prev, cur)) {
-      k = i - 1;
-      kval = prev;
+  if constexpr (std::is_arithmetic_v<E>) {
+    Int i = n - 1;
+    E right = MI::basicUnsafeRead(v, i);
+    for (;;) {
+      if (i == 0) return false;
+      const E left = MI::basicUnsafeRead(v, i - 1);
+      if (left < right) break;
+      right = left;
+      --i;
     }
-    if (detail::lessThan(kval, cur)) l = i;
-    prev = std::move(cur);
+    k = i - 1;
+    const E kval = MI::basicUnsafeRead(v, k);
+    l = n - 1;
+    while (!(kval < MI::basicUnsafeRead(v, l))) --l;
+  } else {
+    E prev = MI::basicUnsafeRead(v, 0);
+    E kval = prev;
+    for (Int i = 1; i < n; ++i) {
+      E cur = MI::basicUnsafeRead(v, i);
+      if (detail::lessThan(prev, cur)) {
+        k = i - 1;
+        kval = prev;
+      }
+      if (detail::lessThan(kval, cur)) l = i;
+      prev = std::move(cur);
+    }
+    if (k < 0) return false;
   }
-  if (k < 0) return false;
   unsafeSwap(v, k, l);
   // The tail is reversed where it lies: the same swaps as reversing its
   // slice, without making a slice (no storage handle is copied per step).
