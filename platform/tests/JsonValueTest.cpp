@@ -1,12 +1,14 @@
 #include <Data/Json/Value.hpp>
 
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <Data/Json/Layout.hpp>
 #include <Data/Json/Text.hpp>
 #include <Data/Json/ToJSON.hpp>
 #include <Data/Text.hpp>
@@ -78,6 +80,84 @@ TEST(CompactEncoder, WritesStringsWithTheirEscapes) {
   for (const auto& c : cases) EXPECT_EQ(encode(c.in), c.out);
 }
 
+// The escaped text of s, one byte at a time: the model the encoder's block
+// copies must agree with.
+std::string escapedByBytes(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          static const char hex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+TEST(CompactEncoder, EscapesAtEveryPositionOfShortAndLongStrings) {
+  // Strings held in their handle (up to 15 bytes) and on the heap, with
+  // storage just as long as the text, each with one byte needing an escape
+  // at every position, or none.
+  for (std::size_t n = 0; n <= 40; ++n) {
+    for (std::size_t k = 0; k <= n; ++k) {
+      for (char special : {'"', '\\', '\x01', '\x1f', '\n'}) {
+        std::string s(n, 'x');
+        for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
+        if (k < n) s[k] = special;
+        std::string exact = s;
+        exact.shrink_to_fit();
+        for (const std::string& in : {s, exact}) {
+          std::string out;
+          Data::Json::Layout::appendString(Text(in), out);
+          ASSERT_EQ(out, escapedByBytes(in)) << "length " << n << ", escape at " << k;
+        }
+      }
+    }
+  }
+}
+
+RC_GTEST_PROP(CompactEncoder, StringsAreEscapedByteForByte, (const std::vector<char>& bytes)) {
+  std::string s;
+  for (char c : bytes) s += static_cast<char>(c & 0x7f);  // ASCII, so always valid UTF-8
+  std::string out = "prefix:";
+  Data::Json::Layout::appendString(Text(s), out);
+  RC_ASSERT(out == "prefix:" + escapedByBytes(s));
+}
+
+TEST(CompactEncoder, NumbersWithCoefficientsAtTheIntBoundsMatchTheGeneralWriter) {
+  using Data::Scientific::Scientific;
+  const std::vector<mpz_class> coefficients = {
+      mpz_class(0), mpz_class(1), mpz_class(-1), mpz_class(123456789), mpz_class("9223372036854775807"),
+      mpz_class("-9223372036854775807"), mpz_class("-9223372036854775808"), mpz_class("9223372036854775808"),
+      mpz_class("-9223372036854775809"), mpz_class("18446744073709551616"), mpz_class("1000000000000000000000"),
+  };
+  for (const mpz_class& c : coefficients) {
+    for (Int e : {-40, -25, -20, -19, -8, -7, -3, -1, 0, 1, 3, 64, 65}) {
+      const Scientific x(c, e);
+      std::string general;
+      Data::Json::Layout::appendNumber(x, general);
+      EXPECT_EQ(encode(Value(x)), general) << c.get_str() << "e" << e;
+      // The same inside arrays and objects (the value keeps its coefficient).
+      EXPECT_EQ(encode(Data::Json::arrayOf({Value(x)})), "[" + general + "]");
+    }
+  }
+  EXPECT_EQ(encode(Value(Scientific(mpz_class("-9223372036854775808"), 0))), "-9223372036854775808");
+  EXPECT_EQ(encode(Value(Scientific(mpz_class("-9223372036854775808"), -3))), "-9.223372036854775808e15");
+  EXPECT_EQ(encode(Value(Scientific(mpz_class(-5), -1))), "-0.5");
+  EXPECT_EQ(encode(Value(Scientific(mpz_class(-5), -3))), "-5.0e-3");
+}
+
 TEST(CompactEncoder, WritesEveryKindWithoutSpaces) {
   const Value v(Object{{"b", toJSON(std::vector<int>{1, 2})},
                        {"a", Value(Object{})},
@@ -147,6 +227,16 @@ TEST(Object, KeepsMembersInKeyOrderWithTheLastOfEqualKeys) {
   copy.insert("a", toJSON(5));
   EXPECT_EQ(encode(copy), R"({"a":5,"aa":4,"b":3})");
   EXPECT_EQ(encode(o), R"({"a":2,"b":3})");  // the copy did not write through
+  // A moved-from object is empty; the object it moved to has the members.
+  Object moved = std::move(copy);
+  EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): moved-from objects are empty
+  EXPECT_EQ(copy.begin(), copy.end());
+  EXPECT_EQ(encode(copy), "{}");
+  EXPECT_EQ(encode(moved), R"({"a":5,"aa":4,"b":3})");
+  copy = moved;
+  moved = Object{};
+  EXPECT_EQ(encode(copy), R"({"a":5,"aa":4,"b":3})");
+  EXPECT_EQ(encode(moved), "{}");
   // Keys order by code point: "Z" < "a" < "é".
   EXPECT_EQ(encode(Object{{"\xc3\xa9", Value()}, {"a", Value()}, {"Z", Value()}}),
             "{\"Z\":null,\"a\":null,\"\xc3\xa9\":null}");

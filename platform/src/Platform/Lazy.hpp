@@ -414,6 +414,9 @@ class Lazy {
     return kind_ == Kind::Inline || (kind_ == Kind::Celled && cell_->state == detail::CellBase::State::Value);
   }
   bool empty() const noexcept { return kind_ == Kind::Empty || kind_ == Kind::Marked; }
+  // The cell's address, or null when there is no cell; reads nothing in the
+  // cell (a hint for walks that prefetch what they reach next).
+  const void* cellAddress() const noexcept { return kind_ == Kind::Celled ? static_cast<const void*>(cell_) : nullptr; }
 
   // Two handles to one cell (identity, not equality of values).
   friend bool sameCell(const Lazy& a, const Lazy& b) noexcept {

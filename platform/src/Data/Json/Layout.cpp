@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Data::Json::Layout {
 
 namespace {
@@ -84,17 +88,6 @@ class Out {
   char* e_ = nullptr;
 };
 
-constexpr std::uint64_t ones = 0x0101010101010101ull;
-constexpr std::uint64_t highs = 0x8080808080808080ull;
-
-// Whether any of the 8 bytes needs an escape: below 0x20, '"' or '\\'.
-inline bool anySpecial(std::uint64_t w) noexcept {
-  const std::uint64_t below = (w - ones * 0x20) & ~w;
-  const std::uint64_t q = w ^ (ones * '"');
-  const std::uint64_t b = w ^ (ones * '\\');
-  return ((below | ((q - ones) & ~q) | ((b - ones) & ~b)) & highs) != 0;
-}
-
 inline char* writeEscaped(char* p, unsigned char c) noexcept {
   static constexpr char hex[] = "0123456789abcdef";
   *p++ = '\\';
@@ -122,29 +115,47 @@ constexpr auto escaped = [] {
   return t;
 }();
 
+// Plain runs are copied 16 bytes at a time: a block is loaded, stored whole,
+// and the output advances to its first byte that takes an escape (or its
+// end). Blocks are read only within the string's own storage (its capacity
+// and the terminating null), so the last block may read past the text but
+// never past the storage.
 void writeString(const ::Data::Text::Text& t, Out& out) {
-  const auto* s = reinterpret_cast<const unsigned char*>(t.utf8().data());
-  const std::size_t n = t.utf8().size();
-  char* p = out.room(n * 6 + 2);
+  const std::string& b = t.utf8();
+  const char* s = b.data();
+  const std::size_t n = b.size();
+  char* p = out.room(n * 6 + 2 + 16);
   *p++ = '"';
   std::size_t i = 0;
-  while (i < n) {
-    if (i + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, s + i, 8);
-      if (!anySpecial(w)) {
-        std::memcpy(p, &w, 8);
-        p += 8;
-        i += 8;
-        continue;
-      }
+#if defined(__SSE2__)
+  const std::size_t readable = b.capacity() + 1;
+  const __m128i below = _mm_set1_epi8(0x1f);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (i < n && i + 16 <= readable) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, below), x),
+                                         _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
+    const std::size_t left = n - i;
+    if (left < 16) mask |= 1u << left;  // the end of the text
+    if (mask == 0) {
+      p += 16;
+      i += 16;
+      continue;
     }
-    const std::size_t stop = std::min(n, i + 8);
-    for (; i < stop; ++i) {
-      const unsigned char c = s[i];
-      if (escaped[c]) [[unlikely]] p = writeEscaped(p, c);
-      else *p++ = static_cast<char>(c);
-    }
+    const auto k = static_cast<std::size_t>(__builtin_ctz(mask));
+    p += k;
+    i += k;
+    if (i == n) break;
+    p = writeEscaped(p, static_cast<unsigned char>(s[i++]));
+  }
+#endif
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (escaped[c]) p = writeEscaped(p, c);
+    else *p++ = static_cast<char>(c);
   }
   *p++ = '"';
   out.advance(p);
@@ -194,15 +205,10 @@ char* writeGenericSmall(char* p, bool negative, std::uint64_t mag, Int e) {
   return p + k;
 }
 
-// The compact form; true when it was written here (coefficients of one
-// limb below 2^63), false when it needs the general writer.
-bool writeNumberFast(const Scientific& x, Out& out) {
-  const mpz_srcptr c = x.coefficient().get_mpz_t();
-  const Platform::Int e = x.base10Exponent();
-  const int limbs = c->_mp_size;
-  if (limbs > 1 || limbs < -1 || e > 64) return false;
-  const std::uint64_t mag = limbs == 0 ? 0 : static_cast<std::uint64_t>(c->_mp_d[0]);
-  if (mag > static_cast<std::uint64_t>(Platform::maxInt)) return false;
+// The compact form of a coefficient of magnitude mag, of one limb, times
+// 10^e; false when e is too large to write here.
+bool writeSmallNumber(bool negative, std::uint64_t mag, Int e, Out& out) {
+  if (e > 64) return false;
   if (mag == 0) {
     if (e >= 0) out.put('0');
     else out.put("0.0", 3);
@@ -210,14 +216,27 @@ bool writeNumberFast(const Scientific& x, Out& out) {
   }
   if (e >= 0) {
     char* p = out.room(24 + static_cast<std::size_t>(e));
-    if (limbs < 0) *p++ = '-';
+    if (negative) *p++ = '-';
     p = std::to_chars(p, p + 24, mag).ptr;
     std::memset(p, '0', static_cast<std::size_t>(e));
     out.advance(p + e);
     return true;
   }
-  out.advance(writeGenericSmall(out.room(48), limbs < 0, mag, e));
+  out.advance(writeGenericSmall(out.room(48), negative, mag, e));
   return true;
+}
+
+inline std::uint64_t magnitude(Int c) noexcept {
+  return c < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+}
+
+// The compact form; true when it was written here (coefficients that fit an
+// Int), false when it needs the general writer.
+bool writeNumberFast(const Scientific& x, Out& out) {
+  const mpz_srcptr c = x.coefficient().get_mpz_t();
+  if (!mpz_fits_slong_p(c)) return false;
+  const Int v = mpz_get_si(c);
+  return writeSmallNumber(v < 0, magnitude(v), x.base10Exponent(), out);
 }
 
 void writeNumber(const Scientific& x, Out& out) {
@@ -246,14 +265,80 @@ struct Piece {
 
 // One open array or object.
 struct Frame {
-  bool object = false;
-  Int next = 0;  // the index of the next item
+  const Platform::Lazy<Value>* slots = nullptr;  // an array's elements
+  const Member* members = nullptr;               // an object's, in key order
+  std::vector<const Member*> order;              // an object's in output order, when sorted
+  Int next = 0;                                  // the index of the next item
   Int count = 0;
-  const Array* array = nullptr;
-  const Member* members = nullptr;     // in key order
-  std::vector<const Member*> order;    // in output order, when sorted
+  bool object = false;
   bool sorted = false;
 };
+
+// Prefetching. A large value is laid out at the pace of fetching it from
+// memory: every array element is a cell of its own, and strings and the items
+// of arrays and objects sit behind further pointers. So the walk fetches
+// ahead of the item it writes: when an array or object opens, the cells or
+// members of its first items; as it goes on, the cell of the element a fixed
+// distance ahead and, half that distance ahead (its cell has arrived by
+// then), what that item points at: a string's bytes, the items of a nested
+// array or object. Only evaluated cells are looked into: nothing is forced
+// before its turn.
+constexpr Int cellsAhead = 16;
+constexpr Int payloadAhead = 8;
+constexpr Int firstAhead = 4;
+
+inline void prefetch(const void* p) noexcept { __builtin_prefetch(p); }
+
+// The bytes [p, p + n), up to four lines of them.
+inline void prefetchBytes(const void* p, std::size_t n) noexcept {
+  const auto* b = static_cast<const char*>(p);
+  n = std::min<std::size_t>(n, 256);
+  for (std::size_t i = 0; i < n; i += 64) prefetch(b + i);
+  prefetch(b + n - 1);
+}
+
+// The cell of an array element (its header and value may straddle two lines).
+inline void prefetchCell(const Platform::Lazy<Value>& h) noexcept {
+  if (const void* c = h.cellAddress()) prefetchBytes(c, sizeof(Platform::detail::CellBase) + sizeof(Value));
+}
+
+// The bytes of a string that does not live inside its handle.
+inline void prefetchText(const ::Data::Text::Text& t) noexcept {
+  const std::string& b = t.utf8();
+  if (b.size() > 15) prefetchBytes(b.data(), b.size());
+}
+
+// What a value points at: a string's bytes, a large coefficient's limbs, the
+// first members of an object, the first slots of an array.
+inline void prefetchPayload(const Value& v) noexcept {
+  switch (v.kind()) {
+    case Value::Kind::String:
+      prefetchText(*v.asString());
+      return;
+    case Value::Kind::Number:
+      if (!v.smallCoefficient()) prefetch(v.asNumber()->coefficient().get_mpz_t()->_mp_d);
+      return;
+    case Value::Kind::Object: {
+      const Object& o = *v.asObject();
+      if (!o.empty()) prefetchBytes(o.begin(), static_cast<std::size_t>(o.size()) * sizeof(Member));
+      return;
+    }
+    case Value::Kind::Array: {
+      const Array& a = *v.asArray();
+      if (a.length > 0)
+        prefetchBytes(&a.array.index(a.offset), static_cast<std::size_t>(a.length) * sizeof(Platform::Lazy<Value>));
+      return;
+    }
+    case Value::Kind::Bool:
+    case Value::Kind::Null:
+      return;
+  }
+}
+
+inline void prefetchMember(const Member& m) noexcept {
+  prefetchText(m.first);
+  prefetchPayload(m.second);
+}
 
 }  // namespace
 
@@ -283,22 +368,38 @@ struct Machine::State {
     }
   }
 
-  void number(const Scientific& x, Out& out) {
+  void number(const Value& v, Out& out) {
+    const Scientific& x = *v.asNumber();
+    const Int e = x.base10Exponent();
+    // A coefficient kept in the value itself: no step to its limbs.
+    if (const Int* c = v.smallCoefficient(); c && (!style.number || (style.compactWhenSmall && e <= 0)))
+      if (writeSmallNumber(*c < 0, magnitude(*c), e, out)) return;
     if (!style.number) {
       writeNumber(x, out);
-    } else if (!(style.compactWhenSmall && x.base10Exponent() <= 0 && writeNumberFast(x, out))) {
+    } else if (!(style.compactWhenSmall && e <= 0 && writeNumberFast(x, out))) {
       out.viaString([&](std::string& s) { style.number(x, s); });
     }
   }
 
   // Starts the next item of the top frame, which has one.
   void enterItem(Frame& f, Out& out) {
+    const Int i = f.next++;
     if (!f.object) {
-      pending = &elementAt(*f.array, f.next++);
+      const Platform::Lazy<Value>* h = f.slots + i;
+      if (i + cellsAhead < f.count) prefetchCell(h[cellsAhead]);
+      if (i + payloadAhead < f.count && h[payloadAhead].hasValue()) prefetchPayload(h[payloadAhead].get());
+      pending = &forcedElement(*h);
       return;
     }
-    const Member* m = f.sorted ? f.order[static_cast<std::size_t>(f.next)] : f.members + f.next;
-    ++f.next;
+    const Member* m;
+    if (f.sorted) {
+      const auto at = static_cast<std::size_t>(i);
+      if (i + payloadAhead < f.count) prefetchMember(*f.order[at + payloadAhead]);
+      m = f.order[at];
+    } else {
+      if (i + payloadAhead < f.count) prefetchMember(f.members[i + payloadAhead]);
+      m = f.members + i;
+    }
     writeString(m->first, out);
     keyValSep.put(out);
     pending = &m->second;
@@ -326,7 +427,7 @@ struct Machine::State {
         writeString(*v.asString(), out);
         return;
       case Value::Kind::Number:
-        number(*v.asNumber(), out);
+        number(v, out);
         return;
       case Value::Kind::Array: {
         const Array& a = *v.asArray();
@@ -337,8 +438,12 @@ struct Machine::State {
         out.put('[');
         Frame& f = push();
         f.object = false;
-        f.array = &a;
+        f.slots = &a.array.index(a.offset);
         f.count = a.length;
+        for (Int i = 0; i < std::min(f.count, cellsAhead); ++i) prefetchCell(f.slots[i]);
+        // The first items come before the look-ahead reaches them.
+        for (Int i = 1; i < std::min(f.count, firstAhead); ++i)
+          if (f.slots[i].hasValue()) prefetchPayload(f.slots[i].get());
         newline.put(out);
         indent(out, depth);
         enterItem(f, out);
@@ -361,6 +466,8 @@ struct Machine::State {
           sortMembers(f.order, style.compare);
           f.sorted = true;
         }
+        for (Int i = 0; i < std::min(f.count, payloadAhead); ++i)
+          prefetchMember(f.sorted ? *f.order[static_cast<std::size_t>(i)] : f.members[i]);
         newline.put(out);
         indent(out, depth);
         enterItem(f, out);

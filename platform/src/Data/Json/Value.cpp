@@ -37,7 +37,7 @@ void Object::insert(::Data::Text::Text k, Value v) {
   auto it = std::lower_bound(ms.begin(), ms.end(), k, [](const Member& m, const ::Data::Text::Text& key) { return m.first < key; });
   if (it != ms.end() && it->first == k) it->second = std::move(v);
   else ms.insert(it, Member(std::move(k), std::move(v)));
-  members_ = Platform::Lazy<std::vector<Member>>::value(std::move(ms));
+  hold(std::move(ms));
 }
 
 bool operator==(const Value& a, const Value& b) {

@@ -50,11 +50,25 @@ class ARRAYCORE_API Object {
   Object(std::initializer_list<Member> ms);
   static Object fromList(std::vector<Member> ms);
 
-  Int size() const;
-  bool empty() const { return size() == 0; }
+  Object(const Object&) = default;
+  Object(Object&& o) noexcept
+      : members_(std::move(o.members_)), first_(std::exchange(o.first_, nullptr)), size_(std::exchange(o.size_, 0)) {}
+  Object& operator=(const Object&) = default;
+  Object& operator=(Object&& o) noexcept {
+    if (this != &o) {
+      members_ = std::move(o.members_);
+      first_ = std::exchange(o.first_, nullptr);
+      size_ = std::exchange(o.size_, 0);
+    }
+    return *this;
+  }
+  ~Object() = default;
+
+  Int size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
   // The members in ascending key order.
-  const Member* begin() const;
-  const Member* end() const;
+  const Member* begin() const noexcept { return first_; }
+  const Member* end() const noexcept;
   // The value under k, or null.
   const Value* find(const ::Data::Text::Text& k) const;
   // Sets the value under k. The members are shared between copies, so this
@@ -62,8 +76,14 @@ class ARRAYCORE_API Object {
   void insert(::Data::Text::Text k, Value v);
 
  private:
-  // Empty for the empty object; an evaluated cell otherwise.
+  void hold(std::vector<Member> ms);
+
+  // Empty for the empty object; an evaluated cell otherwise. The cell's list
+  // never changes, so the handle's copies may keep a view of it: reading the
+  // members takes no step through the cell.
   Platform::Lazy<std::vector<Member>> members_;
+  const Member* first_ = nullptr;
+  Int size_ = 0;
 };
 
 class Value {
@@ -76,7 +96,12 @@ class Value {
   explicit Value(Array a) noexcept : kind_(Kind::Array) { ::new (&a_) Array(std::move(a)); }
   explicit Value(::Data::Text::Text s) noexcept : kind_(Kind::String) { ::new (&s_) ::Data::Text::Text(std::move(s)); }
   explicit Value(Data::Scientific::Scientific n) noexcept : kind_(Kind::Number) {
-    ::new (&n_) Data::Scientific::Scientific(std::move(n));
+    ::new (&n_) NumberRep{std::move(n)};
+    const mpz_srcptr c = n_.x.coefficient().get_mpz_t();
+    if (mpz_fits_slong_p(c)) {
+      small_ = true;
+      n_.coef = mpz_get_si(c);
+    }
   }
   explicit Value(bool b) noexcept : kind_(Kind::Bool), b_(b) {}
   explicit Value(std::nullptr_t) noexcept : kind_(Kind::Null) {}
@@ -106,7 +131,11 @@ class Value {
   const Object* asObject() const noexcept { return kind_ == Kind::Object ? &o_ : nullptr; }
   const Array* asArray() const noexcept { return kind_ == Kind::Array ? &a_ : nullptr; }
   const ::Data::Text::Text* asString() const noexcept { return kind_ == Kind::String ? &s_ : nullptr; }
-  const Data::Scientific::Scientific* asNumber() const noexcept { return kind_ == Kind::Number ? &n_ : nullptr; }
+  const Data::Scientific::Scientific* asNumber() const noexcept { return kind_ == Kind::Number ? &n_.x : nullptr; }
+  // A number whose coefficient fits an Int: that coefficient, kept beside
+  // the number when the value is made, so that writers need not reach the
+  // number's own storage; null for any other value.
+  const Int* smallCoefficient() const noexcept { return kind_ == Kind::Number && small_ ? &n_.coef : nullptr; }
   const bool* asBool() const noexcept { return kind_ == Kind::Bool ? &b_ : nullptr; }
   bool isNull() const noexcept { return kind_ == Kind::Null; }
 
@@ -120,41 +149,50 @@ class Value {
       case Kind::Object: ::new (&o_) Object(o.o_); break;
       case Kind::Array: ::new (&a_) Array(o.a_); break;
       case Kind::String: ::new (&s_) ::Data::Text::Text(o.s_); break;
-      case Kind::Number: ::new (&n_) Data::Scientific::Scientific(o.n_); break;
+      case Kind::Number: ::new (&n_) NumberRep(o.n_); break;
       case Kind::Bool: b_ = o.b_; break;
       case Kind::Null: break;
     }
     kind_ = o.kind_;
+    small_ = o.small_;
   }
   void moveFrom(Value&& o) noexcept {
     switch (o.kind_) {
       case Kind::Object: ::new (&o_) Object(std::move(o.o_)); break;
       case Kind::Array: ::new (&a_) Array(std::move(o.a_)); break;
       case Kind::String: ::new (&s_) ::Data::Text::Text(std::move(o.s_)); break;
-      case Kind::Number: ::new (&n_) Data::Scientific::Scientific(std::move(o.n_)); break;
+      case Kind::Number: ::new (&n_) NumberRep(std::move(o.n_)); break;
       case Kind::Bool: b_ = o.b_; break;
       case Kind::Null: break;
     }
     kind_ = o.kind_;
+    small_ = o.small_;
   }
   void destroy() noexcept {
     switch (kind_) {
       case Kind::Object: o_.~Object(); break;
       case Kind::Array: a_.~Array(); break;
       case Kind::String: s_.~Text(); break;
-      case Kind::Number: n_.~Scientific(); break;
+      case Kind::Number: n_.~NumberRep(); break;
       case Kind::Bool:
       case Kind::Null: break;
     }
     kind_ = Kind::Null;
+    small_ = false;
   }
 
+  struct NumberRep {
+    Data::Scientific::Scientific x;
+    Int coef = 0;  // x's coefficient, when small_
+  };
+
   Kind kind_;
+  bool small_ = false;
   union {
     Object o_;
     Array a_;
     ::Data::Text::Text s_;
-    Data::Scientific::Scientific n_;
+    NumberRep n_;
     bool b_;
   };
 };
@@ -164,19 +202,21 @@ namespace detail {
 ARRAYCORE_API void normaliseMembers(std::vector<Member>& ms);
 }  // namespace detail
 
+inline void Object::hold(std::vector<Member> ms) {
+  members_ = Platform::Lazy<std::vector<Member>>::value(std::move(ms));
+  const std::vector<Member>& kept = members_.get();
+  first_ = kept.data();
+  size_ = static_cast<Int>(kept.size());
+}
 inline Object Object::fromList(std::vector<Member> ms) {
   Object o;
   if (ms.empty()) return o;
   detail::normaliseMembers(ms);
-  o.members_ = Platform::Lazy<std::vector<Member>>::value(std::move(ms));
+  o.hold(std::move(ms));
   return o;
 }
 inline Object::Object(std::initializer_list<Member> ms) : Object(fromList(std::vector<Member>(ms))) {}
-inline Int Object::size() const { return members_.empty() ? 0 : static_cast<Int>(members_.get().size()); }
-inline const Member* Object::begin() const { return members_.empty() ? nullptr : members_.get().data(); }
-inline const Member* Object::end() const {
-  return members_.empty() ? nullptr : members_.get().data() + members_.get().size();
-}
+inline const Member* Object::end() const noexcept { return first_ + size_; }
 
 // A JSON array of these values, in order. One allocation for the storage.
 inline Array arrayOf(std::vector<Value> xs) {
@@ -187,13 +227,16 @@ inline Array arrayOf(std::vector<Value> xs) {
 }
 inline Array arrayOf(std::initializer_list<Value> xs) { return arrayOf(std::vector<Value>(xs)); }
 
-// Element i (0 <= i < a.length) of a JSON array, forced: the element at slot
-// offset + i of the storage; an unwritten slot is the uninitialised element.
-inline const Value& elementAt(const Array& a, Int i) {
-  const Platform::Lazy<Value>& h = a.array.index(a.offset + i);
+// The element in a slot of a JSON array's storage, forced; an unwritten slot
+// is the uninitialised element.
+inline const Value& forcedElement(const Platform::Lazy<Value>& h) {
   if (h.empty()) [[unlikely]]
     std::rethrow_exception(Data::Vector::Mutable::uninitialisedError());
   return h.get();
 }
+
+// Element i (0 <= i < a.length) of a JSON array, forced: the element at slot
+// offset + i of the storage.
+inline const Value& elementAt(const Array& a, Int i) { return forcedElement(a.array.index(a.offset + i)); }
 
 }  // namespace Data::Json

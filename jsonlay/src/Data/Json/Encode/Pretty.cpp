@@ -63,7 +63,7 @@ Layout::Style styleOf(const Config& conf) {
         using F = std::decay_t<decltype(f)>;
         if constexpr (std::is_same_v<F, Generic>) {
           s.number = writeGeneric;
-          s.compactWhenSmall = true;  // within the bounds: |c| < 2^63, e <= 0
+          s.compactWhenSmall = true;  // within the bounds: |c| <= 2^63, e <= 0
         } else if constexpr (std::is_same_v<F, Scientific>) {
           s.number = [](const Number& x, std::string& out) { appendScientific(FPFormat::Exponent, x, out); };
         } else if constexpr (std::is_same_v<F, Decimal>) {
