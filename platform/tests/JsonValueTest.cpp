@@ -158,6 +158,13 @@ TEST(CompactEncoder, NumbersWithCoefficientsAtTheIntBoundsMatchTheGeneralWriter)
   EXPECT_EQ(encode(Value(Scientific(mpz_class(-5), -3))), "-5.0e-3");
 }
 
+RC_GTEST_PROP(CompactEncoder, SmallCoefficientsAreWrittenAsTheGeneralWriterDoes, (std::int64_t c, int shift)) {
+  const Data::Scientific::Scientific x(mpz_class(static_cast<long>(c)), shift % 30);
+  std::string general;
+  Data::Json::Layout::appendNumber(x, general);
+  RC_ASSERT(encode(Value(x)) == general);
+}
+
 TEST(CompactEncoder, WritesEveryKindWithoutSpaces) {
   const Value v(Object{{"b", toJSON(std::vector<int>{1, 2})},
                        {"a", Value(Object{})},

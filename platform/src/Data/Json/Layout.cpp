@@ -139,7 +139,7 @@ void writeString(const ::Data::Text::Text& t, Out& out) {
                                          _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
     const std::size_t left = n - i;
-    if (left < 16) mask |= 1u << left;  // the end of the text
+    if (left < 16) mask = (mask & ((1u << left) - 1)) | (1u << left);  // the end of the text; nothing after it
     if (mask == 0) {
       p += 16;
       i += 16;
@@ -161,11 +161,60 @@ void writeString(const ::Data::Text::Text& t, Out& out) {
   out.advance(p);
 }
 
+// Decimal digits, two at a time from a table, in 32-bit pieces of eight
+// digits (the pieces are independent, so their work overlaps).
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline char* putPair(char* p, std::uint32_t x) noexcept {
+  std::memcpy(p, digitPairs + 2 * x, 2);
+  return p + 2;
+}
+// Exactly eight digits of x < 10^8.
+inline char* putEight(char* p, std::uint32_t x) noexcept {
+  const std::uint32_t hi = x / 10000;
+  const std::uint32_t lo = x % 10000;
+  p = putPair(p, hi / 100);
+  p = putPair(p, hi % 100);
+  p = putPair(p, lo / 100);
+  return putPair(p, lo % 100);
+}
+// The digits of x < 10^8, without leading zeros.
+inline char* putUpToEight(char* p, std::uint32_t x) noexcept {
+  const int n = x < 10 ? 1 : x < 100 ? 2 : x < 1000 ? 3 : x < 10000 ? 4 : x < 100000 ? 5 : x < 1000000 ? 6 : x < 10000000 ? 7 : 8;
+  char* const end = p + n;
+  char* q = end;
+  while (x >= 100) {
+    q -= 2;
+    std::memcpy(q, digitPairs + 2 * (x % 100), 2);
+    x /= 100;
+  }
+  if (x >= 10) std::memcpy(q - 2, digitPairs + 2 * x, 2);
+  else q[-1] = static_cast<char>('0' + x);
+  return end;
+}
+// The decimal digits of v (at most 20), without leading zeros.
+char* putDecimal(char* p, std::uint64_t v) noexcept {
+  constexpr std::uint64_t e8 = 100000000;
+  if (v < e8) return putUpToEight(p, static_cast<std::uint32_t>(v));
+  const std::uint64_t hi = v / e8;
+  const auto lo = static_cast<std::uint32_t>(v - hi * e8);
+  if (hi < e8) {
+    p = putUpToEight(p, static_cast<std::uint32_t>(hi));
+  } else {
+    p = putUpToEight(p, static_cast<std::uint32_t>(hi / e8));
+    p = putEight(p, static_cast<std::uint32_t>(hi % e8));
+  }
+  return putEight(p, lo);
+}
+
 // Generic notation of -mag or mag times 10^e, e < 0, mag > 0, written into
 // p (room for 48 bytes): the common decimals, without allocating.
 char* writeGenericSmall(char* p, bool negative, std::uint64_t mag, Int e) {
   char digits[24];
-  char* end = std::to_chars(digits, digits + sizeof digits, mag).ptr;
+  char* end = putDecimal(digits, mag);
   const Int n = end - digits;
   while (end - digits > 1 && end[-1] == '0') --end;
   const Int k = end - digits;
@@ -217,7 +266,7 @@ bool writeSmallNumber(bool negative, std::uint64_t mag, Int e, Out& out) {
   if (e >= 0) {
     char* p = out.room(24 + static_cast<std::size_t>(e));
     if (negative) *p++ = '-';
-    p = std::to_chars(p, p + 24, mag).ptr;
+    p = putDecimal(p, mag);
     std::memset(p, '0', static_cast<std::size_t>(e));
     out.advance(p + e);
     return true;
@@ -277,15 +326,17 @@ struct Frame {
 // Prefetching. A large value is laid out at the pace of fetching it from
 // memory: every array element is a cell of its own, and strings and the items
 // of arrays and objects sit behind further pointers. So the walk fetches
-// ahead of the item it writes: when an array or object opens, the cells or
-// members of its first items; as it goes on, the cell of the element a fixed
-// distance ahead and, half that distance ahead (its cell has arrived by
-// then), what that item points at: a string's bytes, the items of a nested
-// array or object. Only evaluated cells are looked into: nothing is forced
+// ahead of the item it writes, one pointer step per distance: the cell of the
+// element cellsAhead places on; what the item payloadAhead places on points
+// at (its cell has arrived by then): a string's bytes, the items of a nested
+// array or object; and for the item insideAhead places on, what the first
+// items inside it point at. An array or object that opens fetches its first
+// items at once. Only evaluated cells are looked into: nothing is forced
 // before its turn.
 constexpr Int cellsAhead = 16;
 constexpr Int payloadAhead = 8;
 constexpr Int firstAhead = 4;
+constexpr Int insideAhead = 4;
 
 inline void prefetch(const void* p) noexcept { __builtin_prefetch(p); }
 
@@ -340,6 +391,19 @@ inline void prefetchMember(const Member& m) noexcept {
   prefetchPayload(m.second);
 }
 
+// One step further into a nested array or object whose items have arrived:
+// the cells of an array's first elements, what an object's first members
+// point at.
+inline void prefetchInside(const Value& v) noexcept {
+  if (const Array* a = v.asArray()) {
+    const Int n = std::min(a->length, insideAhead);
+    for (Int i = 0; i < n; ++i) prefetchCell(a->array.index(a->offset + i));
+  } else if (const Object* o = v.asObject()) {
+    const Int n = std::min(o->size(), insideAhead);
+    for (Int i = 0; i < n; ++i) prefetchPayload(o->begin()[i].second);
+  }
+}
+
 }  // namespace
 
 struct Machine::State {
@@ -388,6 +452,7 @@ struct Machine::State {
       const Platform::Lazy<Value>* h = f.slots + i;
       if (i + cellsAhead < f.count) prefetchCell(h[cellsAhead]);
       if (i + payloadAhead < f.count && h[payloadAhead].hasValue()) prefetchPayload(h[payloadAhead].get());
+      if (i + insideAhead < f.count && h[insideAhead].hasValue()) prefetchInside(h[insideAhead].get());
       pending = &forcedElement(*h);
       return;
     }
@@ -395,9 +460,11 @@ struct Machine::State {
     if (f.sorted) {
       const auto at = static_cast<std::size_t>(i);
       if (i + payloadAhead < f.count) prefetchMember(*f.order[at + payloadAhead]);
+      if (i + insideAhead < f.count) prefetchInside(f.order[at + insideAhead]->second);
       m = f.order[at];
     } else {
       if (i + payloadAhead < f.count) prefetchMember(f.members[i + payloadAhead]);
+      if (i + insideAhead < f.count) prefetchInside(f.members[i + insideAhead].second);
       m = f.members + i;
     }
     writeString(m->first, out);
