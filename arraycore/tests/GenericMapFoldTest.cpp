@@ -23,6 +23,7 @@
 #include <Platform/Error.hpp>
 
 #include "AllocCount.hpp"
+#include "Lazies.hpp"
 #include "Recording.hpp"
 
 namespace G = Data::Vector::Generic;
@@ -35,36 +36,11 @@ using LVec = recording::Vec<Lazy<int>>;
 
 namespace {
 
-Vec ints(std::vector<int> xs) { return recording::fromStd<int>(std::move(xs)); }
-
-Lazy<int> failing(const char* what) {
-  return Lazy<int>::defer([what]() -> int { throw std::runtime_error(what); });
-}
-
-// A deferred array: a present value per entry, or an element that fails
-// with the entry's text.
-LVec lazyOf(std::vector<std::variant<int, const char*>> xs) {
-  std::vector<Lazy<int>> cells;
-  for (const auto& x : xs)
-    cells.push_back(x.index() == 0 ? Lazy<int>::value(std::get<0>(x)) : failing(std::get<1>(x)));
-  return recording::fromStd<Lazy<int>>(std::move(cells));
-}
-
-template <class F>
-std::string failureOf(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
-
-std::vector<Int> indexReads() {
-  std::vector<Int> out;
-  for (const Call& c : recording::callsOf("basicUnsafeIndexM")) out.push_back(c.args.at(0));
-  return out;
-}
+using lazies::failing;
+using lazies::failureOf;
+using lazies::indexReads;
+using lazies::ints;
+using lazies::lazyOf;
 
 // Counts its copies, to see whether the cells of a map share one function.
 struct CountingDouble {

@@ -46,6 +46,12 @@ inline Entry bundleSite(const std::string& function, int sl, int sc, int el, int
   return arraycoreSite(function, "Data.Vector.Fusion.Bundle.Monadic", sl, sc, el, ec);
 }
 
+// The two entries of an empty-array fold error, innermost first: `error` of
+// the stream layer at line errLine, columns 27 to 32, then the bundle fold.
+inline std::vector<Entry> emptyFoldChain(int errLine, const std::string& fold, int foldLine, int foldC1, int foldC2) {
+  return {streamSite("error", errLine, 27, errLine, 32), bundleSite(fold, foldLine, foldC1, foldLine, foldC2)};
+}
+
 // The chain of a failing index check: `error`, `checkError` and `check` of
 // the check module, innermost first, then the entries below them.
 inline std::vector<Entry> indexCheckChain(const std::vector<Entry>& below) {

@@ -58,5 +58,8 @@
 #include <Data/Vector/Generic/impl/Fold.hpp>
 #include <Data/Vector/Generic/impl/Extremum.hpp>
 #include <Data/Vector/Generic/impl/Search.hpp>
+#include <Data/Vector/Generic/impl/Filter.hpp>
+#include <Data/Vector/Generic/impl/FoldM.hpp>
+#include <Data/Vector/Generic/impl/Scan.hpp>
 #include <Data/Vector/Generic/impl/Compare.hpp>
 #include <Data/Vector/Generic/impl/Text.hpp>

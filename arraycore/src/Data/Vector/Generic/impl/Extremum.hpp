@@ -1,54 +1,179 @@
 #pragma once
+#include <Platform/Ord.hpp>
+
 #include <Data/Vector/Generic/impl/Build.hpp>
 
 namespace Data::Vector::Generic {
 
 // ===========================================================================
 // Extremum folds. They need an element: on an empty array they raise the
-// empty-array fold error in its foldl1M' form. Every accumulator is
-// evaluated as the fold goes.
+// empty-array fold error in its foldl1M' form before anything is read. The
+// ordering O defaults to Platform::Ord of the element's value type.
+//
+// The selecting forms compare the current best (first argument) with the
+// next element and replace it only on LT (maximum forms) or GT (minimum
+// forms), so of several equal extremes the first wins. maximum and minimum
+// fold the ordering's own max and min, which decide between equal elements.
 
 namespace detail {
-// acc starts at v[0]; x replaces it when Takes(acc, x).
-template <class Takes, class V>
-ValueOf<ElemOf<V>> extremum(const V& v) {
-  using A = ValueOf<ElemOf<V>>;
+template <class O, class T>
+struct OrdFor {
+  using type = std::conditional_t<std::is_void_v<O>, Platform::Ord<T>, O>;
+  static_assert(!std::is_void_v<O> || Platform::OrdOf<T>,
+                "no ordering for this element type: specialise Platform::Ord<T> or pass one");
+};
+template <class O, class T>
+using OrdOfT = typename OrdFor<O, T>::type;
+
+template <class V>
+Int nonEmptyLength(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   if (n == 0) [[unlikely]]
     emptyFoldError(EmptyFold::Foldl1MPrime);
+  return n;
+}
+
+// acc = x0, then acc = pick(acc, x) for each later x, every accumulator
+// evaluated before the next element is read.
+template <class A, class V, class Pick>
+A foldPick(const V& v, Pick pick) {
+  const Int n = nonEmptyLength(v);
   A acc = Platform::forcedAs<A>(read(v, 0));
-  for (Int i = 1; i < n; ++i) {
-    A x = Platform::forcedAs<A>(read(v, i));
-    if (Takes{}(acc, x)) acc = std::move(x);
-  }
+  for (Int i = 1; i < n; ++i) acc = pick(acc, Platform::forcedAs<A>(read(v, i)));
   return acc;
 }
-struct MaxTakes {
-  template <class A>
-  bool operator()(const A& acc, const A& x) const {
-    return acc <= x;
+
+// The position of the selected element: `better(ordering)` says whether the
+// ordering of (best, x) makes x the new best. cmp is called as cmp best x,
+// the elements as read.
+template <class V, class Cmp, class Better>
+Int selectIndex(const V& v, const Cmp& cmp, Better better) {
+  const Int n = nonEmptyLength(v);
+  ElemOf<V> best = read(v, 0);
+  Int at = 0;
+  for (Int i = 1; i < n; ++i) {
+    ElemOf<V> x = read(v, i);
+    if (better(Platform::toOrdering(Platform::call(cmp, best, x)))) {
+      best = std::move(x);
+      at = i;
+    }
   }
-};
-struct MinTakes {
+  return at;
+}
+
+inline constexpr auto isLT = [](Platform::Ordering o) { return o == Platform::Ordering::LT; };
+inline constexpr auto isGT = [](Platform::Ordering o) { return o == Platform::Ordering::GT; };
+
+// The selected element itself, x0 and every chosen best evaluated.
+template <class V, class Cmp, class Better>
+ValueOf<ElemOf<V>> selectBy(const V& v, const Cmp& cmp, Better better) {
+  using A = ValueOf<ElemOf<V>>;
+  const Int n = nonEmptyLength(v);
+  A best = Platform::forcedAs<A>(read(v, 0));
+  for (Int i = 1; i < n; ++i) {
+    ElemOf<V> x = read(v, i);
+    if (better(Platform::toOrdering(Platform::call(cmp, best, x)))) best = Platform::forcedAs<A>(std::move(x));
+  }
+  return best;
+}
+
+// The element whose key is selected, as read; the best keeps its key, and a
+// one-element array computes none.
+template <class O, class V, class F, class Better>
+ElemOf<V> selectOn(const V& v, const F& f, Better better) {
+  using K = ValueOf<Platform::CallResult<const F&, const ElemOf<V>&>>;
+  using Ord = OrdOfT<O, K>;
+  const Int n = nonEmptyLength(v);
+  ElemOf<V> best = read(v, 0);
+  if (n == 1) return best;
+  K bestKey = Platform::forcedAs<K>(Platform::call(f, best));
+  for (Int i = 1; i < n; ++i) {
+    ElemOf<V> x = read(v, i);
+    K key = Platform::forcedAs<K>(Platform::call(f, x));
+    if (better(Ord::compare(bestKey, key))) {
+      best = std::move(x);
+      bestKey = std::move(key);
+    }
+  }
+  return best;
+}
+
+// O's compare over the element values.
+template <class Ord>
+struct CompareValues {
   template <class A>
-  bool operator()(const A& acc, const A& x) const {
-    return !(acc <= x);
+  Platform::Ordering operator()(const A& x, const A& y) const {
+    return Ord::compare(x, y);
   }
 };
 }  // namespace detail
 
-// The element type's max folded from the left: acc becomes x when acc <= x,
-// so of equal elements the last one wins (and a NaN accumulator stays).
-template <Vector V>
+// The ordering's max folded from the left: max acc x, the accumulator first.
+template <class O = void, Vector V>
 detail::ValueOf<ElemOf<V>> maximum(const V& v) {
-  return detail::extremum<detail::MaxTakes>(v);
+  using A = detail::ValueOf<ElemOf<V>>;
+  using Ord = detail::OrdOfT<O, A>;
+  return detail::foldPick<A>(v, [](const A& acc, const A& x) { return Ord::max(acc, x); });
 }
 
-// The element type's min folded from the left: acc stays when acc <= x, so
-// of equal elements the first one wins.
-template <Vector V>
+// The ordering's min folded from the left: min acc x, the accumulator first.
+template <class O = void, Vector V>
 detail::ValueOf<ElemOf<V>> minimum(const V& v) {
-  return detail::extremum<detail::MinTakes>(v);
+  using A = detail::ValueOf<ElemOf<V>>;
+  using Ord = detail::OrdOfT<O, A>;
+  return detail::foldPick<A>(v, [](const A& acc, const A& x) { return Ord::min(acc, x); });
+}
+
+// The first greatest element under cmp (called as cmp best x), evaluated.
+template <class Cmp, Vector V>
+detail::ValueOf<ElemOf<V>> maximumBy(Cmp cmp, const V& v) {
+  return detail::selectBy(v, cmp, detail::isLT);
+}
+
+// The first least element under cmp (called as cmp best x), evaluated.
+template <class Cmp, Vector V>
+detail::ValueOf<ElemOf<V>> minimumBy(Cmp cmp, const V& v) {
+  return detail::selectBy(v, cmp, detail::isGT);
+}
+
+// The first element whose key f x is greatest under O (the key type's
+// ordering by default); f runs once per element, not for a lone element.
+// The element is given as stored, not evaluated.
+template <class O = void, class F, Vector V>
+ElemOf<V> maximumOn(F f, const V& v) {
+  return detail::selectOn<O>(v, f, detail::isLT);
+}
+
+// The first element whose key is least; as maximumOn.
+template <class O = void, class F, Vector V>
+ElemOf<V> minimumOn(F f, const V& v) {
+  return detail::selectOn<O>(v, f, detail::isGT);
+}
+
+// The position of the first greatest element under O's compare.
+template <class O = void, Vector V>
+Int maxIndex(const V& v) {
+  using Ord = detail::OrdOfT<O, detail::ValueOf<ElemOf<V>>>;
+  return detail::selectIndex(v, detail::CompareValues<Ord>{}, detail::isLT);
+}
+
+// The position of the first least element under O's compare.
+template <class O = void, Vector V>
+Int minIndex(const V& v) {
+  using Ord = detail::OrdOfT<O, detail::ValueOf<ElemOf<V>>>;
+  return detail::selectIndex(v, detail::CompareValues<Ord>{}, detail::isGT);
+}
+
+// The position of the first greatest element under cmp (called as cmp best x).
+template <class Cmp, Vector V>
+Int maxIndexBy(Cmp cmp, const V& v) {
+  return detail::selectIndex(v, cmp, detail::isLT);
+}
+
+// The position of the first least element under cmp.
+template <class Cmp, Vector V>
+Int minIndexBy(Cmp cmp, const V& v) {
+  return detail::selectIndex(v, cmp, detail::isGT);
 }
 
 }  // namespace Data::Vector::Generic

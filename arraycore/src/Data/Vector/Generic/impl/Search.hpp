@@ -4,25 +4,115 @@
 namespace Data::Vector::Generic {
 
 // ===========================================================================
-// Searches. Elements are read in index order and handed over unevaluated;
-// the search stops at its answer.
+// Searches. Elements are read in index order (findIndexR: from the last one
+// back) and handed to the test unevaluated; a search stops at its answer, so
+// nothing past it is tested. The equality forms call x == y with the sought
+// value x on the left.
 
-// Whether x == y for some element y (x on the left); no element after the
-// first match is compared.
+namespace detail {
+// The value of x, read in place: a deferred x is evaluated.
+template <class X>
+decltype(auto) valueRef(const X& x) {
+  if constexpr (Platform::IsLazy<X>)
+    return x.get();
+  else
+    return (x);
+}
+
+// The test x == y, formed once before the array is read; a deferred x is
+// evaluated by the first comparison.
+template <class X>
+struct EqualsTo {
+  X x;
+  template <class Y>
+  bool operator()(const Y& y) const {
+    return static_cast<bool>(valueRef(x) == y);
+  }
+};
+template <class X>
+EqualsTo<X> equalsTo(const X& x) {
+  return {x};
+}
+
+// The first position from 0 whose element passes p, or n.
+template <class P, class V>
+Int firstFrom0(const P& p, const V& v, Int n) {
+  Int i = 0;
+  while (i < n && !static_cast<bool>(Platform::call(p, read(v, i)))) ++i;
+  return i;
+}
+
+// The indices whose elements pass p, in increasing order: one allocation of n.
+template <class W, class P, class V>
+auto collectIndices(const P& p, const V& v) {
+  using Out = ResultArray<W, V, Int>;
+  const Int n = VectorImpl<V>::basicLength(v);
+  MutableOf<Out> mv = alloc<Out>(n);
+  Int j = 0;
+  for (Int i = 0; i < n; ++i)
+    if (static_cast<bool>(Platform::call(p, read(v, i)))) put<Out>(mv, j++, i);
+  return finish<Out>(mv, j);
+}
+}  // namespace detail
+
+// Whether x == y for some element y; no element after the first match is
+// compared.
 template <class X, Vector V>
 bool elem(const X& x, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
-  using T = detail::ValueOf<ElemOf<V>>;
-  const detail::ValueOf<X> key = Platform::forcedAs<detail::ValueOf<X>>(x);
-  for (Int i = 0; i < n; ++i)
-    if (static_cast<bool>(key == Platform::forcedAs<T>(detail::read(v, i)))) return true;
-  return false;
+  return detail::firstFrom0(detail::equalsTo(x), v, n) < n;
 }
 
 // The negation of elem.
 template <class X, Vector V>
 bool notElem(const X& x, const V& v) {
   return !elem(x, v);
+}
+
+// The first element that passes p, as stored (not evaluated by the search).
+template <class P, Vector V>
+std::optional<ElemOf<V>> find(P p, const V& v) {
+  const Int n = VectorImpl<V>::basicLength(v);
+  const Int i = detail::firstFrom0(p, v, n);
+  if (i == n) return std::nullopt;
+  return detail::read(v, i);
+}
+
+// The lowest position whose element passes p.
+template <class P, Vector V>
+std::optional<Int> findIndex(P p, const V& v) {
+  const Int n = VectorImpl<V>::basicLength(v);
+  const Int i = detail::firstFrom0(p, v, n);
+  if (i == n) return std::nullopt;
+  return i;
+}
+
+// The highest position whose element passes p; elements before it are not
+// tested.
+template <class P, Vector V>
+std::optional<Int> findIndexR(P p, const V& v) {
+  for (Int i = VectorImpl<V>::basicLength(v); i-- > 0;)
+    if (static_cast<bool>(Platform::call(p, detail::read(v, i)))) return i;
+  return std::nullopt;
+}
+
+// The lowest position of an element y with x == y.
+template <class X, Vector V>
+std::optional<Int> elemIndex(const X& x, const V& v) {
+  return findIndex(detail::equalsTo(x), v);
+}
+
+// Every position whose element passes p, in increasing order, as an array of
+// Int of W (v's family by default). One allocation of length v.
+template <class W = void, class P, Vector V>
+auto findIndices(P p, const V& v) {
+  return detail::collectIndices<W>(p, v);
+}
+
+// Every position of an element y with x == y; as findIndices.
+template <class W = void, class X, Vector V>
+auto elemIndices(const X& x, const V& v) {
+  return detail::collectIndices<W>(detail::equalsTo(x), v);
 }
 
 }  // namespace Data::Vector::Generic
