@@ -98,9 +98,9 @@ ElemOf<V> selectOn(const V& v, const F& f, Better better) {
   return best;
 }
 
-// O's compare over the element values.
+// Ord's compare over the element values.
 template <class Ord>
-struct CompareValues {
+struct CompareBy {
   template <class A>
   Platform::Ordering operator()(const A& x, const A& y) const {
     return Ord::compare(x, y);
@@ -154,14 +154,14 @@ ElemOf<V> minimumOn(F f, const V& v) {
 template <class O = void, Vector V>
 Int maxIndex(const V& v) {
   using Ord = detail::OrdOfT<O, detail::ValueOf<ElemOf<V>>>;
-  return detail::selectIndex(v, detail::CompareValues<Ord>{}, detail::isLT);
+  return detail::selectIndex(v, detail::CompareBy<Ord>{}, detail::isLT);
 }
 
 // The position of the first least element under O's compare.
 template <class O = void, Vector V>
 Int minIndex(const V& v) {
   using Ord = detail::OrdOfT<O, detail::ValueOf<ElemOf<V>>>;
-  return detail::selectIndex(v, detail::CompareValues<Ord>{}, detail::isGT);
+  return detail::selectIndex(v, detail::CompareBy<Ord>{}, detail::isGT);
 }
 
 // The position of the first greatest element under cmp (called as cmp best x).
