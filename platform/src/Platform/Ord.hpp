@@ -8,11 +8,10 @@
 //   };
 //
 // The unspecialised trait is a marker (OrdOf<T> is false). Every type with
-// C++'s <, <= and == has the standard one, built on those three as a total
-// order would be: compare x y is LT when x < y, EQ when x == y, GT otherwise
-// (so a NaN compares GT both ways); max x y is y when x <= y, else x; min x y
-// is x when x <= y, else y. So of two equal values max keeps the second and
-// min the first.
+// C++'s <, <= and == has the standard one: compare is Platform::compare (so a
+// NaN compares GT both ways); max x y is y when x <= y, else x; min x y is x
+// when x <= y, else y. So of two equal values max keeps the second and min
+// the first.
 #include <concepts>
 
 #include <Platform/Ordering.hpp>
@@ -37,11 +36,7 @@ concept StdOrdered = requires(const T& a, const T& b) {
 template <class T>
   requires StdOrdered<T>
 struct Ord<T> {
-  static Ordering compare(const T& x, const T& y) {
-    if (static_cast<bool>(x < y)) return Ordering::LT;
-    if (static_cast<bool>(x == y)) return Ordering::EQ;
-    return Ordering::GT;
-  }
+  static Ordering compare(const T& x, const T& y) { return Platform::compare(x, y); }
   static T max(const T& x, const T& y) { return static_cast<bool>(x <= y) ? y : x; }
   static T min(const T& x, const T& y) { return static_cast<bool>(x <= y) ? x : y; }
 };
