@@ -102,6 +102,35 @@ void BM_HandWrittenMaximum(benchmark::State& state) {
   });
 }
 
+void BM_GenericPartition(benchmark::State& state) {
+  const Doubles v = recording::fromStd<double, false>(inputs(state));
+  run(state, [&] {
+    auto parts = G::partition(keep, v);
+    benchmark::DoNotOptimize(parts.first.store->data());
+    benchmark::ClobberMemory();
+  });
+}
+
+// One storage for both parts: kept from the front, the rest from the back,
+// then the back part reversed into source order.
+void BM_HandWrittenPartition(benchmark::State& state) {
+  const std::vector<double> xs = inputs(state);
+  run(state, [&] {
+    auto out = std::make_shared<std::vector<double>>(xs.size());
+    double* o = out->data();
+    std::size_t i = 0, j = xs.size();
+    for (double x : xs) {
+      if (keep(x))
+        o[i++] = x;
+      else
+        o[--j] = x;
+    }
+    std::reverse(o + j, o + xs.size());
+    benchmark::DoNotOptimize(out->data());
+    benchmark::ClobberMemory();
+  });
+}
+
 }  // namespace
 
 BENCHMARK(BM_GenericFilter)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
@@ -110,3 +139,5 @@ BENCHMARK(BM_GenericScanlPrime)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kM
 BENCHMARK(BM_HandWrittenScanl)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GenericMaximum)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HandWrittenMaximum)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GenericPartition)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandWrittenPartition)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);

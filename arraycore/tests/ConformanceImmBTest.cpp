@@ -187,3 +187,39 @@ TYPED_TEST(ConformanceImmB, Scans) {
     EXPECT_EQ(values(G::scanr1Prime(rminus, v)), r1);
   }
 }
+
+TYPED_TEST(ConformanceImmB, PartitionsAndSplits) {
+  using V = TypeParam;
+  for (const Model& m : inputs()) {
+    const V v = make<V>(m);
+    Model yes, no;
+    for (int x : m) (even(x) ? yes : no).push_back(x);
+    const auto [a, b] = G::partition(even, v);
+    EXPECT_EQ(values(a), yes);
+    EXPECT_EQ(values(b), no);
+    const auto [ua, ub] = G::unstablePartition(even, v);
+    EXPECT_EQ(values(ua), yes);
+    EXPECT_EQ(values(ub), Model(no.rbegin(), no.rend()));
+    const auto [wa, wb] = G::partitionWith(
+        [](int x) { return even(x) ? Platform::Either<int, int>::left(x) : Platform::Either<int, int>::right(-x); }, v);
+    EXPECT_EQ(values(wa), yes);
+    EXPECT_EQ(values(wb).size(), no.size());
+    const auto cut = std::find_if_not(m.begin(), m.end(), positive);
+    const auto [sl, sr] = G::span(positive, v);
+    EXPECT_EQ(values(sl), Model(m.begin(), cut));
+    EXPECT_EQ(values(sr), Model(cut, m.end()));
+    const auto [bl, br] = G::break_([](int x) { return x <= 0; }, v);
+    EXPECT_EQ(values(bl), Model(m.begin(), cut));
+    EXPECT_EQ(values(br), Model(cut, m.end()));
+    Model joined;
+    std::size_t groups = 0;
+    for (const V& g : G::group(v)) {
+      const auto run = values(g);
+      joined.insert(joined.end(), run.begin(), run.end());
+      ++groups;
+    }
+    EXPECT_EQ(joined, m);
+    Model u = m;
+    EXPECT_EQ(groups, static_cast<std::size_t>(std::unique(u.begin(), u.end()) - u.begin()));
+  }
+}

@@ -61,5 +61,6 @@
 #include <Data/Vector/Generic/impl/Filter.hpp>
 #include <Data/Vector/Generic/impl/FoldM.hpp>
 #include <Data/Vector/Generic/impl/Scan.hpp>
+#include <Data/Vector/Generic/impl/Partition.hpp>
 #include <Data/Vector/Generic/impl/Compare.hpp>
 #include <Data/Vector/Generic/impl/Text.hpp>
