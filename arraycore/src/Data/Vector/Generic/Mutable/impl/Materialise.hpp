@@ -28,11 +28,14 @@ MV fillKnown(const St& st, Int n, std::string_view op, const Platform::SrcLoc& a
   using MI = MVectorImpl<MV>;
   MV buf = MI::basicUnsafeNew(n);
   Int i = 0;
-  drive(st, [&](auto&& x) {
-    if (i >= n) [[unlikely]]
-      failOverfilled(op, at, n);
+  auto put = [&](auto&& x) {
     MI::basicUnsafeWrite(buf, i, toSlot<Elem<MV>>(std::forward<decltype(x)>(x)));
     ++i;
+  };
+  Data::Vector::Fusion::Bundle::Monadic::detail::driveWithin(st, n, put, [&](auto&& x) {
+    if (i >= n) [[unlikely]]
+      failOverfilled(op, at, n);
+    put(std::forward<decltype(x)>(x));
   });
   return MI::basicUnsafeSlice(0, i, buf);
 }
@@ -99,7 +102,7 @@ MutableOf<V> vunstream(const B& b) {
     const Int n = hint.bound().get();
     MV buf = MI::basicUnsafeNew(n);
     Int i = 0;
-    detail::drive(b.sChunks, [&](const auto& ch) {
+    auto checked = [&](const auto& ch) {
       const Int k = BM::chunkLength(ch);
       if (k < 0) [[unlikely]]
         detail::failNegativeChunk("vunstream", site::internalErrorInVunstream, k);
@@ -108,7 +111,21 @@ MutableOf<V> vunstream(const B& b) {
         detail::failOverfilled("vunstream", site::internalErrorInVunstream, n);
       BM::fillChunk<V>(ch, buf, i);
       i += k;
-    });
+    };
+    // Chunks of one element each, known to fit up front, are written
+    // without the check.
+    using K = typename std::remove_cvref_t<decltype(b.sChunks)>::Elem;
+    if constexpr (requires(const K& ch) { ch.template writeAt<V>(buf, i); }) {
+      BM::detail::driveWithin(
+          b.sChunks, n,
+          [&](const K& ch) {
+            ch.template writeAt<V>(buf, i);
+            ++i;
+          },
+          checked);
+    } else {
+      detail::drive(b.sChunks, checked);
+    }
     return MI::basicUnsafeSlice(0, i, buf);
   }
   MV buf = MI::basicUnsafeNew(0);

@@ -6,20 +6,32 @@ namespace Data::Vector::Fusion::Bundle::Monadic {
 // ---------------------------------------------------------------------------
 // Conversions between bundles and arrays
 
+namespace detail {
+// The index stream of one array: state i is the next index. Knows its
+// elements by position.
+template <class C, class V>
+struct IndexStep {
+  using VI = VectorImpl<V>;
+  using Out = Step<ElemOf<V>, Int>;
+  V v;
+  Int n;
+  auto operator()(Int i) const {
+    if (i < n) return C::pure(Out::yield(VI::basicUnsafeIndexM(v, i).unBox, i + 1));
+    return C::pure(Out::done());
+  }
+  Int remaining(Int i) const noexcept { return i < n ? n - i : 0; }
+  ElemOf<V> at(Int i, Int k) const { return VI::basicUnsafeIndexM(v, i + k).unBox; }
+  Int advance(Int i, Int k) const noexcept { return i + k; }
+};
+}  // namespace detail
+
 // The elements of one array: an index stream, one block-copy chunk, the array
 // itself as the source, and an exact hint.
 template <class C, class V>
 auto fromVector(const V& v) {
   using VI = VectorImpl<V>;
-  using E = ElemOf<V>;
   const Int n = VI::basicLength(v);
-  auto elems = makeStream<C>(
-      [v, n](Int i) {
-        using Out = Step<E, Int>;
-        if (i < n) return C::pure(Out::yield(VI::basicUnsafeIndexM(v, i).unBox, i + 1));
-        return C::pure(Out::done());
-      },
-      Int{0});
+  auto elems = makeStream<C>(detail::IndexStep<C, V>{v, n}, Int{0});
   auto chunks = makeStream<C>(
       [c = chunk::Copy<V>{v}](bool first) {
         using Out = Step<chunk::Copy<V>, bool>;

@@ -273,6 +273,33 @@ struct OneChunks {
       return C::pure(Out::yield(chunk::One<E>{std::forward<decltype(x)>(x)}, std::forward<decltype(next)>(next)));
     });
   }
+  template <class S>
+  Int remaining(const S& s) const
+    requires Positional<ES>
+  {
+    return elems.stepFn.remaining(s);
+  }
+  template <class S>
+  auto at(const S& s, Int k) const
+    requires Positional<ES>
+  {
+    return chunk::One<typename ES::Elem>{elems.stepFn.at(s, k)};
+  }
+  template <class S>
+  S advance(const S& s, Int k) const
+    requires Positional<ES>
+  {
+    return elems.stepFn.advance(s, k);
+  }
+  template <class S, class Sink>
+  bool forEach(const S& s, Sink&& sink) const
+    requires(Walkable<ES> && !Positional<ES>)
+  {
+    using E = typename ES::Elem;
+    return walkFrom(elems, s, [&](auto&& x) {
+      return sink(chunk::One<E>{std::forward<decltype(x)>(x)}) ? Flow::Go : Flow::Stop;
+    });
+  }
 };
 
 }  // namespace detail

@@ -9,26 +9,52 @@
 namespace Data::Vector::Fusion::Bundle::Monadic {
 
 namespace detail {
+
+// The step of keepWhere over the stream In.
+template <bool StopAtFalse, class C, class In, class P>
+struct KeepStep {
+  using S = typename In::State;
+  using E = typename In::Elem;
+  using Out = Step<E, S>;
+  In in;
+  P p;
+
+  auto operator()(const S& s) const {
+    return passStep<C, Out>(in, s, [this](auto&& x0, auto&& next0) {
+      E x = std::forward<decltype(x0)>(x0);
+      S next = std::forward<decltype(next0)>(next0);
+      return C::bind(Platform::call(p, x), [&](bool keep) {
+        if (keep) return C::pure(Out::yield(std::move(x), std::move(next)));
+        return C::pure(StopAtFalse ? Out::done() : Out::skip(std::move(next)));
+      });
+    });
+  }
+  // The walk from s as the input's own loop, when the input can walk
+  // faster than step by step.
+  template <class Sink>
+  bool forEach(const S& s, Sink&& sink) const
+    requires Walkable<In>
+  {
+    bool stopped = false;
+    walkFrom(in, s, [&](auto&& x) {
+      if (Platform::RunOf<C>::value(Platform::call(p, x))) {
+        if (sink(std::forward<decltype(x)>(x))) return Flow::Go;
+        stopped = true;
+        return Flow::Stop;
+      }
+      return StopAtFalse ? Flow::Stop : Flow::Go;
+    });
+    return !stopped;
+  }
+};
+
 // The elements for which the action p x answers true; at the first false one
 // the stream skips it, or ends when StopAtFalse. The hint becomes a bound.
 template <bool StopAtFalse, ABundle B, class P>
 auto keepWhere(P p, const B& b) {
   using C = typename B::Context;
-  using S = typename B::ElemStream::State;
-  using E = typename B::Elem;
-  using Out = Step<E, S>;
-  auto elems = makeStream<C>(
-      [in = b.sElems, p = std::move(p)](const S& s) {
-        return detail::passStep<C, Out>(in, s, [&p](auto&& x0, auto&& next0) {
-          E x = std::forward<decltype(x0)>(x0);
-          S next = std::forward<decltype(next0)>(next0);
-          return C::bind(Platform::call(p, x), [&](bool keep) {
-            if (keep) return C::pure(Out::yield(std::move(x), std::move(next)));
-            return C::pure(StopAtFalse ? Out::done() : Out::skip(std::move(next)));
-          });
-        });
-      },
-      b.sElems.start);
+  auto elems = makeStream<C>(KeepStep<StopAtFalse, C, typename B::ElemStream, P>{b.sElems, std::move(p)},
+                             b.sElems.start);
   auto hint = [sf = b.sizeFn] { return SizeHint::toMax(sf()); };
   return fromStream<typename B::Vec>(std::move(elems), std::move(hint));
 }

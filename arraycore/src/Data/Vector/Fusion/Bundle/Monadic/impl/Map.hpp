@@ -52,6 +52,61 @@ auto mapM(F f, const B& b) {
   return fromStream<typename B::Vec>(std::move(elems), b.sizeFn);
 }
 
+namespace detail {
+
+// What a mapped stream yields: f x computed (elements), or f and x for the
+// target slot to apply (chunks).
+struct MapElems {};
+struct MapChunks {};
+
+// The step of map over the stream In; knows its elements by position when
+// In does.
+template <class C, class In, class F, class Kind>
+struct MapStep {
+  using S = typename In::State;
+  using E = typename In::Elem;
+  using Y = std::conditional_t<std::is_same_v<Kind, MapElems>, MappedElem<F, E>, chunk::Apply<F, E>>;
+  using Out = Step<Y, S>;
+  In in;
+  Platform::Shared<F> f;
+
+  template <class X>
+  Y yieldOf(X&& x) const {
+    if constexpr (std::is_same_v<Kind, MapElems>)
+      return applyElem(f, x);
+    else
+      return Y{&f, std::forward<X>(x)};
+  }
+  auto operator()(const S& s) const {
+    return passStep<C, Out>(in, s, [this](auto&& x, auto&& next) {
+      return C::pure(Out::yield(yieldOf(std::forward<decltype(x)>(x)), std::forward<decltype(next)>(next)));
+    });
+  }
+  Int remaining(const S& s) const
+    requires Positional<In>
+  {
+    return in.stepFn.remaining(s);
+  }
+  Y at(const S& s, Int k) const
+    requires Positional<In>
+  {
+    return yieldOf(in.stepFn.at(s, k));
+  }
+  S advance(const S& s, Int k) const
+    requires Positional<In>
+  {
+    return in.stepFn.advance(s, k);
+  }
+  template <class Sink>
+  bool forEach(const S& s, Sink&& sink) const
+    requires(Walkable<In> && !Positional<In>)
+  {
+    return walkFrom(in, s, [&](auto&& x) { return sink(yieldOf(std::forward<decltype(x)>(x))) ? Flow::Go : Flow::Stop; });
+  }
+};
+
+}  // namespace detail
+
 // Each element x replaced by f x. The element stream computes it as it steps
 // (deferred for deferred elements). The chunk stream, which materialisers
 // write from, carries f and x unapplied: the target's slot type decides, so a
@@ -59,27 +114,11 @@ auto mapM(F f, const B& b) {
 template <ABundle B, class F>
 auto map(F f, const B& b) {
   using C = typename B::Context;
-  using S = typename B::ElemStream::State;
-  using E = typename B::Elem;
-  using Y = detail::MappedElem<F, E>;
-  using K = chunk::Apply<F, E>;
-  using OutE = Step<Y, S>;
-  using OutK = Step<K, S>;
   const Platform::Shared<F> held(std::move(f));
-  auto elems = makeStream<C>(
-      [in = b.sElems, f = held](const S& s) {
-        return detail::passStep<C, OutE>(in, s, [&f](auto&& x, auto&& next) {
-          return C::pure(OutE::yield(detail::applyElem(f, x), std::forward<decltype(next)>(next)));
-        });
-      },
-      b.sElems.start);
-  auto chunks = makeStream<C>(
-      [in = b.sElems, f = held](const S& s) {
-        return detail::passStep<C, OutK>(in, s, [&f](auto&& x, auto&& next) {
-          return C::pure(OutK::yield(K{&f, std::forward<decltype(x)>(x)}, std::forward<decltype(next)>(next)));
-        });
-      },
-      b.sElems.start);
+  auto elems = makeStream<C>(detail::MapStep<C, typename B::ElemStream, F, detail::MapElems>{b.sElems, held},
+                             b.sElems.start);
+  auto chunks = makeStream<C>(detail::MapStep<C, typename B::ElemStream, F, detail::MapChunks>{b.sElems, held},
+                              b.sElems.start);
   // Built in place: no source array (moving an empty optional trips GCC's
   // maybe-uninitialized analysis).
   return Bundle<C, typename B::Vec, decltype(elems), decltype(chunks), std::decay_t<decltype(b.sizeFn)>>{

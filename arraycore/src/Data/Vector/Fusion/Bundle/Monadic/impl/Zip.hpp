@@ -46,51 +46,87 @@ struct ZipStep {
 
   // For steps that are plain calls: the same input steps as stepping the
   // zip from st to its next Yield (its element) or its Done (nothing), but
-  // made on st in place, so a driving loop copies no whole state per step.
+  // made on st in place. A position is gathered whole here, so its waiting
+  // elements are plain locals rather than part of the state, and a driving
+  // loop over Skip-free inputs is one straight loop with one bound check per
+  // input.
   std::optional<R> nextPosition(State& st) const
     requires plainContext<C>
   {
-    return resumeAt<0>(st);
+    // A state stopped inside a position (never one a walk from the start
+    // reaches here) is stepped the general way up to the position's end.
+    if (st.next != 0) [[unlikely]]
+      return finishPosition(st);
+    return gather<0>(st);
+  }
+
+  // Positions, when every input knows its own: as many as the shortest
+  // input has left, each read input by input in argument order. A state
+  // inside a position has none.
+  Int remaining(const State& st) const
+    requires(Positional<St> && ...)
+  {
+    if (st.next != 0) return 0;
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return std::min({std::get<I>(ins).stepFn.remaining(std::get<I>(st.at))...});
+    }(std::make_index_sequence<N>());
+  }
+  R at(const State& st, Int k) const
+    requires(Positional<St> && ...)
+  {
+    return readAt<0>(st, k);
+  }
+  State advance(const State& st, Int k) const
+    requires(Positional<St> && ...)
+  {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return State{{std::get<I>(ins).stepFn.advance(std::get<I>(st.at), k)...}, st.got, st.next};
+    }(std::make_index_sequence<N>());
   }
 
  private:
-  template <std::size_t K>
-  std::optional<R> resumeAt(State& st) const {
-    if constexpr (K + 1 < N) {
-      if (st.next != K) return resumeAt<K + 1>(st);
-    }
-    return pullFrom<K>(st);
+  template <std::size_t K, class... X>
+  R readAt(const State& st, Int k, const X&... got) const {
+    auto x = std::get<K>(ins).stepFn.at(std::get<K>(st.at), k);
+    if constexpr (K + 1 < N)
+      return readAt<K + 1>(st, k, got..., x);
+    else
+      return R(Platform::RunOf<C>::value(comb(got..., x)));
   }
 
-  template <std::size_t K>
-  std::optional<R> pullFrom(State& st) const {
+  // Steps input K in place up to its next element (handed to k, whose
+  // answer is returned) or its Done (nothing).
+  template <std::size_t K, class Then>
+  std::optional<R> pull(State& st, Then&& k) const {
     using Run = Platform::RunOf<C>;
     for (;;) {
       auto m = std::get<K>(ins).step(std::get<K>(st.at));
       auto&& r = Run::value(m);
       if (r.isDone()) return std::nullopt;
       std::get<K>(st.at) = std::move(r).state();
-      if (!r.isYield()) continue;
-      if constexpr (K + 1 < N) {
-        std::get<K>(st.got).emplace(std::move(r).elem());
-        st.next = K + 1;
-        return pullFrom<K + 1>(st);
-      } else {
-        return combineInPlace(st, std::move(r).elem(), std::make_index_sequence<N - 1>());
-      }
+      if (r.isYield()) return k(std::move(r).elem());
     }
   }
 
-  template <class X, std::size_t... I>
-  std::optional<R> combineInPlace(State& st, X&& last, std::index_sequence<I...>) const {
-    auto m = comb(*std::get<I>(st.got)..., last);
-    std::optional<R> v(std::in_place, Platform::RunOf<C>::value(std::move(m)));
-    ((std::get<I>(st.got).reset()), ...);
-    st.next = 0;
-    return v;
+  template <std::size_t K, class... X>
+  std::optional<R> gather(State& st, X&... got) const {
+    if constexpr (K + 1 < N) {
+      return pull<K>(st, [&](auto&& x) { return gather<K + 1>(st, got..., x); });
+    } else {
+      return pull<K>(st, [&](auto&& x) {
+        return std::optional<R>(std::in_place, Platform::RunOf<C>::value(comb(got..., x)));
+      });
+    }
   }
 
- public:
+  std::optional<R> finishPosition(State& st) const {
+    for (;;) {
+      auto r = Platform::RunOf<C>::value((*this)(st));
+      if (r.isDone()) return std::nullopt;
+      st = std::move(r).state();
+      if (r.isYield()) return std::optional<R>(std::move(r).elem());
+    }
+  }
 
  private:
   template <std::size_t K>
