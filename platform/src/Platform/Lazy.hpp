@@ -150,6 +150,20 @@ inline void freeBlock(void* p) noexcept {
   }
 }
 
+// Forces a cell that holds no value: one pending with no predecessor runs
+// its closure right here (what the library's walk does for it, without the
+// call); any other takes the walk.
+inline void forcePending(CellBase* c) {
+  if (c->state == CellBase::State::Pending && predSlot(c) == nullptr) [[likely]] {
+    c->state = CellBase::State::Forcing;
+    c->ops->run(c);
+    if (c->state == CellBase::State::Failed) [[unlikely]]
+      raiseStored(c);
+    return;
+  }
+  forceCell(c);
+}
+
 inline void retainCell(CellBase* c) noexcept { ++c->refs; }
 inline void releaseCell(CellBase* c) noexcept {
   if (--c->refs == 0) destroyCell(c);
@@ -399,7 +413,7 @@ class Lazy {
   // Forces the value without reading it.
   void force() const {
     if (kind_ == Kind::Celled) {
-      if (cell_->state != detail::CellBase::State::Value) detail::forceCell(cell_);
+      if (cell_->state != detail::CellBase::State::Value) detail::forcePending(cell_);
     } else if (kind_ != Kind::Inline) {
       detail::raiseEmptyLazy();
     }
@@ -431,7 +445,7 @@ class Lazy {
 
   const T& forced() const {
     if (kind_ != Kind::Celled) detail::raiseEmptyLazy();
-    if (cell_->state != detail::CellBase::State::Value) detail::forceCell(cell_);
+    if (cell_->state != detail::CellBase::State::Value) detail::forcePending(cell_);
     return cell_->value;
   }
 

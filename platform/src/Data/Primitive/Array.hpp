@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -61,13 +62,26 @@ void fillEmpty(Lazy<T>* s, Int from, Int to) noexcept {
     for (Int i = from; i < to; ++i) ::new (static_cast<void*>(s + i)) Lazy<T>();
 }
 
+// The bytes of a block of n > 0 slots.
+template <class T>
+std::size_t blockBytes(Int n) {
+  if (static_cast<std::uint64_t>(n) > (static_cast<std::uint64_t>(PTRDIFF_MAX) - sizeof(RefBlock)) / sizeof(Lazy<T>))
+    throw std::bad_alloc();
+  return sizeof(RefBlock) + static_cast<std::size_t>(n) * sizeof(Lazy<T>);
+}
+
+// Blocks come from malloc, so a growing builder can extend one in place.
+inline void freeRaw(RefBlock* b) noexcept {
+  b->~RefBlock();
+  std::free(static_cast<void*>(b));
+}
+
 // A fresh block of n slots (n >= 0), none constructed yet; none for n = 0.
 template <class T>
 RefBlock* allocateRaw(Int n) {
   if (n <= 0) return nullptr;
-  if (static_cast<std::uint64_t>(n) > (static_cast<std::uint64_t>(PTRDIFF_MAX) - sizeof(RefBlock)) / sizeof(Lazy<T>))
-    throw std::bad_alloc();
-  void* raw = ::operator new(sizeof(RefBlock) + static_cast<std::size_t>(n) * sizeof(Lazy<T>));
+  void* raw = std::malloc(blockBytes<T>(n));
+  if (!raw) throw std::bad_alloc();
   return ::new (raw) RefBlock{{1}, n};
 }
 
@@ -83,23 +97,30 @@ RefBlock* allocate(Int n, const Lazy<T>* src = nullptr, Int m = 0) {
   return b;
 }
 
-// The fresh block b of n slots takes over the m handles of `from` (a block
-// nobody else holds, with nothing past m to release) and `from` is freed. A
-// handle holds no pointer into itself, so moving its bytes moves it: no count
+// The block `from` (nobody else holds it, and nothing past its first m
+// slots needs releasing) grown to n >= m slots, in place when the allocator
+// can, its handles moved with it; `from` is gone unless this throws. A handle
+// holds no pointer into itself, so moving its bytes moves it: no count
 // changes, no destructor runs for the old slots. The slots past m are left
 // unconstructed: the caller constructs them before anything else can see or
 // release the block.
 template <class T>
-RefBlock* relocate(RefBlock* b, RefBlock* from, Int m) noexcept {
-  Lazy<T>* s = slotsOf<T>(b);
-  if (m > 0)
-    std::memcpy(static_cast<void*>(s), static_cast<const void*>(slotsOf<T>(from)),
-                sizeof(Lazy<T>) * static_cast<std::size_t>(m));
-  if (from) {
-    from->~RefBlock();
-    ::operator delete(static_cast<void*>(from));
+RefBlock* reallocateRaw(RefBlock* from, Int m, Int n) {
+  if (!from) return allocateRaw<T>(n);
+  const std::size_t bytes = blockBytes<T>(n);
+  if (m == 0) {
+    RefBlock* b = allocateRaw<T>(n);
+    freeRaw(from);
+    return b;
   }
-  return b;
+  const Int had = from->size;
+  from->~RefBlock();
+  void* raw = std::realloc(static_cast<void*>(from), bytes);
+  if (!raw) {
+    ::new (static_cast<void*>(from)) RefBlock{{1}, had};
+    throw std::bad_alloc();
+  }
+  return ::new (raw) RefBlock{{1}, n};
 }
 
 template <class T>
@@ -107,8 +128,7 @@ void release(RefBlock* b) noexcept {
   if (!b || b->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   Lazy<T>* s = slotsOf<T>(b);
   for (Int i = 0, n = b->size; i < n; ++i) s[i].~Lazy<T>();
-  b->~RefBlock();
-  ::operator delete(static_cast<void*>(b));
+  freeRaw(b);
 }
 
 inline void retain(RefBlock* b) noexcept {
@@ -175,8 +195,9 @@ class MutableArray : public detail::RefHandle<T> {
   // m slots: relocated, with the slots past m left unconstructed. The builder
   // constructs every slot (emptyFrom) before it lets go of the array.
   static MutableArray relocatedRaw(MutableArray&& src, Int m, Int n) {
-    detail::RefBlock* b = detail::allocateRaw<T>(n);
-    return MutableArray(detail::relocate<T>(b, src.take(), m));
+    detail::RefBlock* b = detail::reallocateRaw<T>(src.block(), m, n);
+    src.take();
+    return MutableArray(b);
   }
   // Empty handles constructed in the unconstructed slots from m to the end.
   void emptyFrom(Int m) const noexcept {
