@@ -31,11 +31,6 @@ using Quiet = recording::Vec<int, false>;
 
 namespace {
 Quiet quiet(std::vector<int> xs) { return recording::fromStd<int, false>(std::move(xs)); }
-std::vector<Int> argsOf(const std::string& op) {
-  std::vector<Int> out;
-  for (const recording::Call& c : recording::callsOf(op)) out.push_back(c.args.front());
-  return out;
-}
 }  // namespace
 
 // Actions run in order, each once; a count that is not positive runs none.
@@ -75,7 +70,7 @@ TEST(GenericConstructM, UnfoldsStopAtTheBoundOrTheFirstEmptyStep) {
   const Rec five = G::unfoldrM<Rec, Platform::Id>(
       [](int s) { return s < 5 ? std::optional(std::pair(s, s + 1)) : std::nullopt; }, 0);
   EXPECT_EQ(five.toStd(), (std::vector<int>{0, 1, 2, 3, 4}));
-  EXPECT_EQ(argsOf("basicUnsafeGrow"), (std::vector<Int>{1, 1, 2, 4}));
+  EXPECT_EQ(recording::firstArgsOf("basicUnsafeGrow"), (std::vector<Int>{1, 1, 2, 4}));
   EXPECT_EQ(five.store->size(), 8u);
   // A context that stops ends the gathering there.
   calls = 0;
@@ -102,7 +97,6 @@ TEST(GenericAppend, ConcatNEIsConcatOfTheWholeList) {
 // little and copy past it).
 TEST(GenericAppend, ConcatTotalsThatWrapBackRaise) {
   const Quiet huge{std::make_shared<std::vector<int>>(), 0, Platform::maxInt};
-  recording::clearLog();
   const Platform::Error e = chains::raisedBy([&] { (void)G::concat({huge, huge, quiet({1, 2, 3})}); });
   EXPECT_EQ(e.message(), "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: 1");
   EXPECT_EQ(chains::entriesOf(e.callStack()),
@@ -142,7 +136,7 @@ TEST(GenericCompare, CmpByWithTheOperationsGiven) {
                      [](int x, int y) { return x <=> y; }, a, b),
             Ordering::LT);
   // Positions 0 and 1 of each array, nothing beyond the deciding pair.
-  EXPECT_EQ(argsOf("basicUnsafeIndexM"), (std::vector<Int>{0, 0, 1, 1}));
+  EXPECT_EQ(recording::firstArgsOf("basicUnsafeIndexM"), (std::vector<Int>{0, 0, 1, 1}));
 }
 
 // The second form of imapM: the context, the source's length and indexing,

@@ -89,9 +89,7 @@ TEST(GenericText, ReadsAsTheElementList) {
   EXPECT_EQ(parses[0].first.toStd(), (std::vector<int>{1, -2, 16}));
   EXPECT_EQ(parses[0].second, " tail");
   EXPECT_EQ(parses[0].first.store->size(), 4u);
-  std::vector<Int> grows;
-  for (const auto& c : recording::callsOf("basicUnsafeGrow")) grows.push_back(c.args.front());
-  EXPECT_EQ(grows, (std::vector<Int>{1, 1, 2}));
+  EXPECT_EQ(recording::firstArgsOf("basicUnsafeGrow"), (std::vector<Int>{1, 1, 2}));
   for (const char* bad : {"7", "[1,", "", "[1 2]", "(1,2)"}) EXPECT_TRUE(G::readPrec<Prim>(0, bad).empty()) << bad;
   EXPECT_TRUE(G::null(G::readPrec<Prim>(11, "[]").at(0).first));
 }
@@ -118,9 +116,7 @@ TEST(GenericText, LiftedShowingAndReadingUseOnlyTheListForms) {
   EXPECT_EQ(parses[1].first.toStd(), std::vector<int>{3});
   EXPECT_EQ(parses[1].second, "");
   // Each list becomes an array by the growing build: capacities 0, 1, 2.
-  std::vector<Int> grows;
-  for (const auto& c : recording::callsOf("basicUnsafeGrow")) grows.push_back(c.args.front());
-  EXPECT_EQ(grows, (std::vector<Int>{1, 1, 1}));
+  EXPECT_EQ(recording::firstArgsOf("basicUnsafeGrow"), (std::vector<Int>{1, 1, 1}));
 }
 
 TEST(GenericReflection, OneConstructorFromListWithoutFields) {

@@ -162,6 +162,14 @@ TEST(GenericUpdate, BackpermuteReadsPositionsInOrderAndPushesOnTheCallersChain) 
   EXPECT_EQ(chains::entriesOf(frozen.callStack()), chains::pushedEntries);
 }
 
+// Each position is read once, in order, and tested as read.
+TEST(GenericUpdate, BackpermuteReadsEachPositionOnce) {
+  const auto positions = recording::fromStd<Int>({2, 0, 2});
+  recording::clearLog();
+  EXPECT_EQ(G::backpermute(vec({10, 20, 30}), positions).toStd(), (std::vector<int>{30, 10, 30}));
+  EXPECT_EQ(recording::firstArgsOf("basicUnsafeIndexM"), (std::vector<Int>{0, 1, 2}));
+}
+
 RC_GTEST_PROP(GenericUpdate, UpdMatchesSequentialWrites, (std::vector<int> xs, std::vector<std::pair<unsigned, int>> raw)) {
   RC_PRE(!xs.empty());
   std::vector<std::pair<Int, int>> ps;

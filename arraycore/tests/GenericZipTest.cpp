@@ -32,12 +32,6 @@ Rec rec(std::vector<int> xs) { return recording::fromStd<int>(std::move(xs)); }
 Quiet quiet(std::vector<int> xs) { return recording::fromStd<int, false>(std::move(xs)); }
 Boxed boxedOf(const std::vector<Lazy<int>>& xs) { return G::fromList<Boxed>(xs); }
 
-// The positions read from the arrays, in order, and the lengths allocated.
-std::vector<Int> argsOf(const std::string& op) {
-  std::vector<Int> out;
-  for (const recording::Call& c : recording::callsOf(op)) out.push_back(c.args.front());
-  return out;
-}
 }  // namespace
 
 // The result is as long as the shortest input and nothing beyond it is read;
@@ -58,8 +52,8 @@ TEST(GenericZip, ShortestLengthOneAllocationNoReadsBeyond) {
     recording::clearLog();
     const Rec s = G::zipWith([](int x, int y) { return x + y; }, a, b);
     EXPECT_EQ(s.toStd(), r.sums);
-    EXPECT_EQ(argsOf("basicUnsafeNew"), std::vector<Int>{static_cast<Int>(r.sums.size())});
-    const std::vector<Int> reads = argsOf("basicUnsafeIndexM");
+    EXPECT_EQ(recording::firstArgsOf("basicUnsafeNew"), std::vector<Int>{static_cast<Int>(r.sums.size())});
+    const std::vector<Int> reads = recording::firstArgsOf("basicUnsafeIndexM");
     EXPECT_EQ(reads.size(), 2 * r.sums.size());
     for (const Int i : reads) EXPECT_LT(i, static_cast<Int>(r.sums.size()));
   }

@@ -39,6 +39,13 @@ inline std::vector<std::vector<Int>> argsOf(const std::string& op) {
     if (c.op == op) out.push_back(c.args);
   return out;
 }
+// The first argument of every logged call of op, in order (the index read,
+// the length allocated, the growth step).
+inline std::vector<Int> firstArgsOf(const std::string& op) {
+  std::vector<Int> out;
+  for (const std::vector<Int>& a : argsOf(op)) out.push_back(a.front());
+  return out;
+}
 
 template <class T, bool Logging = true>
 struct MVec {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <Platform/Show.hpp>
 #include <Platform/Trait.hpp>
 
 namespace Platform {
@@ -120,19 +121,11 @@ Parses<std::vector<T>> readListPrec(int d, std::string_view s) {
   }
 }
 
-namespace detail {
+// Integers (the types shown as numbers) in decimal, 0x hexadecimal or 0o
+// octal; a minus sign up to precedence 6. A literal beyond the type's range
+// wraps, as fixed-width integers do.
 template <class T>
-concept ReadAsInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-                        !std::same_as<T, signed char> && !std::same_as<T, unsigned char> &&
-                        !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
-                        !std::same_as<T, char32_t>;
-}  // namespace detail
-
-// Integers in decimal, 0x hexadecimal or 0o octal; a minus sign up to
-// precedence 6. A literal beyond the type's range wraps, as fixed-width
-// integers do.
-template <class T>
-  requires detail::ReadAsInteger<T>
+  requires detail::ShownAsInteger<T>
 struct Read<T> {
   static Parses<T> readsPrec(int d, std::string_view s) {
     return detail::withParens<T>(d, s, [](int e, std::string_view in) {

@@ -24,7 +24,8 @@ namespace Data::Vector::Generic {
 
 namespace detail {
 
-// The same for effects only: the results are dropped, never evaluated.
+// act(0), ..., act(n-1) in C for their effects, stopping at the context's
+// failure; the results are dropped, never evaluated.
 template <class C, class Act>
 auto runN(Int n, const Act& act) -> typename C::template M<Platform::Unit> {
   using Run = Platform::RunOf<C>;
