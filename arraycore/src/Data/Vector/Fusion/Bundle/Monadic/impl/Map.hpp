@@ -78,8 +78,10 @@ struct MapStep {
       return Y{&f, std::forward<X>(x)};
   }
   auto operator()(const S& s) const {
-    return passStep<C, Out>(in, s, [this](auto&& x, auto&& next) {
-      return C::pure(Out::yield(yieldOf(std::forward<decltype(x)>(x)), std::forward<decltype(next)>(next)));
+    // Named capture: clang takes a plain `this` used only through a member
+    // template for unused.
+    return passStep<C, Out>(in, s, [self = this](auto&& x, auto&& next) {
+      return C::pure(Out::yield(self->yieldOf(std::forward<decltype(x)>(x)), std::forward<decltype(next)>(next)));
     });
   }
   Int remaining(const S& s) const
