@@ -36,9 +36,10 @@ Quiet quiet(std::vector<int> xs) { return recording::fromStd<int, false>(std::mo
 // Actions run in order, each once; a count that is not positive runs none.
 TEST(GenericConstructM, ActionsRunInOrderAndCountsClampAtZero) {
   std::vector<std::string> log;
-  const auto gen = [&log](Int i) { return log.push_back("f" + std::to_string(i)), static_cast<int>(10 * i); };
+  // Appended, not "f" + s: GCC 12 warns falsely on that at -O3.
+  const auto gen = [&log](Int i) { return log.push_back(std::string("f").append(std::to_string(i))), static_cast<int>(10 * i); };
   EXPECT_EQ((G::generateM<Quiet, Platform::Id>(3, gen).toStd()), (std::vector<int>{0, 10, 20}));
-  const auto twice = [&log](int x) { return log.push_back("g" + std::to_string(x)), 2 * x; };
+  const auto twice = [&log](int x) { return log.push_back(std::string("g").append(std::to_string(x))), 2 * x; };
   EXPECT_EQ((G::iterateNM<Quiet, Platform::Id>(1, twice, 5).toStd()), std::vector<int>{5});
   EXPECT_EQ((G::iterateNM<Quiet, Platform::Id>(3, twice, 5).toStd()), (std::vector<int>{5, 10, 20}));
   int runs = 0;

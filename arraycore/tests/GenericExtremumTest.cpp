@@ -31,12 +31,14 @@ using Vec = recording::Vec<int>;
 
 namespace {
 
-// Ordered by the key alone; the tag tells equal elements apart.
+// Ordered by the key alone; the tag tells equal elements apart. The full set
+// of comparisons is declared so the element's order is found whichever one an
+// operation asks for (unused ones are fine).
 struct Keyed {
   int key = 0;
   char tag = ' ';
-  friend bool operator==(const Keyed& a, const Keyed& b) { return a.key == b.key; }
-  friend bool operator<(const Keyed& a, const Keyed& b) { return a.key < b.key; }
+  [[maybe_unused]] friend bool operator==(const Keyed& a, const Keyed& b) { return a.key == b.key; }
+  [[maybe_unused]] friend bool operator<(const Keyed& a, const Keyed& b) { return a.key < b.key; }
   friend bool operator<=(const Keyed& a, const Keyed& b) { return a.key <= b.key; }
 };
 

@@ -37,7 +37,7 @@ std::string shown(int d, const V& v) {
 // A character whose list form is a string literal, as the character type's is.
 struct Ch {
   char c;
-  friend bool operator==(Ch, Ch) = default;
+  [[maybe_unused]] friend bool operator==(Ch, Ch) = default;
 };
 }  // namespace
 
