@@ -1,6 +1,7 @@
 // The element-to-slot rule: a computed element is deferred or computed as the
 // slot it is written to wants, whichever path wrote it. Counted by calls of
 // the user's function.
+#include <Data/Vector.hpp>
 #include <Data/Vector/Generic.hpp>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace G = Data::Vector::Generic;
 using Platform::Lazy;
 using Vec = recording::Vec<int, false>;
 using LVec = recording::Vec<Lazy<int>, false>;
+using Boxed = Data::Vector::Vector<int>;
 
 namespace {
 
@@ -33,35 +35,67 @@ struct NamedPath {
   Path<T> run;
 };
 
+// Keeps every element; its hint is Unknown, so the builds grow.
+constexpr auto all = [](int) { return true; };
+constexpr auto same = [](int x) { return x; };
+
 template <class T>
 std::vector<NamedPath<T>> paths() {
+  using F = std::function<int(int)>;
   return {
-      {"Generic::map", [](const Vec& v, std::function<int(int)> f) { return G::map<T>(f, v); }},
-      {"unstream . Bundle::map . stream",
-       [](const Vec& v, std::function<int(int)> f) { return G::unstream<T>(B::map(f, G::stream(v))); }},
+      {"Generic::map", [](const Vec& v, F f) { return G::map<T>(f, v); }},
+      {"Generic::map . Generic::map", [](const Vec& v, F f) { return G::map<T>(same, G::map<T>(f, v)); }},
+      {"unstream . Bundle::map . stream", [](const Vec& v, F f) { return G::unstream<T>(B::map(f, G::stream(v))); }},
+      {"unstream . Bundle::map . filter",
+       [](const Vec& v, F f) { return G::unstream<T>(B::map(f, B::filter(all, G::stream(v)))); }},
+      {"unstream . Bundle::map f . Bundle::map",
+       [](const Vec& v, F f) { return G::unstream<T>(B::map(f, B::map(same, G::stream(v)))); }},
+      {"unstreamPrimM (munstream) . Bundle::map",
+       [](const Vec& v, F f) { return G::unstreamPrimM<T>(B::map(f, G::stream(v))); }},
+      {"unstreamPrimM (munstream) . Bundle::map . filter",
+       [](const Vec& v, F f) { return G::unstreamPrimM<T>(B::map(f, B::filter(all, G::stream(v)))); }},
+      {"unstreamR . Bundle::map . streamR",
+       [](const Vec& v, F f) { return G::unstreamR<T>(B::map(f, G::streamR(v))); }},
+      {"unstreamR . Bundle::map . filter . streamR",
+       [](const Vec& v, F f) { return G::unstreamR<T>(B::map(f, B::filter(all, G::streamR(v)))); }},
   };
+}
+
+// The deferred slots of an array, in order.
+template <class T>
+std::vector<Lazy<int>> slots(const T& v) {
+  std::vector<Lazy<int>> out;
+  for (const Lazy<int>& x : G::toList(v)) out.push_back(x);
+  return out;
+}
+
+template <class T>
+void expectDeferredOnEveryPath() {
+  const Vec v = recording::fromStd<int, false>({1, 2, 3});
+  for (const auto& path : paths<T>()) {
+    SCOPED_TRACE(path.name);
+    auto calls = std::make_shared<int>(0);
+    const T out = path.run(v, [calls](int x) {
+      ++*calls;
+      return 10 * x;
+    });
+    EXPECT_EQ(*calls, 0) << "nothing is applied while the array is built";
+    const std::vector<Lazy<int>> xs = slots(out);
+    ASSERT_EQ(xs.size(), 3u);
+    EXPECT_EQ(xs[1].get(), 20);
+    EXPECT_EQ(*calls, 1) << "using one element applies f to that element only";
+    EXPECT_EQ(xs[0].get() + xs[2].get(), 40);
+    EXPECT_EQ(*calls, 3);
+    for (const auto& x : xs) (void)x.get();
+    EXPECT_EQ(*calls, 3) << "each application runs once";
+  }
 }
 
 }  // namespace
 
 TEST(SlotRule, ADeferredSlotFamilyGetsDeferredApplicationsOnEveryPath) {
-  const Vec v = recording::fromStd<int, false>({1, 2, 3});
-  for (const auto& path : paths<LVec>()) {
-    SCOPED_TRACE(path.name);
-    auto calls = std::make_shared<int>(0);
-    const LVec out = path.run(v, [calls](int x) {
-      ++*calls;
-      return 10 * x;
-    });
-    EXPECT_EQ(*calls, 0) << "nothing is applied while the array is built";
-    ASSERT_EQ(out.length, 3);
-    EXPECT_EQ(out.toStd()[1].get(), 20);
-    EXPECT_EQ(*calls, 1) << "using one element applies f to that element only";
-    for (const auto& x : out.toStd()) (void)x.get();
-    EXPECT_EQ(*calls, 3);
-    for (const auto& x : out.toStd()) (void)x.get();
-    EXPECT_EQ(*calls, 3) << "each application runs once";
-  }
+  expectDeferredOnEveryPath<LVec>();
+  expectDeferredOnEveryPath<Boxed>();
 }
 
 TEST(SlotRule, AStrictSlotFamilyGetsValuesOnEveryPath) {
@@ -91,4 +125,21 @@ TEST(SlotRule, AFailingApplicationInADeferredSlotSurfacesOnlyWhereItIsUsed) {
     EXPECT_THROW((void)xs[1].get(), Platform::Error);
     EXPECT_EQ(xs[2].get(), 3);
   }
+}
+
+// A map of a mapped bundle into a deferred-slot family: the inner function is
+// still applied as the inner element stream steps, before the outer map's
+// chunk reaches the slot. Enabled once a map's chunks compose with the
+// chunks of a mapped input.
+TEST(SlotRule, DISABLED_AMapOfAMappedBundleDefersTheInnerFunction) {
+  const Vec v = recording::fromStd<int, false>({1, 2, 3});
+  auto calls = std::make_shared<int>(0);
+  const auto f = [calls](int x) {
+    ++*calls;
+    return 10 * x;
+  };
+  const LVec out = G::unstream<LVec>(B::map(same, B::map(f, G::stream(v))));
+  EXPECT_EQ(*calls, 0);
+  EXPECT_EQ(slots(out)[1].get(), 20);
+  EXPECT_EQ(*calls, 1);
 }

@@ -193,38 +193,10 @@ auto unstream(const B& b) {
 template <class V = void, Data::Vector::Fusion::Bundle::Monadic::ABundle B>
 auto unstreamR(const B& b) {
   using Out = detail::BundleTarget<V, B>;
-  using M = detail::MI<Out>;
   static_assert(std::is_same_v<typename B::Context, Platform::Id> || std::is_same_v<typename B::Context, Platform::Direct>,
                 "unstreamR runs bundles whose steps are plain calls (Id or Direct)");
-  const auto hint = b.sSize();
-  if (!hint.isUnknown()) {
-    const Int n = hint.bound().get();
-    MutableOf<Out> mv = M::basicUnsafeNew(n);
-    Int i = n;
-    detail::drive(b.sElems, [&](auto&& x) {
-      if (i <= 0) [[unlikely]]
-        Data::Vector::Internal::failOverfilled(moduleName, "unstreamR", site::internalErrorInUnstreamR, n);
-      --i;
-      detail::put<Out>(mv, i, std::forward<decltype(x)>(x));
-    });
-    return VectorImpl<Out>::basicUnsafeFreeze(M::basicUnsafeSlice(i, n - i, mv));
-  }
-  MutableOf<Out> mv = M::basicUnsafeNew(0);
-  Int i = 0;
-  detail::drive(b.sElems, [&](auto&& x) {
-    if (i == 0) {
-      const Int len = M::basicLength(mv);
-      const Int by = Data::Vector::Internal::growthBy(len, detail::addLengths(len, 1));
-      MutableOf<Out> grown = M::basicUnsafeNew(detail::addLengths(len, by));
-      M::basicUnsafeCopy(M::basicUnsafeSlice(by, len, grown), mv);
-      M::basicInitialize(M::basicUnsafeSlice(0, by, grown));
-      mv = std::move(grown);
-      i = by;
-    }
-    --i;
-    detail::put<Out>(mv, i, std::forward<decltype(x)>(x));
-  });
-  return VectorImpl<Out>::basicUnsafeFreeze(M::basicUnsafeSlice(i, M::basicLength(mv) - i, mv));
+  return VectorImpl<Out>::basicUnsafeFreeze(Data::Vector::Generic::Mutable::detail::munstreamRAs<MutableOf<Out>>(
+      b, {moduleName, "unstreamR", site::internalErrorInUnstreamR}));
 }
 
 // The array of a bundle whose steps run in the caller's context C: every step

@@ -22,19 +22,65 @@ namespace Data::Vector::Generic::Mutable {
 
 namespace detail {
 
+namespace BM = Data::Vector::Fusion::Bundle::Monadic;
+
+// Whether a chunk kind is always exactly one element written to its index.
+template <class K>
+inline constexpr bool oneElementChunk = false;
+template <class E>
+inline constexpr bool oneElementChunk<BM::chunk::One<E>> = true;
+template <class F, class X>
+inline constexpr bool oneElementChunk<BM::chunk::Apply<F, X>> = true;
+
+// What an element-by-element build steps: b's chunk stream when each of its
+// chunks is one element, else its element stream; both run the same steps.
+// The chunks carry a mapped element with its function not yet applied, so
+// the slot written decides whether the application is deferred.
+template <ABundle B>
+struct OneByOne {
+  using Chunk = typename std::remove_cvref_t<decltype(std::declval<const B&>().sChunks)>::Elem;
+  static constexpr bool viaChunks = oneElementChunk<Chunk>;
+
+  static const auto& stream(const B& b) {
+    if constexpr (viaChunks)
+      return b.sChunks;
+    else
+      return b.sElems;
+  }
+  // One item of that stream as slot i of v, by the element-to-slot rule.
+  template <class MV, class X>
+  static void put(const MV& v, Int i, X&& x) {
+    if constexpr (!viaChunks)
+      detail::put(v, i, std::forward<X>(x));
+    else if constexpr (requires { *x.f; })
+      MVectorImpl<MV>::basicUnsafeWrite(v, i, applyToSlot<Elem<MV>>(*x.f, x.x));
+    else
+      detail::put(v, i, std::forward<X>(x).x);
+  }
+};
+
+// Who reports a known-size build that is given more elements than its hint.
+struct Overfill {
+  std::string_view module;
+  std::string_view op;
+  const Platform::SrcLoc& at;
+  [[noreturn]] void raise(Int n) const { Data::Vector::Internal::failOverfilled(module, op, at, n); }
+};
+
 // Element by element into an array of n elements allocated once.
-template <class MV, class St>
-MV fillKnown(const St& st, Int n, std::string_view op, const Platform::SrcLoc& at) {
+template <class MV, ABundle B>
+MV fillKnown(const B& b, Int n, const Overfill& who) {
   using MI = MVectorImpl<MV>;
+  using Items = OneByOne<B>;
   MV buf = MI::basicUnsafeNew(n);
   Int i = 0;
   auto put = [&](auto&& x) {
-    MI::basicUnsafeWrite(buf, i, toSlot<Elem<MV>>(std::forward<decltype(x)>(x)));
+    Items::put(buf, i, std::forward<decltype(x)>(x));
     ++i;
   };
-  Data::Vector::Fusion::Bundle::Monadic::detail::driveWithin(st, n, put, [&](auto&& x) {
+  BM::detail::driveWithin(Items::stream(b), n, put, [&](auto&& x) {
     if (i >= n) [[unlikely]]
-      failOverfilled(op, at, n);
+      who.raise(n);
     put(std::forward<decltype(x)>(x));
   });
   return MI::basicUnsafeSlice(0, i, buf);
@@ -54,7 +100,7 @@ inline constexpr Int vunstream1 = 1;
 template <MVector MV, class X>
 MV unsafeAppend1(MV v, Int i, X&& x) {
   detail::growToFit(v, detail::addLengths(i, 1), true);
-  MVectorImpl<MV>::basicUnsafeWrite(v, i, toSlot<detail::Elem<MV>>(std::forward<X>(x)));
+  detail::put(v, i, std::forward<X>(x));
   return v;
 }
 
@@ -68,13 +114,15 @@ MV munstream(const B& b) {
                 "munstream runs bundles whose steps are plain calls (Direct or Id); collect a short-circuiting "
                 "context's elements first");
   using MI = MVectorImpl<MV>;
+  using Items = detail::OneByOne<B>;
   const auto hint = b.sSize();
   if (!hint.isUnknown())
-    return detail::fillKnown<MV>(b.sElems, hint.bound().get(), "munstream", site::internalErrorInMunstream);
+    return detail::fillKnown<MV>(b, hint.bound().get(), {moduleName, "munstream", site::internalErrorInMunstream});
   MV buf = MI::basicUnsafeNew(0);
   Int i = 0;
-  detail::drive(b.sElems, [&](auto&& x) {
-    buf = unsafeAppend1(std::move(buf), i, std::forward<decltype(x)>(x));
+  detail::drive(Items::stream(b), [&](auto&& x) {
+    detail::growToFit(buf, detail::addLengths(i, 1), true);
+    Items::put(buf, i, std::forward<decltype(x)>(x));
     ++i;
   });
   return MI::basicUnsafeSlice(0, i, buf);
@@ -156,6 +204,55 @@ MV replicateM(Int n, Act act) {
 // ===========================================================================
 // Materialisation from the back
 
+namespace detail {
+// Room for one element in front of the elements at i.. of v (0 <= i <=
+// length): none needed when i > 0; at i = 0 prepend growth: a new array of
+// c + max(c, 1) elements (c = length) takes all of v at its back and its new
+// front is initialised, i moving with the old elements. v is replaced, not
+// changed, by a growth.
+template <class MV>
+void prependRoom(MV& v, Int& i) {
+  using MI = MVectorImpl<MV>;
+  if (i != 0) return;
+  const Int c = MI::basicLength(v);
+  // The growth rule's step for one more element: max(c, 1), its sum checked.
+  const Int d = Data::Vector::Internal::growthBy(c, addLengths(c, 1));
+  MV w = MI::basicUnsafeNew(c + d);
+  MI::basicUnsafeCopy(MI::basicUnsafeSlice(d, c, w), v);
+  MI::basicInitialize(MI::basicUnsafeSlice(0, d, w));
+  v = std::move(w);
+  i = d;
+}
+
+// munstreamR, with the overfilled-hint failure reported as `who`.
+template <MVector MV, ABundle B>
+MV munstreamRAs(const B& b, const Overfill& who) {
+  using MI = MVectorImpl<MV>;
+  using Items = OneByOne<B>;
+  const auto hint = b.sSize();
+  if (!hint.isUnknown()) {
+    const Int n = hint.bound().get();
+    MV buf = MI::basicUnsafeNew(n);
+    Int z = n;
+    drive(Items::stream(b), [&](auto&& x) {
+      if (z <= 0) [[unlikely]]
+        who.raise(n);
+      --z;
+      Items::put(buf, z, std::forward<decltype(x)>(x));
+    });
+    return MI::basicUnsafeSlice(z, n - z, buf);
+  }
+  MV buf = MI::basicUnsafeNew(0);
+  Int z = 0;
+  drive(Items::stream(b), [&](auto&& x) {
+    prependRoom(buf, z);
+    --z;
+    Items::put(buf, z, std::forward<decltype(x)>(x));
+  });
+  return MI::basicUnsafeSlice(z, MI::basicLength(buf) - z, buf);
+}
+}  // namespace detail
+
 // x put in front of the elements at i.. of v (0 <= i <= length): at i - 1 when
 // i > 0, with no allocation; at i = 0 by prepend growth: a new array of
 // c + max(c, 1) elements (c = length) takes all of v at its back, its new
@@ -163,19 +260,9 @@ MV replicateM(Int n, Act act) {
 // array that holds x and x's position. v is not changed by a growth.
 template <MVector MV, class X>
 std::pair<MV, Int> unsafePrepend1(MV v, Int i, X&& x) {
-  using MI = MVectorImpl<MV>;
-  if (i != 0) {
-    detail::put(v, i - 1, std::forward<X>(x));
-    return {std::move(v), i - 1};
-  }
-  const Int c = MI::basicLength(v);
-  // The growth rule's step for one more element: max(c, 1), its sum checked.
-  const Int d = Data::Vector::Internal::growthBy(c, detail::addLengths(c, 1));
-  MV w = MI::basicUnsafeNew(c + d);
-  MI::basicUnsafeCopy(MI::basicUnsafeSlice(d, c, w), v);
-  MI::basicInitialize(MI::basicUnsafeSlice(0, d, w));
-  detail::put(w, d - 1, std::forward<X>(x));
-  return {std::move(w), d - 1};
+  detail::prependRoom(v, i);
+  detail::put(v, i - 1, std::forward<X>(x));
+  return {std::move(v), i - 1};
 }
 
 // The elements of a bundle whose steps are plain calls, in a fresh array
@@ -184,29 +271,10 @@ std::pair<MV, Int> unsafePrepend1(MV v, Int i, X&& x) {
 // back part of the buffer, not a copy.
 template <MVector MV, ABundle B>
 MV munstreamR(const B& b) {
-  using C = typename B::Context;
-  static_assert(detail::plainContext<C>,
+  static_assert(detail::plainContext<typename B::Context>,
                 "munstreamR runs bundles whose steps are plain calls (Direct or Id); collect a short-circuiting "
                 "context's elements first");
-  using MI = MVectorImpl<MV>;
-  const auto hint = b.sSize();
-  if (!hint.isUnknown()) {
-    const Int n = hint.bound().get();
-    MV buf = MI::basicUnsafeNew(n);
-    Int z = n;
-    detail::drive(b.sElems, [&](auto&& x) {
-      if (z <= 0) [[unlikely]]
-        detail::failOverfilled("munstreamR", site::internalErrorInMunstreamR, n);
-      --z;
-      detail::put(buf, z, std::forward<decltype(x)>(x));
-    });
-    return MI::basicUnsafeSlice(z, n - z, buf);
-  }
-  std::pair<MV, Int> st{MI::basicUnsafeNew(0), 0};
-  detail::drive(b.sElems, [&](auto&& x) {
-    st = unsafePrepend1(std::move(st.first), st.second, std::forward<decltype(x)>(x));
-  });
-  return MI::basicUnsafeSlice(st.second, MI::basicLength(st.first) - st.second, st.first);
+  return detail::munstreamRAs<MV>(b, {moduleName, "munstreamR", site::internalErrorInMunstreamR});
 }
 
 // The elements of a pure bundle in a fresh array, the last one yielded first,
