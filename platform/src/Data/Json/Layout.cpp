@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -18,74 +20,90 @@ namespace {
 using Data::Scientific::Scientific;
 using Platform::Ordering;
 
-// Writes straight into the spare room of a string: the string is grown ahead
-// (the new room is zero-filled once per growth) and cut back to what was
-// written when the writer goes.
-class Out {
+// The room every step asks for beyond the line it writes: a scalar (the
+// compact numbers take at most 96 bytes), a delimiter, and the slack of the
+// fixed-size copies, which may store up to 64 bytes past what they write.
+constexpr std::size_t stepRoom = 192;
+// The room a string of n bytes may take: every byte escaped, the quotes, the
+// slack of the 16-byte copies.
+constexpr std::size_t stringRoom(std::size_t n) noexcept { return 6 * n + 2 + 16 + 64; }
+
+// The bytes of a block the machine writes into.
+struct Block {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+};
+constexpr std::size_t blockSize = 64 * 1024;
+
+// Where a run writes: into blocks of its own (not zero-filled, not moved
+// when the next one is needed), which go to the string in one append when the
+// run ends, so the string grows once. The window [p, e) is the room left in
+// the current block; the run stops between items once the string would hold
+// `until` bytes, which is at p == stop.
+class Sink {
  public:
-  // The room is what the string already holds in reserve (at least a little).
-  explicit Out(std::string& s) : s_(s) {
-    const std::size_t used = s.size();
-    s_.resize(std::max(s_.capacity(), used + 256));
-    p_ = s_.data() + used;
-    e_ = s_.data() + s_.size();
+  Sink(std::string& dest, Block& first, std::size_t until) : dest_(dest), first_(first), until_(until) {
+    if (!first_.bytes) first_ = Block{std::make_unique_for_overwrite<char[]>(blockSize), blockSize};
+    open(first_.bytes.get(), first_.size);
   }
-  ~Out() { s_.resize(size()); }
-  Out(const Out&) = delete;
-  Out& operator=(const Out&) = delete;
+  // The text written before an error still goes to the string.
+  ~Sink() {
+    try {
+      flush();
+    } catch (...) {
+    }
+  }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
 
-  std::size_t size() const noexcept { return static_cast<std::size_t>(p_ - s_.data()); }
+  char* p = nullptr;
+  char* e = nullptr;
+  std::uintptr_t stop = 0;
 
-  void ensure(std::size_t n) {
-    if (static_cast<std::size_t>(e_ - p_) >= n) [[likely]]
-      return;
-    const std::size_t used = size();
-    s_.resize(std::max(used + n, std::min(s_.size() * 2, used + (std::size_t{1} << 20))));
-    p_ = s_.data() + used;
-    e_ = s_.data() + s_.size();
+  // A new block with at least n bytes of room.
+  [[gnu::noinline]] void refill(std::size_t n) {
+    full_.push_back({start_, static_cast<std::size_t>(p - start_)});
+    written_ += static_cast<std::size_t>(p - start_);
+    const std::size_t size = std::max(blockSize, n);
+    extra_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    open(extra_.back().get(), size);
   }
-  char* room(std::size_t n) {
-    ensure(n);
-    return p_;
+  // Appends bytes written elsewhere.
+  void put(const std::string& s) {
+    if (static_cast<std::size_t>(e - p) < s.size() + stepRoom) refill(s.size() + stepRoom);
+    std::memcpy(p, s.data(), s.size());
+    p += s.size();
   }
-  void advance(char* to) noexcept { p_ = to; }
-  void put(char c) {
-    ensure(1);
-    *p_++ = c;
-  }
-  void put(const char* d, std::size_t n) {
-    ensure(n);
-    std::memcpy(p_, d, n);
-    p_ += n;
-  }
-  void put(const std::string& t) { put(t.data(), t.size()); }
-  void fill(char c, std::size_t n) {
-    ensure(n);
-    std::memset(p_, c, n);
-    p_ += n;
-  }
-  // Lets f append to the string itself (text written elsewhere).
-  template <class F>
-  void viaString(F&& f) {
-    s_.resize(size());
-    struct Reopen {
-      Out& o;
-      ~Reopen() { o.reopen(o.s_.size()); }
-    } reopen{*this};
-    f(s_);
+  // Hands everything written to the string.
+  void flush() {
+    const std::size_t last = static_cast<std::size_t>(p - start_);
+    if (written_ + last == 0) return;
+    dest_.reserve(dest_.size() + written_ + last);
+    for (const auto& [b, n] : full_) dest_.append(b, n);
+    dest_.append(start_, last);
+    full_.clear();
+    extra_.clear();
+    written_ = 0;
+    open(first_.bytes.get(), first_.size);
   }
 
  private:
-  // Only a little room at a time: the room is zero-filled, and text written
-  // through the string (numbers, custom writers) reopens often.
-  void reopen(std::size_t used) {
-    s_.resize(used + 256);
-    p_ = s_.data() + used;
-    e_ = s_.data() + s_.size();
+  void open(char* b, std::size_t size) {
+    start_ = p = b;
+    e = b + size;
+    const std::size_t held = dest_.size() + written_;
+    stop = until_ <= held ? reinterpret_cast<std::uintptr_t>(b)
+           : until_ - held < size ? reinterpret_cast<std::uintptr_t>(b + (until_ - held))
+                                  : UINTPTR_MAX;
   }
-  std::string& s_;
-  char* p_ = nullptr;
-  char* e_ = nullptr;
+
+  std::string& dest_;
+  Block& first_;
+  std::size_t until_;
+  char* start_ = nullptr;
+  std::size_t written_ = 0;  // bytes in the full blocks
+  std::vector<std::pair<const char*, std::size_t>> full_;
+  std::vector<std::unique_ptr<char[]>> extra_;
 };
 
 inline char* writeEscaped(char* p, unsigned char c) noexcept {
@@ -115,16 +133,17 @@ constexpr auto escaped = [] {
   return t;
 }();
 
+// The string b in quotes with its escapes, written at p (room for
+// stringRoom(b.size()) bytes); returns the end.
+//
 // Plain runs are copied 16 bytes at a time: a block is loaded, stored whole,
 // and the output advances to its first byte that takes an escape (or its
 // end). Blocks are read only within the string's own storage (its capacity
 // and the terminating null), so the last block may read past the text but
 // never past the storage.
-void writeString(const ::Data::Text::Text& t, Out& out) {
-  const std::string& b = t.utf8();
+inline char* writeString(char* p, const std::string& b) noexcept {
   const char* s = b.data();
   const std::size_t n = b.size();
-  char* p = out.room(n * 6 + 2 + 16);
   *p++ = '"';
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -158,7 +177,7 @@ void writeString(const ::Data::Text::Text& t, Out& out) {
     else *p++ = static_cast<char>(c);
   }
   *p++ = '"';
-  out.advance(p);
+  return p;
 }
 
 // Decimal digits, two at a time from a table, in 32-bit pieces of eight
@@ -254,42 +273,23 @@ char* writeGenericSmall(char* p, bool negative, std::uint64_t mag, Int e) {
   return p + k;
 }
 
-// The compact form of a coefficient of magnitude mag, of one limb, times
-// 10^e; false when e is too large to write here.
-bool writeSmallNumber(bool negative, std::uint64_t mag, Int e, Out& out) {
-  if (e > 64) return false;
-  if (mag == 0) {
-    if (e >= 0) out.put('0');
-    else out.put("0.0", 3);
-    return true;
-  }
-  if (e >= 0) {
-    char* p = out.room(24 + static_cast<std::size_t>(e));
-    if (negative) *p++ = '-';
-    p = putDecimal(p, mag);
-    std::memset(p, '0', static_cast<std::size_t>(e));
-    out.advance(p + e);
-    return true;
-  }
-  out.advance(writeGenericSmall(out.room(48), negative, mag, e));
-  return true;
-}
-
 inline std::uint64_t magnitude(Int c) noexcept {
   return c < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
 }
 
-// The compact form; true when it was written here (coefficients that fit an
-// Int), false when it needs the general writer.
-bool writeNumberFast(const Scientific& x, Out& out) {
-  const mpz_srcptr c = x.coefficient().get_mpz_t();
-  if (!mpz_fits_slong_p(c)) return false;
-  const Int v = mpz_get_si(c);
-  return writeSmallNumber(v < 0, magnitude(v), x.base10Exponent(), out);
-}
-
-void writeNumber(const Scientific& x, Out& out) {
-  if (!writeNumberFast(x, out)) out.viaString([&](std::string& s) { appendNumber(x, s); });
+// The compact form of c times 10^e, 0 <= e <= 64, written at p (room for 96
+// bytes); returns the end.
+inline char* writeSmallNumber(char* p, Int c, Int e) noexcept {
+  const std::uint64_t mag = magnitude(c);
+  if (mag == 0) {
+    std::memcpy(p, "0.0", 4);
+    return p + (e >= 0 ? 1 : 3);
+  }
+  if (e < 0) return writeGenericSmall(p, c < 0, mag, e);
+  if (c < 0) *p++ = '-';
+  p = putDecimal(p, mag);
+  std::memset(p, '0', static_cast<std::size_t>(e));
+  return p + e;
 }
 
 // A short literal of the layout, padded so that it is copied as one fixed
@@ -301,26 +301,34 @@ struct Piece {
   explicit Piece(std::string t = {}) : size(t.size()), text(std::move(t)) {
     if (size <= sizeof bytes) std::memcpy(bytes, text.data(), size);
   }
-  void put(Out& out) const {
+  // Writes the piece at p, with room for size + 16 bytes.
+  char* put(char* p) const noexcept {
     if (size > sizeof bytes) [[unlikely]] {
-      out.put(text);
-      return;
+      std::memcpy(p, text.data(), size);
+      return p + size;
     }
-    char* p = out.room(sizeof bytes);
     std::memcpy(p, bytes, sizeof bytes);
-    out.advance(p + size);
+    return p + size;
   }
 };
 
+// n bytes of src at p; src has 64 bytes past them readable, and p room for
+// 64 bytes past them. The common short lines are one fixed copy.
+inline char* putLine(char* p, const char* src, std::size_t n) noexcept {
+  if (n <= 64) [[likely]] std::memcpy(p, src, 64);
+  else std::memcpy(p, src, n);
+  return p + n;
+}
+
 // One open array or object.
+enum class FrameKind : std::uint8_t { Array, Object, SortedObject };
 struct Frame {
-  const Platform::Lazy<Value>* slots = nullptr;  // an array's elements
-  const Member* members = nullptr;               // an object's, in key order
-  std::vector<const Member*> order;              // an object's in output order, when sorted
-  Int next = 0;                                  // the index of the next item
+  const void* items = nullptr;  // an array's slots, an object's members in key order
+  Int next = 0;                 // the index of the next item
   Int count = 0;
-  bool object = false;
-  bool sorted = false;
+  std::size_t orderAt = 0;      // a sorted object's output order: State::order[orderAt ..]
+  FrameKind kind = FrameKind::Array;
+  char closer = ']';
 };
 
 // Prefetching. A large value is laid out at the pace of fetching it from
@@ -340,7 +348,7 @@ constexpr Int insideAhead = 4;
 
 inline void prefetch(const void* p) noexcept { __builtin_prefetch(p); }
 
-// The bytes [p, p + n), up to four lines of them.
+// The bytes [p, p + n), up to sixteen lines of them.
 inline void prefetchBytes(const void* p, std::size_t n) noexcept {
   const auto* b = static_cast<const char*>(p);
   n = std::min<std::size_t>(n, 256);
@@ -412,151 +420,227 @@ struct Machine::State {
   const Value* pending = nullptr;  // the value to write next
   std::vector<Frame> frames;       // frames[0 .. depth) are open
   std::size_t depth = 0;
+  // The members of the open sorted objects in output order, outermost first.
+  std::vector<const Member*> order;
   bool started = false;
   bool finished = false;
-  // The indent unit as a run of one repeated character, when it is one.
-  char indentPad[32] = {};
-  std::size_t indentLen = 0;
-  bool indentUniform = true;
-  Piece newline, keyValSep, sepLine;  // sepLine: the item separator, then the line break
+  bool numberWriter = false;
+  Block block;          // the first block of every run
+  std::string scratch;  // text of the number writers
+  // The lines: the item separator, the line break, the indent unit repeated
+  // for linesDepth levels, then 64 bytes of padding. The line that opens or
+  // closes a level starts after the separator.
+  std::string lines;
+  std::size_t linesDepth = 0;
+  std::size_t sepLen = 0, breakLen = 0, unitLen = 0;
+  Piece keyValSep;
 
-  void indent(Out& out, std::size_t level) {
-    if (indentLen == 0 || level == 0) return;
-    if (indentUniform) {
-      const std::size_t n = indentLen * level;
-      char* p = out.room(n + sizeof indentPad);
-      for (std::size_t i = 0; i < n; i += sizeof indentPad) std::memcpy(p + i, indentPad, sizeof indentPad);
-      out.advance(p + n);
-    } else {
-      for (std::size_t i = 0; i < level; ++i) out.put(style.indent);
-    }
+  // The line break and indent of level d (its bytes start at lines + sepLen).
+  std::size_t lineLen(std::size_t d) const noexcept { return breakLen + unitLen * d; }
+
+  void reachLevel(std::size_t d) {
+    if (d <= linesDepth) return;
+    linesDepth = std::max({d, 2 * linesDepth, std::size_t{16}});
+    lines = style.itemSep + style.newline;
+    for (std::size_t i = 0; i < linesDepth; ++i) lines += style.indent;
+    lines.append(64, ' ');
   }
 
-  void number(const Value& v, Out& out) {
-    const Scientific& x = *v.asNumber();
-    const Int e = x.base10Exponent();
-    // A coefficient kept in the value itself: no step to its limbs.
-    if (const Int* c = v.smallCoefficient(); c && (!style.number || (style.compactWhenSmall && e <= 0)))
-      if (writeSmallNumber(*c < 0, magnitude(*c), e, out)) return;
-    if (!style.number) {
-      writeNumber(x, out);
-    } else if (!(style.compactWhenSmall && e <= 0 && writeNumberFast(x, out))) {
-      out.viaString([&](std::string& s) { style.number(x, s); });
-    }
-  }
-
-  // Starts the next item of the top frame, which has one.
-  void enterItem(Frame& f, Out& out) {
-    const Int i = f.next++;
-    if (!f.object) {
-      const Platform::Lazy<Value>* h = f.slots + i;
-      if (i + cellsAhead < f.count) prefetchCell(h[cellsAhead]);
-      if (i + payloadAhead < f.count && h[payloadAhead].hasValue()) prefetchPayload(h[payloadAhead].get());
-      if (i + insideAhead < f.count && h[insideAhead].hasValue()) prefetchInside(h[insideAhead].get());
-      pending = &forcedElement(*h);
-      return;
-    }
-    const Member* m;
-    if (f.sorted) {
-      const auto at = static_cast<std::size_t>(i);
-      if (i + payloadAhead < f.count) prefetchMember(*f.order[at + payloadAhead]);
-      if (i + insideAhead < f.count) prefetchInside(f.order[at + insideAhead]->second);
-      m = f.order[at];
-    } else {
-      if (i + payloadAhead < f.count) prefetchMember(f.members[i + payloadAhead]);
-      if (i + insideAhead < f.count) prefetchInside(f.members[i + insideAhead].second);
-      m = f.members + i;
-    }
-    writeString(m->first, out);
-    keyValSep.put(out);
-    pending = &m->second;
-  }
-
-  Frame& push() {
+  Frame& push(FrameKind kind, const void* items, Int count, char closer) {
     if (depth == frames.size()) frames.emplace_back();
     Frame& f = frames[depth++];
-    f.sorted = false;
+    f.items = items;
     f.next = 0;
+    f.count = count;
+    f.kind = kind;
+    f.closer = closer;
+    reachLevel(depth);
     return f;
   }
 
-  void writeValue(const Value& v, Out& out) {
-    pending = nullptr;
-    switch (v.kind()) {
-      case Value::Kind::Null:
-        out.put("null", 4);
-        return;
-      case Value::Kind::Bool:
-        if (*v.asBool()) out.put("true", 4);
-        else out.put("false", 5);
-        return;
-      case Value::Kind::String:
-        writeString(*v.asString(), out);
-        return;
-      case Value::Kind::Number:
-        number(v, out);
-        return;
-      case Value::Kind::Array: {
-        const Array& a = *v.asArray();
-        if (a.length == 0) {
-          out.put("[]", 2);
-          return;
-        }
-        out.put('[');
-        Frame& f = push();
-        f.object = false;
-        f.slots = &a.array.index(a.offset);
-        f.count = a.length;
-        for (Int i = 0; i < std::min(f.count, cellsAhead); ++i) prefetchCell(f.slots[i]);
-        // The first items come before the look-ahead reaches them.
-        for (Int i = 1; i < std::min(f.count, firstAhead); ++i)
-          if (f.slots[i].hasValue()) prefetchPayload(f.slots[i].get());
-        newline.put(out);
-        indent(out, depth);
-        enterItem(f, out);
-        return;
-      }
-      case Value::Kind::Object: {
-        const Object& o = *v.asObject();
-        if (o.empty()) {
-          out.put("{}", 2);
-          return;
-        }
-        out.put('{');
-        Frame& f = push();
-        f.object = true;
-        f.members = o.begin();
-        f.count = o.size();
-        if (style.compare && f.count >= 2) {
-          f.order.clear();
-          for (const Member* m = o.begin(); m != o.end(); ++m) f.order.push_back(m);
-          sortMembers(f.order, style.compare);
-          f.sorted = true;
-        }
-        for (Int i = 0; i < std::min(f.count, payloadAhead); ++i)
-          prefetchMember(f.sorted ? *f.order[static_cast<std::size_t>(i)] : f.members[i]);
-        newline.put(out);
-        indent(out, depth);
-        enterItem(f, out);
-        return;
-      }
-    }
+  // Numbers the fixed writer does not take, written through a string.
+  void numberThroughString(const Scientific& x, Sink& out) {
+    scratch.clear();
+    if (numberWriter) style.number(x, scratch);
+    else appendNumber(x, scratch);
+    out.put(scratch);
   }
+
+  bool run(Sink& out);
 };
 
-Machine::Machine(Style style, Value root) : s_(std::make_unique<State>()) {
-  s_->style = std::move(style);
-  s_->root = std::move(root);
-  const Style& st = s_->style;
-  const std::string& u = st.indent;
-  s_->indentLen = u.size();
-  if (!u.empty()) {
-    std::memset(s_->indentPad, u[0], sizeof s_->indentPad);
-    s_->indentUniform = std::all_of(u.begin(), u.end(), [&](char c) { return c == u[0]; });
+bool Machine::State::run(Sink& out) {
+  char* p = out.p;
+  char* e = out.e;
+  std::uintptr_t stop = out.stop;
+  // Makes sure of n bytes of room.
+  const auto room = [&](std::size_t n) __attribute__((always_inline)) {
+    if (static_cast<std::size_t>(e - p) < n) [[unlikely]] {
+      out.p = p;
+      out.refill(n);
+      p = out.p;
+      e = out.e;
+      stop = out.stop;
+    }
+  };
+  // Before a call that may raise: the text so far goes to the string.
+  const auto sync = [&]() __attribute__((always_inline)) { out.p = p; };
+  const bool smallAlways = !numberWriter;
+  const bool smallWhenNotPositive = style.compactWhenSmall;
+
+  // Starts the next item of f (after its line): an array element is forced,
+  // an object member's key is written.
+  const auto enter = [&](Frame& f) __attribute__((always_inline)) -> const Value* {
+    const Int i = f.next++;
+    if (f.kind == FrameKind::Array) {
+      const auto* h = static_cast<const Platform::Lazy<Value>*>(f.items) + i;
+      if (i + cellsAhead < f.count) prefetchCell(h[cellsAhead]);
+      if (i + payloadAhead < f.count && h[payloadAhead].hasValue()) prefetchPayload(h[payloadAhead].get());
+      if (i + insideAhead < f.count && h[insideAhead].hasValue()) prefetchInside(h[insideAhead].get());
+      if (h->hasValue()) [[likely]]
+        return &h->get();
+      sync();
+      return &forcedElement(*h);
+    }
+    const Member* m;
+    if (f.kind == FrameKind::SortedObject) {
+      const Member* const* ms = order.data() + f.orderAt;
+      if (i + payloadAhead < f.count) prefetchMember(*ms[i + payloadAhead]);
+      if (i + insideAhead < f.count) prefetchInside(ms[i + insideAhead]->second);
+      m = ms[i];
+    } else {
+      const auto* ms = static_cast<const Member*>(f.items);
+      if (i + payloadAhead < f.count) prefetchMember(ms[i + payloadAhead]);
+      if (i + insideAhead < f.count) prefetchInside(ms[i + insideAhead].second);
+      m = ms + i;
+    }
+    const std::string& k = m->first.utf8();
+    room(stringRoom(k.size()) + keyValSep.size);
+    p = writeString(p, k);
+    p = keyValSep.put(p);
+    return &m->second;
+  };
+
+  const Value* v = pending;
+  pending = nullptr;
+  for (;;) {
+    if (v) {
+      room(stepRoom);
+      switch (v->kind()) {
+        case Value::Kind::Null:
+          std::memcpy(p, "null", 4);
+          p += 4;
+          break;
+        case Value::Kind::Bool: {
+          const bool b = *v->asBool();
+          std::memcpy(p, b ? "true" : "false", 5);
+          p += b ? 4 : 5;
+          break;
+        }
+        case Value::Kind::String: {
+          const std::string& s = v->asString()->utf8();
+          room(stringRoom(s.size()));
+          p = writeString(p, s);
+          break;
+        }
+        case Value::Kind::Number: {
+          const Scientific& x = *v->asNumber();
+          const Int ex = x.base10Exponent();
+          // A coefficient kept in the value itself: no step to its limbs.
+          const Int* c = v->smallCoefficient();
+          if (c && ex <= 64 && (smallAlways || (smallWhenNotPositive && ex <= 0))) {
+            p = writeSmallNumber(p, *c, ex);
+          } else {
+            sync();
+            numberThroughString(x, out);
+            p = out.p;
+            e = out.e;
+            stop = out.stop;
+          }
+          break;
+        }
+        case Value::Kind::Array: {
+          const Array& a = *v->asArray();
+          if (a.length == 0) {
+            std::memcpy(p, "[]", 2);
+            p += 2;
+            break;
+          }
+          *p++ = '[';
+          Frame& f = push(FrameKind::Array, &a.array.index(a.offset), a.length, ']');
+          const auto* slots = static_cast<const Platform::Lazy<Value>*>(f.items);
+          for (Int i = 0; i < std::min(f.count, cellsAhead); ++i) prefetchCell(slots[i]);
+          // The first items come before the look-ahead reaches them.
+          for (Int i = 1; i < std::min(f.count, firstAhead); ++i)
+            if (slots[i].hasValue()) prefetchPayload(slots[i].get());
+          room(lineLen(depth) + stepRoom);
+          p = putLine(p, lines.data() + sepLen, lineLen(depth));
+          v = enter(f);
+          continue;
+        }
+        case Value::Kind::Object: {
+          const Object& o = *v->asObject();
+          if (o.empty()) {
+            std::memcpy(p, "{}", 2);
+            p += 2;
+            break;
+          }
+          *p++ = '{';
+          const bool sorted = style.compare && o.size() >= 2;
+          Frame& f = push(sorted ? FrameKind::SortedObject : FrameKind::Object, o.begin(), o.size(), '}');
+          if (sorted) {
+            f.orderAt = order.size();
+            for (const Member* m = o.begin(); m != o.end(); ++m) order.push_back(m);
+            sync();
+            sortMembers(order.data() + f.orderAt, order.size() - f.orderAt, style.compare);
+          }
+          for (Int i = 0; i < std::min(f.count, payloadAhead); ++i)
+            prefetchMember(sorted ? *order[f.orderAt + static_cast<std::size_t>(i)] : o.begin()[i]);
+          room(lineLen(depth) + stepRoom);
+          p = putLine(p, lines.data() + sepLen, lineLen(depth));
+          v = enter(f);
+          continue;
+        }
+      }
+    }
+    // The next item of the innermost open array or object, closing those
+    // that have none left.
+    Frame* f;
+    for (;;) {
+      if (depth == 0) {
+        finished = true;
+        frames.clear();
+        out.p = p;
+        return true;
+      }
+      if (reinterpret_cast<std::uintptr_t>(p) >= stop) {
+        out.p = p;
+        return false;
+      }
+      f = &frames[depth - 1];
+      if (f->next < f->count) break;
+      --depth;
+      if (f->kind == FrameKind::SortedObject) order.resize(f->orderAt);
+      room(lineLen(depth) + stepRoom);
+      p = putLine(p, lines.data() + sepLen, lineLen(depth));
+      *p++ = f->closer;
+    }
+    room(sepLen + lineLen(depth) + stepRoom);
+    p = putLine(p, lines.data(), sepLen + lineLen(depth));
+    v = enter(*f);
   }
-  s_->newline = Piece(st.newline);
-  s_->keyValSep = Piece(st.keyValSep);
-  s_->sepLine = Piece(st.itemSep + st.newline);
+}
+
+Machine::Machine(Style style, Value root) : s_(std::make_unique<State>()) {
+  State& s = *s_;
+  s.style = std::move(style);
+  s.root = std::move(root);
+  s.numberWriter = static_cast<bool>(s.style.number);
+  s.sepLen = s.style.itemSep.size();
+  s.breakLen = s.style.newline.size();
+  s.unitLen = s.style.indent.size();
+  s.keyValSep = Piece(s.style.keyValSep);
+  s.reachLevel(1);
 }
 Machine::~Machine() = default;
 Machine::Machine(Machine&&) noexcept = default;
@@ -565,40 +649,22 @@ Machine& Machine::operator=(Machine&&) noexcept = default;
 bool Machine::run(std::string& str, std::size_t until) {
   State& s = *s_;
   if (s.finished) return true;
-  Out out(str);
   if (!s.started) {
     s.started = true;
     s.pending = &s.root;
   }
-  while (out.size() < until) {
-    if (s.pending) {
-      s.writeValue(*s.pending, out);
-      continue;
-    }
-    if (s.depth == 0) {
-      s.finished = true;
-      s.frames.clear();
-      return true;
-    }
-    Frame& f = s.frames[s.depth - 1];
-    if (f.next < f.count) {
-      s.sepLine.put(out);
-      s.indent(out, s.depth);
-      s.enterItem(f, out);
-    } else {
-      const bool object = f.object;
-      --s.depth;
-      s.newline.put(out);
-      s.indent(out, s.depth);
-      out.put(object ? '}' : ']');
-    }
-  }
-  return false;
+  Sink out(str, s.block, until);
+  const bool done = s.run(out);
+  out.flush();
+  return done;
 }
 
 void appendString(const ::Data::Text::Text& s, std::string& str) {
-  Out out(str);
-  writeString(s, out);
+  const std::string& b = s.utf8();
+  const std::size_t used = str.size();
+  str.resize(used + stringRoom(b.size()));
+  char* end = writeString(str.data() + used, b);
+  str.resize(static_cast<std::size_t>(end - str.data()));
 }
 
 void appendNumber(const Scientific& x, std::string& out) {
@@ -620,8 +686,7 @@ void appendNumber(const Scientific& x, std::string& out) {
 // or strictly descending and then reversed, which keeps it stable), and
 // neighbouring runs are merged pairwise until one is left; of two equal
 // members the earlier one goes first.
-void sortMembers(std::vector<const Member*>& ms, const Compare& cmp) {
-  const std::size_t n = ms.size();
+void sortMembers(const Member** ms, std::size_t n, const Compare& cmp) {
   if (n < 2) return;
   const auto gt = [&](const Member* a, const Member* b) { return cmp(a->first, b->first) == Ordering::GT; };
   std::vector<std::size_t> runs;  // start of each run; n at the end
@@ -630,7 +695,7 @@ void sortMembers(std::vector<const Member*>& ms, const Compare& cmp) {
     if (j < n && gt(ms[i], ms[j])) {
       while (j + 1 < n && gt(ms[j], ms[j + 1])) ++j;
       ++j;
-      std::reverse(ms.begin() + static_cast<std::ptrdiff_t>(i), ms.begin() + static_cast<std::ptrdiff_t>(j));
+      std::reverse(ms + i, ms + j);
     } else {
       while (j < n && !gt(ms[j - 1], ms[j])) ++j;
     }
@@ -648,8 +713,7 @@ void sortMembers(std::vector<const Member*>& ms, const Compare& cmp) {
       while (i < m && j < b) tmp[w++] = gt(ms[i], ms[j]) ? ms[j++] : ms[i++];
       while (i < m) tmp[w++] = ms[i++];
       while (j < b) tmp[w++] = ms[j++];
-      std::copy(tmp.begin() + static_cast<std::ptrdiff_t>(a), tmp.begin() + static_cast<std::ptrdiff_t>(b),
-                ms.begin() + static_cast<std::ptrdiff_t>(a));
+      std::copy(tmp.begin() + static_cast<std::ptrdiff_t>(a), tmp.begin() + static_cast<std::ptrdiff_t>(b), ms + a);
       merged.push_back(a);
     }
     if (k + 1 < runs.size()) merged.push_back(runs[k]);  // an odd run left over

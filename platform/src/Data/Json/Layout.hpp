@@ -74,7 +74,7 @@ class ARRAYCORE_API Machine {
 ARRAYCORE_API void appendString(const ::Data::Text::Text& s, std::string& out);
 ARRAYCORE_API void appendNumber(const Data::Scientific::Scientific& x, std::string& out);
 
-// Sorts the members stably by cmp on their keys, calling only cmp.
-ARRAYCORE_API void sortMembers(std::vector<const Member*>& ms, const Compare& cmp);
+// Sorts the n members at ms stably by cmp on their keys, calling only cmp.
+ARRAYCORE_API void sortMembers(const Member** ms, std::size_t n, const Compare& cmp);
 
 }  // namespace Data::Json::Layout

@@ -103,7 +103,6 @@ namespace detail {
   };
   auto run = std::make_shared<Run>(Run{Layout::Machine(styleOf(conf), std::move(v)), conf.confTrailingNewline});
   return ::Data::ByteString::Lazy::ByteString::fromProducer([run](std::string& out) {
-    out.reserve(run->chunk + 4096);
     const bool done = run->machine.run(out, run->chunk);
     run->chunk = laterChunk;
     if (!done) return true;
