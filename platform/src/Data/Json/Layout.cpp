@@ -230,9 +230,11 @@ char* putDecimal(char* p, std::uint64_t v) noexcept {
 }
 
 // Generic notation of -mag or mag times 10^e, e < 0, mag > 0, written into
-// p (room for 48 bytes): the common decimals, without allocating.
+// p (room for 64 bytes): the common decimals, without allocating.
 char* writeGenericSmall(char* p, bool negative, std::uint64_t mag, Int e) {
-  char digits[24];
+  // The digits are copied in fixed blocks of 24 (the room allows it), so no
+  // copy depends on a length.
+  char digits[48];
   char* end = putDecimal(digits, mag);
   const Int n = end - digits;
   while (end - digits > 1 && end[-1] == '0') --end;
@@ -245,7 +247,7 @@ char* writeGenericSmall(char* p, bool negative, std::uint64_t mag, Int e) {
     if (k == 1) {
       *p++ = '0';
     } else {
-      std::memcpy(p, digits + 1, static_cast<std::size_t>(k - 1));
+      std::memcpy(p, digits + 1, 24);
       p += k - 1;
     }
     *p++ = 'e';
@@ -254,30 +256,29 @@ char* writeGenericSmall(char* p, bool negative, std::uint64_t mag, Int e) {
   if (point == 0) {
     *p++ = '0';
     *p++ = '.';
-  } else if (point >= k) {
-    std::memcpy(p, digits, static_cast<std::size_t>(k));
+    std::memcpy(p, digits, 24);
+    return p + k;
+  }
+  std::memcpy(p, digits, 24);
+  if (point >= k) {
     p += k;
-    std::memset(p, '0', static_cast<std::size_t>(point - k));
+    std::memset(p, '0', 8);  // point - k < 8
     p += point - k;
     *p++ = '.';
     *p++ = '0';
     return p;
-  } else {
-    std::memcpy(p, digits, static_cast<std::size_t>(point));
-    p += point;
-    *p++ = '.';
-    std::memcpy(p, digits + point, static_cast<std::size_t>(k - point));
-    return p + (k - point);
   }
-  std::memcpy(p, digits, static_cast<std::size_t>(k));
-  return p + k;
+  p += point;
+  *p++ = '.';
+  std::memcpy(p, digits + point, 24);
+  return p + (k - point);
 }
 
 inline std::uint64_t magnitude(Int c) noexcept {
   return c < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
 }
 
-// The compact form of c times 10^e, 0 <= e <= 64, written at p (room for 96
+// The compact form of c times 10^e, e <= 64, written at p (room for 96
 // bytes); returns the end.
 inline char* writeSmallNumber(char* p, Int c, Int e) noexcept {
   const std::uint64_t mag = magnitude(c);
@@ -288,7 +289,7 @@ inline char* writeSmallNumber(char* p, Int c, Int e) noexcept {
   if (e < 0) return writeGenericSmall(p, c < 0, mag, e);
   if (c < 0) *p++ = '-';
   p = putDecimal(p, mag);
-  std::memset(p, '0', static_cast<std::size_t>(e));
+  if (e > 0) std::memset(p, '0', 64);
   return p + e;
 }
 
@@ -339,11 +340,12 @@ struct Frame {
 // at (its cell has arrived by then): a string's bytes, the items of a nested
 // array or object; and for the item insideAhead places on, what the first
 // items inside it point at. An array or object that opens fetches its first
-// items at once. Only evaluated cells are looked into: nothing is forced
-// before its turn.
+// cells or members at once, without reading them (reading what has just been
+// asked for waits for it); in its first items, what the next item points at
+// is fetched one item ahead. Only evaluated cells are looked into: nothing
+// is forced before its turn.
 constexpr Int cellsAhead = 16;
 constexpr Int payloadAhead = 8;
-constexpr Int firstAhead = 4;
 constexpr Int insideAhead = 4;
 
 inline void prefetch(const void* p) noexcept { __builtin_prefetch(p); }
@@ -351,7 +353,7 @@ inline void prefetch(const void* p) noexcept { __builtin_prefetch(p); }
 // The bytes [p, p + n), up to sixteen lines of them.
 inline void prefetchBytes(const void* p, std::size_t n) noexcept {
   const auto* b = static_cast<const char*>(p);
-  n = std::min<std::size_t>(n, 256);
+  n = std::min<std::size_t>(n, 1024);
   for (std::size_t i = 0; i < n; i += 64) prefetch(b + i);
   prefetch(b + n - 1);
 }
@@ -496,24 +498,20 @@ bool Machine::State::run(Sink& out) {
       const auto* h = static_cast<const Platform::Lazy<Value>*>(f.items) + i;
       if (i + cellsAhead < f.count) prefetchCell(h[cellsAhead]);
       if (i + payloadAhead < f.count && h[payloadAhead].hasValue()) prefetchPayload(h[payloadAhead].get());
+      if (i + 1 < f.count && i + 1 < payloadAhead && h[1].hasValue()) prefetchPayload(h[1].get());
       if (i + insideAhead < f.count && h[insideAhead].hasValue()) prefetchInside(h[insideAhead].get());
       if (h->hasValue()) [[likely]]
         return &h->get();
       sync();
       return &forcedElement(*h);
     }
-    const Member* m;
-    if (f.kind == FrameKind::SortedObject) {
-      const Member* const* ms = order.data() + f.orderAt;
-      if (i + payloadAhead < f.count) prefetchMember(*ms[i + payloadAhead]);
-      if (i + insideAhead < f.count) prefetchInside(ms[i + insideAhead]->second);
-      m = ms[i];
-    } else {
-      const auto* ms = static_cast<const Member*>(f.items);
-      if (i + payloadAhead < f.count) prefetchMember(ms[i + payloadAhead]);
-      if (i + insideAhead < f.count) prefetchInside(ms[i + insideAhead].second);
-      m = ms + i;
-    }
+    const Member* const* order_ = f.kind == FrameKind::SortedObject ? order.data() + f.orderAt : nullptr;
+    const auto* members = static_cast<const Member*>(f.items);
+    const auto member = [&](Int j) -> const Member& { return order_ ? *order_[j] : members[j]; };
+    if (i + payloadAhead < f.count) prefetchMember(member(i + payloadAhead));
+    if (i + 1 < f.count && i + 1 < payloadAhead) prefetchMember(member(i + 1));
+    if (i + insideAhead < f.count) prefetchInside(member(i + insideAhead).second);
+    const Member* m = &member(i);
     const std::string& k = m->first.utf8();
     room(stringRoom(k.size()) + keyValSep.size);
     p = writeString(p, k);
@@ -570,9 +568,6 @@ bool Machine::State::run(Sink& out) {
           Frame& f = push(FrameKind::Array, &a.array.index(a.offset), a.length, ']');
           const auto* slots = static_cast<const Platform::Lazy<Value>*>(f.items);
           for (Int i = 0; i < std::min(f.count, cellsAhead); ++i) prefetchCell(slots[i]);
-          // The first items come before the look-ahead reaches them.
-          for (Int i = 1; i < std::min(f.count, firstAhead); ++i)
-            if (slots[i].hasValue()) prefetchPayload(slots[i].get());
           room(lineLen(depth) + stepRoom);
           p = putLine(p, lines.data() + sepLen, lineLen(depth));
           v = enter(f);
@@ -594,8 +589,7 @@ bool Machine::State::run(Sink& out) {
             sync();
             sortMembers(order.data() + f.orderAt, order.size() - f.orderAt, style.compare);
           }
-          for (Int i = 0; i < std::min(f.count, payloadAhead); ++i)
-            prefetchMember(sorted ? *order[f.orderAt + static_cast<std::size_t>(i)] : o.begin()[i]);
+          prefetchBytes(o.begin(), static_cast<std::size_t>(std::min(f.count, cellsAhead)) * sizeof(Member));
           room(lineLen(depth) + stepRoom);
           p = putLine(p, lines.data() + sepLen, lineLen(depth));
           v = enter(f);
