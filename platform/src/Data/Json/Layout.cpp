@@ -336,17 +336,16 @@ struct Frame {
 // memory: every array element is a cell of its own, and strings and the items
 // of arrays and objects sit behind further pointers. So the walk fetches
 // ahead of the item it writes, one pointer step per distance: the cell of the
-// element cellsAhead places on; what the item payloadAhead places on points
-// at (its cell has arrived by then): a string's bytes, the items of a nested
-// array or object; and for the item insideAhead places on, what the first
-// items inside it point at. An array or object that opens fetches its first
-// cells or members at once, without reading them (reading what has just been
-// asked for waits for it); in its first items, what the next item points at
-// is fetched one item ahead. Only evaluated cells are looked into: nothing
-// is forced before its turn.
+// element cellsAhead places on, and what the item payloadAhead places on
+// points at (its cell has arrived by then): a string's bytes, the items of a
+// nested array or object. An array or object that opens fetches its first
+// cells or members at once, without reading them: reading what has just been
+// asked for waits for it. Looking further (into the items of items) costs
+// more in branches on their kinds, which no predictor can learn, than the
+// fetches save. Only evaluated cells are looked into: nothing is forced
+// before its turn.
 constexpr Int cellsAhead = 16;
 constexpr Int payloadAhead = 8;
-constexpr Int insideAhead = 4;
 
 inline void prefetch(const void* p) noexcept { __builtin_prefetch(p); }
 
@@ -399,19 +398,6 @@ inline void prefetchPayload(const Value& v) noexcept {
 inline void prefetchMember(const Member& m) noexcept {
   prefetchText(m.first);
   prefetchPayload(m.second);
-}
-
-// One step further into a nested array or object whose items have arrived:
-// the cells of an array's first elements, what an object's first members
-// point at.
-inline void prefetchInside(const Value& v) noexcept {
-  if (const Array* a = v.asArray()) {
-    const Int n = std::min(a->length, insideAhead);
-    for (Int i = 0; i < n; ++i) prefetchCell(a->array.index(a->offset + i));
-  } else if (const Object* o = v.asObject()) {
-    const Int n = std::min(o->size(), insideAhead);
-    for (Int i = 0; i < n; ++i) prefetchPayload(o->begin()[i].second);
-  }
 }
 
 }  // namespace
@@ -498,8 +484,6 @@ bool Machine::State::run(Sink& out) {
       const auto* h = static_cast<const Platform::Lazy<Value>*>(f.items) + i;
       if (i + cellsAhead < f.count) prefetchCell(h[cellsAhead]);
       if (i + payloadAhead < f.count && h[payloadAhead].hasValue()) prefetchPayload(h[payloadAhead].get());
-      if (i + 1 < f.count && i + 1 < payloadAhead && h[1].hasValue()) prefetchPayload(h[1].get());
-      if (i + insideAhead < f.count && h[insideAhead].hasValue()) prefetchInside(h[insideAhead].get());
       if (h->hasValue()) [[likely]]
         return &h->get();
       sync();
@@ -509,8 +493,6 @@ bool Machine::State::run(Sink& out) {
     const auto* members = static_cast<const Member*>(f.items);
     const auto member = [&](Int j) -> const Member& { return order_ ? *order_[j] : members[j]; };
     if (i + payloadAhead < f.count) prefetchMember(member(i + payloadAhead));
-    if (i + 1 < f.count && i + 1 < payloadAhead) prefetchMember(member(i + 1));
-    if (i + insideAhead < f.count) prefetchInside(member(i + insideAhead).second);
     const Member* m = &member(i);
     const std::string& k = m->first.utf8();
     room(stringRoom(k.size()) + keyValSep.size);
