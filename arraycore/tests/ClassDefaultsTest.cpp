@@ -93,6 +93,18 @@ TEST(MVectorDefaults, GrowLeavesTheArgumentValid) {
   EXPECT_TRUE(recording::callsOf("basicInitialize").empty());
 }
 
+// A negative amount that leaves a non-negative length keeps the elements that
+// fit (a write past the new array would overrun its storage).
+TEST(MVectorDefaults, GrowByANegativeAmountKeepsWhatFits) {
+  MV v = recording::mfromStd<int>({1, 2, 3, 4, 5});
+  MV shorter = MI::basicUnsafeGrow(v, -2);
+  EXPECT_EQ(shorter.length, 3);
+  EXPECT_EQ(shorter.store->size(), 3u);
+  EXPECT_EQ(recording::toStd(shorter), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(MI::basicUnsafeGrow(v, -5).length, 0);
+  EXPECT_EQ(recording::toStd(v), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 TEST(MVectorDefaults, ReplicateOfNothingWritesNothing) {
   recording::clearLog();
   MV v = MI::basicUnsafeReplicate(0, 9);

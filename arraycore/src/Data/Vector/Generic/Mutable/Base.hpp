@@ -93,11 +93,17 @@ struct MVectorDefaults {
   }
 
   // A new array of length + by whose prefix is the argument; the tail is left
-  // as basicUnsafeNew left it. The argument stays valid and unchanged.
+  // as basicUnsafeNew left it. The argument stays valid and unchanged. A
+  // negative `by` (only the unchecked grow lets one through) keeps the
+  // elements that fit rather than writing past the new array.
   static MV basicUnsafeGrow(const MV& v, Int by) {
     const Int n = D::basicLength(v);
-    MV w = D::basicUnsafeNew(Platform::wrapAdd(n, by));
-    D::basicUnsafeCopy(D::basicUnsafeSlice(0, n, w), v);
+    const Int m = Platform::wrapAdd(n, by);
+    MV w = D::basicUnsafeNew(m);
+    if (n <= m)
+      D::basicUnsafeCopy(D::basicUnsafeSlice(0, n, w), v);
+    else if (m > 0)
+      D::basicUnsafeCopy(w, D::basicUnsafeSlice(0, m, v));
     return w;
   }
 };

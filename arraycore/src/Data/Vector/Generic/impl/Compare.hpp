@@ -52,36 +52,18 @@ Platform::Ordering cmpBy(F f, const V& a, const W& b) {
                &VectorImpl<W>::basicUnsafeIndexM, std::move(f), a, b);
 }
 
-namespace detail {
-// The element type's own three-way comparison. A partial order answers as
-// less-than, then equal, then greater, so an unordered pair (a NaN) is GT.
-struct CompareValues {
-  template <class T>
-  Platform::Ordering operator()(const T& x, const T& y) const {
-    if constexpr (requires { Platform::toOrdering(x <=> y); })
-      return Platform::toOrdering(x <=> y);
-    else
-      return x < y ? Platform::Ordering::LT : x == y ? Platform::Ordering::EQ : Platform::Ordering::GT;
-  }
-};
-struct EqualValues {
-  template <class T>
-  bool operator()(const T& x, const T& y) const {
-    return static_cast<bool>(x == y);
-  }
-};
-}  // namespace detail
-
 // Whether a and b have the same elements, by the element type's ==.
 template <Vector V>
 bool eq(const V& a, const V& b) {
-  return eqBy(detail::EqualValues{}, a, b);
+  return eqBy(Platform::equal, a, b);
 }
 
-// The lexicographic ordering of a against b by the element type's order.
+// The lexicographic ordering of a against b by the element type's order
+// (Platform::compare: a partial order answers LT, then EQ, then GT, so an
+// unordered pair, a NaN, is GT).
 template <Vector V>
 Platform::Ordering cmp(const V& a, const V& b) {
-  return cmpBy(detail::CompareValues{}, a, b);
+  return cmpBy(Platform::compare, a, b);
 }
 
 }  // namespace Data::Vector::Generic

@@ -144,7 +144,7 @@ Platform::List<V> groupBy(Eq eq, const V& v) {
 // groupBy with the element type's ==.
 template <Vector V>
 Platform::List<V> group(const V& v) {
-  return groupBy(detail::EqualValues{}, v);
+  return groupBy(Platform::equal, v);
 }
 
 }  // namespace Data::Vector::Generic

@@ -1,7 +1,7 @@
 #pragma once
-// The text form: the element type's list form over the elements in index
-// order ("[1,2,3]", "[]"; a string literal for characters), whatever the
-// precedence.
+// The text form: the generic one, the element type's list form over the
+// elements in index order ("[1,2,3]", "[]"; a string literal for characters),
+// whatever the precedence.
 #include <string>
 
 #include <Data/Vector/Generic.hpp>
@@ -11,7 +11,7 @@
 template <class T>
   requires Platform::Showable<T>
 struct Platform::Show<Data::Vector::Unboxed::Base::Vector<T>> {
-  static void showsPrec(int, const Data::Vector::Unboxed::Base::Vector<T>& v, std::string& out) {
-    Platform::showList(Data::Vector::Generic::toList(v), out);
+  static void showsPrec(int d, const Data::Vector::Unboxed::Base::Vector<T>& v, std::string& out) {
+    Data::Vector::Generic::showsPrec(d, v, out);
   }
 };
