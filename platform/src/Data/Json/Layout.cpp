@@ -106,23 +106,29 @@ class Sink {
   std::vector<std::unique_ptr<char[]>> extra_;
 };
 
+// The escape of every byte that takes one (padded to eight bytes, so it is
+// written as one block; no branch on which escape it is).
+struct Escape {
+  char text[8];
+  std::uint8_t size;
+};
+constexpr auto escapes = [] {
+  std::array<Escape, 0x60> t{};
+  constexpr char hex[] = "0123456789abcdef";
+  for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = Escape{{'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]}, 6};
+  t['"'] = Escape{{'\\', '"'}, 2};
+  t['\\'] = Escape{{'\\', '\\'}, 2};
+  t['\n'] = Escape{{'\\', 'n'}, 2};
+  t['\r'] = Escape{{'\\', 'r'}, 2};
+  t['\t'] = Escape{{'\\', 't'}, 2};
+  return t;
+}();
+
+// c is below 0x20, '"' or '\\'.
 inline char* writeEscaped(char* p, unsigned char c) noexcept {
-  static constexpr char hex[] = "0123456789abcdef";
-  *p++ = '\\';
-  switch (c) {
-    case '"': *p++ = '"'; break;
-    case '\\': *p++ = '\\'; break;
-    case '\n': *p++ = 'n'; break;
-    case '\r': *p++ = 'r'; break;
-    case '\t': *p++ = 't'; break;
-    default:
-      *p++ = 'u';
-      *p++ = '0';
-      *p++ = '0';
-      *p++ = hex[c >> 4];
-      *p++ = hex[c & 15];
-  }
-  return p;
+  const Escape& x = escapes[c];
+  std::memcpy(p, x.text, 8);
+  return p + x.size;
 }
 
 // The bytes that take an escape: below 0x20, '"' and '\\'.
@@ -140,7 +146,8 @@ constexpr auto escaped = [] {
 // and the output advances to its first byte that takes an escape (or its
 // end). Blocks are read only within the string's own storage (its capacity
 // and the terminating null), so the last block may read past the text but
-// never past the storage.
+// never past the storage; where the storage ends too soon, the last 16
+// readable bytes are read into a buffer and the block taken from there.
 inline char* writeString(char* p, const std::string& b) noexcept {
   const char* s = b.data();
   const std::size_t n = b.size();
@@ -151,13 +158,26 @@ inline char* writeString(char* p, const std::string& b) noexcept {
   const __m128i below = _mm_set1_epi8(0x1f);
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
-  while (i < n && i + 16 <= readable) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+  alignas(16) char tail[32];
+  while (i < n) {
+    const std::size_t left = n - i;
+    const char* q = s + i;
+    if (i + 16 > readable) [[unlikely]] {
+      // A text of fewer than 16 bytes has 16 readable (in its handle or more).
+      if (n >= 16) {
+        std::memcpy(tail, s + n - 16, 16);
+        q = tail + 16 - left;
+      } else {
+        std::memcpy(tail, s, 16);
+        q = tail + i;
+      }
+      std::memset(tail + 16, 0, 16);
+    }
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x);
     const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(x, below), x),
                                          _mm_or_si128(_mm_cmpeq_epi8(x, quote), _mm_cmpeq_epi8(x, backslash)));
     unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-    const std::size_t left = n - i;
     if (left < 16) mask = (mask & ((1u << left) - 1)) | (1u << left);  // the end of the text; nothing after it
     if (mask == 0) {
       p += 16;
@@ -170,12 +190,13 @@ inline char* writeString(char* p, const std::string& b) noexcept {
     if (i == n) break;
     p = writeEscaped(p, static_cast<unsigned char>(s[i++]));
   }
-#endif
+#else
   for (; i < n; ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     if (escaped[c]) p = writeEscaped(p, c);
     else *p++ = static_cast<char>(c);
   }
+#endif
   *p++ = '"';
   return p;
 }
@@ -240,7 +261,8 @@ char* writeGenericSmall(char* p, bool negative, std::uint64_t mag, Int e) {
   while (end - digits > 1 && end[-1] == '0') --end;
   const Int k = end - digits;
   const Int point = n + e;  // no overflow: e < 0 and n <= 20
-  if (negative) *p++ = '-';
+  *p = '-';
+  p += negative;
   if (point < 0 || point > 7) {
     *p++ = digits[0];
     *p++ = '.';
@@ -274,8 +296,10 @@ char* writeGenericSmall(char* p, bool negative, std::uint64_t mag, Int e) {
   return p + (k - point);
 }
 
+// |c|, without a branch on the sign.
 inline std::uint64_t magnitude(Int c) noexcept {
-  return c < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+  const auto m = static_cast<std::uint64_t>(c >> 63);
+  return (static_cast<std::uint64_t>(c) ^ m) - m;
 }
 
 // The compact form of c times 10^e, e <= 64, written at p (room for 96
@@ -287,7 +311,8 @@ inline char* writeSmallNumber(char* p, Int c, Int e) noexcept {
     return p + (e >= 0 ? 1 : 3);
   }
   if (e < 0) return writeGenericSmall(p, c < 0, mag, e);
-  if (c < 0) *p++ = '-';
+  *p = '-';
+  p += c < 0;
   p = putDecimal(p, mag);
   if (e > 0) std::memset(p, '0', 64);
   return p + e;
@@ -359,7 +384,10 @@ inline void prefetchBytes(const void* p, std::size_t n) noexcept {
 
 // The cell of an array element (its header and value may straddle two lines).
 inline void prefetchCell(const Platform::Lazy<Value>& h) noexcept {
-  if (const void* c = h.cellAddress()) prefetchBytes(c, sizeof(Platform::detail::CellBase) + sizeof(Value));
+  if (const void* c = h.cellAddress()) {
+    prefetch(c);
+    prefetch(static_cast<const char*>(c) + sizeof(Platform::detail::CellBase) + sizeof(Value) - 1);
+  }
 }
 
 // The bytes of a string that does not live inside its handle.
@@ -477,18 +505,20 @@ bool Machine::State::run(Sink& out) {
   const bool smallWhenNotPositive = style.compactWhenSmall;
 
   // Starts the next item of f (after its line): an array element is forced,
-  // an object member's key is written.
-  const auto enter = [&](Frame& f) __attribute__((always_inline)) -> const Value* {
+  // an object member's key is written. Where an array or object opens, its
+  // kind is known and no branch asks it again.
+  const auto enterElement = [&](Frame& f) __attribute__((always_inline)) -> const Value* {
     const Int i = f.next++;
-    if (f.kind == FrameKind::Array) {
-      const auto* h = static_cast<const Platform::Lazy<Value>*>(f.items) + i;
-      if (i + cellsAhead < f.count) prefetchCell(h[cellsAhead]);
-      if (i + payloadAhead < f.count && h[payloadAhead].hasValue()) prefetchPayload(h[payloadAhead].get());
-      if (h->hasValue()) [[likely]]
-        return &h->get();
-      sync();
-      return &forcedElement(*h);
-    }
+    const auto* h = static_cast<const Platform::Lazy<Value>*>(f.items) + i;
+    if (i + cellsAhead < f.count) prefetchCell(h[cellsAhead]);
+    if (i + payloadAhead < f.count && h[payloadAhead].hasValue()) prefetchPayload(h[payloadAhead].get());
+    if (h->hasValue()) [[likely]]
+      return &h->get();
+    sync();
+    return &forcedElement(*h);
+  };
+  const auto enterMember = [&](Frame& f) __attribute__((always_inline)) -> const Value* {
+    const Int i = f.next++;
     const Member* const* order_ = f.kind == FrameKind::SortedObject ? order.data() + f.orderAt : nullptr;
     const auto* members = static_cast<const Member*>(f.items);
     const auto member = [&](Int j) -> const Member& { return order_ ? *order_[j] : members[j]; };
@@ -552,7 +582,7 @@ bool Machine::State::run(Sink& out) {
           for (Int i = 0; i < std::min(f.count, cellsAhead); ++i) prefetchCell(slots[i]);
           room(lineLen(depth) + stepRoom);
           p = putLine(p, lines.data() + sepLen, lineLen(depth));
-          v = enter(f);
+          v = enterElement(f);
           continue;
         }
         case Value::Kind::Object: {
@@ -574,7 +604,7 @@ bool Machine::State::run(Sink& out) {
           prefetchBytes(o.begin(), static_cast<std::size_t>(std::min(f.count, cellsAhead)) * sizeof(Member));
           room(lineLen(depth) + stepRoom);
           p = putLine(p, lines.data() + sepLen, lineLen(depth));
-          v = enter(f);
+          v = enterMember(f);
           continue;
         }
       }
@@ -603,7 +633,7 @@ bool Machine::State::run(Sink& out) {
     }
     room(sepLen + lineLen(depth) + stepRoom);
     p = putLine(p, lines.data(), sepLen + lineLen(depth));
-    v = enter(*f);
+    v = f->kind == FrameKind::Array ? enterElement(*f) : enterMember(*f);
   }
 }
 
