@@ -131,14 +131,6 @@ inline char* writeEscaped(char* p, unsigned char c) noexcept {
   return p + x.size;
 }
 
-// The bytes that take an escape: below 0x20, '"' and '\\'.
-constexpr auto escaped = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0; c < 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
-  t['"'] = t['\\'] = true;
-  return t;
-}();
-
 // The string b in quotes with its escapes, written at p (room for
 // stringRoom(b.size()) bytes); returns the end.
 //
@@ -193,7 +185,7 @@ inline char* writeString(char* p, const std::string& b) noexcept {
 #else
   for (; i < n; ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (escaped[c]) p = writeEscaped(p, c);
+    if (c < 0x20 || c == '"' || c == '\\') p = writeEscaped(p, c);
     else *p++ = static_cast<char>(c);
   }
 #endif
