@@ -213,19 +213,18 @@ inline char* putEight(char* p, std::uint32_t x) noexcept {
   p = putPair(p, lo / 100);
   return putPair(p, lo % 100);
 }
-// The digits of x < 10^8, without leading zeros.
+// The digits of x < 10^8, without leading zeros, written at p (room for 8
+// bytes): all eight are made and the significant ones copied as one block,
+// with no branch on the length, which varies at random in real data.
 inline char* putUpToEight(char* p, std::uint32_t x) noexcept {
-  const int n = x < 10 ? 1 : x < 100 ? 2 : x < 1000 ? 3 : x < 10000 ? 4 : x < 100000 ? 5 : x < 1000000 ? 6 : x < 10000000 ? 7 : 8;
-  char* const end = p + n;
-  char* q = end;
-  while (x >= 100) {
-    q -= 2;
-    std::memcpy(q, digitPairs + 2 * (x % 100), 2);
-    x /= 100;
-  }
-  if (x >= 10) std::memcpy(q - 2, digitPairs + 2 * x, 2);
-  else q[-1] = static_cast<char>('0' + x);
-  return end;
+  static constexpr std::uint32_t powers[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+  const int bits = 32 - __builtin_clz(x | 1);
+  const int t = (bits * 1233) >> 12;
+  const int n = t + static_cast<int>(x >= powers[t]) + static_cast<int>(x == 0);
+  char all[16];
+  putEight(all, x);
+  std::memcpy(p, all + 8 - n, 8);
+  return p + n;
 }
 // The decimal digits of v (at most 20), without leading zeros.
 char* putDecimal(char* p, std::uint64_t v) noexcept {
