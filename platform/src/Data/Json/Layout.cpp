@@ -365,12 +365,14 @@ constexpr Int payloadAhead = 8;
 
 inline void prefetch(const void* p) noexcept { __builtin_prefetch(p); }
 
-// The bytes [p, p + n), up to sixteen lines of them.
+// The bytes [p, p + n), n > 0, up to sixteen lines of them. The first eight
+// lines take a fixed sequence (a short range asks for its last line again),
+// so the common sizes, which vary at random, take no branch on the size.
 inline void prefetchBytes(const void* p, std::size_t n) noexcept {
   const auto* b = static_cast<const char*>(p);
-  n = std::min<std::size_t>(n, 1024);
-  for (std::size_t i = 0; i < n; i += 64) prefetch(b + i);
-  prefetch(b + n - 1);
+  const std::size_t last = std::min<std::size_t>(n, 1024) - 1;
+  for (std::size_t i = 0; i < 8; ++i) prefetch(b + std::min(i * 64, last));
+  for (std::size_t i = 512; i <= last; i += 64) prefetch(b + i);
 }
 
 // The cell of an array element (its header and value may straddle two lines).
@@ -533,9 +535,10 @@ bool Machine::State::run(Sink& out) {
           p += 4;
           break;
         case Value::Kind::Bool: {
+          static constexpr char literals[2][8] = {"false", "true"};
           const bool b = *v->asBool();
-          std::memcpy(p, b ? "true" : "false", 5);
-          p += b ? 4 : 5;
+          std::memcpy(p, literals[b], 8);
+          p += 5 - static_cast<int>(b);
           break;
         }
         case Value::Kind::String: {
