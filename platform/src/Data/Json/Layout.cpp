@@ -365,14 +365,12 @@ constexpr Int payloadAhead = 8;
 
 inline void prefetch(const void* p) noexcept { __builtin_prefetch(p); }
 
-// The bytes [p, p + n), n > 0, up to sixteen lines of them. The first eight
-// lines take a fixed sequence (a short range asks for its last line again),
-// so the common sizes, which vary at random, take no branch on the size.
+// The bytes [p, p + n), up to sixteen lines of them.
 inline void prefetchBytes(const void* p, std::size_t n) noexcept {
   const auto* b = static_cast<const char*>(p);
-  const std::size_t last = std::min<std::size_t>(n, 1024) - 1;
-  for (std::size_t i = 0; i < 8; ++i) prefetch(b + std::min(i * 64, last));
-  for (std::size_t i = 512; i <= last; i += 64) prefetch(b + i);
+  n = std::min<std::size_t>(n, 1024);
+  for (std::size_t i = 0; i < n; i += 64) prefetch(b + i);
+  prefetch(b + n - 1);
 }
 
 // The cell of an array element (its header and value may straddle two lines).
