@@ -1,8 +1,10 @@
-// Pretty-printing one generated document of about 20 MB of output (nested
-// objects, arrays, strings with escapes and non-ASCII text, integers,
-// decimals, truth values, null), four spaces per level, against
+// Pretty-printing one generated document of at least 20 MB of output (it is
+// grown 200 subtrees at a time, which gives 34.5 MB: 400 subtrees, 0.7 million
+// values; nested objects, arrays, strings with escapes and non-ASCII text,
+// integers, decimals, truth values, null), four spaces per level, against
 // nlohmann-json's dump(4) and RapidJSON's PrettyWriter. Each side starts from
-// its own in-memory form of the same document and writes into a fresh string.
+// its own in-memory form of the same document and writes into a fresh string
+// (ours also as the chunks of encodePretty, read as they are produced).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
