@@ -153,21 +153,13 @@ V slice(Int i, Int m, const V& v, std::source_location where = std::source_locat
 // All but the last element; fails on an empty array with a fixed chain.
 template <Vector V>
 V init(const V& v) {
-  const Int n = VectorImpl<V>::basicLength(v);
-  const Int m = Platform::wrapSub(n, 1);
-  if (m < 0) [[unlikely]]
-    Data::Vector::Internal::failSliceUnder("slice", site::sliceInInit, site::checkSliceInSlice, 0, m, n);
-  return VectorImpl<V>::basicUnsafeSlice(0, m, v);
+  return Data::Vector::Internal::Slices::allButOne<VectorImpl<V>, 0>(site::sliceInInit, site::checkSliceInSlice, v);
 }
 
 // All but the first element; fails on an empty array with a fixed chain.
 template <Vector V>
 V tail(const V& v) {
-  const Int n = VectorImpl<V>::basicLength(v);
-  const Int m = Platform::wrapSub(n, 1);
-  if (m < 0) [[unlikely]]
-    Data::Vector::Internal::failSliceUnder("slice", site::sliceInTail, site::checkSliceInSlice, 1, m, n);
-  return VectorImpl<V>::basicUnsafeSlice(1, m, v);
+  return Data::Vector::Internal::Slices::allButOne<VectorImpl<V>, 1>(site::sliceInTail, site::checkSliceInSlice, v);
 }
 
 // The m elements from i, unchecked.
@@ -185,42 +177,37 @@ V unsafeTake(Int k, const V& v) {
 // All but the first k elements, unchecked.
 template <Vector V>
 V unsafeDrop(Int k, const V& v) {
-  return VectorImpl<V>::basicUnsafeSlice(k, Platform::wrapSub(VectorImpl<V>::basicLength(v), k), v);
+  return Data::Vector::Internal::Slices::unsafeDrop<VectorImpl<V>>(k, v);
 }
 
 // All but the last element, unchecked.
 template <Vector V>
 V unsafeInit(const V& v) {
-  return VectorImpl<V>::basicUnsafeSlice(0, Platform::wrapSub(VectorImpl<V>::basicLength(v), 1), v);
+  return Data::Vector::Internal::Slices::unsafeInit<VectorImpl<V>>(v);
 }
 
 // All but the first element, unchecked.
 template <Vector V>
 V unsafeTail(const V& v) {
-  return VectorImpl<V>::basicUnsafeSlice(1, Platform::wrapSub(VectorImpl<V>::basicLength(v), 1), v);
+  return Data::Vector::Internal::Slices::unsafeDrop<VectorImpl<V>>(1, v);
 }
 
 // The first k elements, k clamped to 0..n. Never fails.
 template <Vector V>
 V take(Int k, const V& v) {
-  const Int n = VectorImpl<V>::basicLength(v);
-  return VectorImpl<V>::basicUnsafeSlice(0, std::min(detail::clampCount(k), n), v);
+  return Data::Vector::Internal::Slices::take<VectorImpl<V>>(k, v);
 }
 
 // All but the first k elements, k clamped to 0..n. Never fails.
 template <Vector V>
 V drop(Int k, const V& v) {
-  const Int n = VectorImpl<V>::basicLength(v);
-  const Int s = std::min(detail::clampCount(k), n);
-  return VectorImpl<V>::basicUnsafeSlice(s, n - s, v);
+  return Data::Vector::Internal::Slices::drop<VectorImpl<V>>(k, v);
 }
 
 // (take k v, drop k v). Never fails.
 template <Vector V>
 std::pair<V, V> splitAt(Int k, const V& v) {
-  const Int n = VectorImpl<V>::basicLength(v);
-  const Int s = std::min(detail::clampCount(k), n);
-  return {VectorImpl<V>::basicUnsafeSlice(0, s, v), VectorImpl<V>::basicUnsafeSlice(s, n - s, v)};
+  return Data::Vector::Internal::Slices::splitAt<VectorImpl<V>>(k, v);
 }
 
 // The first element and the rest, or nothing for an empty array.

@@ -176,7 +176,7 @@ auto streamR(const V& v) {
 
 namespace detail {
 template <class V, class B>
-using BundleTarget = std::conditional_t<std::is_void_v<V>, typename B::Vec, V>;
+using BundleTarget = New::detail::Target<V, B>;
 }  // namespace detail
 
 // The array of a pure bundle's elements, filled chunk by chunk (a block copy

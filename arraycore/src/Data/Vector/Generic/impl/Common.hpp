@@ -29,6 +29,7 @@
 #include <Data/Vector/Internal/Check.hpp>
 #include <Data/Vector/Internal/Growth.hpp>
 #include <Data/Vector/Internal/Raise.hpp>
+#include <Data/Vector/Internal/Slices.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Platform/Call.hpp>
 #include <Platform/CallStack.hpp>

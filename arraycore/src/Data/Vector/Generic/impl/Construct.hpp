@@ -63,40 +63,39 @@ V iterateN(Int n, F f, X&& x) {
   return detail::finish<V>(mv, m);
 }
 
+namespace detail {
+// The elements of the pairs f gives (an optional pair of element and next
+// state) from s, until f gives none or `more(count so far)` is false; f is
+// not called once it is. Growing build.
+template <class V, class F, class S, class More>
+V unfoldGrowing(const F& f, S s, More more) {
+  MutableOf<V> mv = alloc<V>(0);
+  Int j = 0;
+  while (more(j)) {
+    auto r = Platform::call(f, std::as_const(s));
+    if (!r) break;
+    auto&& [x, next] = *std::move(r);
+    growTo<V>(mv, addLengths(j, 1));
+    put<V>(mv, j, std::move(x));
+    ++j;
+    s = std::move(next);
+  }
+  return finish<V>(mv, j);
+}
+}  // namespace detail
+
 // The elements of the pairs f gives (an optional pair of element and next
 // state), from s, until f gives none. Growing build.
 template <Vector V, class F, class S>
 V unfoldr(F f, S s) {
-  MutableOf<V> mv = detail::alloc<V>(0);
-  Int j = 0;
-  for (;;) {
-    auto r = Platform::call(f, std::as_const(s));
-    if (!r) break;
-    auto&& [x, next] = *std::move(r);
-    detail::growTo<V>(mv, detail::addLengths(j, 1));
-    detail::put<V>(mv, j, std::move(x));
-    ++j;
-    s = std::move(next);
-  }
-  return detail::finish<V>(mv, j);
+  return detail::unfoldGrowing<V>(f, std::move(s), [](Int) { return true; });
 }
 
 // As unfoldr, with at most max(n, 0) elements: f is not called once n
 // elements are taken. Growing build (the bound is not allocated up front).
 template <Vector V, class F, class S>
 V unfoldrN(Int n, F f, S s) {
-  MutableOf<V> mv = detail::alloc<V>(0);
-  Int j = 0;
-  for (Int k = n; k > 0; --k) {
-    auto r = Platform::call(f, std::as_const(s));
-    if (!r) break;
-    auto&& [x, next] = *std::move(r);
-    detail::growTo<V>(mv, j + 1);
-    detail::put<V>(mv, j, std::move(x));
-    ++j;
-    s = std::move(next);
-  }
-  return detail::finish<V>(mv, j);
+  return detail::unfoldGrowing<V>(f, std::move(s), [n](Int j) { return j < n; });
 }
 
 // Exactly max(n, 0) elements of the pairs (element, next state) that f

@@ -352,27 +352,38 @@ bool or_(const V& v) {
   return false;
 }
 
+namespace detail {
+// fromInteger k `op` x0 `op` x1 ... `op` x(n-1), the accumulator on the left
+// and evaluated at each step, in N's arithmetic (by default StdNum of the
+// element's value type).
+template <class N, long K, bool Times, class V>
+auto numberFold(const V& v) {
+  using A = ValueOf<ElemOf<V>>;
+  using Num = std::conditional_t<std::is_void_v<N>, StdNum<A>, N>;
+  const Int n = VectorImpl<V>::basicLength(v);
+  A acc = Num::fromInteger(IntegerLiteral{K});
+  for (Int i = 0; i < n; ++i) {
+    A x = Platform::forcedAs<A>(read(v, i));
+    if constexpr (Times)
+      acc = Num::times(acc, x);
+    else
+      acc = Num::plus(acc, x);
+  }
+  return acc;
+}
+}  // namespace detail
+
 // ((fromInteger 0 + x0) + x1) + ... + x(n-1), the accumulator on the left and
 // evaluated at each step. N defaults to StdNum of the element's value type.
 template <class N = void, Vector V>
 auto sum(const V& v) {
-  using A = detail::ValueOf<ElemOf<V>>;
-  using Num = std::conditional_t<std::is_void_v<N>, StdNum<A>, N>;
-  const Int n = VectorImpl<V>::basicLength(v);
-  A acc = Num::fromInteger(detail::IntegerLiteral{0});
-  for (Int i = 0; i < n; ++i) acc = Num::plus(acc, Platform::forcedAs<A>(detail::read(v, i)));
-  return acc;
+  return detail::numberFold<N, 0, false>(v);
 }
 
 // ((fromInteger 1 * x0) * x1) * ... * x(n-1), as sum.
 template <class N = void, Vector V>
 auto product(const V& v) {
-  using A = detail::ValueOf<ElemOf<V>>;
-  using Num = std::conditional_t<std::is_void_v<N>, StdNum<A>, N>;
-  const Int n = VectorImpl<V>::basicLength(v);
-  A acc = Num::fromInteger(detail::IntegerLiteral{1});
-  for (Int i = 0; i < n; ++i) acc = Num::times(acc, Platform::forcedAs<A>(detail::read(v, i)));
-  return acc;
+  return detail::numberFold<N, 1, true>(v);
 }
 
 }  // namespace Data::Vector::Generic

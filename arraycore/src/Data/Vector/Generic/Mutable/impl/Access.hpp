@@ -33,42 +33,31 @@ MV slice(Int i, Int n, const MV& v, std::source_location where = std::source_loc
 // All elements but the last; fails on an empty array, with a fixed chain.
 template <MVector MV>
 MV init(const MV& v) {
-  const Int len = MVectorImpl<MV>::basicLength(v);
-  if (len < 1) [[unlikely]]
-    Data::Vector::Internal::failSliceUnder("slice", site::sliceInInit, site::checkSliceInSlice, 0, Platform::wrapSub(len, 1), len);
-  return MVectorImpl<MV>::basicUnsafeSlice(0, len - 1, v);
+  return Data::Vector::Internal::Slices::allButOne<MVectorImpl<MV>, 0>(site::sliceInInit, site::checkSliceInSlice, v);
 }
 
 // All elements but the first; fails on an empty array, with a fixed chain.
 template <MVector MV>
 MV tail(const MV& v) {
-  const Int len = MVectorImpl<MV>::basicLength(v);
-  if (len < 1) [[unlikely]]
-    Data::Vector::Internal::failSliceUnder("slice", site::sliceInTail, site::checkSliceInSlice, 1, Platform::wrapSub(len, 1), len);
-  return MVectorImpl<MV>::basicUnsafeSlice(1, len - 1, v);
+  return Data::Vector::Internal::Slices::allButOne<MVectorImpl<MV>, 1>(site::sliceInTail, site::checkSliceInSlice, v);
 }
 
 // The first n elements, n clamped to 0..length.
 template <MVector MV>
 MV take(Int n, const MV& v) {
-  const Int len = MVectorImpl<MV>::basicLength(v);
-  return MVectorImpl<MV>::basicUnsafeSlice(0, n < 1 ? 0 : std::min(n, len), v);
+  return Data::Vector::Internal::Slices::take<MVectorImpl<MV>>(n, v);
 }
 
 // All but the first n elements, n clamped to 0..length.
 template <MVector MV>
 MV drop(Int n, const MV& v) {
-  const Int len = MVectorImpl<MV>::basicLength(v);
-  const Int s = std::min(std::max(n, Int{0}), len);
-  return MVectorImpl<MV>::basicUnsafeSlice(s, len - s, v);
+  return Data::Vector::Internal::Slices::drop<MVectorImpl<MV>>(n, v);
 }
 
 // (take n v, drop n v).
 template <MVector MV>
 std::pair<MV, MV> splitAt(Int n, const MV& v) {
-  const Int len = MVectorImpl<MV>::basicLength(v);
-  const Int s = std::min(std::max(n, Int{0}), len);
-  return {MVectorImpl<MV>::basicUnsafeSlice(0, s, v), MVectorImpl<MV>::basicUnsafeSlice(s, len - s, v)};
+  return Data::Vector::Internal::Slices::splitAt<MVectorImpl<MV>>(n, v);
 }
 
 // The n elements from i, unchecked.
@@ -86,19 +75,19 @@ MV unsafeTake(Int n, const MV& v) {
 // All but the first n elements, unchecked.
 template <MVector MV>
 MV unsafeDrop(Int n, const MV& v) {
-  return MVectorImpl<MV>::basicUnsafeSlice(n, Platform::wrapSub(MVectorImpl<MV>::basicLength(v), n), v);
+  return Data::Vector::Internal::Slices::unsafeDrop<MVectorImpl<MV>>(n, v);
 }
 
 // All but the last element, unchecked.
 template <MVector MV>
 MV unsafeInit(const MV& v) {
-  return MVectorImpl<MV>::basicUnsafeSlice(0, Platform::wrapSub(MVectorImpl<MV>::basicLength(v), 1), v);
+  return Data::Vector::Internal::Slices::unsafeInit<MVectorImpl<MV>>(v);
 }
 
 // All but the first element, unchecked.
 template <MVector MV>
 MV unsafeTail(const MV& v) {
-  return MVectorImpl<MV>::basicUnsafeSlice(1, Platform::wrapSub(MVectorImpl<MV>::basicLength(v), 1), v);
+  return Data::Vector::Internal::Slices::unsafeDrop<MVectorImpl<MV>>(1, v);
 }
 
 // ===========================================================================

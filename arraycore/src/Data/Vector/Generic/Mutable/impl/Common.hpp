@@ -21,6 +21,7 @@
 #include <Data/Vector/Internal/Growth.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Data/Vector/Internal/Raise.hpp>
+#include <Data/Vector/Internal/Slices.hpp>
 #include <Platform/Call.hpp>
 #include <Platform/CallStack.hpp>
 #include <Platform/Context.hpp>
