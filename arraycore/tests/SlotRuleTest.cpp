@@ -50,6 +50,16 @@ std::vector<NamedPath<T>> paths() {
        [](const Vec& v, F f) { return G::unstream<T>(B::map(f, B::filter(all, G::stream(v)))); }},
       {"unstream . Bundle::map f . Bundle::map",
        [](const Vec& v, F f) { return G::unstream<T>(B::map(f, B::map(same, G::stream(v)))); }},
+      {"unstream . Bundle::map . Bundle::map f",
+       [](const Vec& v, F f) { return G::unstream<T>(B::map(same, B::map(f, G::stream(v)))); }},
+      {"unstream . Bundle::map . Bundle::map . Bundle::map f",
+       [](const Vec& v, F f) { return G::unstream<T>(B::map(same, B::map(same, B::map(f, G::stream(v))))); }},
+      {"unstreamPrimM (munstream) . Bundle::map . Bundle::map f",
+       [](const Vec& v, F f) { return G::unstreamPrimM<T>(B::map(same, B::map(f, G::stream(v)))); }},
+      {"unstreamR . Bundle::map . Bundle::map f . streamR",
+       [](const Vec& v, F f) { return G::unstreamR<T>(B::map(same, B::map(f, G::streamR(v)))); }},
+      {"unstream . Bundle::map . Bundle::map f . filter",
+       [](const Vec& v, F f) { return G::unstream<T>(B::map(same, B::map(f, B::filter(all, G::stream(v))))); }},
       {"unstreamPrimM (munstream) . Bundle::map",
        [](const Vec& v, F f) { return G::unstreamPrimM<T>(B::map(f, G::stream(v))); }},
       {"unstreamPrimM (munstream) . Bundle::map . filter",
@@ -127,11 +137,10 @@ TEST(SlotRule, AFailingApplicationInADeferredSlotSurfacesOnlyWhereItIsUsed) {
   }
 }
 
-// A map of a mapped bundle into a deferred-slot family: the inner function is
-// still applied as the inner element stream steps, before the outer map's
-// chunk reaches the slot. Enabled once a map's chunks compose with the
-// chunks of a mapped input.
-TEST(SlotRule, DISABLED_AMapOfAMappedBundleDefersTheInnerFunction) {
+// A map of a mapped bundle into a deferred-slot family: the inner function
+// is applied with the outer one when the element is used, not as the inner
+// stream steps.
+TEST(SlotRule, AMapOfAMappedBundleDefersTheInnerFunction) {
   const Vec v = recording::fromStd<int, false>({1, 2, 3});
   auto calls = std::make_shared<int>(0);
   const auto f = [calls](int x) {
@@ -142,4 +151,36 @@ TEST(SlotRule, DISABLED_AMapOfAMappedBundleDefersTheInnerFunction) {
   EXPECT_EQ(*calls, 0);
   EXPECT_EQ(slots(out)[1].get(), 20);
   EXPECT_EQ(*calls, 1);
+}
+
+// Over deferred elements (a boxed array's), the composed application still
+// forces only what each function asks for: an outer function that takes its
+// argument deferred and ignores it neither runs the inner one nor forces the
+// element, and a failing element raises only where it is used.
+TEST(SlotRule, AMapOfAMappedBundleOfDeferredElementsForcesOnlyWhatIsUsed) {
+  const auto failAtTwo = [](int x) {
+    if (x == 2) Platform::raise("two", Platform::CallStack());
+    return x;
+  };
+  const Boxed v = G::map<Boxed>(failAtTwo, G::fromList<Boxed>(std::vector<int>{1, 2, 3}));
+  auto calls = std::make_shared<int>(0);
+  const auto f = [calls](int x) {
+    ++*calls;
+    return 10 * x;
+  };
+
+  const Boxed strict = G::unstream<Boxed>(B::map([](int y) { return y + 1; }, B::map(f, G::stream(v))));
+  EXPECT_EQ(*calls, 0);
+  const std::vector<Lazy<int>> xs = slots(strict);
+  ASSERT_EQ(xs.size(), 3u);
+  EXPECT_EQ(xs[2].get(), 31);
+  EXPECT_EQ(*calls, 1);
+  EXPECT_THROW((void)xs[1].get(), Platform::Error);
+  EXPECT_EQ(*calls, 1);
+  EXPECT_EQ(xs[0].get() + xs[2].get(), 42);
+  EXPECT_EQ(*calls, 2);
+
+  const Boxed ignoring = G::unstream<Boxed>(B::map([](const Lazy<int>&) { return 7; }, B::map(f, G::stream(v))));
+  for (const Lazy<int>& x : slots(ignoring)) EXPECT_EQ(x.get(), 7);
+  EXPECT_EQ(*calls, 2) << "an ignored argument is never computed";
 }

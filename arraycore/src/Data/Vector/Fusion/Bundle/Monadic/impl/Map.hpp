@@ -54,10 +54,47 @@ auto mapM(F f, const B& b) {
 
 namespace detail {
 
-// What a mapped stream yields: f x computed (elements), or f and x for the
-// target slot to apply (chunks).
+// What a mapped stream yields: f x computed (elements), f and x for the
+// target slot to apply (chunks), or, over the chunks of a mapped input, the
+// composition f and the input's x (composed chunks).
 struct MapElems {};
 struct MapChunks {};
+struct MapComposed {};
+
+template <class Kind, class F, class E>
+struct MapYield;
+template <class F, class E>
+struct MapYield<MapElems, F, E> {
+  using type = MappedElem<F, E>;
+};
+template <class F, class E>
+struct MapYield<MapChunks, F, E> {
+  using type = chunk::Apply<F, E>;
+};
+template <class F, class F0, class X>
+struct MapYield<MapComposed, F, chunk::Apply<F0, X>> {
+  using type = chunk::Apply<F, X>;
+};
+
+// g after f, as one function of f's argument x: g is given exactly what the
+// stream mapped by f yields for x (f x computed for a plain x, a deferred
+// application for a deferred one), so a slot that applies the composition at
+// once computes what stepping that stream would. The argument is taken as a
+// value, so that a deferred slot's cell forces x first, when the composition
+// forces it anyway.
+template <class G, class F, class X>
+struct Composed {
+  Platform::Shared<G> g;
+  Platform::Shared<F> f;
+
+  using A = Platform::ValueOf<X>;
+  static constexpr bool byValue =
+      !Platform::IsLazy<X> || (Platform::lazyPositions<const F&, const X&> == 0 &&
+                               Platform::lazyPositions<const G&, const MappedElem<F, X>&> == 0);
+  using Arg = std::conditional_t<byValue, const A&, const Platform::Lazy<A>&>;
+
+  auto operator()(Arg x) const { return Platform::call(g.get(), applyElem(f, x)); }
+};
 
 // The step of map over the stream In; knows its elements by position when
 // In does.
@@ -65,7 +102,7 @@ template <class C, class In, class F, class Kind>
 struct MapStep {
   using S = typename In::State;
   using E = typename In::Elem;
-  using Y = std::conditional_t<std::is_same_v<Kind, MapElems>, MappedElem<F, E>, chunk::Apply<F, E>>;
+  using Y = typename MapYield<Kind, F, E>::type;
   using Out = Step<Y, S>;
   In in;
   Platform::Shared<F> f;
@@ -74,8 +111,10 @@ struct MapStep {
   Y yieldOf(X&& x) const {
     if constexpr (std::is_same_v<Kind, MapElems>)
       return applyElem(f, x);
-    else
+    else if constexpr (std::is_same_v<Kind, MapChunks>)
       return Y{&f, std::forward<X>(x)};
+    else
+      return Y{&f, std::forward<X>(x).x};
   }
   auto operator()(const S& s) const {
     // Named capture: clang takes a plain `this` used only through a member
@@ -109,6 +148,39 @@ struct MapStep {
 
 }  // namespace detail
 
+namespace detail {
+
+// Whether b's chunks are f0 x unapplied from a map's step, which holds f0.
+template <class K>
+struct AppliedChunk : std::false_type {};
+template <class F0, class X>
+struct AppliedChunk<chunk::Apply<F0, X>> : std::true_type {
+  using Fn = F0;
+  using Arg = X;
+};
+template <class B>
+concept MappedChunks = AppliedChunk<typename B::ChunkStream::Elem>::value && requires(const B& b) {
+  { b.sChunks.stepFn.f } -> std::same_as<const Platform::Shared<typename AppliedChunk<typename B::ChunkStream::Elem>::Fn>&>;
+};
+
+// The chunk stream of map f over b. Over b's own mapped chunks (f0 x) it
+// steps those and carries the composition f . f0 with x, one copy per
+// stream, so that the target's slot type decides for f0 as well; otherwise it
+// steps b's elements and carries f with each.
+template <class C, class F, class B>
+auto mapChunks(const Platform::Shared<F>& held, const B& b) {
+  if constexpr (MappedChunks<B>) {
+    using K = AppliedChunk<typename B::ChunkStream::Elem>;
+    using H = Composed<F, typename K::Fn, typename K::Arg>;
+    const Platform::Shared<H> composed(H{held, b.sChunks.stepFn.f});
+    return makeStream<C>(MapStep<C, typename B::ChunkStream, H, MapComposed>{b.sChunks, composed}, b.sChunks.start);
+  } else {
+    return makeStream<C>(MapStep<C, typename B::ElemStream, F, MapChunks>{b.sElems, held}, b.sElems.start);
+  }
+}
+
+}  // namespace detail
+
 // Each element x replaced by f x. The element stream computes it as it steps
 // (deferred for deferred elements). The chunk stream, which materialisers
 // write from, carries f and x unapplied: the target's slot type decides, so a
@@ -119,8 +191,7 @@ auto map(F f, const B& b) {
   const Platform::Shared<F> held(std::move(f));
   auto elems = makeStream<C>(detail::MapStep<C, typename B::ElemStream, F, detail::MapElems>{b.sElems, held},
                              b.sElems.start);
-  auto chunks = makeStream<C>(detail::MapStep<C, typename B::ElemStream, F, detail::MapChunks>{b.sElems, held},
-                              b.sElems.start);
+  auto chunks = detail::mapChunks<C>(held, b);
   // Built in place: no source array (moving an empty optional trips GCC's
   // maybe-uninitialized analysis).
   return Bundle<C, typename B::Vec, decltype(elems), decltype(chunks), std::decay_t<decltype(b.sizeFn)>>{
