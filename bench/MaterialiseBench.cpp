@@ -1,5 +1,5 @@
-// Materialising a bundle of a strict array family (map -> unstream and
-// map -> filter -> unstream) against the same loops written by hand, at 10^3
+// Materialising a bundle of a strict array family (map -> unstream,
+// map -> map -> unstream and map -> filter -> unstream) against the same loops written by hand, at 10^3
 // and 10^7 doubles, with and without a second thread alive (which makes every
 // reference count atomic). Also the fused map -> filter -> sum of
 // BundleBench.cpp, compiled again here: its speed must not depend on the file.
@@ -86,6 +86,36 @@ void BM_HandMap(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A map of a map: its chunks carry the two functions composed, applied once
+// per element as the strict slot is written.
+void BM_MapMapUnstream(benchmark::State& state) {
+  const SecondThread other(state.range(1) != 0);
+  const Doubles v = recording::fromStd<double, false>(inputOf(state.range(0)));
+  for (auto _ : state) {
+    Doubles w = G::unstream(
+        B::map([](double y) { return y * 0.5; }, B::map([](double x) { return step(x); }, G::stream(v))));
+    benchmark::DoNotOptimize(w.store->data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_HandMapMap(benchmark::State& state) {
+  const SecondThread other(state.range(1) != 0);
+  const Doubles v = recording::fromStd<double, false>(inputOf(state.range(0)));
+  for (auto _ : state) {
+    const std::size_t n = static_cast<std::size_t>(v.length);
+    auto out = std::make_shared<std::vector<double>>(n);
+    const double* in = v.store->data() + v.offset;
+    double* o = out->data();
+    for (std::size_t i = 0; i < n; ++i) o[i] = step(in[i]) * 0.5;
+    Doubles w{std::move(out), 0, v.length};
+    benchmark::DoNotOptimize(w.store->data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_MapFilterUnstream(benchmark::State& state) {
   const SecondThread other(state.range(1) != 0);
   const Doubles v = recording::fromStd<double, false>(inputOf(state.range(0)));
@@ -150,6 +180,8 @@ void sizesAndThreads(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_MapUnstream)->Apply(sizesAndThreads);
 BENCHMARK(BM_HandMap)->Apply(sizesAndThreads);
+BENCHMARK(BM_MapMapUnstream)->Apply(sizesAndThreads);
+BENCHMARK(BM_HandMapMap)->Apply(sizesAndThreads);
 BENCHMARK(BM_MapFilterUnstream)->Apply(sizesAndThreads);
 BENCHMARK(BM_HandMapFilter)->Apply(sizesAndThreads);
 BENCHMARK(BM_MapFilterSumHere)->Arg(10'000'000);
