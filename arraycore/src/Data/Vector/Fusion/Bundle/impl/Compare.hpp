@@ -26,45 +26,29 @@ concept Alike = PureBundle<A> && PureBundle<B> && std::is_same_v<ValueIn<A>, Val
 // (Calls inside this module are qualified: the bundle layer's operations of
 // the same names are found by argument-dependent lookup too.)
 
-// Whether x and y yield sequences of one length whose pairs satisfy e (x's
-// element first). Hints that prove different lengths (Exact a against
-// Exact b != a, Exact a against Max b < a, Max a against Exact b > a) answer
-// false without stepping either bundle or calling e.
-template <class E, PureBundle A, PureBundle B>
-bool eqBy(E e, const A& x, const B& y) {
-  return Monadic::eqBy(std::move(e), x, y);
-}
-
-// The lexicographic order of x and y under c (giving a Platform::Ordering or
-// a C++ total ordering; x's element first): the first pair that is not EQ
-// decides, and a proper prefix is LT. The hints are not read.
-template <class C, PureBundle A, PureBundle B>
-Platform::Ordering cmpBy(C c, const A& x, const B& y) {
-  return Monadic::cmpBy(std::move(c), x, y);
-}
-
-// eqBy with the element type's == (Platform::equal).
+// The bundle layer's eqBy with the element type's == (Platform::equal).
 template <PureBundle A, PureBundle B>
   requires detail::Alike<A, B>
 bool eq(const A& x, const B& y) {
-  return Bundle::eqBy(Platform::equal, x, y);
+  return Monadic::eqBy(Platform::equal, x, y);
 }
 
-// cmpBy with the element type's compare (Platform::compare: a NaN is GT).
+// The bundle layer's cmpBy with the element type's compare
+// (Platform::compare: a NaN is GT).
 template <PureBundle A, PureBundle B>
   requires detail::Alike<A, B>
 Platform::Ordering cmp(const A& x, const B& y) {
-  return Bundle::cmpBy(Platform::compare, x, y);
+  return Monadic::cmpBy(Platform::compare, x, y);
 }
 
 // The lifted equality and ordering: the element comparison is the argument.
 template <class E, PureBundle A, PureBundle B>
 bool liftEq(E e, const A& x, const B& y) {
-  return Bundle::eqBy(std::move(e), x, y);
+  return Monadic::eqBy(std::move(e), x, y);
 }
 template <class C, PureBundle A, PureBundle B>
 Platform::Ordering liftCompare(C c, const A& x, const B& y) {
-  return Bundle::cmpBy(std::move(c), x, y);
+  return Monadic::cmpBy(std::move(c), x, y);
 }
 
 // The greater of x and y by cmp: x when it orders GT, y otherwise (so y of

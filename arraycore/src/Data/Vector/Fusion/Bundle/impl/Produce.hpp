@@ -1,7 +1,7 @@
 #pragma once
 // Pure bundles from nothing, from one element, from a count, a seed, a run
-// of values or a list, and from other bundles by consing, snocing and
-// appending. V is the array type the bundle is for.
+// of values or a list: the producers with the context fixed to Id. V is the
+// array type the bundle is for.
 #include <initializer_list>
 #include <ranges>
 #include <utility>
@@ -32,25 +32,6 @@ auto replicate(Int n, X x) {
 template <class V, class F>
 auto generate(Int n, F f) {
   return Monadic::generate<Id, V>(n, std::move(f));
-}
-
-// x, then b's elements; Exact 1 plus b's hint.
-template <PureBundle B, class X>
-auto cons(X x, const B& b) {
-  return Monadic::cons(std::move(x), b);
-}
-
-// b's elements, then x; b's hint plus Exact 1.
-template <PureBundle B, class X>
-auto snoc(const B& b, X x) {
-  return Monadic::snoc(b, std::move(x));
-}
-
-// a's elements, then b's, each side keeping its own chunks; the checked sum
-// of the hints, raised only when read.
-template <PureBundle A, PureBundle B>
-auto append(const A& a, const B& b) {
-  return Monadic::append(a, b);
 }
 
 // The elements f gives from seed s while it gives a pair (element, next

@@ -1,7 +1,8 @@
 #pragma once
-// The lockstep zips of two to six pure bundles: with a plain function, and
-// into tuples. They are the lockstep machine of the bundle layer at Id (one
-// input stepped per step, in argument order; the first Done ends the zip).
+// The lockstep zips of two to six pure bundles with a plain function. They
+// are the lockstep machine of the bundle layer at Id (one input stepped per
+// step, in argument order; the first Done ends the zip); the zips into
+// tuples are the bundle layer's own.
 //
 // An element of a plain-function zip is the deferred application of f to
 // the inputs' elements: the zip never calls f, so stepping or counting the
@@ -60,32 +61,6 @@ auto zipWith5(F f, const A& a, const B& b, const C& c, const D& d, const E& e) {
 template <class F, PureBundle A, PureBundle B, PureBundle C, PureBundle D, PureBundle E, PureBundle G>
 auto zipWith6(F f, const A& a, const B& b, const C& c, const D& d, const E& e, const G& g) {
   return detail::zipDeferred(Monadic::detail::Read6{}, std::move(f), a, b, c, d, e, g);
-}
-
-// The pairs of the elements, unexamined.
-template <PureBundle A, PureBundle B>
-auto zip(const A& a, const B& b) {
-  return Monadic::zip(a, b);
-}
-// The triples.
-template <PureBundle A, PureBundle B, PureBundle C>
-auto zip3(const A& a, const B& b, const C& c) {
-  return Monadic::zip3(a, b, c);
-}
-// The 4-tuples.
-template <PureBundle A, PureBundle B, PureBundle C, PureBundle D>
-auto zip4(const A& a, const B& b, const C& c, const D& d) {
-  return Monadic::zip4(a, b, c, d);
-}
-// The 5-tuples.
-template <PureBundle A, PureBundle B, PureBundle C, PureBundle D, PureBundle E>
-auto zip5(const A& a, const B& b, const C& c, const D& d, const E& e) {
-  return Monadic::zip5(a, b, c, d, e);
-}
-// The 6-tuples.
-template <PureBundle A, PureBundle B, PureBundle C, PureBundle D, PureBundle E, PureBundle G>
-auto zip6(const A& a, const B& b, const C& c, const D& d, const E& e, const G& g) {
-  return Monadic::zip6(a, b, c, d, e, g);
 }
 
 }  // namespace Data::Vector::Fusion::Bundle
