@@ -21,29 +21,26 @@ struct AppendStep {
   using St = std::variant<typename StA::State, typename StB::State>;
   StA a;
   StB b;
+  using Out = Step<K, St>;
+
+  // A step r of side I, its state tagged with I; its Done becomes done().
+  template <std::size_t I, class R, class Done>
+  static auto onSide(R&& r, Done done) {
+    switch (r.tag()) {
+      case StepTag::Yield:
+        return C::pure(Out::yield(K(std::move(r).elem()), St(std::in_place_index<I>, std::move(r).state())));
+      case StepTag::Skip:
+        return C::pure(Out::skip(St(std::in_place_index<I>, std::move(r).state())));
+      default:
+        return done();
+    }
+  }
   auto operator()(const St& st) const {
-    using Out = Step<K, St>;
     if (st.index() == 0)
       return C::bind(a.step(std::get<0>(st)), [this](auto&& r) {
-        switch (r.tag()) {
-          case StepTag::Yield:
-            return C::pure(Out::yield(K(std::move(r).elem()), St(std::in_place_index<0>, std::move(r).state())));
-          case StepTag::Skip:
-            return C::pure(Out::skip(St(std::in_place_index<0>, std::move(r).state())));
-          default:
-            return C::pure(Out::skip(St(std::in_place_index<1>, b.start)));
-        }
+        return onSide<0>(r, [this] { return C::pure(Out::skip(St(std::in_place_index<1>, b.start))); });
       });
-    return C::bind(b.step(std::get<1>(st)), [](auto&& r) {
-      switch (r.tag()) {
-        case StepTag::Yield:
-          return C::pure(Out::yield(K(std::move(r).elem()), St(std::in_place_index<1>, std::move(r).state())));
-        case StepTag::Skip:
-          return C::pure(Out::skip(St(std::in_place_index<1>, std::move(r).state())));
-        default:
-          return C::pure(Out::done());
-      }
-    });
+    return C::bind(b.step(std::get<1>(st)), [](auto&& r) { return onSide<1>(r, [] { return C::pure(Out::done()); }); });
   }
 };
 

@@ -260,6 +260,19 @@ auto passStep(const In& in, const S& s, OnYield&& onYield, Carry carry = {}) {
   });
 }
 
+// A plain f as an action of C: f's result, given by C's pure. How every
+// operation with a plain function runs as its form whose function gives an
+// action.
+template <class C, class F>
+auto pureAction(F f) {
+  return [f = std::move(f)](const auto& x) { return C::pure(Platform::call(f, x)); };
+}
+// A plain predicate as an action of C that gives a bool.
+template <class C, class P>
+auto pureTest(P p) {
+  return [p = std::move(p)](const auto& x) { return C::pure(static_cast<bool>(Platform::call(p, x))); };
+}
+
 // The chunk stream that fromStream derives: each element step becomes one
 // step of one-element chunks, with the same skips.
 template <class C, class ES>

@@ -69,8 +69,7 @@ auto filterM(P p, const B& b) {
 // The elements that satisfy p.
 template <ABundle B, class P>
 auto filter(P p, const B& b) {
-  using C = typename B::Context;
-  return filterM([p = std::move(p)](const auto& x) { return C::pure(static_cast<bool>(Platform::call(p, x))); }, b);
+  return filterM(detail::pureTest<typename B::Context>(std::move(p)), b);
 }
 
 // The present values of the actions f x, in order.
@@ -105,8 +104,7 @@ auto takeWhileM(P p, const B& b) {
 // The longest prefix whose elements satisfy p.
 template <ABundle B, class P>
 auto takeWhile(P p, const B& b) {
-  using C = typename B::Context;
-  return takeWhileM([p = std::move(p)](const auto& x) { return C::pure(static_cast<bool>(Platform::call(p, x))); }, b);
+  return takeWhileM(detail::pureTest<typename B::Context>(std::move(p)), b);
 }
 
 // The elements from the first for which the action p x answers false on. p
@@ -153,8 +151,7 @@ auto dropWhileM(P p, const B& b) {
 // The elements from the first that fails p on.
 template <ABundle B, class P>
 auto dropWhile(P p, const B& b) {
-  using C = typename B::Context;
-  return dropWhileM([p = std::move(p)](const auto& x) { return C::pure(static_cast<bool>(Platform::call(p, x))); }, b);
+  return dropWhileM(detail::pureTest<typename B::Context>(std::move(p)), b);
 }
 
 namespace detail {
@@ -265,8 +262,7 @@ auto concatMapM(F f, const B& b) {
 // The elements of the bundles f x, one after the other. Unknown.
 template <ABundle B, class F>
 auto concatMap(F f, const B& b) {
-  using C = typename B::Context;
-  return concatMapM([f = std::move(f)](const auto& x) { return C::pure(Platform::call(f, x)); }, b);
+  return concatMapM(detail::pureAction<typename B::Context>(std::move(f)), b);
 }
 
 // The elements of the inner streams that start at the action mk x and step by

@@ -100,6 +100,18 @@ auto wrapAcc(F f) {
   return [f = Platform::Shared<F>(std::move(f))](const A& acc, const auto& x) { return C::pure(applyToSlot<A>(f, acc, x)); };
 }
 
+// How a left fold or scan of B with a plain f from z (of type Z) runs as its
+// form whose f gives an action: f wrapped as that action, and z as the
+// accumulator they agree on.
+template <ABundle B, class Z, class F>
+auto plainAccStep(F f) {
+  return wrapAcc<typename B::Context, AccOf<Z, typename B::Elem>>(std::move(f));
+}
+template <ABundle B, class Z>
+auto plainAcc(Z z) {
+  return asAcc<AccOf<Z, typename B::Elem>>(std::move(z));
+}
+
 }  // namespace detail
 
 // The left fold whose action f acc x gives each new accumulator.
@@ -119,9 +131,7 @@ auto foldM(F f, Z z, const B& b) {
 // steps otherwise.
 template <ABundle B, class F, class Z>
 auto foldl(F f, Z z, const B& b) {
-  using C = typename B::Context;
-  using A = detail::AccOf<Z, typename B::Elem>;
-  return foldlM(detail::wrapAcc<C, A>(std::move(f)), detail::asAcc<A>(std::move(z)), b);
+  return foldlM(detail::plainAccStep<B, Z>(std::move(f)), detail::plainAcc<B>(std::move(z)), b);
 }
 
 // The left fold from the first element, which is not evaluated; an empty
@@ -140,8 +150,7 @@ auto fold1M(F f, const B& b) {
 // foldl1M with a plain f.
 template <ABundle B, class F>
 auto foldl1(F f, const B& b) {
-  using C = typename B::Context;
-  return foldl1M(detail::wrapAcc<C, typename B::Elem>(std::move(f)), b);
+  return foldl1M(detail::plainAccStep<B, typename B::Elem>(std::move(f)), b);
 }
 
 // The left fold whose action f acc x gives each new accumulator; z and every
@@ -161,9 +170,7 @@ auto foldMPrime(F f, Z z, const B& b) {
 // the next step.
 template <ABundle B, class F, class Z>
 auto foldlPrime(F f, Z z, const B& b) {
-  using C = typename B::Context;
-  using A = detail::AccOf<Z, typename B::Elem>;
-  return foldlMPrime(detail::wrapAcc<C, A>(std::move(f)), detail::asAcc<A>(std::move(z)), b);
+  return foldlMPrime(detail::plainAccStep<B, Z>(std::move(f)), detail::plainAcc<B>(std::move(z)), b);
 }
 
 // The left fold from the first element, evaluated; an empty stream raises the
@@ -182,8 +189,7 @@ auto fold1MPrime(F f, const B& b) {
 // foldl1MPrime with a plain f.
 template <ABundle B, class F>
 auto foldl1Prime(F f, const B& b) {
-  using C = typename B::Context;
-  return foldl1MPrime(detail::wrapAcc<C, typename B::Elem>(std::move(f)), b);
+  return foldl1MPrime(detail::plainAccStep<B, typename B::Elem>(std::move(f)), b);
 }
 
 namespace detail {

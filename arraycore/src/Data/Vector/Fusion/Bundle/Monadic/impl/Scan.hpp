@@ -95,8 +95,7 @@ auto prescanlM(F f, Z z, const B& b) {
 // prescanlM with a plain f.
 template <ABundle B, class F, class Z>
 auto prescanl(F f, Z z, const B& b) {
-  using A = detail::AccOf<Z, typename B::Elem>;
-  return prescanlM(detail::wrapAcc<typename B::Context, A>(std::move(f)), detail::asAcc<A>(std::move(z)), b);
+  return prescanlM(detail::plainAccStep<B, Z>(std::move(f)), detail::plainAcc<B>(std::move(z)), b);
 }
 // prescanlM, the state's accumulator evaluated at the start of every step.
 template <ABundle B, class F, class Z>
@@ -106,8 +105,7 @@ auto prescanlMPrime(F f, Z z, const B& b) {
 // prescanlMPrime with a plain f.
 template <ABundle B, class F, class Z>
 auto prescanlPrime(F f, Z z, const B& b) {
-  using A = detail::AccOf<Z, typename B::Elem>;
-  return prescanlMPrime(detail::wrapAcc<typename B::Context, A>(std::move(f)), detail::asAcc<A>(std::move(z)), b);
+  return prescanlMPrime(detail::plainAccStep<B, Z>(std::move(f)), detail::plainAcc<B>(std::move(z)), b);
 }
 
 // The accumulator after each element; f acc y is an action. The hint is b's.
@@ -118,8 +116,7 @@ auto postscanlM(F f, Z z, const B& b) {
 // postscanlM with a plain f.
 template <ABundle B, class F, class Z>
 auto postscanl(F f, Z z, const B& b) {
-  using A = detail::AccOf<Z, typename B::Elem>;
-  return postscanlM(detail::wrapAcc<typename B::Context, A>(std::move(f)), detail::asAcc<A>(std::move(z)), b);
+  return postscanlM(detail::plainAccStep<B, Z>(std::move(f)), detail::plainAcc<B>(std::move(z)), b);
 }
 // postscanlM with z evaluated when the bundle is built and every accumulator
 // evaluated before it is yielded.
@@ -130,8 +127,7 @@ auto postscanlMPrime(F f, Z z, const B& b) {
 // postscanlMPrime with a plain f.
 template <ABundle B, class F, class Z>
 auto postscanlPrime(F f, Z z, const B& b) {
-  using A = detail::AccOf<Z, typename B::Elem>;
-  return postscanlMPrime(detail::wrapAcc<typename B::Context, A>(std::move(f)), detail::asAcc<A>(std::move(z)), b);
+  return postscanlMPrime(detail::plainAccStep<B, Z>(std::move(f)), detail::plainAcc<B>(std::move(z)), b);
 }
 
 // The first element, then the accumulator after each further one; f acc y is
@@ -143,7 +139,7 @@ auto scanl1M(F f, const B& b) {
 // scanl1M with a plain f.
 template <ABundle B, class F>
 auto scanl1(F f, const B& b) {
-  return scanl1M(detail::wrapAcc<typename B::Context, typename B::Elem>(std::move(f)), b);
+  return scanl1M(detail::plainAccStep<B, typename B::Elem>(std::move(f)), b);
 }
 // scanl1M with the first element and every accumulator evaluated before it is
 // yielded.
@@ -154,7 +150,7 @@ auto scanl1MPrime(F f, const B& b) {
 // scanl1MPrime with a plain f.
 template <ABundle B, class F>
 auto scanl1Prime(F f, const B& b) {
-  return scanl1MPrime(detail::wrapAcc<typename B::Context, typename B::Elem>(std::move(f)), b);
+  return scanl1MPrime(detail::plainAccStep<B, typename B::Elem>(std::move(f)), b);
 }
 
 // z, then the accumulator after each element: cons z (postscanlM f z b), with
@@ -167,8 +163,7 @@ auto scanlM(F f, Z z, const B& b) {
 // scanlM with a plain f.
 template <ABundle B, class F, class Z>
 auto scanl(F f, Z z, const B& b) {
-  using A = detail::AccOf<Z, typename B::Elem>;
-  return scanlM(detail::wrapAcc<typename B::Context, A>(std::move(f)), detail::asAcc<A>(std::move(z)), b);
+  return scanlM(detail::plainAccStep<B, Z>(std::move(f)), detail::plainAcc<B>(std::move(z)), b);
 }
 // scanlM with z evaluated first; the accumulators f gives are not.
 template <ABundle B, class F, class Z>
@@ -179,8 +174,7 @@ auto scanlMPrime(F f, Z z, const B& b) {
 // scanlMPrime with a plain f.
 template <ABundle B, class F, class Z>
 auto scanlPrime(F f, Z z, const B& b) {
-  using A = detail::AccOf<Z, typename B::Elem>;
-  return scanlMPrime(detail::wrapAcc<typename B::Context, A>(std::move(f)), detail::asAcc<A>(std::move(z)), b);
+  return scanlMPrime(detail::plainAccStep<B, Z>(std::move(f)), detail::plainAcc<B>(std::move(z)), b);
 }
 
 }  // namespace Data::Vector::Fusion::Bundle::Monadic

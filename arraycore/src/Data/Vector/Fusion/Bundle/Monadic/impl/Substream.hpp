@@ -48,6 +48,24 @@ auto takeStep(Int n, const std::pair<IS, Int>& st, const InnerStep& inner) {
   });
 }
 
+// The step of init or tail before the input's first element: an input step
+// becomes a Skip, to the state pulled(x, next) after the first element x and
+// to pending(next) after a Skip; an input that ends here raises the form's
+// empty-stream error.
+template <class C, class Out, class In, class S, class Pulled, class Pending>
+auto untilFirst(const In& in, const S& s, EndedEarly form, Pulled pulled, Pending pending) {
+  return C::bind(in.step(s), [&](auto&& r) {
+    switch (r.tag()) {
+      case StepTag::Yield:
+        return C::pure(Out::skip(pulled(std::move(r).elem(), std::move(r).state())));
+      case StepTag::Skip:
+        return C::pure(Out::skip(pending(std::move(r).state())));
+      default:
+        endedEarly(form);
+    }
+  });
+}
+
 }  // namespace detail
 
 // All elements but the last: each element is given by the step that pulls the
@@ -63,16 +81,10 @@ auto init(const B& b) {
   auto elems = makeStream<C>(
       [in = b.sElems](const St& st) {
         if (!st.first)
-          return C::bind(in.step(st.second), [](auto&& r) {
-            switch (r.tag()) {
-              case StepTag::Yield:
-                return C::pure(Out::skip(St(std::move(r).elem(), std::move(r).state())));
-              case StepTag::Skip:
-                return C::pure(Out::skip(St(std::nullopt, std::move(r).state())));
-              default:
-                endedEarly(EndedEarly::Init);
-            }
-          });
+          return detail::untilFirst<C, Out>(
+              in, st.second, EndedEarly::Init,
+              [](auto&& x, auto&& next) { return St(std::forward<decltype(x)>(x), std::forward<decltype(next)>(next)); },
+              [](auto&& next) { return St(std::nullopt, std::forward<decltype(next)>(next)); });
         return C::bind(in.step(st.second), [&held = *st.first](auto&& r) {
           switch (r.tag()) {
             case StepTag::Yield:
@@ -102,16 +114,10 @@ auto tail(const B& b) {
   auto elems = makeStream<C>(
       [in = b.sElems](const St& st) {
         if (!st.first)
-          return C::bind(in.step(st.second), [](auto&& r) {
-            switch (r.tag()) {
-              case StepTag::Yield:
-                return C::pure(Out::skip(St(true, std::move(r).state())));
-              case StepTag::Skip:
-                return C::pure(Out::skip(St(false, std::move(r).state())));
-              default:
-                endedEarly(EndedEarly::Tail);
-            }
-          });
+          return detail::untilFirst<C, Out>(
+              in, st.second, EndedEarly::Tail,
+              [](auto&&, auto&& next) { return St(true, std::forward<decltype(next)>(next)); },
+              [](auto&& next) { return St(false, std::forward<decltype(next)>(next)); });
         return detail::passStep<C, Out>(
             in, st.second,
             [](auto&& x, auto&& next) { return C::pure(Out::yield(std::forward<decltype(x)>(x), St(true, std::forward<decltype(next)>(next)))); },

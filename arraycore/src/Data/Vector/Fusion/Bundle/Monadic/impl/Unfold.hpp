@@ -75,64 +75,65 @@ auto unfoldrM(F f, S s) {
 // unfoldrM with a plain f.
 template <class C, class V, class F, class S>
 auto unfoldr(F f, S s) {
-  return unfoldrM<C, V>([f = std::move(f)](const auto& t) { return C::pure(Platform::call(f, t)); }, std::move(s));
+  return unfoldrM<C, V>(detail::pureAction<C>(std::move(f)), std::move(s));
 }
 
-// At most max(n, 0) elements of unfoldrM; f never runs once n are given.
-// Unknown, not Max n.
-template <class C, class V, class F, class S>
-auto unfoldrNM(Int n, F f, S s) {
+namespace detail {
+
+// The element stream of the unfolds that give at most max(n, 0) elements:
+// the state is (seed, count left), and f never runs once the count is 0.
+// Exact: f gives a pair every time; otherwise an optional pair, and nothing
+// ends the stream.
+template <bool Exact, class C, class F, class S>
+auto countedUnfold(Int n, F f, S s) {
   using R = typename C::template Value<Platform::CallResult<const F&, const S&>>;
-  using E = typename detail::UnfoldPair<R>::Elem;
-  using Seed = typename detail::UnfoldPair<R>::Seed;
+  using E = typename UnfoldPair<R>::Elem;
+  using Seed = typename UnfoldPair<R>::Seed;
   using St = std::pair<Seed, Int>;
-  auto elems = makeStream<C>(
+  return makeStream<C>(
       [f = std::move(f)](const St& st) {
         using Out = Step<E, St>;
         if (st.second < 1) return typename C::template M<Out>(C::pure(Out::done()));
         const Int k = st.second;
         return C::bind(Platform::call(f, st.first), [k](auto&& r) {
-          if (!r) return C::pure(Out::done());
-          return C::pure(Out::yield(std::move(r->first), St(std::move(r->second), k - 1)));
+          if constexpr (Exact) {
+            return C::pure(Out::yield(std::move(r.first), St(std::move(r.second), k - 1)));
+          } else {
+            if (!r) return C::pure(Out::done());
+            return C::pure(Out::yield(std::move(r->first), St(std::move(r->second), k - 1)));
+          }
         });
       },
       St(Seed(std::move(s)), n));
-  return fromStream<V>(std::move(elems), SizeHint::Unknown());
+}
+
+}  // namespace detail
+
+// At most max(n, 0) elements of unfoldrM; f never runs once n are given.
+// Unknown, not Max n.
+template <class C, class V, class F, class S>
+auto unfoldrNM(Int n, F f, S s) {
+  return fromStream<V>(detail::countedUnfold<false, C>(n, std::move(f), std::move(s)), SizeHint::Unknown());
 }
 
 // unfoldrNM with a plain f.
 template <class C, class V, class F, class S>
 auto unfoldrN(Int n, F f, S s) {
-  return unfoldrNM<C, V>(n, [f = std::move(f)](const auto& t) { return C::pure(Platform::call(f, t)); },
-                         std::move(s));
+  return unfoldrNM<C, V>(n, detail::pureAction<C>(std::move(f)), std::move(s));
 }
 
 // Exactly max(n, 0) elements: the action f(seed) gives a pair (element, next
 // seed) every time. Max max(n, 0), not Exact.
 template <class C, class V, class F, class S>
 auto unfoldrExactNM(Int n, F f, S s) {
-  using R = typename C::template Value<Platform::CallResult<const F&, const S&>>;
-  using E = typename detail::UnfoldPair<R>::Elem;
-  using Seed = typename detail::UnfoldPair<R>::Seed;
-  using St = std::pair<Seed, Int>;
-  auto elems = makeStream<C>(
-      [f = std::move(f)](const St& st) {
-        using Out = Step<E, St>;
-        if (st.second < 1) return typename C::template M<Out>(C::pure(Out::done()));
-        const Int k = st.second;
-        return C::bind(Platform::call(f, st.first), [k](auto&& r) {
-          return C::pure(Out::yield(std::move(r.first), St(std::move(r.second), k - 1)));
-        });
-      },
-      St(Seed(std::move(s)), n));
-  return fromStream<V>(std::move(elems), SizeHint::Max(detail::clampCount(n)));
+  return fromStream<V>(detail::countedUnfold<true, C>(n, std::move(f), std::move(s)),
+                       SizeHint::Max(detail::clampCount(n)));
 }
 
 // unfoldrExactNM with a plain f.
 template <class C, class V, class F, class S>
 auto unfoldrExactN(Int n, F f, S s) {
-  return unfoldrExactNM<C, V>(n, [f = std::move(f)](const auto& t) { return C::pure(Platform::call(f, t)); },
-                              std::move(s));
+  return unfoldrExactNM<C, V>(n, detail::pureAction<C>(std::move(f)), std::move(s));
 }
 
 // x0, then the result of the action f on the element before, max(n, 0) in
