@@ -14,15 +14,13 @@
 
 #include <Data/Vector.hpp>
 
+#include "Inputs.hpp"
+
 namespace V = Data::Vector;
 
 namespace {
 
-std::vector<double> inputs(long n) {
-  std::vector<double> v(static_cast<std::size_t>(n));
-  for (long i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = static_cast<double>(i % 997) * 0.25;
-  return v;
-}
+std::vector<double> inputs(long n) { return bench::repeating(n, 997, 0.25); }
 
 constexpr auto plus = [](double acc, double x) { return acc + x; };
 constexpr auto scale = [](double x) { return x * 1.5 + 1.0; };

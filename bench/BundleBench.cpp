@@ -6,6 +6,7 @@
 
 #include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 
+#include "Inputs.hpp"
 #include "Recording.hpp"
 
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
@@ -15,11 +16,7 @@ namespace {
 constexpr long kCount = 10'000'000;
 
 const std::vector<double>& input() {
-  static const std::vector<double> xs = [] {
-    std::vector<double> v(kCount);
-    for (long i = 0; i < kCount; ++i) v[i] = static_cast<double>(i % 1000) * 0.5;
-    return v;
-  }();
+  static const std::vector<double> xs = bench::repeating(kCount, 1000, 0.5);
   return xs;
 }
 

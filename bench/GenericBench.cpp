@@ -9,6 +9,7 @@
 
 #include <Data/Vector/Generic.hpp>
 
+#include "Inputs.hpp"
 #include "Recording.hpp"
 
 namespace G = Data::Vector::Generic;
@@ -19,11 +20,7 @@ constexpr long kElems = 10'000'000;
 using Doubles = recording::Vec<double, false>;
 
 const std::vector<double>& inputs() {
-  static const std::vector<double> xs = [] {
-    std::vector<double> v(kElems);
-    for (long i = 0; i < kElems; ++i) v[i] = static_cast<double>(i % 997) * 0.25;
-    return v;
-  }();
+  static const std::vector<double> xs = bench::repeating(kElems, 997, 0.25);
   return xs;
 }
 

@@ -323,12 +323,36 @@ struct BThese {
 };
 std::int64_t readPos(const BThese& t) { return (t.tag != 1 ? t.a : 0) + (t.tag != 0 ? t.b : 0); }
 
-template <class U, class Both, class Left, class Right>
-void baselineListPositions(benchmark::State& state, const Both& both, const Left& left, const Right& right) {
+using IntPair = std::pair<int, int>;
+using OptPair = std::pair<std::optional<int>, std::optional<int>>;
+
+// The three results the baselines build, as alignB's `both`, `left` and
+// `right`: zip stops at the shorter input, align and padZip go on.
+struct ZipShape {
+  using U = IntPair;
+  static constexpr auto both = [](int x, int y) { return IntPair(x, y); };
+  static constexpr std::optional<U (*)(int)> left{}, right{};
+};
+struct AlignShape {
+  using U = BThese;
+  static constexpr auto both = [](int x, int y) { return BThese{2, x, y}; };
+  static constexpr std::optional<U (*)(int)> left{[](int x) { return BThese{0, x, 0}; }};
+  static constexpr std::optional<U (*)(int)> right{[](int y) { return BThese{1, 0, y}; }};
+};
+struct PadZipShape {
+  using U = OptPair;
+  static constexpr auto both = [](int x, int y) { return OptPair(x, y); };
+  static constexpr std::optional<U (*)(int)> left{[](int x) { return OptPair(x, std::nullopt); }};
+  static constexpr std::optional<U (*)(int)> right{[](int y) { return OptPair(std::nullopt, y); }};
+};
+
+template <class Shape>
+void baselineListPositions(benchmark::State& state) {
+  using U = typename Shape::U;
   BList<int> xs = intBList(state.range(0));
   BList<int> ys = intBList(state.range(0) - state.range(0) / 10);
   for (auto _ : state) {
-    BList<U> zs = alignB<U>(xs, ys, both, left, right);
+    BList<U> zs = alignB<U>(xs, ys, Shape::both, Shape::left, Shape::right);
     std::int64_t sum = 0;
     for (BCell<U>* c = &zs->force(); !c->nil; c = &c->tail->force()) sum += readPos(c->head);
     benchmark::DoNotOptimize(sum);
@@ -339,28 +363,11 @@ void baselineListPositions(benchmark::State& state, const Both& both, const Left
   perElement(state);
 }
 
-using IntPair = std::pair<int, int>;
-using OptPair = std::pair<std::optional<int>, std::optional<int>>;
-constexpr std::optional<IntPair (*)(int)> kStop = std::nullopt;
-
-void BM_BaselineListZip(benchmark::State& state) {
-  baselineListPositions<IntPair>(
-      state, [](int x, int y) { return IntPair(x, y); }, kStop, kStop);
-}
+void BM_BaselineListZip(benchmark::State& state) { baselineListPositions<ZipShape>(state); }
 BENCHMARK(BM_BaselineListZip)->Apply(sizes);
-void BM_BaselineListAlign(benchmark::State& state) {
-  using F = BThese (*)(int);
-  baselineListPositions<BThese>(
-      state, [](int x, int y) { return BThese{2, x, y}; }, std::optional<F>([](int x) { return BThese{0, x, 0}; }),
-      std::optional<F>([](int y) { return BThese{1, 0, y}; }));
-}
+void BM_BaselineListAlign(benchmark::State& state) { baselineListPositions<AlignShape>(state); }
 BENCHMARK(BM_BaselineListAlign)->Apply(sizes);
-void BM_BaselineListPadZip(benchmark::State& state) {
-  using F = OptPair (*)(int);
-  baselineListPositions<OptPair>(
-      state, [](int x, int y) { return OptPair(x, y); }, std::optional<F>([](int x) { return OptPair(x, std::nullopt); }),
-      std::optional<F>([](int y) { return OptPair(std::nullopt, y); }));
-}
+void BM_BaselineListPadZip(benchmark::State& state) { baselineListPositions<PadZipShape>(state); }
 BENCHMARK(BM_BaselineListPadZip)->Apply(sizes);
 
 // ---------------------------------------------------------------------------
@@ -390,8 +397,12 @@ void BM_SeqPadZip(benchmark::State& state) {
 }
 BENCHMARK(BM_SeqPadZip)->Apply(sizes);
 
-template <class U, class Both, class Left, class Right>
-void baselineVectorPositions(benchmark::State& state, const Both& both, const Left& left, const Right& right) {
+template <class Shape>
+void baselineVectorPositions(benchmark::State& state) {
+  using U = typename Shape::U;
+  const auto& both = Shape::both;
+  const auto& left = Shape::left;
+  const auto& right = Shape::right;
   std::vector<int> xs(static_cast<std::size_t>(state.range(0)));
   std::vector<int> ys(static_cast<std::size_t>(state.range(0) - state.range(0) / 10));
   for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<int>(i);
@@ -413,24 +424,11 @@ void baselineVectorPositions(benchmark::State& state, const Both& both, const Le
   perElement(state);
 }
 
-void BM_BaselineVectorZip(benchmark::State& state) {
-  baselineVectorPositions<IntPair>(
-      state, [](int x, int y) { return IntPair(x, y); }, kStop, kStop);
-}
+void BM_BaselineVectorZip(benchmark::State& state) { baselineVectorPositions<ZipShape>(state); }
 BENCHMARK(BM_BaselineVectorZip)->Apply(sizes);
-void BM_BaselineVectorAlign(benchmark::State& state) {
-  using F = BThese (*)(int);
-  baselineVectorPositions<BThese>(
-      state, [](int x, int y) { return BThese{2, x, y}; }, std::optional<F>([](int x) { return BThese{0, x, 0}; }),
-      std::optional<F>([](int y) { return BThese{1, 0, y}; }));
-}
+void BM_BaselineVectorAlign(benchmark::State& state) { baselineVectorPositions<AlignShape>(state); }
 BENCHMARK(BM_BaselineVectorAlign)->Apply(sizes);
-void BM_BaselineVectorPadZip(benchmark::State& state) {
-  using F = OptPair (*)(int);
-  baselineVectorPositions<OptPair>(
-      state, [](int x, int y) { return OptPair(x, y); }, std::optional<F>([](int x) { return OptPair(x, std::nullopt); }),
-      std::optional<F>([](int y) { return OptPair(std::nullopt, y); }));
-}
+void BM_BaselineVectorPadZip(benchmark::State& state) { baselineVectorPositions<PadZipShape>(state); }
 BENCHMARK(BM_BaselineVectorPadZip)->Apply(sizes);
 
 }  // namespace

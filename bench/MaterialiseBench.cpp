@@ -14,6 +14,7 @@
 #include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Data/Vector/Generic.hpp>
 
+#include "Inputs.hpp"
 #include "Recording.hpp"
 
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
@@ -23,11 +24,7 @@ namespace {
 
 using Doubles = recording::Vec<double, false>;
 
-std::vector<double> inputOf(long n) {
-  std::vector<double> v(static_cast<std::size_t>(n));
-  for (long i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] = static_cast<double>(i % 1000) * 0.5;
-  return v;
-}
+std::vector<double> inputOf(long n) { return bench::repeating(n, 1000, 0.5); }
 
 // A thread that only exists (asleep) while a benchmark runs, when asked for.
 class SecondThread {
@@ -59,31 +56,41 @@ class SecondThread {
 inline double step(double x) { return x * 1.5 + 1.0; }
 inline bool keep(double y) { return y > 100.0; }
 
-void BM_MapUnstream(benchmark::State& state) {
+// Times build(v), which materialises a fresh array from v each iteration,
+// with the second thread alive when the second argument asks for one.
+template <class Build>
+void timeBuilds(benchmark::State& state, Build build) {
   const SecondThread other(state.range(1) != 0);
   const Doubles v = recording::fromStd<double, false>(inputOf(state.range(0)));
   for (auto _ : state) {
-    Doubles w = G::unstream(B::map([](double x) { return step(x); }, G::stream(v)));
+    Doubles w = build(v);
     benchmark::DoNotOptimize(w.store->data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The hand-written build: a fresh block of v's length, allocated as the
+// family allocates; fill(in, o, n) writes it from v's n elements and answers
+// how many it wrote, the length of the result.
+template <class Fill>
+Doubles handBuild(const Doubles& v, Fill fill) {
+  auto out = std::make_shared<std::vector<double>>(static_cast<std::size_t>(v.length));
+  const std::size_t k = fill(v.store->data() + v.offset, out->data(), static_cast<std::size_t>(v.length));
+  return Doubles{std::move(out), 0, static_cast<Platform::Int>(k)};
+}
+
+void BM_MapUnstream(benchmark::State& state) {
+  timeBuilds(state, [](const Doubles& v) { return G::unstream(B::map([](double x) { return step(x); }, G::stream(v))); });
+}
+
 void BM_HandMap(benchmark::State& state) {
-  const SecondThread other(state.range(1) != 0);
-  const Doubles v = recording::fromStd<double, false>(inputOf(state.range(0)));
-  for (auto _ : state) {
-    const std::size_t n = static_cast<std::size_t>(v.length);
-    auto out = std::make_shared<std::vector<double>>(n);
-    const double* in = v.store->data() + v.offset;
-    double* o = out->data();
-    for (std::size_t i = 0; i < n; ++i) o[i] = step(in[i]);
-    Doubles w{std::move(out), 0, v.length};
-    benchmark::DoNotOptimize(w.store->data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  timeBuilds(state, [](const Doubles& v) {
+    return handBuild(v, [](const double* in, double* o, std::size_t n) {
+      for (std::size_t i = 0; i < n; ++i) o[i] = step(in[i]);
+      return n;
+    });
+  });
 }
 
 // A map of a map: its chunks carry the two functions composed, applied once
@@ -117,35 +124,22 @@ void BM_HandMapMap(benchmark::State& state) {
 }
 
 void BM_MapFilterUnstream(benchmark::State& state) {
-  const SecondThread other(state.range(1) != 0);
-  const Doubles v = recording::fromStd<double, false>(inputOf(state.range(0)));
-  for (auto _ : state) {
-    Doubles w = G::unstream(B::filter([](double y) { return keep(y); },
-                                      B::map([](double x) { return step(x); }, G::stream(v))));
-    benchmark::DoNotOptimize(w.store->data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  timeBuilds(state, [](const Doubles& v) {
+    return G::unstream(B::filter([](double y) { return keep(y); }, B::map([](double x) { return step(x); }, G::stream(v))));
+  });
 }
 
 void BM_HandMapFilter(benchmark::State& state) {
-  const SecondThread other(state.range(1) != 0);
-  const Doubles v = recording::fromStd<double, false>(inputOf(state.range(0)));
-  for (auto _ : state) {
-    const std::size_t n = static_cast<std::size_t>(v.length);
-    auto out = std::make_shared<std::vector<double>>(n);
-    const double* in = v.store->data() + v.offset;
-    double* o = out->data();
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double y = step(in[i]);
-      if (keep(y)) o[k++] = y;
-    }
-    Doubles w{std::move(out), 0, static_cast<Platform::Int>(k)};
-    benchmark::DoNotOptimize(w.store->data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  timeBuilds(state, [](const Doubles& v) {
+    return handBuild(v, [](const double* in, double* o, std::size_t n) {
+      std::size_t k = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        const double y = step(in[i]);
+        if (keep(y)) o[k++] = y;
+      }
+      return k;
+    });
+  });
 }
 
 // The pipeline of BundleBench.cpp, in this file.

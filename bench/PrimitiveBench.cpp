@@ -12,6 +12,8 @@
 
 #include <Data/Vector/Primitive.hpp>
 
+#include "Inputs.hpp"
+
 namespace P = Data::Vector::Primitive;
 using Platform::Int;
 
@@ -20,11 +22,7 @@ namespace {
 P::Vector<double> inputs(Int n) {
   return P::generate(n, [](Int i) { return static_cast<double>(i % 997) * 0.25; });
 }
-std::vector<double> inputList(Int n) {
-  std::vector<double> xs(static_cast<std::size_t>(n));
-  for (Int i = 0; i < n; ++i) xs[static_cast<std::size_t>(i)] = static_cast<double>(i % 997) * 0.25;
-  return xs;
-}
+std::vector<double> inputList(Int n) { return bench::repeating(n, 997, 0.25); }
 
 void BM_PrimitiveReplicate(benchmark::State& state) {
   for (auto _ : state) {
@@ -43,50 +41,47 @@ void BM_HandReplicate(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_PrimitiveMap(benchmark::State& state) {
+// The family's build of a fresh array from the inputs, build(v), timed.
+template <class Build>
+void timeFamilyBuild(benchmark::State& state, Build build) {
   const P::Vector<double> v = inputs(state.range(0));
   for (auto _ : state) {
-    P::Vector<double> w = P::map([](double x) { return x * 1.5 + 1.0; }, v);
+    P::Vector<double> w = build(v);
     benchmark::DoNotOptimize(w.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-void BM_HandMap(benchmark::State& state) {
+// The same by hand: a fresh new double[n] whose element i is f(i, in[i]).
+template <class F>
+void timeHandBuild(benchmark::State& state, F f) {
   const P::Vector<double> v = inputs(state.range(0));
   const Int n = v.length();
   const double* in = v.data();
   for (auto _ : state) {
     std::unique_ptr<double[]> out(new double[static_cast<std::size_t>(n)]);
     double* o = out.get();
-    for (Int i = 0; i < n; ++i) o[i] = in[i] * 1.5 + 1.0;
+    for (Int i = 0; i < n; ++i) o[i] = f(i, in[i]);
     benchmark::DoNotOptimize(o);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+void BM_PrimitiveMap(benchmark::State& state) {
+  timeFamilyBuild(state, [](const auto& v) { return P::map([](double x) { return x * 1.5 + 1.0; }, v); });
+}
+void BM_HandMap(benchmark::State& state) {
+  timeHandBuild(state, [](Int, double x) { return x * 1.5 + 1.0; });
+}
+
 void BM_PrimitiveImap(benchmark::State& state) {
-  const P::Vector<double> v = inputs(state.range(0));
-  for (auto _ : state) {
-    P::Vector<double> w = P::imap([](Int i, double x) { return x * 1.5 + static_cast<double>(i); }, v);
-    benchmark::DoNotOptimize(w.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  timeFamilyBuild(state, [](const auto& v) {
+    return P::imap([](Int i, double x) { return x * 1.5 + static_cast<double>(i); }, v);
+  });
 }
 void BM_HandImap(benchmark::State& state) {
-  const P::Vector<double> v = inputs(state.range(0));
-  const Int n = v.length();
-  const double* in = v.data();
-  for (auto _ : state) {
-    std::unique_ptr<double[]> out(new double[static_cast<std::size_t>(n)]);
-    double* o = out.get();
-    for (Int i = 0; i < n; ++i) o[i] = in[i] * 1.5 + static_cast<double>(i);
-    benchmark::DoNotOptimize(o);
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  timeHandBuild(state, [](Int i, double x) { return x * 1.5 + static_cast<double>(i); });
 }
 
 void BM_PrimitiveFromList(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Primitive.hpp>
 
+#include "Inputs.hpp"
 #include "Recording.hpp"
 
 namespace FB = Data::Vector::Fusion::Bundle;
@@ -21,11 +22,7 @@ namespace {
 constexpr long kCount = 1'000'000;
 
 const std::vector<double>& input() {
-  static const std::vector<double> xs = [] {
-    std::vector<double> v(kCount);
-    for (long i = 0; i < kCount; ++i) v[i] = static_cast<double>(i % 1000) * 0.5;
-    return v;
-  }();
+  static const std::vector<double> xs = bench::repeating(kCount, 1000, 0.5);
   return xs;
 }
 

@@ -40,22 +40,23 @@ void BM_RawPointerMap(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_StorableSum(benchmark::State& state) {
+// Times the family's fold(v) of the inputs to one double.
+template <class Fold>
+void timeFamilyFold(benchmark::State& state, Fold fold) {
   const S::Vector<double> v = inputs(state.range(0));
   for (auto _ : state) {
-    double s = S::sum(v);
+    double s = fold(v);
     benchmark::DoNotOptimize(s);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_StorableSum(benchmark::State& state) {
+  timeFamilyFold(state, [](const auto& v) { return S::sum(v); });
+}
+
 void BM_StorableFoldlPrime(benchmark::State& state) {
-  const S::Vector<double> v = inputs(state.range(0));
-  for (auto _ : state) {
-    double s = S::foldlPrime([](double acc, double x) { return acc + x; }, 0.0, v);
-    benchmark::DoNotOptimize(s);
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  timeFamilyFold(state, [](const auto& v) { return S::foldlPrime([](double acc, double x) { return acc + x; }, 0.0, v); });
 }
 
 // The baseline of both sum and foldlPrime: one left-to-right addition loop.
