@@ -18,7 +18,6 @@
 using namespace unisecttest;
 namespace I = Data::Unisect::Internal;
 namespace U = Data::Unisect;
-using Platform::ListK;
 
 // Two kinds over lists. LeftK supplies align, unalign, zip and unzip and
 // takes the other operation of each pair from the defaults; RightK supplies

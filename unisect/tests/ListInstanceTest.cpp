@@ -12,9 +12,6 @@
 
 using namespace unisecttest;
 namespace U = Data::Unisect;
-using Platform::ListK;
-
-using TI = These<int, int>;
 
 TEST(ListAlign, PairsPositionsOfEitherSide) {
   struct Case {

@@ -12,15 +12,6 @@
 
 using namespace unisecttest;
 namespace U = Data::Unisect;
-using Control::Applicative::ZipList;
-using Control::Applicative::ZipListK;
-using Data::List::NonEmpty::NonEmpty;
-using Data::List::NonEmpty::NonEmptyK;
-using Data::Sequence::Seq;
-using Data::Sequence::SeqK;
-using Data::Tree::Tree;
-using Data::Tree::TreeK;
-using Platform::ListK;
 
 using MI = std::optional<int>;
 

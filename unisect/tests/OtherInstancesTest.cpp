@@ -12,17 +12,7 @@
 
 using namespace unisecttest;
 namespace U = Data::Unisect;
-using Control::Applicative::ZipList;
-using Control::Applicative::ZipListK;
-using Data::List::NonEmpty::NonEmpty;
-using Data::List::NonEmpty::NonEmptyK;
-using Data::Sequence::Seq;
-using Data::Sequence::SeqK;
 using Data::Tree::Node;
-using Data::Tree::Tree;
-using Data::Tree::TreeK;
-
-using TI = These<int, int>;
 
 // ---------------------------------------------------------------------------
 // Zip lists.

@@ -28,6 +28,18 @@ using Platform::Int;
 using Platform::Lazy;
 using Platform::List;
 
+// The container kinds the tests run over, and the These of two ints.
+using Control::Applicative::ZipList;
+using Control::Applicative::ZipListK;
+using Data::List::NonEmpty::NonEmpty;
+using Data::List::NonEmpty::NonEmptyK;
+using Data::Sequence::Seq;
+using Data::Sequence::SeqK;
+using Data::Tree::Tree;
+using Data::Tree::TreeK;
+using Platform::ListK;
+using TI = These<int, int>;
+
 // A list whose cell i records name + i in the log when it is first examined.
 template <class T>
 List<T> traced(std::vector<std::string>& log, const std::string& name, std::vector<T> xs, std::size_t i = 0) {

@@ -16,26 +16,29 @@ struct ClassRep {
   std::string_view module;
 };
 
+// A class of this module, by its name.
+constexpr ClassRep internalClass(std::string_view name) { return {name, "Data.Unisect.Internal"}; }
+
 template <template <class> class C>
 inline constexpr ClassRep classRep{};
 template <>
-inline constexpr ClassRep classRep<Unisect>{"Unisect", "Data.Unisect.Internal"};
+inline constexpr ClassRep classRep<Unisect> = internalClass("Unisect");
 template <>
-inline constexpr ClassRep classRep<Align>{"Align", "Data.Unisect.Internal"};
+inline constexpr ClassRep classRep<Align> = internalClass("Align");
 template <>
-inline constexpr ClassRep classRep<Unalign>{"Unalign", "Data.Unisect.Internal"};
+inline constexpr ClassRep classRep<Unalign> = internalClass("Unalign");
 template <>
-inline constexpr ClassRep classRep<Zip>{"Zip", "Data.Unisect.Internal"};
+inline constexpr ClassRep classRep<Zip> = internalClass("Zip");
 template <>
-inline constexpr ClassRep classRep<Repeat>{"Repeat", "Data.Unisect.Internal"};
+inline constexpr ClassRep classRep<Repeat> = internalClass("Repeat");
 template <>
-inline constexpr ClassRep classRep<Unzip>{"Unzip", "Data.Unisect.Internal"};
+inline constexpr ClassRep classRep<Unzip> = internalClass("Unzip");
 template <>
-inline constexpr ClassRep classRep<UnisectWithIndex>{"UnisectWithIndex", "Data.Unisect.Internal"};
+inline constexpr ClassRep classRep<UnisectWithIndex> = internalClass("UnisectWithIndex");
 template <>
-inline constexpr ClassRep classRep<ZipWithIndex>{"ZipWithIndex", "Data.Unisect.Internal"};
+inline constexpr ClassRep classRep<ZipWithIndex> = internalClass("ZipWithIndex");
 template <>
-inline constexpr ClassRep classRep<RepeatWithIndex>{"RepeatWithIndex", "Data.Unisect.Internal"};
+inline constexpr ClassRep classRep<RepeatWithIndex> = internalClass("RepeatWithIndex");
 
 }  // namespace Reflection
 
