@@ -14,8 +14,16 @@
 namespace unisecttest::laws {
 
 namespace I = Data::Unisect::Internal;
+using Control::Applicative::ZipList;
+using Control::Applicative::ZipListK;
 using Data::Functor::App;
+using Data::List::NonEmpty::NonEmpty;
+using Data::List::NonEmpty::NonEmptyK;
+using Data::Sequence::SeqK;
+using Data::Tree::TreeK;
+using Platform::ListK;
 
+using TI = These<int, int>;
 using PI = std::pair<int, int>;
 
 // Building a container of each kind from values, and reading its values back
