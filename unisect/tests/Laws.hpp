@@ -13,17 +13,12 @@
 
 namespace unisecttest::laws {
 
+// The container kinds and the test support, for the laws and for the files
+// that run them.
+using namespace unisecttest;
 namespace I = Data::Unisect::Internal;
-using Control::Applicative::ZipList;
-using Control::Applicative::ZipListK;
 using Data::Functor::App;
-using Data::List::NonEmpty::NonEmpty;
-using Data::List::NonEmpty::NonEmptyK;
-using Data::Sequence::SeqK;
-using Data::Tree::TreeK;
-using Platform::ListK;
 
-using TI = These<int, int>;
 using PI = std::pair<int, int>;
 
 // Building a container of each kind from values, and reading its values back
