@@ -57,7 +57,7 @@ static_assert(Platform::Showable<Int>);
 static_assert(Platform::Showable<unsigned>);
 static_assert(Platform::Showable<Box>);
 static_assert(!Platform::Showable<Unshown>);
-static_assert(!Platform::Showable<bool>);
+static_assert(!Platform::Showable<char>);
 
 TEST(Show, IntegersByPrecedence) {
   struct Case {
@@ -133,3 +133,76 @@ TEST(Show, FloatingPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// Characters escape control characters, the backslash and their own quote;
+// a \& keeps a numeric escape from a following digit and \SO from an H.
+TEST(Show, CharactersAndStringLiterals) {
+  const std::pair<char32_t, const char*> chars[] = {
+      {U'a', "'a'"},       {U'\'', "'\\''"},    {U'"', "'\"'"},        {U'\\', "'\\\\'"},
+      {U'\n', "'\\n'"},    {U'\a', "'\\a'"},    {U'\v', "'\\v'"},      {0, "'\\NUL'"},
+      {0x0E, "'\\SO'"},    {0x1F, "'\\US'"},    {0x7F, "'\\DEL'"},     {0xE9, "'\\233'"},
+      {U' ', "' '"},       {U'~', "'~'"},       {0x10FFFF, "'\\1114111'"},
+  };
+  for (const auto& [c, text] : chars) EXPECT_EQ(Platform::show(c), text) << text;
+  std::string atApp;
+  Platform::showsPrec(11, U'x', atApp);
+  EXPECT_EQ(atApp, "'x'");
+
+  const std::pair<std::u32string, const char*> strings[] = {
+      {U"", "\"\""},
+      {U"a\"b\\c'", "\"a\\\"b\\\\c'\""},
+      {U"\x0EH", "\"\\SO\\&H\""},
+      {U"\x0EI\x0E", "\"\\SOI\\SO\""},
+      {U"\x01H", "\"\\SOHH\""},
+      {U"\u00E91", "\"\\233\\&1\""},
+      {U"\u00E9x\u00E9", "\"\\233x\\233\""},
+      {U"\x7F" U"1\n2", "\"\\DEL1\\n2\""},
+      {U"\t\r\f\b", "\"\\t\\r\\f\\b\""},
+  };
+  for (const auto& [cs, text] : strings) {
+    std::string out;
+    Platform::showList(cs, out);
+    EXPECT_EQ(out, text) << text;
+  }
+}
+
+// A std::string is UTF-8 text: its code points, and U+FFFD for each byte
+// that does not belong to valid UTF-8.
+TEST(Show, StringsAsTheirCodePoints) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "\"\""},
+      {"caf\xC3\xA9", "\"caf\\233\""},
+      {"\xE2\x82\xAC" "5", "\"\\8364\\&5\""},
+      {"\xF0\x9F\x98\x80", "\"\\128512\""},
+      {"a\xFF" "b", "\"a\\65533b\""},
+      {"\xE2\x82", "\"\\65533\\65533\""},
+      {"\xED\xA0\x80", "\"\\65533\\65533\\65533\""},  // an encoded surrogate
+      {"\xC0\x80", "\"\\65533\\65533\""},             // an overlong NUL
+  };
+  for (const auto& [s, text] : cases) EXPECT_EQ(Platform::show(s), text) << text;
+  std::string list;
+  Platform::showList(std::vector<std::string>{"a", ""}, list);
+  EXPECT_EQ(list, "[\"a\",\"\"]");
+}
+
+TEST(Show, TruthValuesAndPairs) {
+  EXPECT_EQ(Platform::show(true), "True");
+  std::string out;
+  Platform::showsPrec(11, false, out);
+  EXPECT_EQ(out, "False");
+  out.clear();
+  Platform::showList(std::vector<bool>{true, false}, out);
+  EXPECT_EQ(out, "[True,False]");
+
+  // Components at precedence 0: no parentheses around a negative one.
+  out.clear();
+  Platform::showsPrec(11, std::pair<Int, double>{-1, -2.5}, out);
+  EXPECT_EQ(out, "(-1,-2.5)");
+  EXPECT_EQ(Platform::show(std::pair{std::pair<bool, char32_t>{true, U'x'}, std::string("y")}), "((True,'x'),\"y\")");
+  static_assert(!Platform::Showable<std::pair<Int, Unshown>>);
+}
+
+}  // namespace
+

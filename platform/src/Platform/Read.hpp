@@ -9,11 +9,19 @@
 // readsPrec gives every parse of a value at the front of s, read inside an
 // expression of precedence d, each with the rest of the input. White space
 // may surround every token and any value may stand in parentheses. Lists
-// default to [a,b,c], elements at precedence 0.
+// default to [a,b,c], elements at precedence 0. Parentheses and brackets nest
+// at most maxNesting deep: deeper text has no parse.
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -35,7 +43,14 @@ struct Read {
 template <class T>
 concept Readable = Specialised<Read<std::remove_cvref_t<T>>>;
 
+// How deep readers may nest inside each other (every parenthesis, bracket
+// and tuple is one level), so that hostile text cannot exhaust the stack.
+inline constexpr int maxNesting = 200;
+
 namespace detail {
+
+// The readers running on this thread, inside each other.
+inline thread_local int nesting = 0;
 
 inline std::string_view skipSpace(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -54,6 +69,13 @@ inline bool expectChar(std::string_view& s, char c) {
 // parentheses (inside them the precedence starts again at 0).
 template <class T, class Body>
 Parses<T> withParens(int d, std::string_view s, const Body& body) {
+  if (nesting >= maxNesting) return {};
+  struct Level {
+    Level() { ++nesting; }
+    ~Level() { --nesting; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+  } level;
   Parses<T> out = body(d, s);
   std::string_view t = s;
   if (expectChar(t, '(')) {
@@ -94,14 +116,20 @@ Parses<std::vector<T>> readListWith(std::string_view s, const F& readElem) {
       std::vector<Partial> next;
       for (Partial& p : frontier) {
         std::string_view r = p.rest;
-        if (detail::expectChar(r, ']')) out.emplace_back(p.xs, r);
+        if (detail::expectChar(r, ']')) {
+          out.emplace_back(std::move(p.xs), r);
+          continue;
+        }
         r = p.rest;
-        if (detail::expectChar(r, ','))
-          for (auto& [x, rest] : readElem(0, r)) {
-            std::vector<T> xs = p.xs;
-            xs.push_back(std::move(x));
-            next.push_back({std::move(xs), rest});
-          }
+        if (!detail::expectChar(r, ',')) continue;
+        auto elems = readElem(0, r);
+        // The last choice takes the elements so far: no copy when the
+        // elements read one way, as they almost always do.
+        for (std::size_t k = 0; k < elems.size(); ++k) {
+          std::vector<T> xs = k + 1 == elems.size() ? std::move(p.xs) : p.xs;
+          xs.push_back(std::move(elems[k].first));
+          next.push_back({std::move(xs), elems[k].second});
+        }
       }
       frontier = std::move(next);
     }
@@ -163,6 +191,252 @@ struct Read<T> {
     else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
     else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
     return v >= 0 && static_cast<std::uint64_t>(v) < base ? v : -1;
+  }
+};
+
+namespace detail {
+
+inline bool isIdentChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '\'';
+}
+
+// s after the word w (and the white space before it), when w stands there as
+// a whole identifier; nothing otherwise.
+inline bool expectWord(std::string_view& s, std::string_view w) {
+  std::string_view t = skipSpace(s);
+  if (!t.starts_with(w) || (t.size() > w.size() && isIdentChar(t[w.size()]))) return false;
+  s = t.substr(w.size());
+  return true;
+}
+
+// The character of the escape after a backslash at the front of s (the
+// backslash already taken) and the rest: \n-style letters, \\ \" \', a
+// decimal code point, or an ASCII name (the longest that fits: \SOH before
+// \SO). Nothing for anything else, or a code point above U+10FFFF.
+inline std::optional<std::pair<char32_t, std::string_view>> readEscape(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  static constexpr std::string_view letters = "abtnvfr";  // 7 to 13
+  if (const auto k = letters.find(s[0]); k != std::string_view::npos)
+    return std::pair{static_cast<char32_t>(7 + k), s.substr(1)};
+  if (s[0] == '\\' || s[0] == '"' || s[0] == '\'') return std::pair{static_cast<char32_t>(s[0]), s.substr(1)};
+  if (s[0] >= '0' && s[0] <= '9') {
+    std::uint32_t v = 0;
+    std::size_t k = 0;
+    for (; k < s.size() && s[k] >= '0' && s[k] <= '9'; ++k) {
+      v = v * 10 + static_cast<std::uint32_t>(s[k] - '0');
+      if (v > 0x10FFFF) return std::nullopt;
+    }
+    return std::pair{static_cast<char32_t>(v), s.substr(k)};
+  }
+  std::optional<std::pair<char32_t, std::string_view>> best;
+  const auto take = [&s, &best](std::string_view name, char32_t c) {
+    if (s.starts_with(name) && (!best || best->second.size() > s.size() - name.size()))
+      best = std::pair{c, s.substr(name.size())};
+  };
+  for (std::size_t c = 0; c < 32; ++c) take(asciiNames[c], static_cast<char32_t>(c));
+  take("SP", ' ');
+  take("DEL", 0x7F);
+  return best;
+}
+
+// The next character of a literal closed by `quote` and the rest: an escape
+// or one UTF-8 encoded character other than the quote and the backslash.
+inline std::optional<std::pair<char32_t, std::string_view>> readLitChar(std::string_view s, char quote) {
+  if (s.empty() || s[0] == quote) return std::nullopt;
+  if (s[0] == '\\') return readEscape(s.substr(1));
+  const auto [c, len] = decodeUtf8(s);
+  if (len == 0) return std::nullopt;
+  return std::pair{c, s.substr(len)};
+}
+
+// The characters of the string literal at the front of s ("..." with the
+// escapes of readEscape and the empty escape \&) and the rest.
+inline std::optional<std::pair<std::vector<char32_t>, std::string_view>> readLitString(std::string_view s) {
+  std::string_view t = s;
+  if (!expectChar(t, '"')) return std::nullopt;
+  std::vector<char32_t> cs;
+  while (true) {
+    if (t.starts_with('"')) return std::pair{std::move(cs), t.substr(1)};
+    if (t.starts_with("\\&")) {
+      t.remove_prefix(2);
+      continue;
+    }
+    const auto c = readLitChar(t, '"');
+    if (!c) return std::nullopt;
+    cs.push_back(c->first);
+    t = c->second;
+  }
+}
+
+// Appends the UTF-8 bytes of c; a code point that text cannot hold (a
+// surrogate, or one above U+10FFFF) as U+FFFD.
+inline void appendUtf8(char32_t c, std::string& out) {
+  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = 0xFFFD;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The unsigned floating-point number at the front of s, as T and the rest:
+// Infinity, NaN, or digits with an optional fraction (a point and digits)
+// and an optional exponent (e or E, an optional sign, digits), rounded to
+// the nearest T. Beyond T's range a number is Infinity, below it 0.
+template <std::floating_point T>
+std::optional<std::pair<T, std::string_view>> readUnsignedFloat(std::string_view s) {
+  std::string_view t = s;
+  if (expectWord(t, "Infinity")) return std::pair{std::numeric_limits<T>::infinity(), t};
+  if (expectWord(t, "NaN")) return std::pair{std::numeric_limits<T>::quiet_NaN(), t};
+  t = skipSpace(s);
+  const auto digitsAt = [&t](std::size_t k) {
+    std::size_t e = k;
+    while (e < t.size() && t[e] >= '0' && t[e] <= '9') ++e;
+    return e;
+  };
+  const std::size_t intEnd = digitsAt(0);
+  if (intEnd == 0) return std::nullopt;
+  std::size_t end = intEnd, fracEnd = intEnd;
+  if (end + 1 < t.size() && t[end] == '.' && digitsAt(end + 1) > end + 1) end = fracEnd = digitsAt(end + 1);
+  const std::size_t expStart = end;  // the exponent, when end moves past it
+  if (end < t.size() && (t[end] == 'e' || t[end] == 'E')) {
+    std::size_t k = end + 1;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-')) ++k;
+    if (digitsAt(k) > k) end = digitsAt(k);
+  }
+  T value{};
+  const auto r = std::from_chars(t.data(), t.data() + end, value, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // The decimal exponent p of 0.d1d2... * 10^p decides: overflow from above.
+    std::size_t first = 0;
+    while (first < fracEnd && (t[first] == '0' || t[first] == '.')) ++first;
+    if (first == fracEnd) return std::pair{T{0}, t.substr(end)};
+    std::int64_t p = first < intEnd ? static_cast<std::int64_t>(intEnd - first) : -static_cast<std::int64_t>(first - intEnd - 1);
+    if (expStart < end) {
+      std::size_t k = expStart + 1;
+      const bool negative = t[k] == '-';
+      if (t[k] == '+' || t[k] == '-') ++k;
+      std::int64_t x = 0;
+      for (; k < end && x < 1'000'000'000; ++k) x = x * 10 + (t[k] - '0');
+      p += negative ? -x : x;
+    }
+    value = p > 0 ? std::numeric_limits<T>::infinity() : T{0};
+  } else if (r.ec != std::errc{} || r.ptr != t.data() + end) {
+    return std::nullopt;
+  }
+  return std::pair{value, t.substr(end)};
+}
+
+}  // namespace detail
+
+// Floating point: what Show writes (1.0, 1.0e-2, Infinity, NaN) and every
+// decimal number with or without fraction and exponent (5, 2.5E+3); a minus
+// sign up to precedence 6, as for integers.
+template <std::floating_point T>
+struct Read<T> {
+  static Parses<T> readsPrec(int d, std::string_view s) {
+    return detail::withParens<T>(d, s, [](int e, std::string_view in) {
+      Parses<T> out;
+      std::string_view t = in;
+      const bool negative = detail::expectChar(t, '-');
+      if (negative && e > 6) return out;
+      if (auto x = detail::readUnsignedFloat<T>(negative ? t : in))
+        out.emplace_back(negative ? -x->first : x->first, x->second);
+      return out;
+    });
+  }
+};
+
+// Truth values: True, False.
+template <>
+struct Read<bool> {
+  static Parses<bool> readsPrec(int d, std::string_view s) {
+    return detail::withParens<bool>(d, s, [](int, std::string_view in) {
+      Parses<bool> out;
+      for (const bool b : {false, true}) {
+        std::string_view t = in;
+        if (detail::expectWord(t, b ? "True" : "False")) out.emplace_back(b, t);
+      }
+      return out;
+    });
+  }
+};
+
+// Pairs: (a,b), each component read at precedence 0.
+template <class A, class B>
+  requires Readable<A> && Readable<B>
+struct Read<std::pair<A, B>> {
+  static Parses<std::pair<A, B>> readsPrec(int d, std::string_view s) {
+    return detail::withParens<std::pair<A, B>>(d, s, [](int, std::string_view in) {
+      Parses<std::pair<A, B>> out;
+      std::string_view t = in;
+      if (!detail::expectChar(t, '(')) return out;
+      for (auto& [a, afterA] : Platform::readsPrec<A>(0, t)) {
+        std::string_view r = afterA;
+        if (!detail::expectChar(r, ',')) continue;
+        for (auto& [b, afterB] : Platform::readsPrec<B>(0, r)) {
+          std::string_view q = afterB;
+          if (detail::expectChar(q, ')')) out.emplace_back(std::pair<A, B>{a, std::move(b)}, q);
+        }
+      }
+      return out;
+    });
+  }
+};
+
+// Characters (char32_t): 'x' with the escapes Show writes, the other ASCII
+// names, and any character as itself but the quote and the backslash. A list
+// of characters reads as a string literal or as the standard list form.
+template <>
+struct Read<char32_t> {
+  static Parses<char32_t> readsPrec(int d, std::string_view s) {
+    return detail::withParens<char32_t>(d, s, [](int, std::string_view in) {
+      Parses<char32_t> out;
+      std::string_view t = in;
+      if (!detail::expectChar(t, '\'')) return out;
+      const auto c = detail::readLitChar(t, '\'');
+      if (!c) return out;
+      std::string_view r = c->second;
+      if (r.starts_with('\'')) out.emplace_back(c->first, r.substr(1));
+      return out;
+    });
+  }
+  static Parses<std::vector<char32_t>> readListPrec(int d, std::string_view s) {
+    Parses<std::vector<char32_t>> out =
+        detail::withParens<std::vector<char32_t>>(d, s, [](int, std::string_view in) {
+          Parses<std::vector<char32_t>> lit;
+          if (auto cs = detail::readLitString(in)) lit.emplace_back(std::move(cs->first), cs->second);
+          return lit;
+        });
+    for (auto& parse : readListWith<char32_t>(s, [](int e, std::string_view in) { return readsPrec(e, in); }))
+      out.push_back(std::move(parse));
+    return out;
+  }
+};
+
+// Strings (std::string, UTF-8 text): a list of characters, as a string
+// literal or the standard list form; a code point that text cannot hold (a
+// surrogate) becomes U+FFFD, as Show does with bytes that are not UTF-8.
+template <>
+struct Read<std::string> {
+  static Parses<std::string> readsPrec(int d, std::string_view s) {
+    Parses<std::string> out;
+    for (auto& [cs, rest] : Read<char32_t>::readListPrec(d, s)) {
+      std::string text;
+      for (const char32_t c : cs) detail::appendUtf8(c, text);
+      out.emplace_back(std::move(text), rest);
+    }
+    return out;
   }
 };
 

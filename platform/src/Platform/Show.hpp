@@ -12,10 +12,14 @@
 #include <charconv>
 #include <cmath>
 #include <concepts>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <ranges>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include <Platform/Trait.hpp>
 
@@ -166,6 +170,152 @@ struct Show<T> {
       }
     }
     if (paren) out += ')';
+  }
+};
+
+// Truth values: True, False.
+template <>
+struct Show<bool> {
+  static void showsPrec(int, bool b, std::string& out) { out += b ? "True" : "False"; }
+};
+
+// Pairs: (a,b), each component at precedence 0.
+template <class A, class B>
+  requires Showable<A> && Showable<B>
+struct Show<std::pair<A, B>> {
+  static void showsPrec(int, const std::pair<A, B>& p, std::string& out) {
+    out += '(';
+    Platform::showsPrec(0, p.first, out);
+    out += ',';
+    Platform::showsPrec(0, p.second, out);
+    out += ')';
+  }
+};
+
+namespace detail {
+
+// The ASCII names of the characters below space.
+inline constexpr std::string_view asciiNames[32] = {
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS",  "HT",  "LF",  "VT",  "FF",  "CR",  "SO",  "SI",
+    "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+
+// What the next character of a literal must not be, unescaped, after an
+// escape: a digit after a numeric escape, an H after \SO (it would read as
+// \SOH). Such a character is preceded by the empty escape \&.
+enum class Guard { None, Digit, H };
+
+// Appends c as it stands inside a character or string literal, without the
+// escape of the literal's own quote.
+inline Guard showLitChar(char32_t c, std::string& out) {
+  if (c > 0x7F) {
+    out += '\\';
+    out += std::to_string(static_cast<std::uint32_t>(c));
+    return Guard::Digit;
+  }
+  if (c == 0x7F) {
+    out += "\\DEL";
+    return Guard::None;
+  }
+  if (c == '\\') {
+    out += "\\\\";
+    return Guard::None;
+  }
+  if (c >= ' ') {
+    out += static_cast<char>(c);
+    return Guard::None;
+  }
+  static constexpr std::string_view letters = "abtnvfr";  // 7 to 13
+  if (c >= 7 && c <= 13) {
+    out += '\\';
+    out += letters[c - 7];
+    return Guard::None;
+  }
+  out += '\\';
+  out += asciiNames[c];
+  return c == 0x0E ? Guard::H : Guard::None;
+}
+
+// The string literal of the characters cs.
+template <class R>
+void showLitString(const R& cs, std::string& out) {
+  out += '"';
+  Guard guard = Guard::None;
+  for (const char32_t c : cs) {
+    if ((guard == Guard::Digit && c >= '0' && c <= '9') || (guard == Guard::H && c == 'H')) out += "\\&";
+    if (c == '"') {
+      out += "\\\"";
+      guard = Guard::None;
+    } else {
+      guard = showLitChar(c, out);
+    }
+  }
+  out += '"';
+}
+
+// The code point of the UTF-8 sequence at the front of s and its length in
+// bytes, or length 0 when s does not start with a valid sequence (overlong
+// forms, surrogates, code points above U+10FFFF and truncated sequences are
+// not valid).
+inline std::pair<char32_t, std::size_t> decodeUtf8(std::string_view s) {
+  if (s.empty()) return {0, 0};
+  const auto c = static_cast<unsigned char>(s[0]);
+  if (c < 0x80) return {c, 1};
+  std::size_t len = 0;
+  char32_t v = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    v = c & 0x1Fu;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    v = c & 0x0Fu;
+    if (c == 0xE0) lo = 0xA0;
+    else if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    v = c & 0x07u;
+    if (c == 0xF0) lo = 0x90;
+    else if (c == 0xF4) hi = 0x8F;
+  }
+  if (len == 0 || s.size() < len) return {0, 0};
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[k]);
+    if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return {0, 0};
+    v = (v << 6) | (b & 0x3Fu);
+  }
+  return {v, len};
+}
+
+}  // namespace detail
+
+// Characters (char32_t, a code point): 'x', with the escapes of
+// showLitChar and \'. A list of characters is a string literal: "x\"y".
+template <>
+struct Show<char32_t> {
+  static void showsPrec(int, char32_t c, std::string& out) {
+    out += '\'';
+    if (c == '\'') out += "\\'";
+    else detail::showLitChar(c, out);
+    out += '\'';
+  }
+  template <class R>
+  static void showList(const R& cs, std::string& out) {
+    detail::showLitString(cs, out);
+  }
+};
+
+// Strings (std::string, UTF-8 text): the string literal of their code
+// points. A byte that does not belong to valid UTF-8 shows as U+FFFD.
+template <>
+struct Show<std::string> {
+  static void showsPrec(int, const std::string& s, std::string& out) {
+    std::u32string cs;
+    for (std::string_view t = s; !t.empty();) {
+      const auto [c, len] = detail::decodeUtf8(t);
+      cs += len == 0 ? char32_t{0xFFFD} : c;
+      t.remove_prefix(len == 0 ? 1 : len);
+    }
+    detail::showLitString(cs, out);
   }
 };
 
