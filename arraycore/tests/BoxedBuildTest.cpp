@@ -191,6 +191,24 @@ TEST(BoxedBuild, AListThatFailsMidwayLeavesNothingBehind) {
   EXPECT_EQ(values(V::fromList(cells | std::views::take(5))), (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+TEST(BoxedBuild, ARangeThatKnowsItsSizeIsStoredAtOnce) {
+  // A container knows its length: storage of exactly that many slots, while
+  // a list written out grows as a list does.
+  const std::vector<int> xs = {1, 2, 3, 4, 5};
+  const V::Vector<int> v = V::fromList(xs);
+  EXPECT_EQ(v.array.size(), 5);
+  EXPECT_EQ(values(v), xs);
+  EXPECT_EQ(V::fromList(std::vector<int>{}).array.size(), 0);
+  // Failing midway, the handles stored so far are released with the storage
+  // (the sanitiser build checks that nothing leaks).
+  const std::vector<int> ids = {0, 1, 2, 3, 4, 5, 6};
+  const auto cells = ids | std::views::transform([](int i) {
+                       if (i == 5) throw std::runtime_error("cell 5");
+                       return Lazy<int>::defer([i] { return i; });
+                     });
+  EXPECT_THROW((void)V::fromList(cells), std::runtime_error);
+}
+
 TEST(BoxedBuild, EnumerationsAndIterationComputeElementsWhenUsed) {
   EXPECT_EQ(values(V::enumFromN(5, 3)), (std::vector<int>{5, 6, 7}));
   EXPECT_EQ(values(V::enumFromStepN(1.0, 0.5, 3)), (std::vector<double>{1.0, 1.5, 2.0}));
@@ -316,6 +334,40 @@ TEST(BoxedContainer, FoldsTouchWhatTheyNeed) {
   EXPECT_EQ(V::fold<Concat>(V::empty<std::string>()).get(), "");
   EXPECT_EQ(V::sum(V::empty<int>()), 0);
   EXPECT_EQ(V::product(V::empty<int>()), 1);
+}
+
+TEST(BoxedContainer, StrictLeftFoldEvaluatesDeferredElementsInPlace) {
+  // Each deferred element runs once, when the fold reaches it, and stays
+  // evaluated; a failing one raises its own error at every fold; an unwritten
+  // slot raises the uninitialised element's error.
+  int calls = 0;
+  const auto f = [&calls](int x) {
+    ++calls;
+    if (x == 30) throw std::runtime_error("thirty");
+    return x + 1;
+  };
+  const auto plus = [](int a, int x) { return a + x; };
+  const V::Vector<int> v = V::map(f, V::fromList(std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(V::foldlPrime(plus, 0, v), 9);
+  EXPECT_EQ(V::foldlPrime(plus, 0, v), 9);
+  EXPECT_EQ(calls, 3);
+  EXPECT_TRUE(V::head(v).ready());
+
+  const V::Vector<int> bad = V::map(f, V::fromList(std::vector<int>{10, 30, 20}));
+  for (int round = 0; round < 2; ++round) {
+    try {
+      (void)V::foldlPrime(plus, 0, bad);
+      ADD_FAILURE() << "the fold did not raise";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "thirty");
+    }
+  }
+  EXPECT_EQ(calls, 5);  // 10 and 30 ran once each; 20 was never reached
+
+  const VM::MVector<int> m = VM::new_<int>(2);
+  VM::write(m, 0, 7);
+  const Platform::Error e = chains::raisedBy([&] { (void)V::foldlPrime(plus, 0, V::unsafeFreeze(m)); });
+  EXPECT_EQ(e.message().substr(0, 44), "Data.Vector.Mutable: uninitialised element. ");
 }
 
 TEST(BoxedContainer, FoldsThatNeedAnElementRaiseOnAnEmptyArray) {

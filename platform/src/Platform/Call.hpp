@@ -9,6 +9,7 @@
 // early. Arguments passed as values are forced left to right before the call.
 #include <cstddef>
 #include <functional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -148,12 +149,63 @@ const auto& nthArg(const X0& x0, const X&... x) {
 }
 }  // namespace detail
 
+namespace detail {
+
+// Whether call(g, x...) forces every deferred argument and each of those
+// holds a small value (one that lives in its handle): then an application
+// whose deferred arguments are all evaluated can hold their values instead.
+template <class G, class... X>
+constexpr bool valuesSuffice() {
+  if constexpr (!(IsLazy<X> || ...)) {
+    return false;
+  } else {
+    constexpr std::size_t n = sizeof...(X);
+    constexpr std::size_t mask = lazyPositions<G, X...>;
+    constexpr bool deferred[] = {IsLazy<X>...};
+    constexpr bool small[] = {storedInline<ValueOf<X>>...};
+    for (std::size_t k = 0; k < n; ++k)
+      if (deferred[k] && (((mask >> (n - 1 - k)) & 1u) != 0 || !small[k])) return false;
+    return true;
+  }
+}
+template <class X>
+bool evaluatedInline(const X& x) noexcept {
+  if constexpr (IsLazy<X>)
+    return x.inlineValue();
+  else
+    return true;
+}
+template <class X>
+ValueOf<X> valueOfEvaluated(const X& x) {
+  if constexpr (IsLazy<X>)
+    return x.get();
+  else
+    return x;
+}
+
+// A deferred application over argument values: the shared g and the
+// values, no handles, so its cell is as small as the values are.
+template <class U, class G, class... A>
+struct ApplyToValues {
+  [[no_unique_address]] Shared<G> g;
+  std::tuple<A...> args;
+  U operator()() const {
+    return std::apply([this](const A&... a) -> U { return forcedAs<U>(call(g.get(), a...)); }, args);
+  }
+};
+
+}  // namespace detail
+
 // The deferred application call(g, x...) as a Lazy<U>, sharing the one copy
 // of g. When the call forces a deferred argument first, the cell declares it
 // as its predecessor, so chains of such cells (maps of maps, lazy scans)
 // force in constant stack.
 template <class U, class G, class... X>
 Lazy<U> deferCall(const Shared<G>& g, const X&... x) {
+  if constexpr (detail::valuesSuffice<const G&, const X&...>()) {
+    if ((detail::evaluatedInline(x) && ...))
+      return Lazy<U>::defer(detail::ApplyToValues<U, G, ValueOf<X>...>{g, {detail::valueOfEvaluated(x)...}});
+  }
   auto run = [g, x...]() -> U { return forcedAs<U>(call(g.get(), x...)); };
   constexpr int k = firstForced<const G&, const X&...>();
   if constexpr (k >= 0)

@@ -54,6 +54,10 @@ struct CellOps {
   void (*run)(CellBase*) noexcept;                               // runs the closure, stores value or error, drops the closure
   void (*fail)(CellBase*, const std::exception_ptr&) noexcept;   // drops the closure unrun and stores this error
   void (*destroy)(CellBase*) noexcept;                           // destroys what the cell holds and frees it
+  // The pool class of the cell's block when a cell holding its value has
+  // nothing to destroy (the value needs no destructor, the closure is gone):
+  // such a cell dies by going back to the pool, inline. 0: ask destroy.
+  std::size_t plainFreeClass;
 };
 
 // The header of every cell. The slot that follows it (at kSlotOffset) holds,
@@ -129,26 +133,40 @@ inline void* allocBlock() {
   if constexpr (kPoolInline && k < kPoolClasses) {
     ThreadRecord& r = threadRecord;
     if (void* p = r.free[k]) {
-      r.free[k] = *static_cast<void**>(p);
+      void* next = *static_cast<void**>(p);
+      r.free[k] = next;
       r.freeBytes -= k * 16;
+      // The next block's link is read by the next allocation and the block
+      // written by it: fetch it while this one is being filled.
+      __builtin_prefetch(next, 1);
       return p;
     }
   }
   return allocBlockSlow(Bytes);
 }
 
+// A block of pool class k (0 < k < kPoolClasses) back to this thread's pool.
+inline void freeBlockOfClass(void* p, std::size_t k) noexcept {
+  ThreadRecord& r = threadRecord;
+  *static_cast<void**>(p) = r.free[k];
+  r.free[k] = p;
+  r.freeBytes += k * 16;
+}
+
 template <std::size_t Bytes>
 inline void freeBlock(void* p) noexcept {
   constexpr std::size_t k = (Bytes + 15) / 16;
-  if constexpr (kPoolInline && k < kPoolClasses) {
-    ThreadRecord& r = threadRecord;
-    *static_cast<void**>(p) = r.free[k];
-    r.free[k] = p;
-    r.freeBytes += k * 16;
-  } else {
+  if constexpr (kPoolInline && k < kPoolClasses)
+    freeBlockOfClass(p, k);
+  else
     freeBlockSlow(p, Bytes);
-  }
 }
+
+// The pool class of a block of Bytes whose cell, holding a value of T, dies
+// by being freed (CellOps::plainFreeClass).
+template <class T, std::size_t Bytes>
+inline constexpr std::size_t plainFreeClassOf =
+    kPoolInline && std::is_trivially_destructible_v<T> && (Bytes + 15) / 16 < kPoolClasses ? (Bytes + 15) / 16 : 0;
 
 // Forces a cell that holds no value: one pending with no predecessor runs
 // its closure right here (what the library's walk does for it, without the
@@ -165,8 +183,17 @@ inline void forcePending(CellBase* c) {
 }
 
 inline void retainCell(CellBase* c) noexcept { ++c->refs; }
+// A dead cell that holds a value needing no destructor drops nothing else,
+// so it goes back to the pool right here; any other is the library's.
 inline void releaseCell(CellBase* c) noexcept {
-  if (--c->refs == 0) destroyCell(c);
+  if (--c->refs != 0) return;
+  if (c->state == CellBase::State::Value) {
+    if (const std::size_t k = c->ops->plainFreeClass) {
+      freeBlockOfClass(c, k);
+      return;
+    }
+  }
+  destroyCell(c);
 }
 
 // A cell of T: the header, then the slot.
@@ -199,7 +226,7 @@ struct PlainCell final : Cell<T> {
     c->~PlainCell();
     freeBlock<sizeof(PlainCell)>(c);
   }
-  static constexpr CellOps kOps{nullptr, nullptr, &destroyImpl};
+  static constexpr CellOps kOps{nullptr, nullptr, &destroyImpl, plainFreeClassOf<T, sizeof(PlainCell)>};
 
   template <class... Args>
   static PlainCell* makeValue(Args&&... args) {
@@ -276,7 +303,7 @@ struct ClosureCell final : Cell<T> {
     c->~ClosureCell();
     freeBlock<sizeof(ClosureCell)>(c);
   }
-  static constexpr CellOps kOps{&runImpl, &failImpl, &destroyImpl};
+  static constexpr CellOps kOps{&runImpl, &failImpl, &destroyImpl, plainFreeClassOf<T, sizeof(ClosureCell)>};
 };
 
 // Values that live inside the handle: at most a pointer wide, copied and
@@ -428,9 +455,22 @@ class Lazy {
     return kind_ == Kind::Inline || (kind_ == Kind::Celled && cell_->state == detail::CellBase::State::Value);
   }
   bool empty() const noexcept { return kind_ == Kind::Empty || kind_ == Kind::Marked; }
+  // An evaluated value that lives in the handle (no cell).
+  bool inlineValue() const noexcept { return kind_ == Kind::Inline; }
   // The cell's address, or null when there is no cell; reads nothing in the
   // cell (a hint for walks that prefetch what they reach next).
   const void* cellAddress() const noexcept { return kind_ == Kind::Celled ? static_cast<const void*>(cell_) : nullptr; }
+
+  // Whether any of the n handles from s may hold a cell: false means none
+  // does (a placeholder may answer true). One pass without a branch per
+  // handle, for code that drops many handles at once.
+  static bool mayHoldCells(const Lazy* s, std::size_t n) noexcept {
+    static_assert((static_cast<unsigned>(Kind::Celled) & 2u) != 0 && (static_cast<unsigned>(Kind::Inline) & 2u) == 0 &&
+                  (static_cast<unsigned>(Kind::Empty) & 2u) == 0);
+    unsigned bits = 0;
+    for (std::size_t i = 0; i < n; ++i) bits |= static_cast<unsigned>(s[i].kind_);
+    return (bits & 2u) != 0;
+  }
 
   // Two handles to one cell (identity, not equality of values).
   friend bool sameCell(const Lazy& a, const Lazy& b) noexcept {
@@ -519,7 +559,7 @@ class Shared {
   }
 
  private:
-  detail::SharedBox<F> box_;
+  [[no_unique_address]] detail::SharedBox<F> box_;
 };
 
 }  // namespace Platform

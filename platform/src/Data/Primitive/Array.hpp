@@ -123,11 +123,30 @@ RefBlock* reallocateRaw(RefBlock* from, Int m, Int n) {
   return ::new (raw) RefBlock{{1}, n};
 }
 
+// Drops the handles s[0..n). Only a handle with a cell has anything to drop,
+// and blocks of evaluated small values hold none: sixteen slots are asked at
+// once, without a branch each. The last slot goes first: the pool hands
+// blocks out again last-freed-first, so the next array built gets its cells
+// in the order of its slots.
+template <class T>
+void dropHandles(Lazy<T>* s, Int n) noexcept {
+  constexpr Int group = 16;
+  Int i = n;
+  for (; i >= group; i -= group) {
+    Lazy<T>* const g = s + (i - group);
+    if (!Lazy<T>::mayHoldCells(g, group)) continue;
+    // The cells of the next group are fetched while these are dropped.
+    if (i >= 2 * group)
+      for (Int j = 1; j <= group; ++j) __builtin_prefetch(g[-j].cellAddress(), 1);
+    for (Int j = group; j-- > 0;) g[j].~Lazy<T>();
+  }
+  while (i-- > 0) s[i].~Lazy<T>();
+}
+
 template <class T>
 void release(RefBlock* b) noexcept {
   if (!b || b->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  Lazy<T>* s = slotsOf<T>(b);
-  for (Int i = 0, n = b->size; i < n; ++i) s[i].~Lazy<T>();
+  dropHandles(slotsOf<T>(b), b->size);
   freeRaw(b);
 }
 

@@ -146,6 +146,28 @@ class GrowBuffer {
   GrowBuffer& operator=(const GrowBuffer&) = delete;
   ~GrowBuffer() { buf_.emptyFrom(k_); }
 
+  // The first n elements of xs (n >= 0: what an input that knows its length
+  // says it holds) in room taken at once: a counted loop, nothing grows.
+  template <class R>
+  void pushCounted(Int n, R&& xs) {
+    if (const Int want = Data::Vector::Internal::addLengths(k_, n); want > cap_) {
+      buf_ = MutableArray<T>::relocatedRaw(std::move(buf_), k_, want);
+      slots_ = buf_.data();
+      cap_ = want;
+    }
+    Lazy<T>* const s = slots_ + k_;
+    Int i = 0;
+    try {
+      auto it = std::ranges::begin(xs);
+      for (const auto end = std::ranges::end(xs); i < n && it != end; ++it, ++i)
+        ::new (static_cast<void*>(s + i)) Lazy<T>(Data::Vector::Generic::Base::toSlot<Lazy<T>>(*it));
+    } catch (...) {
+      k_ += i;
+      throw;
+    }
+    k_ += i;
+  }
+
   void push(Lazy<T> x) {
     if (k_ == cap_) [[unlikely]]
       grow();
@@ -176,17 +198,28 @@ class GrowBuffer {
 
 // The elements of the list xs (any input range) in order, read cell by cell
 // and never counted first; the storage grows 0, 1, 2, 4, 8, ... and its spare
-// tail stays behind the result.
+// tail stays behind the result. A C++ range that knows its size (which a list
+// does not) gets storage of that size at once.
 template <class T = void, std::ranges::input_range R>
 Vector<detail::ElemT<T, std::ranges::range_value_t<R>>> fromList(R&& xs) {
   using E = detail::ElemT<T, std::ranges::range_value_t<R>>;
   detail::GrowBuffer<E> b;
-  for (auto&& x : xs) b.push(Data::Vector::Generic::Base::toSlot<Lazy<E>>(std::forward<decltype(x)>(x)));
+  if constexpr (std::ranges::sized_range<R>) {
+    // A size past any Int asks for more than memory holds: the allocation
+    // refuses it.
+    const auto m = std::ranges::size(xs);
+    b.pushCounted(std::cmp_greater(m, Platform::maxInt) ? Platform::maxInt : static_cast<Int>(m), xs);
+  } else {
+    for (auto&& x : xs) b.push(Data::Vector::Generic::Base::toSlot<Lazy<E>>(std::forward<decltype(x)>(x)));
+  }
   return std::move(b).finish();
 }
+// A list written out: read as a list, so its storage grows as a list's does.
 template <class T = void, class X>
 Vector<detail::ElemT<T, X>> fromList(std::initializer_list<X> xs) {
-  return fromList<T>(std::views::all(xs));
+  detail::GrowBuffer<detail::ElemT<T, X>> b;
+  for (const X& x : xs) b.push(Data::Vector::Generic::Base::toSlot<Lazy<detail::ElemT<T, X>>>(x));
+  return std::move(b).finish();
 }
 
 // The first min(max(n, 0), length) elements of xs; no cell past the n-th is
