@@ -76,6 +76,20 @@ struct MapYield<MapComposed, F, chunk::Apply<F0, X>> {
   using type = chunk::Apply<F, X>;
 };
 
+// A stateless function is held by value in a composition, so a composition of
+// stateless functions is stateless too and its shared copy costs no cell.
+template <class F>
+inline constexpr bool statelessFn = std::is_empty_v<F> && std::is_trivially_copyable_v<F>;
+template <class F>
+using HeldIn = std::conditional_t<statelessFn<F>, F, Platform::Shared<F>>;
+template <class F>
+HeldIn<F> holdIn(const Platform::Shared<F>& f) {
+  if constexpr (statelessFn<F>)
+    return f.get();
+  else
+    return f;
+}
+
 // g after f, as one function of f's argument x: g is given exactly what the
 // stream mapped by f yields for x (f x computed for a plain x, a deferred
 // application for a deferred one), so a slot that applies the composition at
@@ -84,8 +98,8 @@ struct MapYield<MapComposed, F, chunk::Apply<F0, X>> {
 // forces it anyway.
 template <class G, class F, class X>
 struct Composed {
-  Platform::Shared<G> g;
-  Platform::Shared<F> f;
+  [[no_unique_address]] HeldIn<G> g;
+  [[no_unique_address]] HeldIn<F> f;
 
   using A = Platform::ValueOf<X>;
   static constexpr bool byValue =
@@ -93,7 +107,12 @@ struct Composed {
                                Platform::lazyPositions<const G&, const MappedElem<F, X>&> == 0);
   using Arg = std::conditional_t<byValue, const A&, const Platform::Lazy<A>&>;
 
-  auto operator()(Arg x) const { return Platform::call(g.get(), applyElem(f, x)); }
+  auto operator()(Arg x) const {
+    if constexpr (statelessFn<F>)
+      return Platform::call(Data::Vector::Generic::Base::fnOf(g), applyElem(Platform::Shared<F>(f), x));
+    else
+      return Platform::call(Data::Vector::Generic::Base::fnOf(g), applyElem(f, x));
+  }
 };
 
 // The step of map over the stream In; knows its elements by position when
@@ -146,9 +165,6 @@ struct MapStep {
   }
 };
 
-}  // namespace detail
-
-namespace detail {
 
 // Whether b's chunks are f0 x unapplied from a map's step, which holds f0.
 template <class K>
@@ -160,7 +176,9 @@ struct AppliedChunk<chunk::Apply<F0, X>> : std::true_type {
 };
 template <class B>
 concept MappedChunks = AppliedChunk<typename B::ChunkStream::Elem>::value && requires(const B& b) {
-  { b.sChunks.stepFn.f } -> std::same_as<const Platform::Shared<typename AppliedChunk<typename B::ChunkStream::Elem>::Fn>&>;
+  {
+    b.sChunks.stepFn.f
+  } -> std::same_as<const Platform::Shared<typename AppliedChunk<typename B::ChunkStream::Elem>::Fn>&>;
 };
 
 // The chunk stream of map f over b. Over b's own mapped chunks (f0 x) it
@@ -172,7 +190,7 @@ auto mapChunks(const Platform::Shared<F>& held, const B& b) {
   if constexpr (MappedChunks<B>) {
     using K = AppliedChunk<typename B::ChunkStream::Elem>;
     using H = Composed<F, typename K::Fn, typename K::Arg>;
-    const Platform::Shared<H> composed(H{held, b.sChunks.stepFn.f});
+    const Platform::Shared<H> composed(H{holdIn(held), holdIn(b.sChunks.stepFn.f)});
     return makeStream<C>(MapStep<C, typename B::ChunkStream, H, MapComposed>{b.sChunks, composed}, b.sChunks.start);
   } else {
     return makeStream<C>(MapStep<C, typename B::ElemStream, F, MapChunks>{b.sElems, held}, b.sElems.start);
