@@ -40,14 +40,26 @@ class Step {
   bool isDone() const noexcept { return tag_ == StepTag::Done; }
 
   // The element of a Yield; the state of a Yield or a Skip.
-  A& elem() & { return *a_; }
-  A&& elem() && { return std::move(*a_); }
-  const A& elem() const& { return *a_; }
-  S& state() & { return *s_; }
-  S&& state() && { return std::move(*s_); }
-  const S& state() const& { return *s_; }
+  // The tag says which fields are set; telling the optimiser so keeps GCC
+  // from warning of a field it cannot see was set at -O3.
+  A& elem() & { return *engaged(a_); }
+  A&& elem() && { return std::move(*engaged(a_)); }
+  const A& elem() const& { return *engaged(a_); }
+  S& state() & { return *engaged(s_); }
+  S&& state() && { return std::move(*engaged(s_)); }
+  const S& state() const& { return *engaged(s_); }
 
  private:
+  template <class O>
+  static O& engaged(O& o) noexcept {
+    if (!o.has_value()) __builtin_unreachable();
+    return o;
+  }
+  template <class O>
+  static const O& engaged(const O& o) noexcept {
+    if (!o.has_value()) __builtin_unreachable();
+    return o;
+  }
   template <class OA, class OS>
   Step(StepTag t, OA&& a, OS&& s) : tag_(t), a_(std::forward<OA>(a)), s_(std::forward<OS>(s)) {}
   StepTag tag_;
