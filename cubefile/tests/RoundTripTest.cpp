@@ -165,9 +165,47 @@ TEST_F(IDXFiles, AFailedWriteLeavesTheOldFileAndNoOther) {
   EXPECT_THROW(encodeIDXFile(good, dir_ / "missing" / "x.idx"), Platform::Error);
 }
 
+TEST_F(IDXFiles, WritingThroughASymbolicLinkReplacesItsTarget) {
+  const IDXData first = IDXInts{IDXUnsignedByte, ints({1}), ints({7})};
+  const IDXData second = IDXInts{IDXUnsignedByte, ints({2}), ints({8, 9})};
+  std::filesystem::create_directories(dir_ / "real");
+  encodeIDXFile(first, dir_ / "real" / "data.idx");
+  // A relative link to a relative link, each read from its own folder.
+  std::filesystem::create_symlink("real/data.idx", dir_ / "inner");
+  std::filesystem::create_symlink("inner", dir_ / "outer");
+  encodeIDXFile(second, dir_ / "outer");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "outer"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "inner"));
+  EXPECT_EQ(slurp(dir_ / "real" / "data.idx"), encodeIDX(second).toStrict());
+  EXPECT_EQ(entries().size(), 3u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_ / "real"), {}), 1);
+
+  // A link whose target does not exist yet creates the target.
+  std::filesystem::create_symlink(dir_ / "real" / "labels.idx", dir_ / "dangling");
+  encodeIDXLabelsFile(IDXLabels{ints({4})}, dir_ / "dangling");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "dangling"));
+  EXPECT_EQ(slurp(dir_ / "real" / "labels.idx"), encodeIDXLabels(IDXLabels{ints({4})}).toStrict());
+
+  // A loop of links is the input/output error; nothing is written.
+  std::filesystem::create_symlink("loop-b", dir_ / "loop-a");
+  std::filesystem::create_symlink("loop-a", dir_ / "loop-b");
+  EXPECT_THROW(encodeIDXFile(first, dir_ / "loop-a"), Platform::Error);
+  EXPECT_EQ(entries().size(), 6u);
+}
+
 TEST_F(IDXFiles, DecodingOpensAtOnceReadsOnUseAndCloses) {
-  EXPECT_THROW((void)decodeIDXFile(dir_ / "absent.idx"), Platform::Error);
-  EXPECT_THROW((void)decodeIDXLabelsFile(dir_ / "absent.idx"), Platform::Error);
+  // What cannot be opened as a file (nothing there, a folder) fails at the
+  // call, before any use of the value.
+  for (const auto& p : {dir_ / "absent.idx", dir_}) {
+    EXPECT_THROW((void)decodeIDXFile(p), Platform::Error) << p;
+    EXPECT_THROW((void)decodeIDXLabelsFile(p), Platform::Error) << p;
+  }
+  try {
+    (void)decodeIDXFile(dir_);
+    ADD_FAILURE() << "a folder decoded";
+  } catch (const Platform::Error& e) {
+    EXPECT_EQ(e.message(), dir_.string() + ": openBinaryFile: Is a directory");
+  }
 
   const auto path = dir_ / "data.idx";
   // A large file (read in several buffers) and trailing bytes the decode

@@ -48,7 +48,11 @@ class FileSource final : public Data::Binary::Source {
   explicit FileSource(const std::filesystem::path& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     if (fd_.get() < 0) ioError(path, "openBinaryFile", errno);
     struct stat st;
-    if (::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode)) size_ = st.st_size;
+    if (::fstat(fd_.get(), &st) != 0) ioError(path, "openBinaryFile", errno);
+    // A folder opens for reading but can never be read: refuse it now, as
+    // the open of anything unreadable fails now.
+    if (S_ISDIR(st.st_mode)) ioError(path, "openBinaryFile", EISDIR);
+    if (S_ISREG(st.st_mode)) size_ = st.st_size;
   }
 
   Bytes next() override {
@@ -120,11 +124,28 @@ mode_t newFileMode(const std::filesystem::path& path) {
   return 0644;
 }
 
-// Writes everything e emits to the file at path: into a new file in the same
-// folder, renamed over path once complete and flushed. On any failure the
-// new file is removed and path is untouched.
+// The file a path names: a symbolic link is followed (link after link, each
+// relative one from its own folder) to the path of its final target, which
+// need not exist yet. As many links as the system follows in an open.
+std::filesystem::path linkTarget(const std::filesystem::path& path) {
+  std::filesystem::path p = path;
+  for (int links = 0;; ++links) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec))) return p;
+    if (links == 40) ioError(path, "openBinaryFile", ELOOP);
+    const std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+    if (ec) ioError(path, "openBinaryFile", ec.value());
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+}
+
+// Writes everything e emits to the file at path (the target of a symbolic
+// link, resolved now): into a new file in the target's folder, renamed over
+// the target once complete and flushed. On any failure the new file is
+// removed and the target is untouched.
 template <class E>
-void writeFile(E e, const std::filesystem::path& path) {
+void writeFile(E e, const std::filesystem::path& named) {
+  const std::filesystem::path path = linkTarget(named);
   std::string tmp = path.string() + ".XXXXXX";
   Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
   if (fd.get() < 0) ioError(path, "openBinaryFile", errno);
