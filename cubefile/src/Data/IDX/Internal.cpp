@@ -1,8 +1,11 @@
 #include <Data/IDX/Internal.hpp>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -294,6 +297,16 @@ namespace {
 using Data::Binary::failGet;
 using Data::Binary::notEnoughBytes;
 
+// A large buffer that is about to be filled: huge pages, where the system
+// gives them on request, make that one page fault per 2 MiB instead of one
+// per 4 KiB (a fresh page is most of the cost of a decode).
+void adviseHugePages(void* p, std::size_t bytes) noexcept {
+  constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(huge - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // n elements of T, each `W` bytes converted by conv, into one array. Storage
 // grows with the elements in hand and the bytes the input is known to hold,
 // never with n alone: for the bytes in hand it at least doubles, and it is
@@ -310,6 +323,7 @@ UVector<T> readElements(Input& in, Int n, Conv conv) {
     const Int known = done + in.ahead(want) / W;
     const Int c = std::min(n, std::max({need, known, cap > n / 2 ? n : 2 * cap}));
     MutableByteArray grown = allocate<T>(c);
+    adviseHugePages(grown.contents(), static_cast<std::size_t>(c) * sizeof(T));
     if (done > 0) std::memcpy(grown.contents(), buf.contents(), static_cast<std::size_t>(done) * sizeof(T));
     buf = std::move(grown);
     cap = c;
