@@ -35,3 +35,16 @@ install(FILES "${PROJECT_BINARY_DIR}/arraycore_suiteConfig.cmake"
   "${PROJECT_BINARY_DIR}/arraycore_suiteConfigVersion.cmake"
   cmake/FindGMP.cmake
   DESTINATION ${package_dir})
+
+# The pkg-config file, beside the CMake package: the same libraries and
+# headers, for builds without CMake. GMP's C++ binding is required while the
+# headers need it.
+set(SUITE_PC_REQUIRES "")
+if(SUITE_FIND_GMP)
+  set(SUITE_PC_REQUIRES "gmpxx")
+endif()
+set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH SUITE_PC_TO_PREFIX "/${pc_dir}" "/")
+string(REGEX REPLACE "/$" "" SUITE_PC_TO_PREFIX "${SUITE_PC_TO_PREFIX}")
+configure_file(cmake/arraycore_suite.pc.in "${PROJECT_BINARY_DIR}/arraycore_suite.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/arraycore_suite.pc" DESTINATION ${pc_dir})

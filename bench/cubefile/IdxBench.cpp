@@ -1,37 +1,64 @@
-// Decoding and encoding a generated IDX data file of 60000 x 28 x 28
-// unsigned bytes and its 60000 labels.
+// Decoding IDX files of every element type, from memory and from a file, and
+// encoding a 60000 x 28 x 28 data set of unsigned bytes (the shape of
+// Fashion-MNIST's training images).
 //
-// Decoding is measured three ways in the same run:
-//   - decodeIDX of the file's bytes in memory, against numpy's
-//     frombuffer(...).astype(int64) of the same bytes (python3, timed inside
-//     the interpreter, one child process per repetition);
-//   - decodeIDXFile of the file on disk, against read() of the whole file
-//     and a widening loop in C++.
-// Every side allocates its 8-byte result afresh in each iteration, through
-// the same allocator. Encoding is measured against a narrowing loop into a
-// buffer of the file's size. Throughput is counted in file bytes.
+// Decoding is measured against hand-written baselines in the same run:
+//   - from memory, what frombuffer(bytes, dtype=big-endian type).astype(int64
+//     or float64) does: one load, byte swap and widen loop over the buffer
+//     into a fresh array;
+//   - from a file, read() of the whole file into a fresh buffer, then the
+//     same loop.
+// Both sides allocate their 8-byte result afresh in each iteration through
+// the same allocation rule. The baselines are compiled for AVX2, so the
+// compiler vectorises them as well as it can. Throughput is counted in file
+// bytes. Each decode also reports the peak of live heap bytes it added
+// (peak_MiB) beside the size of its result (result_MiB).
 //
 // Run with glibc keeping freed memory, so the large results do not measure
 // page faults:
 //   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295
 //   ./build/release/bench/cubefile_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <memory>
-#include <sstream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include <Data/IDX.hpp>
 #include <Data/Vector/Primitive/Mutable.hpp>
+
+// Live and peak heap bytes, through a replacement operator new (the
+// libraries' storage comes from it too).
+namespace {
+std::size_t liveBytes = 0, peakBytes = 0;
+[[gnu::noinline]] void* acquire(std::size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (!p) throw std::bad_alloc();
+  liveBytes += ::malloc_usable_size(p);
+  peakBytes = std::max(peakBytes, liveBytes);
+  return p;
+}
+[[gnu::noinline]] void release(void* p) noexcept {
+  if (p) liveBytes -= ::malloc_usable_size(p);
+  std::free(p);
+}
+}  // namespace
+void* operator new(std::size_t n) { return acquire(n); }
+void* operator new[](std::size_t n) { return acquire(n); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -40,161 +67,213 @@ using Platform::Int;
 
 constexpr Int images = 60000, rows = 28, cols = 28;
 constexpr Int pixels = images * rows * cols;
+// Every other element type: 8 M elements, a 64 MiB result.
+constexpr Int otherElements = Int{8} << 20;
 
-struct Files {
-  std::filesystem::path dir, data, labels;
-  std::string dataBytes, labelBytes;
-  IDXData value = IDXInts{IDXUnsignedByte, {}, {}};
-  IDXLabels labelValue;
-};
+constexpr int widthOf(IDXContentType t) {
+  return t == IDXUnsignedByte || t == IDXSignedByte ? 1 : t == IDXShort ? 2 : t == IDXDouble ? 8 : 4;
+}
+constexpr unsigned char codeOf(IDXContentType t) {
+  constexpr unsigned char codes[] = {0x08, 0x09, 0x0B, 0x0C, 0x0D, 0x0E};
+  return codes[static_cast<int>(t)];
+}
 
-// The generated files, made once: pixels from a small linear congruential
-// generator, labels 0 to 9.
-const Files& files() {
-  static const Files f = [] {
-    Files f;
-    f.dir = std::filesystem::temp_directory_path() / ("idx-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(f.dir);
-    f.data = f.dir / "images-idx3-ubyte";
-    f.labels = f.dir / "labels-idx1-ubyte";
-    std::uint32_t s = 12345;
-    auto next = [&] { return (s = s * 1664525u + 1013904223u) >> 24; };
-    const Int dims[] = {images, rows, cols};
-    std::vector<Int> dimList(dims, dims + 3);
-    Data::Primitive::MutableByteArray px = Data::Vector::Primitive::Mutable::allocate<Int>(pixels);
-    for (Int i = 0; i < pixels; ++i) reinterpret_cast<Int*>(px.contents())[i] = next() & 0xFF;
-    Data::Primitive::MutableByteArray lb = Data::Vector::Primitive::Mutable::allocate<Int>(images);
-    for (Int i = 0; i < images; ++i) reinterpret_cast<Int*>(lb.contents())[i] = next() % 10;
-    Data::Primitive::MutableByteArray dm = Data::Vector::Primitive::Mutable::allocate<Int>(3);
-    std::memcpy(dm.contents(), dims, sizeof dims);
-    f.value = IDXInts{IDXUnsignedByte, UVector<Int>(0, 3, Data::Primitive::unsafeFreezeByteArray(dm)),
-                      UVector<Int>(0, pixels, Data::Primitive::unsafeFreezeByteArray(px))};
-    f.labelValue = IDXLabels{UVector<Int>(0, images, Data::Primitive::unsafeFreezeByteArray(lb))};
-    encodeIDXFile(f.value, f.data);
-    encodeIDXLabelsFile(f.labelValue, f.labels);
-    f.dataBytes = encodeIDX(f.value).toStrict();
-    f.labelBytes = encodeIDXLabels(f.labelValue).toStrict();
-    std::atexit([] { std::filesystem::remove_all(files().dir); });
-    return f;
+const std::filesystem::path& scratch() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("idx-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(d);
+    std::atexit([] { std::filesystem::remove_all(scratch()); });
+    return d;
   }();
+  return dir;
+}
+
+// A generated data file of type t: its bytes, its path and its header size.
+// Floating-point elements are finite numbers; the others any bit pattern.
+struct File {
+  std::string bytes;
+  std::filesystem::path path;
+  Int header = 0, elements = 0;
+};
+const File& file(IDXContentType t) {
+  static std::map<IDXContentType, File> files;
+  File& f = files[t];
+  if (!f.bytes.empty()) return f;
+  const bool fashion = t == IDXUnsignedByte;
+  const std::vector<Int> dims = fashion ? std::vector<Int>{images, rows, cols} : std::vector<Int>{otherElements};
+  f.elements = fashion ? pixels : otherElements;
+  f.bytes = {0, 0, static_cast<char>(codeOf(t)), static_cast<char>(dims.size())};
+  for (Int d : dims)
+    for (int sh = 24; sh >= 0; sh -= 8) f.bytes += static_cast<char>(d >> sh);
+  f.header = static_cast<Int>(f.bytes.size());
+  std::uint64_t s = 12345;
+  auto next = [&] { return (s = s * 6364136223846793005ULL + 1442695040888963407ULL) >> 11; };
+  const int w = widthOf(t);
+  for (Int i = 0; i < f.elements; ++i) {
+    std::uint64_t bits = next();
+    if (t == IDXFloat) bits = std::bit_cast<std::uint32_t>(static_cast<float>(bits % 100000) / 7.0f);
+    if (t == IDXDouble) bits = std::bit_cast<std::uint64_t>(static_cast<double>(bits % 100000) / 7.0);
+    for (int b = w - 1; b >= 0; --b) f.bytes += static_cast<char>(bits >> (8 * b));
+  }
+  f.path = scratch() / ("data-" + std::to_string(static_cast<int>(t)));
+  std::FILE* out = std::fopen(f.path.c_str(), "wb");
+  std::fwrite(f.bytes.data(), 1, f.bytes.size(), out);
+  std::fclose(out);
   return f;
 }
 
-// decode over the bytes in memory, as one chunk.
-template <class F>
-void decodeBytes(benchmark::State& state, const std::string& file, F decode) {
-  const ByteString bytes = ByteString::fromChunks({file});
-  for (auto _ : state) {
-    const auto d = decode(bytes);
-    if (!d) state.SkipWithError("no value");
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<Int>(file.size()));
-}
-void BM_DecodeIDX(benchmark::State& state) { decodeBytes(state, files().dataBytes, decodeIDX); }
-void BM_DecodeIDXLabels(benchmark::State& state) { decodeBytes(state, files().labelBytes, decodeIDXLabels); }
-
-// numpy over the same bytes: python3 reads the file once, then times
-// frombuffer(...).astype(int64) `iterations` times; each timing becomes one
-// iteration here.
-void numpyDecode(benchmark::State& state, const std::filesystem::path& path, int offset, Int size) {
-  constexpr int iterations = 20;
-  // Debian's interpreter, which carries Debian's numpy.
-  const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-  const std::string command =
-      python + " -c 'import sys, time, numpy as np\n"
-      "b = open(sys.argv[1], \"rb\").read()\n"
-      "for _ in range(" + std::to_string(iterations) + "):\n"
-      "    t = time.perf_counter(); a = np.frombuffer(b, dtype=np.uint8, offset=" + std::to_string(offset) +
-      ").astype(np.int64); t = time.perf_counter() - t\n"
-      "    assert a.shape[0] == " + std::to_string(size - offset) + "\n"
-      "    print(t)\n"
-      "    del a' " + path.string();
-  std::vector<double> times;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    double t;
-    while (std::fscanf(p, "%lf", &t) == 1) times.push_back(t);
-    ::pclose(p);
-  }
-  if (times.size() != iterations) {
-    state.SkipWithError("python3 with numpy did not run");
-    for (auto _ : state) {
+// The baseline's loop: each big-endian element loaded, swapped and widened.
+template <IDXContentType K>
+[[gnu::target("avx2")]] void widenLoop(const unsigned char* in, Int n, void* out) {
+  if constexpr (K == IDXFloat || K == IDXDouble) {
+    double* o = static_cast<double*>(out);
+    for (Int i = 0; i < n; ++i) {
+      if constexpr (K == IDXFloat) {
+        std::uint32_t w;
+        std::memcpy(&w, in + 4 * i, 4);
+        o[i] = std::bit_cast<float>(__builtin_bswap32(w));
+      } else {
+        std::uint64_t w;
+        std::memcpy(&w, in + 8 * i, 8);
+        o[i] = std::bit_cast<double>(__builtin_bswap64(w));
+      }
     }
-    return;
-  }
-  std::size_t i = 0;
-  for (auto _ : state) state.SetIterationTime(times[i++ % times.size()]);
-  state.SetBytesProcessed(state.iterations() * size);
-}
-void BM_NumpyFrombufferAstype(benchmark::State& state) {
-  numpyDecode(state, files().data, 16, static_cast<Int>(files().dataBytes.size()));
-}
-void BM_NumpyLabelsFrombufferAstype(benchmark::State& state) {
-  numpyDecode(state, files().labels, 8, static_cast<Int>(files().labelBytes.size()));
-}
-
-void BM_DecodeIDXFile(benchmark::State& state) {
-  const Files& f = files();
-  for (auto _ : state) {
-    const auto d = decodeIDXFile(f.data).get();
-    if (!d) state.SkipWithError("no value");
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<Int>(f.dataBytes.size()));
-}
-
-// The hand-written reader: read() the whole file into a buffer, then widen
-// the pixels into a fresh array of Int.
-void BM_HandReadWiden(benchmark::State& state) {
-  const Files& f = files();
-  const Int size = static_cast<Int>(f.dataBytes.size());
-  for (auto _ : state) {
-    auto buffer = std::make_unique<unsigned char[]>(static_cast<std::size_t>(size));
-    const int fd = ::open(f.data.c_str(), O_RDONLY);
-    Int at = 0;
-    while (at < size) {
-      const ssize_t k = ::read(fd, buffer.get() + at, static_cast<std::size_t>(size - at));
-      if (k <= 0) break;
-      at += k;
+  } else {
+    Int* o = static_cast<Int*>(out);
+    for (Int i = 0; i < n; ++i) {
+      if constexpr (K == IDXUnsignedByte) o[i] = in[i];
+      if constexpr (K == IDXSignedByte) o[i] = static_cast<std::int8_t>(in[i]);
+      if constexpr (K == IDXShort) o[i] = static_cast<std::int16_t>((in[2 * i] << 8) | in[2 * i + 1]);
+      if constexpr (K == IDXInt) {
+        std::uint32_t w;
+        std::memcpy(&w, in + 4 * i, 4);
+        o[i] = static_cast<std::int32_t>(__builtin_bswap32(w));
+      }
     }
-    ::close(fd);
-    Data::Primitive::MutableByteArray out = Data::Vector::Primitive::Mutable::allocate<Int>(pixels);
-    Int* o = reinterpret_cast<Int*>(out.contents());
-    const unsigned char* in = buffer.get() + 16;
-    for (Int i = 0; i < pixels; ++i) o[i] = in[i];
-    benchmark::DoNotOptimize(o);
+  }
+}
+
+// The 8-byte result of the baseline, allocated as the decoder allocates.
+template <IDXContentType K>
+Data::Primitive::MutableByteArray baseline(const unsigned char* content, Int n) {
+  Data::Primitive::MutableByteArray out = Data::Vector::Primitive::Mutable::allocate<Int>(n);
+  widenLoop<K>(content, n, out.contents());
+  return out;
+}
+
+// The decoded content's bytes equal the baseline's (checked once per run).
+template <IDXContentType K>
+bool agrees(const std::optional<IDXData>& d, const File& f) {
+  if (!d) return false;
+  const auto ref = baseline<K>(reinterpret_cast<const unsigned char*>(f.bytes.data()) + f.header, f.elements);
+  const void* got = d->ints() ? static_cast<const void*>(d->ints()->content.data()) : d->doubles()->content.data();
+  const Int len = d->visit([](const auto& x) { return x.content.length(); });
+  return len == f.elements && std::memcmp(got, ref.contents(), static_cast<std::size_t>(len) * 8) == 0;
+}
+
+// Runs op once per iteration, keeping its result until the next, and counts
+// file bytes, the result's size and the most heap op added at once.
+template <class Op>
+void measure(benchmark::State& state, const File& f, Op op) {
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    const std::size_t before = liveBytes;
+    peakBytes = liveBytes;
+    const auto result = op();
+    peak = std::max(peak, peakBytes - before);
+    benchmark::DoNotOptimize(result);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * size);
+  state.SetBytesProcessed(state.iterations() * static_cast<Int>(f.bytes.size()));
+  state.counters["result_MiB"] = static_cast<double>(f.elements * 8) / (1 << 20);
+  state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
+}
+
+// decodeIDX over the file's bytes in memory, as one chunk.
+template <IDXContentType K>
+void BM_DecodeMemory(benchmark::State& state) {
+  const File& f = file(K);
+  const ByteString bytes = ByteString::fromChunks({f.bytes});
+  if (!agrees<K>(decodeIDX(bytes), f)) state.SkipWithError("decoded content differs from the baseline's");
+  measure(state, f, [&] { return decodeIDX(bytes); });
+}
+
+// frombuffer(...).astype: the loop over the bytes in memory.
+template <IDXContentType K>
+void BM_BaselineMemory(benchmark::State& state) {
+  const File& f = file(K);
+  const auto* content = reinterpret_cast<const unsigned char*>(f.bytes.data()) + f.header;
+  measure(state, f, [&] { return baseline<K>(content, f.elements); });
+}
+
+// decodeIDXFile of the file on disk, used at once.
+template <IDXContentType K>
+void BM_DecodeFile(benchmark::State& state) {
+  const File& f = file(K);
+  if (!agrees<K>(decodeIDXFile(f.path).get(), f)) state.SkipWithError("decoded content differs from the baseline's");
+  measure(state, f, [&] { return decodeIDXFile(f.path).get(); });
+}
+
+// read() of the whole file into a fresh buffer, then the loop.
+template <IDXContentType K>
+void BM_BaselineFile(benchmark::State& state) {
+  const File& f = file(K);
+  const std::size_t size = f.bytes.size();
+  measure(state, f, [&] {
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
+    const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t at = 0;
+    while (at < size) {
+      const ssize_t k = ::read(fd, buffer.get() + at, size - at);
+      if (k <= 0) break;
+      at += static_cast<std::size_t>(k);
+    }
+    ::close(fd);
+    return baseline<K>(buffer.get() + f.header, f.elements);
+  });
+}
+
+// ---- Encoding: the Fashion-MNIST-shaped data set ----
+
+struct Encoded {
+  IDXData value = IDXInts{IDXUnsignedByte, {}, {}};
+  std::size_t size = 0;
+};
+const Encoded& encoded() {
+  static const Encoded e = [] {
+    const File& f = file(IDXUnsignedByte);
+    return Encoded{*decodeIDX(ByteString::fromChunks({f.bytes})), f.bytes.size()};
+  }();
+  return e;
 }
 
 void BM_EncodeIDX(benchmark::State& state) {
-  const Files& f = files();
+  const Encoded& f = encoded();
   for (auto _ : state) {
     const ByteString out = encodeIDX(f.value);
     Int n = 0;
     for (Int i = 0; const std::string* c = out.chunk(i); ++i) n += static_cast<Int>(c->size());
     benchmark::DoNotOptimize(n);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<Int>(f.dataBytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<Int>(f.size));
 }
 
 // The writer into one buffer, as put does.
 void BM_PutIDX(benchmark::State& state) {
-  const Files& f = files();
+  const Encoded& f = encoded();
   for (auto _ : state) {
     Data::Binary::Builder b;
     Data::Binary::put(f.value, b);
     const std::string out = b.take();
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<Int>(f.dataBytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<Int>(f.size));
 }
 
 // The hand-written writer: header, then each pixel's low byte into a buffer
 // of the file's size.
 void BM_HandNarrow(benchmark::State& state) {
-  const Files& f = files();
+  const Encoded& f = encoded();
   const Int* px = f.value.ints()->content.data();
   for (auto _ : state) {
     std::string out(static_cast<std::size_t>(16 + pixels), '\0');
@@ -204,24 +283,30 @@ void BM_HandNarrow(benchmark::State& state) {
     for (Int i = 0; i < pixels; ++i) o[16 + i] = static_cast<unsigned char>(px[i]);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<Int>(f.dataBytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<Int>(f.size));
 }
 
 void BM_EncodeIDXFile(benchmark::State& state) {
-  const Files& f = files();
-  const auto path = f.dir / "written-idx3-ubyte";
+  const Encoded& f = encoded();
+  const auto path = scratch() / "written-idx3-ubyte";
   for (auto _ : state) encodeIDXFile(f.value, path);
-  state.SetBytesProcessed(state.iterations() * static_cast<Int>(f.dataBytes.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<Int>(f.size));
 }
 
 }  // namespace
 
-BENCHMARK(BM_DecodeIDX)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NumpyFrombufferAstype)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK(BM_DecodeIDXFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HandReadWiden)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeIDXLabels)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NumpyLabelsFrombufferAstype)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(20);
+#define IDX_DECODE(kind)                                                                      \
+  BENCHMARK_TEMPLATE(BM_DecodeMemory, kind)->Unit(benchmark::kMillisecond)->UseRealTime();  \
+  BENCHMARK_TEMPLATE(BM_BaselineMemory, kind)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+  BENCHMARK_TEMPLATE(BM_DecodeFile, kind)->Unit(benchmark::kMillisecond)->UseRealTime();    \
+  BENCHMARK_TEMPLATE(BM_BaselineFile, kind)->Unit(benchmark::kMillisecond)->UseRealTime()
+IDX_DECODE(IDXUnsignedByte);
+IDX_DECODE(IDXSignedByte);
+IDX_DECODE(IDXShort);
+IDX_DECODE(IDXInt);
+IDX_DECODE(IDXFloat);
+IDX_DECODE(IDXDouble);
+
 BENCHMARK(BM_EncodeIDX)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PutIDX)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HandNarrow)->Unit(benchmark::kMillisecond);

@@ -23,3 +23,21 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --build "${WORK_DIR}/build" COMMAND_E
 execute_process(COMMAND "${WORK_DIR}/build/consumer" COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND "${WORK_DIR}/build/pedantic" COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND "${WORK_DIR}/build/idx_client" COMMAND_ERROR_IS_FATAL ANY)
+
+# A client built by the compiler alone, with the flags pkg-config gives from
+# the installed .pc file (found under the prefix, wherever libdir is).
+find_program(PKG_CONFIG NAMES pkgconf pkg-config REQUIRED)
+file(GLOB_RECURSE pc "${prefix}/*/pkgconfig/arraycore_suite.pc")
+if(NOT pc)
+  message(FATAL_ERROR "no arraycore_suite.pc installed under ${prefix}")
+endif()
+get_filename_component(pc_dir "${pc}" DIRECTORY)
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${pc_dir}"
+    "${PKG_CONFIG}" --cflags --libs arraycore_suite
+  OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
+separate_arguments(extra UNIX_COMMAND "${CXX_FLAGS}")
+execute_process(COMMAND "${CXX_COMPILER}" -std=c++20 -Wall -Wextra -Werror ${extra} "${SOURCE_DIR}/pkgconfig.cpp"
+    ${pc_flags} "-Wl,-rpath,${pc_dir}/.." -o "${WORK_DIR}/pkgconfig_client"
+  COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND "${WORK_DIR}/pkgconfig_client" COMMAND_ERROR_IS_FATAL ANY)

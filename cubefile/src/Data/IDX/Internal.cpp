@@ -1,6 +1,9 @@
 #include <Data/IDX/Internal.hpp>
 
 #include <sys/mman.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <bit>
@@ -307,48 +310,6 @@ void adviseHugePages(void* p, std::size_t bytes) noexcept {
   if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-// n elements of T, each `W` bytes converted by conv, into one array. Storage
-// grows with the elements in hand and the bytes the input is known to hold,
-// never with n alone: for the bytes in hand it at least doubles, and it is
-// at most n.
-template <class T, int W, class Conv>
-UVector<T> readElements(Input& in, Int n, Conv conv) {
-  if (n <= 0) return UVector<T>(0, 0, Data::Primitive::ByteArray());
-  MutableByteArray buf;
-  Int cap = 0, done = 0;
-  auto ensure = [&](Int need) {
-    if (need <= cap) return;
-    // Bytes known to be there for the elements after those written.
-    const Int want = std::min(n - done, Platform::maxInt / W) * W;
-    const Int known = done + in.ahead(want) / W;
-    const Int c = std::min(n, std::max({need, known, cap > n / 2 ? n : 2 * cap}));
-    MutableByteArray grown = allocate<T>(c);
-    adviseHugePages(grown.contents(), static_cast<std::size_t>(c) * sizeof(T));
-    if (done > 0) std::memcpy(grown.contents(), buf.contents(), static_cast<std::size_t>(done) * sizeof(T));
-    buf = std::move(grown);
-    cap = c;
-  };
-  while (done < n) {
-    const Data::Binary::Bytes b = in.buffered();
-    if (b.empty()) failGet(notEnoughBytes);
-    const Int k = std::min(n - done, static_cast<Int>(b.size()) / W);
-    if (k == 0) {
-      // An element across two chunks.
-      const unsigned char* e = in.take(W);
-      ensure(done + 1);
-      reinterpret_cast<T*>(buf.contents())[done++] = conv(e);
-      continue;
-    }
-    ensure(done + k);
-    T* out = reinterpret_cast<T*>(buf.contents()) + done;
-    const unsigned char* src = b.data();
-    for (Int j = 0; j < k; ++j) out[j] = conv(src + j * W);
-    in.skip(k * W);
-    done += k;
-  }
-  return UVector<T>(0, n, unsafeFreezeByteArray(std::move(buf)));
-}
-
 std::uint16_t load16(const unsigned char* p) noexcept { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
 std::uint32_t load32(const unsigned char* p) noexcept {
   std::uint32_t w;
@@ -359,6 +320,156 @@ std::uint64_t load64(const unsigned char* p) noexcept {
   std::uint64_t w;
   std::memcpy(&w, p, 8);
   return __builtin_bswap64(w);
+}
+
+// The element kinds of the files: their width in the file, the array element
+// they become, and one element read.
+template <IDXContentType K>
+struct Element;
+template <>
+struct Element<IDXUnsignedByte> {
+  static constexpr int width = 1;
+  using T = Int;
+  static Int read(const unsigned char* p) noexcept { return *p; }
+};
+template <>
+struct Element<IDXSignedByte> {
+  static constexpr int width = 1;
+  using T = Int;
+  static Int read(const unsigned char* p) noexcept { return static_cast<std::int8_t>(*p); }
+};
+template <>
+struct Element<IDXShort> {
+  static constexpr int width = 2;
+  using T = Int;
+  static Int read(const unsigned char* p) noexcept { return static_cast<std::int16_t>(load16(p)); }
+};
+template <>
+struct Element<IDXInt> {
+  static constexpr int width = 4;
+  using T = Int;
+  static Int read(const unsigned char* p) noexcept { return static_cast<std::int32_t>(load32(p)); }
+};
+template <>
+struct Element<IDXFloat> {
+  static constexpr int width = 4;
+  using T = double;
+  static double read(const unsigned char* p) noexcept { return std::bit_cast<float>(load32(p)); }
+};
+template <>
+struct Element<IDXDouble> {
+  static constexpr int width = 8;
+  using T = double;
+  static double read(const unsigned char* p) noexcept { return std::bit_cast<double>(load64(p)); }
+};
+
+// Results at least this large are written around the caches: nobody reads
+// them back before they would have left the cache anyway, and a plain store
+// first reads the line it writes, doubling the memory traffic.
+constexpr std::size_t streamingBytes = std::size_t{8} << 20;
+
+#if defined(__x86_64__)
+// 16 elements of kind K from src into out, with AVX2: widened to 64 bits,
+// byte order swapped, written with streaming stores when `stream` (out is
+// then 32-byte aligned).
+template <IDXContentType K>
+[[gnu::target("avx2")]] inline void widen16(const unsigned char* src, void* out, bool stream) noexcept {
+  __m256i v[4];
+  const __m128i swap16 = _mm_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  const __m128i swap32 = _mm_setr_epi8(3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
+  if constexpr (K == IDXUnsignedByte || K == IDXSignedByte) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i parts[4] = {x, _mm_srli_si128(x, 4), _mm_srli_si128(x, 8), _mm_srli_si128(x, 12)};
+    for (int i = 0; i < 4; ++i) v[i] = K == IDXUnsignedByte ? _mm256_cvtepu8_epi64(parts[i]) : _mm256_cvtepi8_epi64(parts[i]);
+  } else if constexpr (K == IDXShort) {
+    for (int h = 0; h < 2; ++h) {
+      const __m128i x = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * h)), swap16);
+      v[2 * h] = _mm256_cvtepi16_epi64(x);
+      v[2 * h + 1] = _mm256_cvtepi16_epi64(_mm_srli_si128(x, 8));
+    }
+  } else if constexpr (K == IDXInt || K == IDXFloat) {
+    for (int i = 0; i < 4; ++i) {
+      const __m128i x = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * i)), swap32);
+      if constexpr (K == IDXInt) v[i] = _mm256_cvtepi32_epi64(x);
+      else v[i] = _mm256_castpd_si256(_mm256_cvtps_pd(_mm_castsi128_ps(x)));
+    }
+  } else {
+    const __m256i swap64 = _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1,
+                                            0, 15, 14, 13, 12, 11, 10, 9, 8);
+    for (int i = 0; i < 4; ++i)
+      v[i] = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 32 * i)), swap64);
+  }
+  __m256i* o = static_cast<__m256i*>(out);
+  if (stream)
+    for (int i = 0; i < 4; ++i) _mm256_stream_si256(o + i, v[i]);
+  else
+    for (int i = 0; i < 4; ++i) _mm256_storeu_si256(o + i, v[i]);
+}
+
+template <IDXContentType K>
+[[gnu::target("avx2")]] void widenAvx2(const unsigned char* src, Int k, typename Element<K>::T* out, bool stream) noexcept {
+  using E = Element<K>;
+  Int j = 0;
+  if (stream)
+    for (; j < k && reinterpret_cast<std::uintptr_t>(out + j) % 32 != 0; ++j) out[j] = E::read(src + j * E::width);
+  for (; j + 16 <= k; j += 16) widen16<K>(src + j * E::width, out + j, stream);
+  if (stream) _mm_sfence();
+  for (; j < k; ++j) out[j] = E::read(src + j * E::width);
+}
+#endif
+
+// k elements of kind K from src into out.
+template <IDXContentType K>
+void widen(const unsigned char* src, Int k, typename Element<K>::T* out, bool stream) noexcept {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return widenAvx2<K>(src, k, out, stream);
+#endif
+  for (Int j = 0; j < k; ++j) out[j] = Element<K>::read(src + j * Element<K>::width);
+}
+
+// n elements of kind K into one array. Storage grows with the elements in
+// hand and the bytes the input is known to hold, never with n alone: for the
+// bytes in hand it at least doubles, and it is at most n.
+template <IDXContentType K>
+UVector<typename Element<K>::T> readElements(Input& in, Int n) {
+  using T = typename Element<K>::T;
+  constexpr int W = Element<K>::width;
+  if (n <= 0) return UVector<T>(0, 0, Data::Primitive::ByteArray());
+  MutableByteArray buf;
+  Int cap = 0, done = 0;
+  bool stream = false;
+  auto ensure = [&](Int need) {
+    if (need <= cap) return;
+    // Bytes known to be there for the elements after those written.
+    const Int want = std::min(n - done, Platform::maxInt / W) * W;
+    const Int known = done + in.ahead(want) / W;
+    const Int c = std::min(n, std::max({need, known, cap > n / 2 ? n : 2 * cap}));
+    const std::size_t bytes = static_cast<std::size_t>(c) * sizeof(T);
+    MutableByteArray grown = allocate<T>(c);
+    adviseHugePages(grown.contents(), bytes);
+    if (done > 0) std::memcpy(grown.contents(), buf.contents(), static_cast<std::size_t>(done) * sizeof(T));
+    buf = std::move(grown);
+    cap = c;
+    stream = bytes >= streamingBytes;
+  };
+  while (done < n) {
+    const Data::Binary::Bytes b = in.buffered();
+    if (b.empty()) failGet(notEnoughBytes);
+    const Int k = std::min(n - done, static_cast<Int>(b.size()) / W);
+    if (k == 0) {
+      // An element across two chunks.
+      const unsigned char* e = in.take(W);
+      ensure(done + 1);
+      reinterpret_cast<T*>(buf.contents())[done++] = Element<K>::read(e);
+      continue;
+    }
+    ensure(done + k);
+    widen<K>(b.data(), k, reinterpret_cast<T*>(buf.contents()) + done, stream);
+    in.skip(k * W);
+    done += k;
+  }
+  return UVector<T>(0, n, unsafeFreezeByteArray(std::move(buf)));
 }
 
 }  // namespace
@@ -390,28 +501,12 @@ IDXData getData(Input& in) {
   }
   UVector<Int> dims = build<Int>(count, [&](Int* out) { std::copy(sizes, sizes + count, out); });
   switch (t) {
-    case IDXUnsignedByte:
-      return IDXInts{t, std::move(dims), readElements<Int, 1>(in, n, [](const unsigned char* p) -> Int { return *p; })};
-    case IDXSignedByte:
-      return IDXInts{t, std::move(dims), readElements<Int, 1>(in, n, [](const unsigned char* p) -> Int {
-                       return static_cast<std::int8_t>(*p);
-                     })};
-    case IDXShort:
-      return IDXInts{t, std::move(dims), readElements<Int, 2>(in, n, [](const unsigned char* p) -> Int {
-                       return static_cast<std::int16_t>(load16(p));
-                     })};
-    case IDXInt:
-      return IDXInts{t, std::move(dims), readElements<Int, 4>(in, n, [](const unsigned char* p) -> Int {
-                       return static_cast<std::int32_t>(load32(p));
-                     })};
-    case IDXFloat:
-      return IDXDoubles{t, std::move(dims), readElements<double, 4>(in, n, [](const unsigned char* p) -> double {
-                          return std::bit_cast<float>(load32(p));
-                        })};
-    case IDXDouble:
-      return IDXDoubles{t, std::move(dims), readElements<double, 8>(in, n, [](const unsigned char* p) -> double {
-                          return std::bit_cast<double>(load64(p));
-                        })};
+    case IDXUnsignedByte: return IDXInts{t, std::move(dims), readElements<IDXUnsignedByte>(in, n)};
+    case IDXSignedByte: return IDXInts{t, std::move(dims), readElements<IDXSignedByte>(in, n)};
+    case IDXShort: return IDXInts{t, std::move(dims), readElements<IDXShort>(in, n)};
+    case IDXInt: return IDXInts{t, std::move(dims), readElements<IDXInt>(in, n)};
+    case IDXFloat: return IDXDoubles{t, std::move(dims), readElements<IDXFloat>(in, n)};
+    case IDXDouble: return IDXDoubles{t, std::move(dims), readElements<IDXDouble>(in, n)};
   }
   failGet("Unrecognized IDX content type");
 }
@@ -419,7 +514,7 @@ IDXData getData(Input& in) {
 IDXLabels getLabels(Input& in) {
   in.take(4);
   const Int count = getInt32(in);
-  return IDXLabels{readElements<Int, 1>(in, count, [](const unsigned char* p) -> Int { return *p; })};
+  return IDXLabels{readElements<IDXUnsignedByte>(in, count)};
 }
 
 // ---- Partitions ----
