@@ -406,7 +406,7 @@ int run(int argc, char** argv) {
     }
     // The known names aligned with the classes found: a class past the names
     // is named by its label; a name with no class in the data is left out.
-    const bool fashion = train.rows == 28 && train.cols == 28 && classes <= 10;
+    const bool fashion = argc == 1 || paths[0].find("fashion") != std::string::npos;
     const auto names = Platform::fromRange(fashion ? kFashionNames : std::vector<std::string>{});
     const auto named = Data::Align::alignWith(
         [](const Data::Align::These<std::string, std::pair<Int, Json::Value>>& t) -> std::optional<Json::Value> {
