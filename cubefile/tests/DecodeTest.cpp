@@ -194,6 +194,47 @@ TEST(IDXDecode, PiecesOfFiveHundredKeepFileOrder) {
   EXPECT_EQ(list(r.value->doubles()->content), (std::vector<double>{inf, -1.0}));
 }
 
+TEST(IDXDecode, EveryElementTypeAgreesWithTheElementByElementRoute) {
+  // The readers convert many elements a step (and write large results past
+  // the caches); the generic route reads one element at a time. Lengths
+  // around a step, and one past the size where streaming starts.
+  struct Kind {
+    IDXContentType type;
+    int code, width;
+  };
+  const Kind kinds[] = {{IDXUnsignedByte, 0x08, 1}, {IDXSignedByte, 0x09, 1}, {IDXShort, 0x0B, 2},
+                        {IDXInt, 0x0C, 4},          {IDXFloat, 0x0D, 4},      {IDXDouble, 0x0E, 8}};
+  std::uint64_t seed = 7;
+  for (const Kind& k : kinds)
+    for (Int n : {Int{1}, Int{15}, Int{16}, Int{17}, Int{47}, (Int{1} << 20) + 3}) {
+      std::string content;
+      for (Int i = 0; i < n * k.width; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        content += static_cast<char>(seed >> 56);
+      }
+      const std::string header = bytes({0, 0, k.code, 1, static_cast<int>(n >> 24), static_cast<int>((n >> 16) & 0xFF),
+                                        static_cast<int>((n >> 8) & 0xFF), static_cast<int>(n & 0xFF)});
+      const auto slow = [&]() -> std::optional<IDXData> {
+        const auto ds = ints({n});
+        switch (k.type) {
+          case IDXUnsignedByte: return runGetOrFail(Internal::buildIntResult(n, k.type, ds, Data::Binary::getWord8), lazy(content)).value;
+          case IDXSignedByte: return runGetOrFail(Internal::buildIntResult(n, k.type, ds, Data::Binary::getInt8), lazy(content)).value;
+          case IDXShort: return runGetOrFail(Internal::buildIntResult(n, k.type, ds, Data::Binary::getInt16), lazy(content)).value;
+          case IDXInt: return runGetOrFail(Internal::buildIntResult(n, k.type, ds, Data::Binary::getInt32), lazy(content)).value;
+          case IDXFloat: return runGetOrFail(Internal::buildDoubleResult(n, k.type, ds, Data::Binary::getFloat), lazy(content)).value;
+          case IDXDouble: return runGetOrFail(Internal::buildDoubleResult(n, k.type, ds, Data::Binary::getDouble), lazy(content)).value;
+        }
+        return std::nullopt;
+      }();
+      ASSERT_TRUE(slow.has_value());
+      for (const auto& input : {lazy(header + content), idxtest::chunked(header + content, {9, 37, 1001, 3})}) {
+        const auto fast = decodeIDX(input);
+        ASSERT_TRUE(fast.has_value()) << k.code << ' ' << n;
+        EXPECT_TRUE(sameData(*fast, *slow)) << k.code << ' ' << n;
+      }
+    }
+}
+
 TEST(IDXDecode, ReadContentPieceSizes) {
   const auto reader = Internal::pieceReader<Int>(Data::Binary::getInt8, [](std::int8_t x) { return x; });
   const std::string input = bytes({1, 2, 3, 4, 5, 6, 7});
