@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <Data/Json/Layout.hpp>
 #include <Platform/Int.hpp>
 
 namespace {
@@ -20,44 +19,37 @@ using Platform::Int;
 
 Scientific sci(const char* c, Int e) { return Scientific(mpz_class(c), e); }
 
-std::string compact(const Scientific& x) {
-  std::string out;
-  Data::Json::Layout::appendNumber(x, out);
-  return out;
-}
-
 struct NotationCase {
   const char* c;
   Int e;
   const char* fixed;
   const char* exponent;
   const char* generic;
-  const char* compact;
 };
 
 TEST(Scientific, NotationsOfOneNumberAgree) {
   const std::vector<NotationCase> cases = {
-      {"1", 0, "1.0", "1.0e0", "1.0", "1"},
-      {"125", -1, "12.5", "1.25e1", "12.5", "12.5"},
-      {"100", 0, "100.0", "1.0e2", "100.0", "100"},
-      {"1", -3, "0.001", "1.0e-3", "1.0e-3", "1.0e-3"},
-      {"15", -4, "0.0015", "1.5e-3", "1.5e-3", "1.5e-3"},
-      {"1", 20, "100000000000000000000.0", "1.0e20", "1.0e20", "100000000000000000000"},
-      {"123456789", 0, "123456789.0", "1.23456789e8", "1.23456789e8", "123456789"},
-      {"12345678", -1, "1234567.8", "1.2345678e6", "1234567.8", "1234567.8"},
-      {"12345678", 0, "12345678.0", "1.2345678e7", "1.2345678e7", "12345678"},
-      {"1234567", 0, "1234567.0", "1.234567e6", "1234567.0", "1234567"},
-      {"100", -2, "1.0", "1.0e0", "1.0", "1.0"},
-      {"1", -1, "0.1", "1.0e-1", "0.1", "0.1"},
-      {"0", 0, "0.0", "0.0e0", "0.0", "0"},
-      {"0", -5, "0.0", "0.0e0", "0.0", "0.0"},
-      {"0", 7, "0.0", "0.0e0", "0.0", "0"},
-      {"-25", -1, "-2.5", "-2.5e0", "-2.5", "-2.5"},
-      {"-3", 2, "-300.0", "-3.0e2", "-300.0", "-300"},
-      {"-1", -2, "-0.01", "-1.0e-2", "-1.0e-2", "-1.0e-2"},
-      {"1200", -2, "12.0", "1.2e1", "12.0", "12.0"},
+      {"1", 0, "1.0", "1.0e0", "1.0"},
+      {"125", -1, "12.5", "1.25e1", "12.5"},
+      {"100", 0, "100.0", "1.0e2", "100.0"},
+      {"1", -3, "0.001", "1.0e-3", "1.0e-3"},
+      {"15", -4, "0.0015", "1.5e-3", "1.5e-3"},
+      {"1", 20, "100000000000000000000.0", "1.0e20", "1.0e20"},
+      {"123456789", 0, "123456789.0", "1.23456789e8", "1.23456789e8"},
+      {"12345678", -1, "1234567.8", "1.2345678e6", "1234567.8"},
+      {"12345678", 0, "12345678.0", "1.2345678e7", "1.2345678e7"},
+      {"1234567", 0, "1234567.0", "1.234567e6", "1234567.0"},
+      {"100", -2, "1.0", "1.0e0", "1.0"},
+      {"1", -1, "0.1", "1.0e-1", "0.1"},
+      {"0", 0, "0.0", "0.0e0", "0.0"},
+      {"0", -5, "0.0", "0.0e0", "0.0"},
+      {"0", 7, "0.0", "0.0e0", "0.0"},
+      {"-25", -1, "-2.5", "-2.5e0", "-2.5"},
+      {"-3", 2, "-300.0", "-3.0e2", "-300.0"},
+      {"-1", -2, "-0.01", "-1.0e-2", "-1.0e-2"},
+      {"1200", -2, "12.0", "1.2e1", "12.0"},
       {"123456789012345678901234567890", -10, "12345678901234567890.123456789", "1.2345678901234567890123456789e19",
-       "1.2345678901234567890123456789e19", "1.2345678901234567890123456789e19"},
+       "1.2345678901234567890123456789e19"},
   };
   for (const auto& k : cases) {
     const Scientific x = sci(k.c, k.e);
@@ -65,7 +57,6 @@ TEST(Scientific, NotationsOfOneNumberAgree) {
     EXPECT_EQ(formatScientific(FPFormat::Fixed, x), k.fixed);
     EXPECT_EQ(formatScientific(FPFormat::Exponent, x), k.exponent);
     EXPECT_EQ(formatScientific(FPFormat::Generic, x), k.generic);
-    EXPECT_EQ(compact(x), k.compact);
   }
 }
 
@@ -120,9 +111,7 @@ TEST(Scientific, FloatsTakeTheirShortestDigits) {
   EXPECT_EQ(formatScientific(FPFormat::Generic, fromFloatDigits(0.1f)), "0.1");
   EXPECT_EQ(formatScientific(FPFormat::Generic, fromFloatDigits(-1.5e300)), "-1.5e300");
   EXPECT_EQ(formatScientific(FPFormat::Generic, fromFloatDigits(5.0)), "5.0");
-  EXPECT_EQ(compact(fromFloatDigits(5.0)), "5");
-  EXPECT_EQ(compact(fromFloatDigits(4.9e-324)), "5.0e-324");
-  EXPECT_EQ(compact(fromFloatDigits(-0.0)), "0");
+  EXPECT_EQ(formatScientific(FPFormat::Generic, fromFloatDigits(4.9e-324)), "5.0e-324");
 }
 
 RC_GTEST_PROP(Scientific, FloatDigitsReadBackToTheFloat, (double d)) {

@@ -18,7 +18,7 @@
 // Array elements are forced one at a time as they are reached; an error of an
 // element (or of the comparison or the number writer) is raised at that
 // point, after the text before it.
-#include <arraycore_export.h>
+#include <jsonlay_export.h>
 
 #include <cstddef>
 #include <functional>
@@ -51,7 +51,7 @@ struct Style {
   Compare compare;          // empty: members in ascending key order
 };
 
-class ARRAYCORE_API Machine {
+class JSONLAY_API Machine {
  public:
   Machine(Style style, Value root);
   ~Machine();
@@ -71,10 +71,10 @@ class ARRAYCORE_API Machine {
 // "\r", "\t", "\u001f" for the other characters below U+0020; everything
 // else as itself), and a number as a whole integer when its exponent is not
 // negative (100, 100000000000000000000), else in generic notation.
-ARRAYCORE_API void appendString(const ::Data::Text::Text& s, std::string& out);
-ARRAYCORE_API void appendNumber(const Data::Scientific::Scientific& x, std::string& out);
+JSONLAY_API void appendString(const ::Data::Text::Text& s, std::string& out);
+JSONLAY_API void appendNumber(const Data::Scientific::Scientific& x, std::string& out);
 
 // Sorts the n members at ms stably by cmp on their keys, calling only cmp.
-ARRAYCORE_API void sortMembers(const Member** ms, std::size_t n, const Compare& cmp);
+JSONLAY_API void sortMembers(const Member** ms, std::size_t n, const Compare& cmp);
 
 }  // namespace Data::Json::Layout

@@ -16,7 +16,7 @@
 //
 // Threads: like the boxed arrays it holds, a value and its copies belong to
 // one thread at a time.
-#include <arraycore_export.h>
+#include <jsonlay_export.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -42,7 +42,7 @@ using Array = Data::Vector::Vector<Value>;
 using Member = std::pair<::Data::Text::Text, Value>;
 
 // An ordered map from key text to value.
-class ARRAYCORE_API Object {
+class JSONLAY_API Object {
  public:
   // The empty object.
   Object() noexcept = default;
@@ -141,7 +141,7 @@ class Value {
 
   // Structural equality (numbers by value, objects member by member, arrays
   // element by element, forcing them). Constant stack at any depth.
-  friend ARRAYCORE_API bool operator==(const Value& a, const Value& b);
+  friend JSONLAY_API bool operator==(const Value& a, const Value& b);
 
  private:
   void copyFrom(const Value& o) {
@@ -199,7 +199,7 @@ class Value {
 
 namespace detail {
 // Sorts by key, keeping the last of equal keys.
-ARRAYCORE_API void normaliseMembers(std::vector<Member>& ms);
+JSONLAY_API void normaliseMembers(std::vector<Member>& ms);
 }  // namespace detail
 
 inline void Object::hold(std::vector<Member> ms) {

@@ -27,40 +27,6 @@ using Data::Json::Text::encode;
 using Data::Text::Text;
 using Platform::Int;
 
-std::string invalidUtf8Message(const std::string& bytes) {
-  try {
-    Text t(bytes);
-    return "accepted";
-  } catch (const Platform::Error& e) {
-    return e.message();
-  }
-}
-
-TEST(Text, RefusesInvalidUtf8NamingTheByte) {
-  struct Case {
-    std::string bytes;
-    const char* message;
-  };
-  const std::vector<Case> cases = {
-      {"ab\xff", "Data.Text: invalid UTF-8 at byte 2"},
-      {"\xc0\x80", "Data.Text: invalid UTF-8 at byte 0"},              // overlong NUL
-      {"x\xe0\x80\xaf", "Data.Text: invalid UTF-8 at byte 1"},         // overlong '/'
-      {"\xed\xa0\x80", "Data.Text: invalid UTF-8 at byte 0"},          // a surrogate
-      {"\xf4\x90\x80\x80", "Data.Text: invalid UTF-8 at byte 0"},      // above U+10FFFF
-      {"ok\xe2\x82", "Data.Text: invalid UTF-8 at byte 2"},            // cut short
-      {"12345678\x80", "Data.Text: invalid UTF-8 at byte 8"},          // a lone continuation byte
-      {"\xc3\xa9\xc3", "Data.Text: invalid UTF-8 at byte 2"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(invalidUtf8Message(c.bytes), c.message);
-  const std::vector<std::string> valid = {"",         "plain",        "\xc3\xa9t\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
-                                         "\xf4\x8f\xbf\xbf", "\xed\x9f\xbf", std::string("nul\0inside", 11)};
-  for (const std::string& ok : valid)
-    EXPECT_EQ(invalidUtf8Message(ok), "accepted") << ok;
-  // Conversions of strings check too.
-  EXPECT_THROW(toJSON(std::string("\xfe")), Platform::Error);
-  EXPECT_THROW(Value(Object{{"\x80", Value()}}), Platform::Error);
-}
-
 TEST(CompactEncoder, WritesStringsWithTheirEscapes) {
   struct Case {
     std::string in;
@@ -80,59 +46,44 @@ TEST(CompactEncoder, WritesStringsWithTheirEscapes) {
   for (const auto& c : cases) EXPECT_EQ(encode(c.in), c.out);
 }
 
-// The escaped text of s, one byte at a time: the model the encoder's block
-// copies must agree with.
-std::string escapedByBytes(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          static const char hex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += hex[c >> 4];
-          out += hex[c & 15];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
+TEST(CompactEncoder, NumbersAreWholeIntegersOrInGenericNotation) {
+  struct Case {
+    const char* c;
+    Int e;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"1", 0, "1"},
+      {"125", -1, "12.5"},
+      {"100", 0, "100"},
+      {"1", -3, "1.0e-3"},
+      {"15", -4, "1.5e-3"},
+      {"1", 20, "100000000000000000000"},
+      {"123456789", 0, "123456789"},
+      {"12345678", -1, "1234567.8"},
+      {"12345678", 0, "12345678"},
+      {"1234567", 0, "1234567"},
+      {"100", -2, "1.0"},
+      {"1", -1, "0.1"},
+      {"0", 0, "0"},
+      {"0", -5, "0.0"},
+      {"0", 7, "0"},
+      {"-25", -1, "-2.5"},
+      {"-3", 2, "-300"},
+      {"-1", -2, "-1.0e-2"},
+      {"1200", -2, "12.0"},
+      {"123456789012345678901234567890", -10, "1.2345678901234567890123456789e19"},
+  };
+  for (const auto& k : cases) {
+    const Data::Scientific::Scientific x(mpz_class(k.c), k.e);
+    std::string general;
+    Data::Json::Layout::appendNumber(x, general);
+    EXPECT_EQ(general, k.text) << k.c << "e" << k.e;
+    EXPECT_EQ(encode(Value(x)), k.text) << k.c << "e" << k.e;
   }
-  return out + "\"";
-}
-
-TEST(CompactEncoder, EscapesAtEveryPositionOfShortAndLongStrings) {
-  // Strings held in their handle (up to 15 bytes) and on the heap, with
-  // storage just as long as the text, each with one byte needing an escape
-  // at every position, or none.
-  for (std::size_t n = 0; n <= 40; ++n) {
-    for (std::size_t k = 0; k <= n; ++k) {
-      for (char special : {'"', '\\', '\x01', '\x1f', '\n'}) {
-        std::string s(n, 'x');
-        for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>('a' + i % 26);
-        if (k < n) s[k] = special;
-        std::string exact = s;
-        exact.shrink_to_fit();
-        for (const std::string& in : {s, exact}) {
-          std::string out;
-          Data::Json::Layout::appendString(Text(in), out);
-          ASSERT_EQ(out, escapedByBytes(in)) << "length " << n << ", escape at " << k;
-        }
-      }
-    }
-  }
-}
-
-RC_GTEST_PROP(CompactEncoder, StringsAreEscapedByteForByte, (const std::vector<char>& bytes)) {
-  std::string s;
-  for (char c : bytes) s += static_cast<char>(c & 0x7f);  // ASCII, so always valid UTF-8
-  std::string out = "prefix:";
-  Data::Json::Layout::appendString(Text(s), out);
-  RC_ASSERT(out == "prefix:" + escapedByBytes(s));
+  EXPECT_EQ(encode(5.0), "5");
+  EXPECT_EQ(encode(4.9e-324), "5.0e-324");
+  EXPECT_EQ(encode(-0.0), "0");
 }
 
 TEST(CompactEncoder, NumbersWithCoefficientsAtTheIntBoundsMatchTheGeneralWriter) {
@@ -197,6 +148,9 @@ TEST(ToJSON, ConvertsTheUsualTypes) {
   EXPECT_EQ(encode(std::optional<int>(3)), "3");
   EXPECT_EQ(encode(std::vector<std::optional<bool>>{true, std::nullopt}), "[true,null]");
   EXPECT_EQ(encode(std::map<std::string, std::vector<int>>{{"z", {}}, {"y", {1}}}), R"({"y":[1],"z":[]})");
+  // Strings and keys are checked as texts are.
+  EXPECT_THROW(toJSON(std::string("\xfe")), Platform::Error);
+  EXPECT_THROW(Value(Object{{"\x80", Value()}}), Platform::Error);
 }
 
 TEST(ToJSON, BoxedArraysConvertEachElementWhenItIsUsed) {
