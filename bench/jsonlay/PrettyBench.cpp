@@ -140,6 +140,23 @@ struct Doc {
     }
     v = ours(n);
     rapid(n, r, r.GetAllocator());
+    warmUp();
+  }
+  // Every writer runs once before any is timed. With glibc keeping freed
+  // memory, the heap then holds what each needs, so no side pays the first
+  // touch of its pages (about 10 us each, more under load) in its timing:
+  // otherwise the first benchmark's first iteration, the only one it runs
+  // when it takes over half a second, measures page faults.
+  void warmUp() const {
+    std::string out;
+    P::encodePrettyToTextBuilder(v).runInto(out);
+    const auto b = P::encodePretty(v);
+    for (Platform::Int i = 0; b.chunk(i); ++i) {
+    }
+    benchmark::DoNotOptimize(n.dump(4).size());
+    rapidjson::StringBuffer sb;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(sb);
+    r.Accept(w);
   }
 };
 
