@@ -12,7 +12,9 @@
 // the same allocation rule. The baselines are compiled for AVX2, so the
 // compiler vectorises them as well as it can. Throughput is counted in file
 // bytes. Each decode also reports the peak of live heap bytes it added
-// (peak_MiB) beside the size of its result (result_MiB).
+// (peak_MiB) beside the size of its result (result_MiB). The Ratio
+// benchmarks run a decode and its baseline one after the other in every
+// iteration and give the median ratio of their times.
 //
 // Run with glibc keeping freed memory, so the large results do not measure
 // page faults:
@@ -25,6 +27,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -189,37 +193,27 @@ void measure(benchmark::State& state, const File& f, Op op) {
   state.counters["peak_MiB"] = static_cast<double>(peak) / (1 << 20);
 }
 
-// decodeIDX over the file's bytes in memory, as one chunk.
+// The four ways to a decoded content, each a callable made once per
+// benchmark: decodeIDX over the file's bytes in memory, as one chunk; the
+// frombuffer(...).astype loop over the same bytes; decodeIDXFile of the file
+// on disk, used at once; read() of the whole file into a fresh buffer, then
+// the loop.
 template <IDXContentType K>
-void BM_DecodeMemory(benchmark::State& state) {
-  const File& f = file(K);
-  const ByteString bytes = ByteString::fromChunks({f.bytes});
-  if (!agrees<K>(decodeIDX(bytes), f)) state.SkipWithError("decoded content differs from the baseline's");
-  measure(state, f, [&] { return decodeIDX(bytes); });
+auto decodeMemory(const File& f) {
+  return [bytes = ByteString::fromChunks({f.bytes})] { return decodeIDX(bytes); };
 }
-
-// frombuffer(...).astype: the loop over the bytes in memory.
 template <IDXContentType K>
-void BM_BaselineMemory(benchmark::State& state) {
-  const File& f = file(K);
-  const auto* content = reinterpret_cast<const unsigned char*>(f.bytes.data()) + f.header;
-  measure(state, f, [&] { return baseline<K>(content, f.elements); });
+auto baselineMemory(const File& f) {
+  return [&f] { return baseline<K>(reinterpret_cast<const unsigned char*>(f.bytes.data()) + f.header, f.elements); };
 }
-
-// decodeIDXFile of the file on disk, used at once.
 template <IDXContentType K>
-void BM_DecodeFile(benchmark::State& state) {
-  const File& f = file(K);
-  if (!agrees<K>(decodeIDXFile(f.path).get(), f)) state.SkipWithError("decoded content differs from the baseline's");
-  measure(state, f, [&] { return decodeIDXFile(f.path).get(); });
+auto decodeFile(const File& f) {
+  return [&f] { return decodeIDXFile(f.path).get(); };
 }
-
-// read() of the whole file into a fresh buffer, then the loop.
 template <IDXContentType K>
-void BM_BaselineFile(benchmark::State& state) {
-  const File& f = file(K);
-  const std::size_t size = f.bytes.size();
-  measure(state, f, [&] {
+auto baselineFile(const File& f) {
+  return [&f] {
+    const std::size_t size = f.bytes.size();
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
     const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t at = 0;
@@ -230,7 +224,78 @@ void BM_BaselineFile(benchmark::State& state) {
     }
     ::close(fd);
     return baseline<K>(buffer.get() + f.header, f.elements);
-  });
+  };
+}
+
+template <IDXContentType K>
+void BM_DecodeMemory(benchmark::State& state) {
+  const File& f = file(K);
+  auto op = decodeMemory<K>(f);
+  if (!agrees<K>(op(), f)) state.SkipWithError("decoded content differs from the baseline's");
+  measure(state, f, op);
+}
+template <IDXContentType K>
+void BM_BaselineMemory(benchmark::State& state) {
+  measure(state, file(K), baselineMemory<K>(file(K)));
+}
+template <IDXContentType K>
+void BM_DecodeFile(benchmark::State& state) {
+  const File& f = file(K);
+  auto op = decodeFile<K>(f);
+  if (!agrees<K>(op(), f)) state.SkipWithError("decoded content differs from the baseline's");
+  measure(state, f, op);
+}
+template <IDXContentType K>
+void BM_BaselineFile(benchmark::State& state) {
+  measure(state, file(K), baselineFile<K>(file(K)));
+}
+
+// The decode's time over the baseline's, both run in each iteration one
+// after the other (in turn first), so that a change in the machine's load
+// meets both: the
+// median of the per-iteration ratios of wall time and of the thread's CPU
+// time.
+template <class Decode, class Baseline>
+void ratio(benchmark::State& state, Decode decode, Baseline base) {
+  auto timed = [](auto op, double& wall, double& cpu) {
+    timespec c0, c1;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+    const auto w0 = std::chrono::steady_clock::now();
+    {
+      const auto result = op();
+      benchmark::DoNotOptimize(result);
+      benchmark::ClobberMemory();
+    }
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+    cpu = static_cast<double>(c1.tv_sec - c0.tv_sec) + 1e-9 * static_cast<double>(c1.tv_nsec - c0.tv_nsec);
+  };
+  std::vector<double> walls, cpus;
+  bool decodeFirst = true;
+  for (auto _ : state) {
+    double w1 = 0, c1 = 0, w2 = 0, c2 = 0;
+    // Each goes first in every other iteration.
+    if (decodeFirst) timed(decode, w1, c1);
+    timed(base, w2, c2);
+    if (!decodeFirst) timed(decode, w1, c1);
+    decodeFirst = !decodeFirst;
+    walls.push_back(w1 / w2);
+    cpus.push_back(c1 / c2);
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["wall_ratio"] = median(walls);
+  state.counters["cpu_ratio"] = median(cpus);
+}
+template <IDXContentType K>
+void BM_RatioMemory(benchmark::State& state) {
+  ratio(state, decodeMemory<K>(file(K)), baselineMemory<K>(file(K)));
+}
+template <IDXContentType K>
+void BM_RatioFile(benchmark::State& state) {
+  ratio(state, decodeFile<K>(file(K)), baselineFile<K>(file(K)));
 }
 
 // ---- Encoding: the Fashion-MNIST-shaped data set ----
@@ -299,7 +364,9 @@ void BM_EncodeIDXFile(benchmark::State& state) {
   BENCHMARK_TEMPLATE(BM_DecodeMemory, kind)->Unit(benchmark::kMillisecond)->UseRealTime();  \
   BENCHMARK_TEMPLATE(BM_BaselineMemory, kind)->Unit(benchmark::kMillisecond)->UseRealTime(); \
   BENCHMARK_TEMPLATE(BM_DecodeFile, kind)->Unit(benchmark::kMillisecond)->UseRealTime();    \
-  BENCHMARK_TEMPLATE(BM_BaselineFile, kind)->Unit(benchmark::kMillisecond)->UseRealTime()
+  BENCHMARK_TEMPLATE(BM_BaselineFile, kind)->Unit(benchmark::kMillisecond)->UseRealTime();   \
+  BENCHMARK_TEMPLATE(BM_RatioMemory, kind)->Unit(benchmark::kMillisecond)->Iterations(21);   \
+  BENCHMARK_TEMPLATE(BM_RatioFile, kind)->Unit(benchmark::kMillisecond)->Iterations(21)
 IDX_DECODE(IDXUnsignedByte);
 IDX_DECODE(IDXSignedByte);
 IDX_DECODE(IDXShort);
