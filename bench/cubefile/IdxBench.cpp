@@ -227,12 +227,15 @@ auto baselineFile(const File& f) {
   };
 }
 
+// A decode, first checked against the baseline's content.
+template <IDXContentType K, class Op>
+void measureDecode(benchmark::State& state, Op op) {
+  if (!agrees<K>(op(), file(K))) state.SkipWithError("decoded content differs from the baseline's");
+  measure(state, file(K), op);
+}
 template <IDXContentType K>
 void BM_DecodeMemory(benchmark::State& state) {
-  const File& f = file(K);
-  auto op = decodeMemory<K>(f);
-  if (!agrees<K>(op(), f)) state.SkipWithError("decoded content differs from the baseline's");
-  measure(state, f, op);
+  measureDecode<K>(state, decodeMemory<K>(file(K)));
 }
 template <IDXContentType K>
 void BM_BaselineMemory(benchmark::State& state) {
@@ -240,10 +243,7 @@ void BM_BaselineMemory(benchmark::State& state) {
 }
 template <IDXContentType K>
 void BM_DecodeFile(benchmark::State& state) {
-  const File& f = file(K);
-  auto op = decodeFile<K>(f);
-  if (!agrees<K>(op(), f)) state.SkipWithError("decoded content differs from the baseline's");
-  measure(state, f, op);
+  measureDecode<K>(state, decodeFile<K>(file(K)));
 }
 template <IDXContentType K>
 void BM_BaselineFile(benchmark::State& state) {
