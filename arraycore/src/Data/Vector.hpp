@@ -15,18 +15,30 @@
 // chain). The generic operations reach this family through the
 // using-directive at the end: qualified lookup finds this module's own
 // version first, where its behaviour or chain differs, and the generic one
-// otherwise.
+// otherwise. (This module is the parent namespace of the others, so its
+// using-directive comes after its own declarations, not in impl/Module.)
 //
-// Topics: the array, its class implementation and conversions (impl/Type);
-// construction (impl/Construction); bulk updates, permutations and maps
-// (impl/Update); lists, folds, traversals and full evaluation
-// (impl/Container).
+// The family's files (the same names in every family folder): impl/Module
+// (name, call sites, errors), impl/Type (the array and its class
+// implementation), impl/Pending (operations not built yet), then the topics:
+// Build, Access, Convert, Map, Zip, Filter, Search, Fold, Scan, Update, and
+// Instances.
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Mutable.hpp>
+#include <Data/Vector/impl/Module.hpp>
 #include <Data/Vector/impl/Type.hpp>
-#include <Data/Vector/impl/Construction.hpp>
+#include <Data/Vector/impl/Pending.hpp>
+#include <Data/Vector/impl/Build.hpp>
+#include <Data/Vector/impl/Access.hpp>
+#include <Data/Vector/impl/Convert.hpp>
+#include <Data/Vector/impl/Map.hpp>
+#include <Data/Vector/impl/Zip.hpp>
+#include <Data/Vector/impl/Filter.hpp>
+#include <Data/Vector/impl/Search.hpp>
+#include <Data/Vector/impl/Fold.hpp>
+#include <Data/Vector/impl/Scan.hpp>
 #include <Data/Vector/impl/Update.hpp>
-#include <Data/Vector/impl/Container.hpp>
+#include <Data/Vector/impl/Instances.hpp>
 
 namespace Data::Vector {
 

@@ -13,8 +13,25 @@
 // their own entry here; head, last, headM, lastM, init and tail report the
 // generic fixed chains. unsafeCast alone pushes its entry on the caller's
 // chain.
+//
+// The family's files (the same names in every family folder): impl/Module
+// (name, call sites, errors, the using-directive), impl/Type (the array and
+// its class implementation), impl/Pending (operations not built yet), then
+// the topics: Build, Access, Convert, Map, Zip, Filter, Search, Fold, Scan,
+// Update, and Instances.
+#include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Primitive/Mutable.hpp>
-#include <Data/Vector/Primitive/impl/Base.hpp>
+#include <Data/Vector/Primitive/impl/Module.hpp>
+#include <Data/Vector/Primitive/impl/Type.hpp>
+#include <Data/Vector/Primitive/impl/Pending.hpp>
+#include <Data/Vector/Primitive/impl/Build.hpp>
 #include <Data/Vector/Primitive/impl/Access.hpp>
-#include <Data/Vector/Primitive/impl/Construction.hpp>
 #include <Data/Vector/Primitive/impl/Convert.hpp>
+#include <Data/Vector/Primitive/impl/Map.hpp>
+#include <Data/Vector/Primitive/impl/Zip.hpp>
+#include <Data/Vector/Primitive/impl/Filter.hpp>
+#include <Data/Vector/Primitive/impl/Search.hpp>
+#include <Data/Vector/Primitive/impl/Fold.hpp>
+#include <Data/Vector/Primitive/impl/Scan.hpp>
+#include <Data/Vector/Primitive/impl/Update.hpp>
+#include <Data/Vector/Primitive/impl/Instances.hpp>

@@ -3,8 +3,8 @@
 // out by the element-layout class (Foreign::Storable), whose address can be
 // handed to code that works on raw addresses.
 //
-// Every generic immutable operation reaches these arrays through the one
-// using-directive below (qualified lookup finds a version of this module
+// Every generic immutable operation reaches these arrays through the
+// module's using-directive (qualified lookup finds a version of this module
 // first). Results of maps, folds and the like are built as the generic
 // operations build them, through the family's class implementations: one
 // pinned block per new array, allocated with the family's allocation rule and
@@ -16,46 +16,25 @@
 // (src/Data/Vector/Fusion/Bundle/Monadic 566:13-22); foldr1 with "error"
 // (1036:27-32) over "foldr1M" (622:13-22); foldl1Prime, foldr1Prime and the
 // extrema with "error" (995:27-32) over "foldl1M'" (597:14-24).
-#include <initializer_list>
-#include <ranges>
-#include <utility>
-
+//
+// The family's files (the same names in every family folder): impl/Module
+// (name, call sites, errors, the using-directive), impl/Type (the array and
+// its class implementation), impl/Pending (operations not built yet), then
+// the topics: Build, Access, Convert, Map, Zip, Filter, Search, Fold, Scan,
+// Update, and Instances.
 #include <Data/Vector/Generic.hpp>
-#include <Data/Vector/Storable/Internal.hpp>
 #include <Data/Vector/Storable/Mutable.hpp>
-#include <Data/Vector/Storable/impl/Interop.hpp>
-#include <Data/Vector/Storable/impl/Vector.hpp>
-#include <Foreign/Storable.hpp>
-
-namespace Data::Vector::Storable {
-
-// Every generic immutable operation, on foreign-memory arrays.
-using namespace Data::Vector::Generic;
-
-// The allocation errors, as the growth of a build of unknown size raises them
-// (the same texts and chains as every other allocation).
-using Data::Vector::Storable::Mutable::errorLengthTooLarge;
-using Data::Vector::Storable::Mutable::errorNegativeLength;
-
-// The empty-array errors of the folds that need an element.
-[[noreturn]] inline void errorEmptyFoldl1() { Generic::emptyFoldError(Generic::EmptyFold::Foldl1M); }
-[[noreturn]] inline void errorEmptyFoldr1() { Generic::emptyFoldError(Generic::EmptyFold::Foldr1M); }
-[[noreturn]] inline void errorEmptyFoldl1Strict() { Generic::emptyFoldError(Generic::EmptyFold::Foldl1MPrime); }
-
-// Builds whose result type no argument tells: the family fixed here.
-template <class T>
-Vector<T> empty() { return Generic::empty<Vector<T>>(); }
-template <class T>
-Vector<T> singleton(const T& x) { return Generic::singleton<Vector<T>>(x); }
-template <class T>
-Vector<T> replicate(Int n, const T& x) { return Generic::replicate<Vector<T>>(n, x); }
-template <class T, class F>
-Vector<T> generate(Int n, F f) { return Generic::generate<Vector<T>>(n, std::move(f)); }
-template <class T, std::ranges::input_range R>
-Vector<T> fromList(R&& xs) { return Generic::fromList<Vector<T>>(std::forward<R>(xs)); }
-template <class T>
-Vector<T> fromList(std::initializer_list<T> xs) { return Generic::fromList<Vector<T>>(xs); }
-template <class T, std::ranges::input_range R>
-Vector<T> fromListN(Int n, R&& xs) { return Generic::fromListN<Vector<T>>(n, std::forward<R>(xs)); }
-
-}  // namespace Data::Vector::Storable
+#include <Data/Vector/Storable/impl/Module.hpp>
+#include <Data/Vector/Storable/impl/Type.hpp>
+#include <Data/Vector/Storable/impl/Pending.hpp>
+#include <Data/Vector/Storable/impl/Build.hpp>
+#include <Data/Vector/Storable/impl/Access.hpp>
+#include <Data/Vector/Storable/impl/Convert.hpp>
+#include <Data/Vector/Storable/impl/Map.hpp>
+#include <Data/Vector/Storable/impl/Zip.hpp>
+#include <Data/Vector/Storable/impl/Filter.hpp>
+#include <Data/Vector/Storable/impl/Search.hpp>
+#include <Data/Vector/Storable/impl/Fold.hpp>
+#include <Data/Vector/Storable/impl/Scan.hpp>
+#include <Data/Vector/Storable/impl/Update.hpp>
+#include <Data/Vector/Storable/impl/Instances.hpp>

@@ -3,8 +3,8 @@
 // type (Data/Vector/Unboxed/Base.hpp): Vector<T> for every T with an Unbox
 // implementation.
 //
-// Every generic immutable operation reaches these arrays through the one
-// using-directive below; the module's own operations are those whose
+// Every generic immutable operation reaches these arrays through the
+// module's using-directive; the module's own operations are those whose
 // call-site chain is its own (at, indexM, slice), indexed (whose pair array
 // is built column by column), the builders whose element type no argument
 // tells, and the text form.
@@ -16,9 +16,25 @@
 // Folds that need an element raise, on an empty array, the stream layer's
 // empty-stream message with one of three fixed two-entry chains
 // (errorEmptyFoldl1M, errorEmptyFoldr1M, errorEmptyFoldl1MStrict).
-#include <Data/Vector/Unboxed/Base.hpp>
-#include <Data/Vector/Unboxed/impl/Core.hpp>
+//
+// The family's files (the same names in every family folder): impl/Module
+// (name, call sites, errors, the using-directive), impl/Type (the array and
+// its class implementation), impl/Pending (operations not built yet), then
+// the topics: Build, Access, Convert, Map, Zip, Filter, Search, Fold, Scan,
+// Update, and Instances.
+#include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Unboxed/Mutable.hpp>
+#include <Data/Vector/Unboxed/impl/Module.hpp>
+#include <Data/Vector/Unboxed/impl/Type.hpp>
+#include <Data/Vector/Unboxed/impl/Pending.hpp>
+#include <Data/Vector/Unboxed/impl/Build.hpp>
 #include <Data/Vector/Unboxed/impl/Access.hpp>
-#include <Data/Vector/Unboxed/impl/Construction.hpp>
+#include <Data/Vector/Unboxed/impl/Convert.hpp>
 #include <Data/Vector/Unboxed/impl/Map.hpp>
-#include <Data/Vector/Unboxed/impl/Show.hpp>
+#include <Data/Vector/Unboxed/impl/Zip.hpp>
+#include <Data/Vector/Unboxed/impl/Filter.hpp>
+#include <Data/Vector/Unboxed/impl/Search.hpp>
+#include <Data/Vector/Unboxed/impl/Fold.hpp>
+#include <Data/Vector/Unboxed/impl/Scan.hpp>
+#include <Data/Vector/Unboxed/impl/Update.hpp>
+#include <Data/Vector/Unboxed/impl/Instances.hpp>

@@ -1,160 +1,23 @@
 #pragma once
-// Mutable arrays of primitive elements: a slice (offset and length, counted in
-// elements) of one mutable byte array in which the elements lie back to back,
-// Prim<T>::sizeOf bytes each. The array also holds a pointer to its first
-// element, so a loop over it is a loop over a pointer.
+// Data.Vector.Primitive.Mutable: mutable arrays of primitive elements, a
+// slice (offset and length, in elements) of one mutable byte array in which
+// the elements lie back to back. Every allocation goes through one allocation
+// rule (allocate<T>, impl/Module).
 //
-// The allocation rule. Every operation of the family that creates storage for
-// n elements goes through allocate<T>(n), which tests, in this order:
-//   n < 0          "Primitive.basicUnsafeNew: negative length: n"
-//                  chain `error` at src/Data/Vector/Primitive/Mutable 139:15-139:20;
-//   size 0         the arithmetic division-by-zero error;
-//   n > maxInt / size
-//                  "Primitive.basicUnsafeNew: length too large: n"
-//                  chain `error` at src/Data/Vector/Primitive/Mutable 140:16-140:21;
-// and then allocates n * size bytes, uninitialised. Nothing is allocated or
-// written before a failing test.
+// Generic mutable operations reach this family through the module's
+// using-directive (qualified lookup finds this module's own version first).
 //
-// Every bulk slot of the class implementation is one block routine over the
-// whole range (memset, typed fill, memcpy or memmove); a copy between two
-// slices of the same byte array uses memmove.
-#include <arraycore_export.h>
-
-#include <string_view>
-#include <utility>
-
-#include <Data/Primitive/ByteArray.hpp>
-#include <Data/Primitive/Types.hpp>
-#include <Data/Vector/Generic/Mutable/Base.hpp>
-#include <Data/Vector/Internal/Package.hpp>
-#include <Platform/CallStack.hpp>
-#include <Platform/Error.hpp>
-#include <Platform/Int.hpp>
-
-namespace Data::Vector::Primitive::Mutable {
-
-using Data::Primitive::MutableByteArray;
-using Data::Primitive::Prim;
-using Data::Primitive::PrimType;
-using Platform::Int;
-
-inline constexpr std::string_view moduleName = "Data.Vector.Primitive.Mutable";
-inline constexpr std::string_view sourceFile = "src/Data/Vector/Primitive/Mutable";
-
-// The entries of the allocation rule's fixed chains.
-namespace site {
-using Data::Vector::Internal::packageId;
-using Platform::SrcLoc;
-inline constexpr SrcLoc errorInNegativeLength{packageId, moduleName, sourceFile, 139, 15, 139, 20};
-inline constexpr SrcLoc errorInLengthTooLarge{packageId, moduleName, sourceFile, 140, 16, 140, 21};
-}  // namespace site
-
-namespace detail {
-[[noreturn]] ARRAYCORE_API void failNegativeLength(Int n);
-[[noreturn]] ARRAYCORE_API void failLengthTooLarge(Int n);
-}  // namespace detail
-
-// The byte count of n elements of `size` bytes, after the allocation rule's
-// tests (which raise).
-inline Int allocationBytes(Int n, Int size) {
-  if (n < 0) [[unlikely]]
-    detail::failNegativeLength(n);
-  if (size == 0) [[unlikely]]
-    Platform::divideByZero();
-  if (n > Platform::maxInt / size) [[unlikely]]
-    detail::failLengthTooLarge(n);
-  return n * size;
-}
-
-// A fresh byte array for n elements of T, by the allocation rule. One
-// allocation; contents not initialised.
-template <PrimType T>
-MutableByteArray allocate(Int n) {
-  return Data::Primitive::newByteArray(allocationBytes(n, Prim<T>::sizeOf));
-}
-
-// The mutable primitive array: elements offset .. offset + length - 1 of its
-// byte array.
-template <class T>
-class MVector {
-  static_assert(PrimType<T>, "a primitive array's element type needs Data::Primitive::Prim: specialise it");
-
- public:
-  // The empty array over no storage.
-  MVector() noexcept = default;
-  MVector(Int offset, Int length, MutableByteArray bytes) noexcept
-      : bytes_(std::move(bytes)), ptr_(elementAt(bytes_, offset)), offset_(offset), length_(length) {}
-
-  Int offset() const noexcept { return offset_; }
-  Int length() const noexcept { return length_; }
-  const MutableByteArray& byteArray() const noexcept { return bytes_; }
-  // Element 0.
-  T* data() const noexcept { return ptr_; }
-
- private:
-  static T* elementAt(const MutableByteArray& b, Int offset) noexcept {
-    return reinterpret_cast<T*>(b.contents() + offset * Prim<T>::sizeOf);
-  }
-  MutableByteArray bytes_;
-  T* ptr_ = nullptr;
-  Int offset_ = 0;
-  Int length_ = 0;
-};
-
-}  // namespace Data::Vector::Primitive::Mutable
-
-// The class implementation: every slot its own, none from the defaults.
-template <class T>
-struct Data::Vector::Generic::Mutable::Base::MVectorImpl<Data::Vector::Primitive::Mutable::MVector<T>>
-    : MVectorDefaults<Data::Vector::Primitive::Mutable::MVector<T>,
-                      MVectorImpl<Data::Vector::Primitive::Mutable::MVector<T>>> {
-  using MV = Data::Vector::Primitive::Mutable::MVector<T>;
-  using Elem = T;
-  template <class U>
-  using Rebind = Data::Vector::Primitive::Mutable::MVector<U>;
-  using P = Data::Primitive::Prim<T>;
-  static constexpr Int size = P::sizeOf;
-
-  static Int basicLength(const MV& v) noexcept { return v.length(); }
-  static MV basicUnsafeSlice(Int j, Int m, const MV& v) noexcept { return MV(v.offset() + j, m, v.byteArray()); }
-  // Same byte array (identity, not contents) and one slice starts inside the
-  // other.
-  static bool basicOverlaps(const MV& a, const MV& b) noexcept {
-    if (!Data::Primitive::sameMutableByteArray(a.byteArray(), b.byteArray())) return false;
-    const Int i = a.offset(), m = a.length(), j = b.offset(), n = b.length();
-    return (j <= i && i < j + n) || (i <= j && j < i + m);
-  }
-  static MV basicUnsafeNew(Int n) { return MV(0, n, Data::Vector::Primitive::Mutable::allocate<T>(n)); }
-  static void basicInitialize(const MV& v) noexcept {
-    Data::Primitive::fillByteArray(v.byteArray(), v.offset() * size, v.length() * size, 0);
-  }
-  static MV basicUnsafeReplicate(Int n, const T& x) {
-    MV v = basicUnsafeNew(n);
-    P::setOffAddr(v.data(), n, x);
-    return v;
-  }
-  static T basicUnsafeRead(const MV& v, Int i) noexcept { return P::indexOffAddr(v.data(), i); }
-  static void basicUnsafeWrite(const MV& v, Int i, const T& x) noexcept { P::writeOffAddr(v.data(), i, x); }
-  static void basicClear(const MV&) noexcept {}
-  static void basicSet(const MV& v, const T& x) noexcept { P::setOffAddr(v.data(), v.length(), x); }
-  // target.length elements; memmove within one byte array, memcpy otherwise.
-  static void basicUnsafeCopy(const MV& target, const MV& source) noexcept {
-    Data::Primitive::copyMutableByteArray(target.byteArray(), target.offset() * size, source.byteArray(),
-                                          source.offset() * size, target.length() * size);
-  }
-  static void basicUnsafeMove(const MV& target, const MV& source) noexcept {
-    Data::Primitive::moveByteArray(target.byteArray(), target.offset() * size, source.byteArray(),
-                                   source.offset() * size, target.length() * size);
-  }
-  // A fresh array of length + by (the plain, wrapping sum, then the allocation
-  // rule), the old elements copied to its front; v is unchanged. A negative
-  // `by` (only the unchecked grow lets one through) keeps the elements that
-  // fit rather than writing past the new array.
-  static MV basicUnsafeGrow(const MV& v, Int by) {
-    const Int n = Platform::wrapAdd(v.length(), by);
-    MV w = basicUnsafeNew(n);
-    Data::Primitive::copyMutableByteArray(w.byteArray(), 0, v.byteArray(), v.offset() * size,
-                                          (v.length() < n ? v.length() : n) * size);
-    return w;
-  }
-};
+// The module's files (the same names in every family's Mutable folder):
+// impl/Module (name, call sites, errors, the using-directive), impl/Type (the
+// array and its class implementation), impl/Pending (operations not built
+// yet), then the topics: Build, Access, Update, Fold, Convert, and Instances.
+#include <Data/Vector/Generic/Mutable.hpp>
+#include <Data/Vector/Primitive/Mutable/impl/Module.hpp>
+#include <Data/Vector/Primitive/Mutable/impl/Type.hpp>
+#include <Data/Vector/Primitive/Mutable/impl/Pending.hpp>
+#include <Data/Vector/Primitive/Mutable/impl/Build.hpp>
+#include <Data/Vector/Primitive/Mutable/impl/Access.hpp>
+#include <Data/Vector/Primitive/Mutable/impl/Update.hpp>
+#include <Data/Vector/Primitive/Mutable/impl/Fold.hpp>
+#include <Data/Vector/Primitive/Mutable/impl/Convert.hpp>
+#include <Data/Vector/Primitive/Mutable/impl/Instances.hpp>

@@ -1,18 +1,12 @@
 #pragma once
-// The boxed immutable array, its class implementation and its conversions to
-// and from arrays of references and mutable arrays.
-#include <arraycore_export.h>
-
-#include <string_view>
-#include <tuple>
+// The boxed immutable array and its class implementation.
 #include <utility>
 
 #include <Data/Primitive/Array.hpp>
 #include <Data/Stream/Monadic.hpp>
-#include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Generic/Base.hpp>
-#include <Data/Vector/Internal/Package.hpp>
-#include <Data/Vector/Mutable.hpp>
+#include <Data/Vector/Mutable/impl/Type.hpp>
+#include <Data/Vector/impl/Module.hpp>
 #include <Platform/CallStack.hpp>
 #include <Platform/Int.hpp>
 #include <Platform/Lazy.hpp>
@@ -22,20 +16,6 @@ namespace Data::Vector {
 using Data::Primitive::Array;
 using Data::Primitive::MutableArray;
 using Data::Vector::Mutable::MVector;
-using Platform::Int;
-using Platform::Lazy;
-
-inline constexpr std::string_view moduleName = "Data.Vector";
-inline constexpr std::string_view sourceFile = "src/Data/Vector";
-
-namespace site {
-using Data::Vector::Internal::packageId;
-using Platform::SrcLoc;
-// `copy`, the bottom of copy's fixed chain.
-inline constexpr SrcLoc copyInCopy{packageId, moduleName, sourceFile, 2246, 8, 2246, 14};
-// `backpermute`, the bottom of backpermute's fixed chain.
-inline constexpr SrcLoc backpermuteInBackpermute{packageId, moduleName, sourceFile, 1058, 15, 1058, 28};
-}  // namespace site
 
 // The boxed immutable array: element i is slot offset + i of array. The
 // field order (offset, length, array) is an interface: other libraries build
@@ -49,10 +29,6 @@ struct Vector {
   Int length = 0;
   Array<T> array;
 };
-
-namespace detail {
-[[noreturn]] ARRAYCORE_API void failCopyLength();
-}  // namespace detail
 
 }  // namespace Data::Vector
 
@@ -87,55 +63,3 @@ struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Vector<T>> {
   }
 };
 
-namespace Data::Vector {
-
-// The array over all of a. O(1), no copy.
-template <class T>
-Vector<T> fromArray(Array<T> a) {
-  const Int n = a.size();
-  return Vector<T>{0, n, std::move(a)};
-}
-
-// An array of references holding exactly v's elements: v's storage itself
-// when v covers all of it, else a fresh copy of v's window.
-template <class T>
-Array<T> toArray(const Vector<T>& v) {
-  if (v.offset == 0 && v.length == v.array.size()) return v.array;
-  return cloneArray(v.array, v.offset, v.length);
-}
-
-// (storage, offset, length): the whole shared storage, not a copy.
-template <class T>
-std::tuple<Array<T>, Int, Int> toArraySlice(const Vector<T>& v) {
-  return {v.array, v.offset, v.length};
-}
-
-// The array (offset, length) over a; nothing is checked.
-template <class T>
-Vector<T> unsafeFromArraySlice(Array<T> a, Int offset, Int length) {
-  return Vector<T>{offset, length, std::move(a)};
-}
-
-// The immutable array over m's storage. O(1), no copy; m must not be written
-// afterwards.
-template <class T>
-Vector<T> unsafeFreeze(const MVector<T>& m) {
-  return Data::Vector::Generic::unsafeFreeze<Vector<T>>(m);
-}
-
-// An immutable copy of m. One allocation; m stays usable.
-template <class T>
-Vector<T> freeze(const MVector<T>& m) {
-  return Data::Vector::Generic::freeze<Vector<T>>(m);
-}
-
-// Copies v into t; "length mismatch" with copy's fixed chain unless their
-// lengths are equal (nothing is copied then).
-template <class T>
-void copy(const MVector<T>& t, const Vector<T>& v) {
-  if (t._size != v.length) [[unlikely]]
-    detail::failCopyLength();
-  Data::Vector::Generic::unsafeCopy(t, v);
-}
-
-}  // namespace Data::Vector

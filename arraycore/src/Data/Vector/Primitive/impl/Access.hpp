@@ -2,9 +2,8 @@
 // Length, indexing and slicing. O(1); sub-arrays share the byte array. The
 // checked operations below report fixed chains that end in this module; the
 // rest are the generic ones.
-#include <Data/Primitive/Types.hpp>
 #include <Data/Vector/Generic.hpp>
-#include <Data/Vector/Primitive/impl/Base.hpp>
+#include <Data/Vector/Primitive/impl/Type.hpp>
 #include <Platform/Int.hpp>
 
 namespace Data::Vector::Primitive {
@@ -30,14 +29,6 @@ auto indexM(const Vector<T>& v, Int i) -> typename C::template M<T> {
 template <class T>
 Vector<T> slice(Int i, Int m, const Vector<T>& v) {
   return Generic::detail::sliceFrom(detail::FixedSite{"slice", site::sliceInSlice}, i, m, v);
-}
-
-// v read as an array of U, an element type of the same size: the same offset,
-// length and byte array. O(1), no check.
-template <class U, class T>
-Vector<U> unsafeCoerceVector(const Vector<T>& v) {
-  static_assert(Prim<U>::sizeOf == Prim<T>::sizeOf, "unsafeCoerceVector keeps the layout: the element sizes must agree");
-  return Vector<U>(v.offset(), v.length(), v.byteArray());
 }
 
 }  // namespace Data::Vector::Primitive

@@ -1,28 +1,24 @@
 #pragma once
-// Conversions: reading an array as another element type of the same size,
+// Conversions of primitive arrays: reading an array as another element type of the same size,
 // and passing between Vector and MVector, sharing the storage (unsafe forms)
 // or copying it (one allocation, one block copy). thaw, unsafeThaw,
 // unsafeCopy and toList are the generic ones.
-#include <arraycore_export.h>
-
 #include <source_location>
 #include <type_traits>
 
+#include <Data/Primitive/Types.hpp>
 #include <Data/Vector/Generic.hpp>
-#include <Data/Vector/Primitive/impl/Base.hpp>
+#include <Data/Vector/Primitive/impl/Type.hpp>
 #include <Platform/CallStack.hpp>
 #include <Platform/Int.hpp>
 
 namespace Data::Vector::Primitive {
 
 namespace detail {
-// "Element size mismatch", with `error` pushed on the caller's chain.
-[[noreturn]] ARRAYCORE_API void failElementSize(const CallStack& chain);
-
 template <class O, class U, class T>
 Vector<U> castFrom(const O& origin, const Vector<T>& v) {
   if (Prim<T>::sizeOf != Prim<U>::sizeOf) [[unlikely]]
-    failElementSize(origin.get());
+    detail::failElementSize(origin.get());
   return Vector<U>(v.offset(), v.length(), v.byteArray());
 }
 }  // namespace detail
@@ -37,6 +33,14 @@ Vector<U> unsafeCast(const CallStack& chain, const Vector<T>& v) {
 template <class U, class T>
 Vector<U> unsafeCast(const Vector<T>& v, std::source_location where = std::source_location::current()) {
   return detail::castFrom<Generic::detail::CallerLocation, U>(Generic::detail::CallerLocation{"unsafeCast", where}, v);
+}
+
+// v read as an array of U, an element type of the same size: the same offset,
+// length and byte array. O(1), no check.
+template <class U, class T>
+Vector<U> unsafeCoerceVector(const Vector<T>& v) {
+  static_assert(Prim<U>::sizeOf == Prim<T>::sizeOf, "unsafeCoerceVector keeps the layout: the element sizes must agree");
+  return Vector<U>(v.offset(), v.length(), v.byteArray());
 }
 
 // The immutable array over mv's storage. O(1), no copy; mv must not be

@@ -4,7 +4,7 @@
 // rest are the generic ones.
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Internal/Raise.hpp>
-#include <Data/Vector/Unboxed/impl/Core.hpp>
+#include <Data/Vector/Unboxed/impl/Type.hpp>
 
 namespace Data::Vector::Unboxed {
 

@@ -6,7 +6,7 @@
 #include <Data/Primitive/ByteArray.hpp>
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Primitive/Mutable.hpp>
-#include <Data/Vector/Unboxed/impl/Core.hpp>
+#include <Data/Vector/Unboxed/impl/Type.hpp>
 
 namespace Data::Vector::Unboxed {
 

@@ -1,5 +1,5 @@
 #pragma once
-// Construction: the generic builders at this family. Every result starts at
+// Construction of primitive arrays: the generic builders at this family. Every result starts at
 // offset 0 of storage of its own, obtained by the allocation rule; the known
 // sizes allocate once, the unfolds and enumerations grow 0, 1, 2, 4, ...
 //
@@ -12,7 +12,7 @@
 #include <utility>
 
 #include <Data/Vector/Generic.hpp>
-#include <Data/Vector/Primitive/impl/Base.hpp>
+#include <Data/Vector/Primitive/impl/Type.hpp>
 #include <Platform/Call.hpp>
 #include <Platform/Int.hpp>
 

@@ -1,27 +1,25 @@
 #pragma once
-// The module's names, its call sites and its error values.
+// The module's name, its call sites, its error values and the one
+// using-directive through which the generic operations reach unboxed arrays
+// (qualified lookup finds this module's own version first).
 #include <string_view>
 
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Data/Vector/Internal/Raise.hpp>
-#include <Data/Vector/Primitive/Mutable.hpp>
-#include <Data/Vector/Unboxed/Base.hpp>
+#include <Data/Vector/Primitive/Mutable/impl/Module.hpp>
 #include <Platform/CallStack.hpp>
+#include <Platform/Context.hpp>
 #include <Platform/Int.hpp>
 
 namespace Data::Vector::Unboxed {
 
-using Data::Vector::Unboxed::Base::MVector;
-using Data::Vector::Unboxed::Base::Unbox;
-using Data::Vector::Unboxed::Base::Unboxable;
-using Data::Vector::Unboxed::Base::Vector;
 using Platform::CallStack;
 using Platform::Int;
 using Platform::Unit;
 
-// Generic operations reach unboxed arrays from here; the module's own
-// versions hide the generic ones of the same name.
+// Every generic operation, for the operations this module does not define
+// itself.
 using namespace Data::Vector::Generic;
 
 inline constexpr std::string_view moduleName = "Data.Vector.Unboxed";

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include <Data/Vector/Generic.hpp>
-#include <Data/Vector/Unboxed/impl/Core.hpp>
+#include <Data/Vector/Unboxed/impl/Type.hpp>
 
 namespace Data::Vector::Unboxed {
 

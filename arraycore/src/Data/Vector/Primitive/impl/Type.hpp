@@ -1,17 +1,13 @@
 #pragma once
 // The immutable primitive array and its class implementation.
-#include <string_view>
 #include <utility>
 
 #include <Data/Primitive/ByteArray.hpp>
 #include <Data/Primitive/Types.hpp>
 #include <Data/Stream/Monadic.hpp>
-#include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Generic/Base.hpp>
-#include <Data/Vector/Internal/Package.hpp>
-#include <Data/Vector/Internal/Raise.hpp>
-#include <Data/Vector/Primitive/Mutable.hpp>
-#include <Platform/CallStack.hpp>
+#include <Data/Vector/Primitive/Mutable/impl/Type.hpp>
+#include <Data/Vector/Primitive/impl/Module.hpp>
 #include <Platform/Int.hpp>
 
 namespace Data::Vector::Primitive {
@@ -20,8 +16,6 @@ using Data::Primitive::ByteArray;
 using Data::Primitive::Prim;
 using Data::Primitive::PrimType;
 using Data::Vector::Primitive::Mutable::MVector;
-using Platform::CallStack;
-using Platform::Int;
 
 // The immutable primitive array: elements offset .. offset + length - 1 of a
 // byte array that is never written again. Slices share the byte array.
@@ -50,30 +44,6 @@ class Vector {
   Int offset_ = 0;
   Int length_ = 0;
 };
-
-// Generic operations reach primitive arrays from here; the family's own
-// versions below hide the generic ones of the same name.
-using namespace Data::Vector::Generic;
-
-inline constexpr std::string_view moduleName = "Data.Vector.Primitive";
-inline constexpr std::string_view sourceFile = "src/Data/Vector/Primitive";
-
-// The entries this module's operations put on failure chains.
-namespace site {
-using Data::Vector::Internal::packageId;
-using Platform::SrcLoc;
-// The bottoms of the fixed chains of !, indexM, slice and copy.
-inline constexpr SrcLoc indexInAt{packageId, moduleName, sourceFile, 338, 7, 338, 12};
-inline constexpr SrcLoc indexMInIndexM{packageId, moduleName, sourceFile, 393, 10, 393, 18};
-inline constexpr SrcLoc sliceInSlice{packageId, moduleName, sourceFile, 436, 9, 436, 16};
-inline constexpr SrcLoc copyInCopy{packageId, moduleName, sourceFile, 1892, 8, 1892, 14};
-// `error`, pushed on the caller's chain by unsafeCast.
-inline constexpr SrcLoc errorInUnsafeCast{packageId, moduleName, sourceFile, 1831, 17, 1831, 22};
-}  // namespace site
-
-namespace detail {
-using Data::Vector::Internal::FixedSite;
-}  // namespace detail
 
 }  // namespace Data::Vector::Primitive
 

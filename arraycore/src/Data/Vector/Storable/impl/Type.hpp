@@ -2,7 +2,8 @@
 // The immutable foreign-memory array and its class implementation.
 #include <Data/Stream/Monadic.hpp>
 #include <Data/Vector/Generic/Base.hpp>
-#include <Data/Vector/Storable/Mutable.hpp>
+#include <Data/Vector/Storable/Mutable/impl/Type.hpp>
+#include <Data/Vector/Storable/impl/Module.hpp>
 #include <Foreign/ForeignPtr.hpp>
 #include <Foreign/Ptr.hpp>
 #include <Foreign/Storable.hpp>
@@ -12,7 +13,6 @@ namespace Data::Vector::Storable {
 
 using Foreign::ForeignPtr;
 using Foreign::Ptr;
-using Platform::Int;
 
 // The immutable array: length, address of element 0, owner. Built from the
 // three parts unchanged, nothing checked. A loop over it is a loop over ptr.

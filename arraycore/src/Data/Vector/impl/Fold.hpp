@@ -1,15 +1,12 @@
 #pragma once
-// Boxed arrays as containers: lists in and out (fromList and fromListN are
-// with the constructors, toList is the generic lazy view), the folds, the
-// traversals and full evaluation. Nothing here evaluates an element unless
-// the operation needs its value.
+// Folds of boxed arrays: the module's own versions; the rest are the generic
+// ones. Nothing here evaluates an element unless the operation needs its
+// value.
 #include <utility>
 
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/impl/Type.hpp>
 #include <Platform/Call.hpp>
-#include <Platform/Context.hpp>
-#include <Platform/NFData.hpp>
 
 namespace Data::Vector {
 
@@ -67,36 +64,4 @@ Platform::ValueOf<Z> foldlPrime(F f, Z z, const Vector<T>& v) {
   return acc;
 }
 
-// The actions f v[0], f v[1], ... of context C, in index order; the array of
-// their results (mapM under its applicative name).
-template <class C, class F, class T>
-auto traverse(F f, const Vector<T>& v) {
-  return Data::Vector::Generic::mapM<C>(std::move(f), v);
-}
-
-// The actions that v's elements are, in index order; their results.
-template <class C, class T>
-auto sequenceA(const Vector<T>& v) {
-  return Data::Vector::Generic::sequence<C>(v);
-}
-
-// r applied to every element in index order, each finishing before the next.
-template <class R, class T>
-Platform::Unit liftRnf(R r, const Vector<T>& v) {
-  for (Int i = 0; i < v.length; ++i) (void)Platform::call(r, Data::Vector::Generic::unsafeIndex(v, i));
-  return {};
-}
-
-// Every element of v fully evaluated, in index order; the first that fails
-// raises. Slots outside v are not looked at.
-template <Platform::NFDataOf T>
-Platform::Unit rnf(const Vector<T>& v) {
-  return liftRnf([](const T& x) { return Platform::rnf(x); }, v);
-}
-
 }  // namespace Data::Vector
-
-template <Platform::NFDataOf T>
-struct Platform::NFData<Data::Vector::Vector<T>> {
-  static Platform::Unit rnf(const Data::Vector::Vector<T>& v) { return Data::Vector::rnf(v); }
-};

@@ -1,0 +1,6 @@
+#pragma once
+// Creation and growth of primitive mutable arrays: the module's own versions. The others are the generic
+// ones, reached through the module's using-directive.
+#include <Data/Vector/Primitive/Mutable/impl/Type.hpp>
+
+namespace Data::Vector::Primitive::Mutable {}  // namespace Data::Vector::Primitive::Mutable

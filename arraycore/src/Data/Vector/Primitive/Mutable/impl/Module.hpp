@@ -1,0 +1,75 @@
+#pragma once
+// The module's name, its call sites, its error values, the allocation rule
+// and the one using-directive through which the generic mutable operations
+// reach primitive mutable arrays (qualified lookup finds this module's own
+// version first).
+//
+// The allocation rule. Every operation of the family that creates storage for
+// n elements goes through allocate<T>(n), which tests, in this order:
+//   n < 0          "Primitive.basicUnsafeNew: negative length: n"
+//                  chain `error` at src/Data/Vector/Primitive/Mutable 139:15-139:20;
+//   size 0         the arithmetic division-by-zero error;
+//   n > maxInt / size
+//                  "Primitive.basicUnsafeNew: length too large: n"
+//                  chain `error` at src/Data/Vector/Primitive/Mutable 140:16-140:21;
+// and then allocates n * size bytes, uninitialised. Nothing is allocated or
+// written before a failing test.
+#include <arraycore_export.h>
+
+#include <string_view>
+
+#include <Data/Primitive/ByteArray.hpp>
+#include <Data/Primitive/Types.hpp>
+#include <Data/Vector/Generic/Mutable/Base.hpp>
+#include <Data/Vector/Internal/Package.hpp>
+#include <Platform/CallStack.hpp>
+#include <Platform/Error.hpp>
+#include <Platform/Int.hpp>
+
+namespace Data::Vector::Primitive::Mutable {
+
+using Data::Primitive::MutableByteArray;
+using Data::Primitive::Prim;
+using Data::Primitive::PrimType;
+using Platform::Int;
+
+// Every generic mutable operation, for the operations this module does not
+// define itself.
+using namespace Data::Vector::Generic::Mutable;
+
+inline constexpr std::string_view moduleName = "Data.Vector.Primitive.Mutable";
+inline constexpr std::string_view sourceFile = "src/Data/Vector/Primitive/Mutable";
+
+// The entries of the allocation rule's fixed chains.
+namespace site {
+using Data::Vector::Internal::packageId;
+using Platform::SrcLoc;
+inline constexpr SrcLoc errorInNegativeLength{packageId, moduleName, sourceFile, 139, 15, 139, 20};
+inline constexpr SrcLoc errorInLengthTooLarge{packageId, moduleName, sourceFile, 140, 16, 140, 21};
+}  // namespace site
+
+namespace detail {
+[[noreturn]] ARRAYCORE_API void failNegativeLength(Int n);
+[[noreturn]] ARRAYCORE_API void failLengthTooLarge(Int n);
+}  // namespace detail
+
+// The byte count of n elements of `size` bytes, after the allocation rule's
+// tests (which raise).
+inline Int allocationBytes(Int n, Int size) {
+  if (n < 0) [[unlikely]]
+    Data::Vector::Primitive::Mutable::detail::failNegativeLength(n);
+  if (size == 0) [[unlikely]]
+    Platform::divideByZero();
+  if (n > Platform::maxInt / size) [[unlikely]]
+    Data::Vector::Primitive::Mutable::detail::failLengthTooLarge(n);
+  return n * size;
+}
+
+// A fresh byte array for n elements of T, by the allocation rule. One
+// allocation; contents not initialised.
+template <PrimType T>
+MutableByteArray allocate(Int n) {
+  return Data::Primitive::newByteArray(Data::Vector::Primitive::Mutable::allocationBytes(n, Prim<T>::sizeOf));
+}
+
+}  // namespace Data::Vector::Primitive::Mutable

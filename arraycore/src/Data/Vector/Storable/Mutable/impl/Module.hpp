@@ -1,0 +1,45 @@
+#pragma once
+// The module's name, its call sites, its error values and the one
+// using-directive through which the generic mutable operations reach
+// foreign-memory mutable arrays (qualified lookup finds this module's own
+// version first).
+//
+// Allocation of n elements (basicUnsafeNew, and the start of
+// basicUnsafeReplicate and basicUnsafeGrow): n < 0 raises
+// "Storable.basicUnsafeNew: negative length: n"; n > 9223372036854775807 /
+// max(sizeOf, 1) raises "Storable.basicUnsafeNew: length too large: n"; both
+// with a fixed one-entry chain and before anything is allocated.
+#include <arraycore_export.h>
+
+#include <string_view>
+
+#include <Data/Vector/Generic/Mutable/Base.hpp>
+#include <Data/Vector/Internal/Package.hpp>
+#include <Platform/CallStack.hpp>
+#include <Platform/Int.hpp>
+
+namespace Data::Vector::Storable::Mutable {
+
+using Platform::Int;
+
+// Every generic mutable operation, for the operations this module does not
+// define itself.
+using namespace Data::Vector::Generic::Mutable;
+
+inline constexpr std::string_view moduleName = "Data.Vector.Storable.Mutable";
+inline constexpr std::string_view sourceFile = "src/Data/Vector/Storable/Mutable";
+
+namespace site {
+using Data::Vector::Internal::packageId;
+using Platform::SrcLoc;
+// `error`, the one entry of the allocation errors' chains.
+inline constexpr SrcLoc errorInNegativeLength{packageId, moduleName, sourceFile, 162, 15, 162, 20};
+inline constexpr SrcLoc errorInLengthTooLarge{packageId, moduleName, sourceFile, 163, 16, 163, 21};
+}  // namespace site
+
+// The allocation errors: the count in decimal after the fixed text, with the
+// fixed one-entry chain and nothing of the caller's.
+[[noreturn]] ARRAYCORE_API void errorNegativeLength(Int n);
+[[noreturn]] ARRAYCORE_API void errorLengthTooLarge(Int n);
+
+}  // namespace Data::Vector::Storable::Mutable

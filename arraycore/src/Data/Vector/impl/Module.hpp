@@ -1,0 +1,38 @@
+#pragma once
+// The module's name, its call sites and its error values. The boxed module is
+// also the parent namespace of every other module, so its one using-directive
+// (of the generic operations) is the last line of Data/Vector.hpp: placed
+// before the module's own declarations, it would make their names ambiguous
+// with the generic ones inside this namespace.
+#include <arraycore_export.h>
+
+#include <string_view>
+
+#include <Data/Vector/Internal/Package.hpp>
+#include <Platform/CallStack.hpp>
+#include <Platform/Int.hpp>
+#include <Platform/Lazy.hpp>
+
+namespace Data::Vector {
+
+using Platform::Int;
+using Platform::Lazy;
+
+inline constexpr std::string_view moduleName = "Data.Vector";
+inline constexpr std::string_view sourceFile = "src/Data/Vector";
+
+namespace site {
+using Data::Vector::Internal::packageId;
+using Platform::SrcLoc;
+// `copy`, the bottom of copy's fixed chain.
+inline constexpr SrcLoc copyInCopy{packageId, moduleName, sourceFile, 2246, 8, 2246, 14};
+// `backpermute`, the bottom of backpermute's fixed chain.
+inline constexpr SrcLoc backpermuteInBackpermute{packageId, moduleName, sourceFile, 1058, 15, 1058, 28};
+}  // namespace site
+
+namespace detail {
+[[noreturn]] ARRAYCORE_API void failCopyLength();
+ARRAYCORE_API const Platform::CallStack& backpermuteChain();
+}  // namespace detail
+
+}  // namespace Data::Vector
