@@ -1,0 +1,309 @@
+// The family surface table (tests/support/FamilySurface.hpp) checked for
+// every family module and its mutable module: a row that is built names an
+// operation whose result has the family's type; a pending row does not
+// compile; a fixed-chain row's failure ends its chain at the module's own
+// entry.
+#include <Data/Vector.hpp>
+#include <Data/Vector/Mutable.hpp>
+#include <Data/Vector/Primitive.hpp>
+#include <Data/Vector/Primitive/Mutable.hpp>
+#include <Data/Vector/Storable.hpp>
+#include <Data/Vector/Storable/Mutable.hpp>
+#include <Data/Vector/Unboxed.hpp>
+#include <Data/Vector/Unboxed/Mutable.hpp>
+
+#include <gtest/gtest.h>
+
+#include <compare>
+#include <concepts>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <Platform/Context.hpp>
+#include <Platform/Data.hpp>
+#include <Platform/Error.hpp>
+#include <Platform/Lazy.hpp>
+#include <Platform/NFData.hpp>
+#include <Platform/Read.hpp>
+#include <Platform/Show.hpp>
+
+#include "Chains.hpp"
+
+namespace {
+
+using Platform::Int;
+
+// A row's result type: a mismatch names both types.
+template <class Actual, class Expected>
+  requires std::same_as<Actual, Expected>
+constexpr bool resultIs() {
+  return true;
+}
+
+// The checks of one row, by the family's status.
+#define SURFACE_generic(name, call, ...) \
+  static_assert(resultIs<decltype(call), __VA_ARGS__>(), "the generic operation's result: " #name);
+#define SURFACE_own(name, call, ...) \
+  static_assert(resultIs<decltype(call), __VA_ARGS__>(), "the module's own operation's result: " #name);
+#define SURFACE_interim(name, call, ...) \
+  static_assert(resultIs<decltype(call), __VA_ARGS__>(), "the stand-in operation's result: " #name);
+#define SURFACE_pending(name, call, ...) \
+  static_assert(!requires { call; }, "a pending operation builds: mark its row built: " #name);
+#define SURFACE_none(name, call, ...)
+#define SURFACE_CHECK(status, name, call, ...) SURFACE_CHECK_I(status, name, call, __VA_ARGS__)
+#define SURFACE_CHECK_I(status, name, call, ...) SURFACE_##status(name, call, __VA_ARGS__)
+#define ROW(kind, name, boxed, primitive, unboxed, storable, call, ...) \
+  SURFACE_CHECK(SURFACE_COLUMN(boxed, primitive, unboxed, storable), name, call, __VA_ARGS__)
+
+// A type that names T but depends on D, so that a pending row's call is
+// looked at only when the checks are instantiated (and then fails quietly).
+template <class D, class T>
+struct Dep {
+  using type = T;
+};
+
+// A monoid of ints, for the folds that take one.
+struct Sum {
+  static int mempty() { return 0; }
+  static int mappend(int a, int b) { return a + b; }
+};
+
+// The arguments every row's call is written with; Fam names the family's
+// types (V, MV, E and the few element types a family may lack).
+#define SURFACE_ARGUMENTS                                                                                                   \
+  using I = typename Dep<D, int>::type;                                                                                     \
+  using C = Platform::Maybe;                                                                                                \
+  [[maybe_unused]] typename Dep<D, V<int>>::type v, w;                                                                      \
+  [[maybe_unused]] typename Dep<D, std::vector<V<int>>>::type vs;                                                           \
+  [[maybe_unused]] typename Dep<D, V<Int>>::type is;                                                                        \
+  [[maybe_unused]] typename Dep<D, VPairs>::type vp;                                                                        \
+  [[maybe_unused]] typename Dep<D, VOptions>::type vo;                                                                      \
+  [[maybe_unused]] typename Dep<D, VBools>::type vb;                                                                        \
+  [[maybe_unused]] typename Dep<D, MV<int>>::type mv, mw;                                                                   \
+  [[maybe_unused]] typename Dep<D, MVPairs>::type mvp;                                                                      \
+  [[maybe_unused]] typename Dep<D, Int>::type n{}, i{};                                                                     \
+  [[maybe_unused]] typename Dep<D, int>::type x{};                                                                          \
+  [[maybe_unused]] typename Dep<D, long>::type lx{};                                                                        \
+  [[maybe_unused]] typename Dep<D, std::vector<int>>::type xs;                                                              \
+  [[maybe_unused]] typename Dep<D, std::vector<std::pair<Int, int>>>::type ups;                                             \
+  [[maybe_unused]] typename Dep<D, std::string>::type s, out;                                                               \
+  [[maybe_unused]] typename Dep<D, std::string_view>::type text;                                                            \
+  [[maybe_unused]] typename Dep<D, Arr>::type arr;                                                                          \
+  [[maybe_unused]] typename Dep<D, MArr>::type marr;                                                                        \
+  [[maybe_unused]] typename Dep<D, Fp>::type fp;                                                                            \
+  [[maybe_unused]] const auto f = [](int a) { return a + 1; };                                                              \
+  [[maybe_unused]] const auto fi = [](Int j) { return static_cast<int>(j); };                                               \
+  [[maybe_unused]] const auto f2 = [](int a, int b) { return a + b; };                                                      \
+  [[maybe_unused]] const auto fn = [](const auto&... a) -> int { return (0 + ... + a); };                                   \
+  [[maybe_unused]] const auto fin = [](Int, const auto&... a) -> int { return (0 + ... + a); };                             \
+  [[maybe_unused]] const auto fix2 = [](Int j, int a) { return static_cast<int>(j) + a; };                                  \
+  [[maybe_unused]] const auto fai = [](int acc, Int j, int a) { return acc + static_cast<int>(j) + a; };                    \
+  [[maybe_unused]] const auto fia3 = [](Int j, int a, int acc) { return acc + static_cast<int>(j) + a; };                   \
+  [[maybe_unused]] const auto fu = [](int a) -> std::optional<std::pair<int, int>> { return std::pair(a, a); };             \
+  [[maybe_unused]] const auto fe = [](int a) { return std::pair(a, a); };                                                   \
+  [[maybe_unused]] const auto fc = [](const auto&) { return 0; };                                                           \
+  [[maybe_unused]] const auto fv = [](int) -> V<int> { throw 0; };                                                          \
+  [[maybe_unused]] const auto fa = [](int a) -> std::optional<int> { return a; };                                           \
+  [[maybe_unused]] const auto fia = [](Int j) -> std::optional<int> { return static_cast<int>(j); };                        \
+  [[maybe_unused]] const auto fia2 = [](Int, int a) -> std::optional<int> { return a; };                                    \
+  [[maybe_unused]] const auto f2a = [](int a, int) -> std::optional<int> { return a; };                                     \
+  [[maybe_unused]] const auto fi2a = [](Int, int a, int) -> std::optional<int> { return a; };                               \
+  [[maybe_unused]] const auto fai2a = [](int a, Int, int) -> std::optional<int> { return a; };                              \
+  [[maybe_unused]] const auto fum = [](int) -> std::optional<std::optional<std::pair<int, int>>> { return std::nullopt; };  \
+  [[maybe_unused]] const auto fem = [](int a) -> std::optional<std::pair<int, int>> { return std::pair(a, a); };            \
+  [[maybe_unused]] const auto act = []() -> std::optional<int> { return 0; };                                               \
+  [[maybe_unused]] const auto act0 = []() { return 0; };                                                                    \
+  [[maybe_unused]] const auto act1 = [](const MV<int>&) {};                                                                 \
+  [[maybe_unused]] const auto mk = []() -> MV<int> { throw 0; };                                                            \
+  [[maybe_unused]] const auto mkOpt = []() -> std::optional<MV<int>> { throw 0; };                                          \
+  [[maybe_unused]] const auto p = [](int a) { return a > 0; };                                                              \
+  [[maybe_unused]] const auto ip = [](Int, int a) { return a > 0; };                                                        \
+  [[maybe_unused]] const auto pa = [](int a) -> std::optional<bool> { return a > 0; };                                      \
+  [[maybe_unused]] const auto fo = [](int a) -> std::optional<int> { return a; };                                           \
+  [[maybe_unused]] const auto fio = [](Int, int a) -> std::optional<int> { return a; };                                     \
+  [[maybe_unused]] const auto foa = [](int a) -> std::optional<std::optional<int>> { return std::optional<int>(a); };       \
+  [[maybe_unused]] const auto fioa = [](Int, int a) -> std::optional<std::optional<int>> { return std::optional<int>(a); }; \
+  [[maybe_unused]] const auto fe2 = [](int) -> Platform::Either<int, int> { throw 0; };                                     \
+  [[maybe_unused]] const auto eq2 = [](int a, int b) { return a == b; };                                                    \
+  [[maybe_unused]] const auto cmp2 = [](int a, int b) { return Platform::compare(a, b); };                                  \
+  [[maybe_unused]] const auto withPtr = [](const auto&) { return 0; };                                                      \
+  [[maybe_unused]] typename Dep<D, int>::type fix{}, showElem{}, showElems{}, readElem{}, readElems{}, gk{},                \
+      gz{}, constr{};                                                                                                       \
+  (void)sizeof(I);
+
+// Stand-ins for the element types a family does not hold: the rows that use
+// them are `none` there.
+struct NoArray {};
+
+// ---------------------------------------------------------------------------
+// Boxed arrays.
+namespace boxed {
+namespace NS = Data::Vector;
+namespace NSM = Data::Vector::Mutable;
+template <class T>
+using V = NS::Vector<T>;
+template <class T>
+using MV = NSM::MVector<T>;
+using E = Platform::Lazy<int>;
+using VPairs = V<std::pair<int, int>>;
+using VOptions = V<std::optional<int>>;
+using VBools = V<bool>;
+using MVPairs = MV<int>;
+using Arr = Data::Primitive::Array<int>;
+using MArr = Data::Primitive::MutableArray<int>;
+using Fp = NoArray;
+using ListOf = decltype(Data::Vector::Generic::toList(std::declval<const V<int>&>()));
+
+template <class D>
+void checks() {
+  SURFACE_ARGUMENTS
+#define SURFACE_COLUMN(b, p, u, s) b
+#include "FamilySurface.hpp"
+#undef SURFACE_COLUMN
+}
+template void checks<void>();
+}  // namespace boxed
+
+// ---------------------------------------------------------------------------
+// Primitive arrays.
+namespace primitive {
+namespace NS = Data::Vector::Primitive;
+namespace NSM = Data::Vector::Primitive::Mutable;
+template <class T>
+using V = NS::Vector<T>;
+template <class T>
+using MV = NSM::MVector<T>;
+using E = int;
+using VPairs = V<int>;
+using VOptions = V<int>;
+using VBools = V<int>;
+using MVPairs = MV<int>;
+using Arr = NoArray;
+using MArr = NoArray;
+using Fp = NoArray;
+using ListOf = decltype(Data::Vector::Generic::toList(std::declval<const V<int>&>()));
+
+template <class D>
+void checks() {
+  SURFACE_ARGUMENTS
+#define SURFACE_COLUMN(b, p, u, s) p
+#include "FamilySurface.hpp"
+#undef SURFACE_COLUMN
+}
+template void checks<void>();
+}  // namespace primitive
+
+// ---------------------------------------------------------------------------
+// Unboxed arrays.
+namespace unboxed {
+namespace NS = Data::Vector::Unboxed;
+namespace NSM = Data::Vector::Unboxed::Mutable;
+template <class T>
+using V = NS::Vector<T>;
+template <class T>
+using MV = NSM::MVector<T>;
+using E = int;
+using VPairs = V<std::pair<int, int>>;
+using VOptions = V<int>;
+using VBools = V<int>;
+using MVPairs = MV<std::pair<int, int>>;
+using Arr = NoArray;
+using MArr = NoArray;
+using Fp = NoArray;
+using ListOf = decltype(Data::Vector::Generic::toList(std::declval<const V<int>&>()));
+
+template <class D>
+void checks() {
+  SURFACE_ARGUMENTS
+#define SURFACE_COLUMN(b, p, u, s) u
+#include "FamilySurface.hpp"
+#undef SURFACE_COLUMN
+}
+template void checks<void>();
+}  // namespace unboxed
+
+// ---------------------------------------------------------------------------
+// Foreign-memory arrays.
+namespace storable {
+namespace NS = Data::Vector::Storable;
+namespace NSM = Data::Vector::Storable::Mutable;
+template <class T>
+using V = NS::Vector<T>;
+template <class T>
+using MV = NSM::MVector<T>;
+using E = int;
+using VPairs = V<int>;
+using VOptions = V<int>;
+using VBools = V<bool>;
+using MVPairs = MV<int>;
+using Arr = NoArray;
+using MArr = NoArray;
+using Fp = Foreign::ForeignPtr<int>;
+using ListOf = decltype(Data::Vector::Generic::toList(std::declval<const V<int>&>()));
+
+template <class D>
+void checks() {
+  SURFACE_ARGUMENTS
+#define SURFACE_COLUMN(b, p, u, s) s
+#include "FamilySurface.hpp"
+#undef SURFACE_COLUMN
+}
+template void checks<void>();
+}  // namespace storable
+
+#undef ROW
+
+// The fixed-chain rows the families have built: a failure's chain ends at
+// the module's own entry, whoever calls it.
+TEST(FamilySurface, FixedChainsEndAtTheModulesOwnEntry) {
+  namespace DV = Data::Vector;
+  namespace P = Data::Vector::Primitive;
+  namespace U = Data::Vector::Unboxed;
+  using C = Platform::Maybe;
+  using chains::arraycoreSite;
+  struct Row {
+    const char* name;
+    std::function<void()> fail;
+    chains::Entry last;
+  };
+  const auto bv = DV::fromList<int>({1, 2});
+  const auto pv = P::fromList<int>({1, 2});
+  const auto uv = U::fromList<int>({1, 2});
+  const Row rows[] = {
+      {"Data.Vector.copy", [&] { DV::copy(DV::Mutable::new_<int>(1), bv); },
+       arraycoreSite("copy", "Data.Vector", 2246, 8, 2246, 14)},
+      {"Data.Vector.backpermute", [&] { (void)DV::backpermute(bv, DV::fromList<Int>({2})); },
+       arraycoreSite("backpermute", "Data.Vector", 1058, 15, 1058, 28)},
+      {"Data.Vector.Mutable.new", [] { (void)DV::Mutable::new_<int>(-1); },
+       arraycoreSite("new", "Data.Vector.Mutable", 322, 7, 322, 12)},
+      {"Data.Vector.Primitive.!", [&] { (void)P::at(pv, 2); }, arraycoreSite("!", "Data.Vector.Primitive", 338, 7, 338, 12)},
+      {"Data.Vector.Primitive.indexM", [&] { (void)P::indexM<C>(pv, -1); },
+       arraycoreSite("indexM", "Data.Vector.Primitive", 393, 10, 393, 18)},
+      {"Data.Vector.Primitive.slice", [&] { (void)P::slice(1, 2, pv); },
+       arraycoreSite("slice", "Data.Vector.Primitive", 436, 9, 436, 16)},
+      {"Data.Vector.Primitive.copy", [&] { P::copy(P::thaw(P::singleton(1)), pv); },
+       arraycoreSite("copy", "Data.Vector.Primitive", 1892, 8, 1892, 14)},
+      {"Data.Vector.Unboxed.!", [&] { (void)U::at(uv, 2); }, arraycoreSite("!", "Data.Vector.Unboxed", 306, 7, 306, 12)},
+      {"Data.Vector.Unboxed.indexM", [&] { (void)U::indexM<C>(uv, 5); },
+       arraycoreSite("indexM", "Data.Vector.Unboxed", 361, 10, 361, 18)},
+      {"Data.Vector.Unboxed.slice", [&] { (void)U::slice(-1, 1, uv); },
+       arraycoreSite("slice", "Data.Vector.Unboxed", 403, 9, 403, 16)},
+  };
+  for (const Row& r : rows) {
+    try {
+      r.fail();
+      ADD_FAILURE() << r.name << " did not fail";
+    } catch (const Platform::Error& e) {
+      const std::vector<chains::Entry> chain = chains::entriesOf(e.callStack());
+      ASSERT_FALSE(chain.empty()) << r.name;
+      EXPECT_EQ(chain.back(), r.last) << r.name;
+    }
+  }
+}
+
+}  // namespace
