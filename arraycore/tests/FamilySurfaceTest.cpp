@@ -258,6 +258,29 @@ template void checks<void>();
 
 #undef ROW
 
+}  // namespace
+
+// Written unqualified inside another family's namespace, a builder that
+// family lacks does not fall through to the boxed module's (the parent
+// namespace): it does not compile, or gives that family's array.
+#define SURFACE_NO_BOXED_FALLBACK(F)                                                                       \
+  namespace Data::Vector::F {                                                                              \
+  template <class D>                                                                                       \
+  constexpr bool boxedFallback = requires(typename ::Dep<D, long>::type x, typename ::Dep<D, Int>::type n) { \
+    { enumFromN(x, n) } -> std::same_as<Data::Vector::Vector<long>>;                                       \
+  } || requires(typename ::Dep<D, Int>::type n) {                                                          \
+    { generateM<Platform::Maybe>(n, [](Int) { return std::optional<int>(0); }) }                           \
+        -> std::same_as<std::optional<Data::Vector::Vector<int>>>;                                         \
+  };                                                                                                       \
+  static_assert(!boxedFallback<void>);                                                                     \
+  }
+SURFACE_NO_BOXED_FALLBACK(Primitive)
+SURFACE_NO_BOXED_FALLBACK(Unboxed)
+SURFACE_NO_BOXED_FALLBACK(Storable)
+#undef SURFACE_NO_BOXED_FALLBACK
+
+namespace {
+
 // The fixed-chain rows the families have built: a failure's chain ends at
 // the module's own entry, whoever calls it.
 TEST(FamilySurface, FixedChainsEndAtTheModulesOwnEntry) {
