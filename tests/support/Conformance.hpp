@@ -4,7 +4,9 @@
 // elements are forced to compare them).
 //
 // To add a family, add its array type at int elements to Families below; each
-// Conformance*Test.cpp runs its operations over every one of them.
+// Conformance*Test.cpp runs its operations over every one of them. What each
+// family module offers under its own name is the family surface table's
+// (FamilySurface.hpp).
 #include <Data/Vector.hpp>
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Primitive.hpp>
