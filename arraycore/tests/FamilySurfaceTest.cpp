@@ -136,6 +136,12 @@ struct Sum {
       gz{}, constr{};                                                                                                       \
   (void)sizeof(I);
 
+}  // namespace
+
+// The checks of each family, instantiated once: external, so that each
+// instantiation is kept without a caller.
+namespace surface {
+
 // Stand-ins for the element types a family does not hold: the rows that use
 // them are `none` there.
 struct NoArray {};
@@ -258,7 +264,7 @@ template void checks<void>();
 
 #undef ROW
 
-}  // namespace
+}  // namespace surface
 
 // Written unqualified inside another family's namespace, a builder that
 // family lacks does not fall through to the boxed module's (the parent
