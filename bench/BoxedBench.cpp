@@ -6,10 +6,18 @@
 //     forced by the fold) vs the same pipeline over
 //     std::vector<std::shared_ptr<double>> (one shared cell per element);
 //   - force (a copy of a slice into storage of its own) vs copying the same
-//     range of a std::vector<double>.
+//     range of a std::vector<double>;
+//   - map + foldl' over fresh deferred cells on a thread that has just dropped
+//     a backpermute result (its cells freed in permuted order) vs the same on
+//     a fresh thread: cell memory must not stay scattered after such a drop.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <numeric>
+#include <random>
+#include <thread>
 #include <vector>
 
 #include <Data/Vector.hpp>
@@ -92,6 +100,37 @@ void BM_StdVectorCopy(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Deferred cells freed in an order unrelated to the order they were made:
+// n cells of a map, reachable only through a backpermute result, dropped.
+void dropPermuted(long n) {
+  std::vector<Platform::Int> perm(static_cast<std::size_t>(n));
+  std::iota(perm.begin(), perm.end(), Platform::Int{0});
+  std::shuffle(perm.begin(), perm.end(), std::mt19937_64(42));
+  V::Vector<double> src = V::map(scale, V::fromList(inputs(n)));
+  V::Vector<double> permuted = V::backpermute(src, V::fromList(perm));
+  src = V::Vector<double>();
+  benchmark::DoNotOptimize(V::foldlPrime(plus, 0.0, permuted));
+}
+
+double mapSum(const V::Vector<double>& src) { return V::foldlPrime(plus, 0.0, V::map(scale, src)); }
+
+void BM_BoxedSumAfterPermutedDrop(benchmark::State& state) {
+  const V::Vector<double> src = V::fromList(inputs(state.range(0)));
+  dropPermuted(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(mapSum(src));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BoxedSumFreshThread(benchmark::State& state) {
+  const V::Vector<double> src = V::fromList(inputs(state.range(0)));
+  for (auto _ : state) {
+    double sum = 0;
+    std::thread([&] { sum = mapSum(src); }).join();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_BoxedFromListFoldl)->Arg(1'000)->Arg(1'000'000);
@@ -100,3 +139,6 @@ BENCHMARK(BM_BoxedMapFoldl)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_SharedPtrMapFoldl)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_BoxedForce)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_StdVectorCopy)->Arg(1'000)->Arg(1'000'000);
+// Real time: the fresh-thread side works on another thread.
+BENCHMARK(BM_BoxedSumAfterPermutedDrop)->Arg(1'000'000)->Arg(10'000'000)->UseRealTime();
+BENCHMARK(BM_BoxedSumFreshThread)->Arg(1'000'000)->Arg(10'000'000)->UseRealTime();

@@ -9,7 +9,8 @@
 //   Seq zip/align    Data::Sequence zip, align, ...  | the result in a std::vector
 //
 // Compare medians of --benchmark_repetitions=5; run with glibc keeping freed
-// memory (see CMakeLists.txt).
+// memory (see CMakeLists.txt). The program starts a second thread before any
+// benchmark, so both sides pay what they pay in a threaded program.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,11 @@ namespace {
 
 using Platform::Lazy;
 using Platform::List;
+
+[[maybe_unused]] const bool secondThreadStarted = [] {
+  std::thread([] {}).join();
+  return true;
+}();
 
 void sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1'000)->Arg(1'000'000);
