@@ -19,10 +19,20 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/bu
   "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_PREFIX_PATH=${prefix}"
   "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}"
   COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
-execute_process(COMMAND "${CMAKE_COMMAND}" --build "${WORK_DIR}/build" COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
-execute_process(COMMAND "${WORK_DIR}/build/consumer" COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND "${WORK_DIR}/build/pedantic" COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND "${WORK_DIR}/build/idx_client" COMMAND_ERROR_IS_FATAL ANY)
+# CLIENTS names the clients to build and run; by default every one, and the
+# pkg-config client too.
+set(with_pkgconfig OFF)
+if(NOT CLIENTS)
+  set(CLIENTS consumer pedantic idx_client lazy_client)
+  set(with_pkgconfig ON)
+endif()
+execute_process(COMMAND "${CMAKE_COMMAND}" --build "${WORK_DIR}/build" --target ${CLIENTS} COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
+foreach(client IN LISTS CLIENTS)
+  execute_process(COMMAND "${WORK_DIR}/build/${client}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+if(NOT with_pkgconfig)
+  return()
+endif()
 
 # A client built by the compiler alone, with the flags pkg-config gives from
 # the installed .pc file (found under the prefix, wherever libdir is).

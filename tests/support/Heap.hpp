@@ -8,16 +8,17 @@
 
 #include <Platform/Lazy.hpp>
 
-// GCC names the sanitizer with a macro, clang with a feature test.
-#if defined(__SANITIZE_ADDRESS__)
-#define HEAP_UNDER_ASAN 1
+// Under a sanitizer its allocator keeps the count. GCC names the sanitizers
+// with macros, clang with feature tests.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HEAP_UNDER_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HEAP_UNDER_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HEAP_UNDER_SANITIZER 1
 #endif
 #endif
 
-#if defined(HEAP_UNDER_ASAN)
+#if defined(HEAP_UNDER_SANITIZER)
 // From the sanitizer runtime's allocator interface; the sanitizer's mallinfo
 // reports nothing.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -25,21 +26,21 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 namespace heap {
 
-#if !defined(HEAP_UNDER_ASAN)
+#if !defined(HEAP_UNDER_SANITIZER)
 // Usable bytes of the live blocks, kept by the test executable's malloc
 // (HeapCount.cpp).
 std::size_t countedHeapBytes() noexcept;
 #endif
 
-// Heap bytes in use right now (all threads), less the blocks of deferred
-// cells that sit free in their pool.
+// Heap bytes in use right now (all threads), with the blocks of live
+// deferred cells wherever the library takes them from.
 inline std::size_t liveHeapBytes() {
-#if defined(HEAP_UNDER_ASAN)
+#if defined(HEAP_UNDER_SANITIZER)
   const std::size_t held = __sanitizer_get_current_allocated_bytes();
 #else
   const std::size_t held = countedHeapBytes();
 #endif
-  return held - Platform::detail::pooledFreeBytes();
+  return held + Platform::detail::cellBytesOutsideMalloc();
 }
 
 // Runs f on a thread with a 256 KiB stack: far too little for one frame per

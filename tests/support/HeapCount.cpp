@@ -4,7 +4,7 @@
 // in use, which hides what a test allocates and frees.
 #include "Heap.hpp"
 
-#if !defined(HEAP_UNDER_ASAN)
+#if !defined(HEAP_UNDER_SANITIZER)
 #include <malloc.h>
 
 #include <atomic>

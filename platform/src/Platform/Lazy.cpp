@@ -1,63 +1,246 @@
 #include <Platform/Lazy.hpp>
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <type_traits>
 
 #include <Platform/Error.hpp>
 
-namespace Platform::detail {
+// A build with a sanitizer keeps cells where the checker sees them, whatever
+// the build asked for.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#undef SUITE_CELLS_FROM_MIMALLOC
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#undef SUITE_CELLS_FROM_MIMALLOC
+#endif
+#endif
+#if defined(SUITE_CELLS_FROM_MIMALLOC)
+#include <mimalloc.h>
+#endif
 
-thread_local constinit ThreadRecord threadRecord [[gnu::tls_model("initial-exec")]]{};
+namespace Platform::detail {
 
 namespace {
 
 using State = CellBase::State;
 
+// ---------------------------------------------------------------------------
+// The per-thread record: the thread's number (taken at its first walk), the
+// release queue, and the bytes of cell blocks this thread allocated less
+// those it freed. Plain data with a constant initialiser, reached in one
+// instruction.
+
+enum class Mode : std::uint8_t { Fresh, Armed, Exited };
+
+struct ThreadRecord {
+  std::uint32_t id;
+  Mode mode;
+  bool releasing;
+  std::uint32_t queueLength;
+  std::uint32_t queueCapacity;
+  CellBase** queue;  // cells waiting to be destroyed
+  // Written by the owning thread only; read by whoever sums them.
+  std::atomic<std::int64_t> cellBytes;
+  ThreadRecord* prev;
+  ThreadRecord* next;
+};
+static_assert(std::is_trivially_destructible_v<ThreadRecord>);
+thread_local constinit ThreadRecord record [[gnu::tls_model("initial-exec")]]{};
+
+// The registry of live records, the bytes of finished threads, and the
+// thread numbers given back. Trivially destructible, so it serves threads
+// that finish during static destruction.
+struct Registry {
+  std::mutex lock;
+  ThreadRecord* first = nullptr;
+  std::int64_t finishedBytes = 0;
+  std::uint32_t nextId = 1;
+  std::uint32_t* freeIds = nullptr;
+  std::uint32_t freeCount = 0;
+  std::uint32_t freeCapacity = 0;
+};
+constinit Registry registry;
+static_assert(std::is_trivially_destructible_v<Registry>);
+
+constexpr std::uint32_t kMaxId = (1u << (32 - CellBase::kOwnerShift)) - 1;
+
+std::uint32_t takeId() {
+  std::lock_guard<std::mutex> hold(registry.lock);
+  if (registry.freeCount > 0) return registry.freeIds[--registry.freeCount];
+  if (registry.nextId > kMaxId) std::terminate();  // 2^29 threads alive at once
+  return registry.nextId++;
+}
+
+void giveIdBack(std::uint32_t id) noexcept {
+  if (registry.freeCount == registry.freeCapacity) {
+    const std::uint32_t cap = registry.freeCapacity ? registry.freeCapacity * 2 : 64;
+    void* p = std::realloc(static_cast<void*>(registry.freeIds), cap * sizeof(std::uint32_t));
+    if (!p) return;  // the number is not reused
+    registry.freeIds = static_cast<std::uint32_t*>(p);
+    registry.freeCapacity = cap;
+  }
+  registry.freeIds[registry.freeCount++] = id;
+}
+
+// Runs when the thread finishes, before the allocator's own thread-exit
+// work: the record leaves the registry with its count folded in, the queue
+// and the thread's number are given back. Work done after this (destructors
+// of other thread-locals) counts straight into the shared total.
+void finishThread() noexcept {
+  ThreadRecord& r = record;
+  {
+    std::lock_guard<std::mutex> hold(registry.lock);
+    registry.finishedBytes += r.cellBytes.load(std::memory_order_relaxed);
+    r.cellBytes.store(0, std::memory_order_relaxed);
+    if (r.prev)
+      r.prev->next = r.next;
+    else
+      registry.first = r.next;
+    if (r.next) r.next->prev = r.prev;
+    r.prev = r.next = nullptr;
+    if (r.id != 0) giveIdBack(r.id);
+  }
+  r.id = 0;
+  r.mode = Mode::Exited;
+  if (!r.releasing) {
+    std::free(static_cast<void*>(r.queue));
+    r.queue = nullptr;
+    r.queueLength = r.queueCapacity = 0;
+  }
+}
+
+struct ExitHook {
+  bool armed = false;
+  ~ExitHook() {
+    if (armed) finishThread();
+  }
+};
+thread_local ExitHook exitHook;
+
+void arm(ThreadRecord& r) noexcept {
+  exitHook.armed = true;
+  std::lock_guard<std::mutex> hold(registry.lock);
+  r.next = registry.first;
+  if (r.next) r.next->prev = &r;
+  registry.first = &r;
+  r.mode = Mode::Armed;
+}
+
+#if defined(SUITE_CELLS_FROM_MIMALLOC)
+// Bytes counted after a thread's record was folded in (thread-exit work).
+constinit std::atomic<std::int64_t> lateBytes{0};
+
+[[gnu::noinline]] void countSlow(ThreadRecord& r, std::int64_t n) noexcept {
+  if (r.mode == Mode::Fresh) {
+    arm(r);
+    r.cellBytes.store(r.cellBytes.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+  } else {
+    lateBytes.fetch_add(n, std::memory_order_relaxed);
+  }
+}
+
+inline void count(std::int64_t n) noexcept {
+  ThreadRecord& r = record;
+  if (r.mode == Mode::Armed) [[likely]]
+    r.cellBytes.store(r.cellBytes.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+  else
+    countSlow(r, n);
+}
+#endif
+
+std::uint32_t myId() {
+  ThreadRecord& r = record;
+  if (r.id == 0) [[unlikely]] {
+    if (r.mode == Mode::Fresh) arm(r);
+    // A thread forcing cells in its own thread-exit work takes a number
+    // that is not given back.
+    r.id = takeId();
+  }
+  return r.id;
+}
+
+// ---------------------------------------------------------------------------
+// Waiting for a cell that another thread forces: a short spin, then the
+// kernel's wait on the state word, with the waiters flag set so that the
+// forcing thread knows to wake it.
+
+std::uint32_t* wordAddress(CellBase* c) noexcept {
+  static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
+  return reinterpret_cast<std::uint32_t*>(&c->word);
+}
+
+// Returns once c is no longer being forced by another thread (it may be
+// pending again, when that thread met a loop and undid its walk).
+void waitWhileForcing(CellBase* c, std::uint32_t w) noexcept {
+  for (int spin = 0; spin < 128 && (w & CellBase::kStateMask) == State::Forcing; ++spin) {
+    __builtin_ia32_pause();
+    w = c->word.load(std::memory_order_acquire);
+  }
+  while ((w & CellBase::kStateMask) == State::Forcing) {
+    if (!(w & CellBase::kWaiters)) {
+      if (!c->word.compare_exchange_weak(w, w | CellBase::kWaiters, std::memory_order_acquire,
+                                         std::memory_order_acquire))
+        continue;
+      w |= CellBase::kWaiters;
+    }
+    syscall(SYS_futex, wordAddress(c), FUTEX_WAIT_PRIVATE, w, nullptr, nullptr, 0);
+    w = c->word.load(std::memory_order_acquire);
+  }
+}
+
 [[noreturn, gnu::cold]] void raiseLoop() { raise("<<loop>>", CallStack()); }
 
-}  // namespace
-
-// Walk back to the nearest predecessor that is not pending, then run forward.
-// The walk turns each predecessor link around (the slot of a walked cell
-// points at the cell that forces it), so it needs no memory of its own; the
-// walked cells count as being forced. Each is kept alive by its successor's
-// counted link, which is dropped once the successor has run.
-void forceCell(CellBase* c) {
-  switch (c->state) {
-    case State::Value:
-      return;
-    case State::Failed:
-      raiseStored(c);
-    case State::Forcing:
-      raiseLoop();
-    case State::Pending:
-      break;
+// The walk met a cell that this thread is forcing: turn the links back, put
+// every walked cell back to pending (waking whoever waits for one), and
+// report the loop.
+[[noreturn]] void undoWalk(CellBase* cur, CellBase* fwd) {
+  publish(cur, State::Pending);
+  CellBase* back = cur;
+  while (fwd) {
+    CellBase* next = predSlot(fwd);
+    predSlot(fwd) = back;
+    publish(fwd, State::Pending);
+    back = fwd;
+    fwd = next;
   }
+  raiseLoop();
+}
+
+// c has just been claimed by this thread (`mine` is its forcing word). Walk
+// back to the nearest predecessor that is not pending, then run forward. The
+// walk turns each predecessor link around (the slot of a walked cell points
+// at the cell that forces it), so it needs no memory of its own; the walked
+// cells are claimed as it goes, so they count as being forced by this thread.
+// Each is kept alive by its successor's counted link, dropped once the
+// successor has run. A predecessor that another thread forces is waited for.
+void walkAndRun(CellBase* c, std::uint32_t mine) {
   CellBase* fwd = nullptr;
   CellBase* cur = c;
   CellBase* p;
   for (;;) {
-    cur->state = State::Forcing;
     p = predSlot(cur);
-    if (!p || p->state != State::Pending) break;
-    predSlot(cur) = fwd;
-    fwd = cur;
-    cur = p;
-  }
-  if (p && p->state == State::Forcing) {
-    // The walk ran into a cell being forced: turn the links back, leave every
-    // walked cell pending as before, and report the loop.
-    cur->state = State::Pending;
-    CellBase* back = cur;
-    while (fwd) {
-      CellBase* next = predSlot(fwd);
-      predSlot(fwd) = back;
-      fwd->state = State::Pending;
-      back = fwd;
-      fwd = next;
+    if (!p) break;
+    std::uint32_t w = p->word.load(std::memory_order_acquire);
+    const std::uint32_t s = w & CellBase::kStateMask;
+    if (s == State::Pending) {
+      if (!p->word.compare_exchange_weak(w, mine, std::memory_order_acquire, std::memory_order_relaxed)) continue;
+      predSlot(cur) = fwd;
+      fwd = cur;
+      cur = p;
+      continue;
     }
-    raiseLoop();
+    if (s == State::Forcing) {
+      if ((w >> CellBase::kOwnerShift) == (mine >> CellBase::kOwnerShift)) undoWalk(cur, fwd);
+      waitWhileForcing(p, w);
+      continue;
+    }
+    break;
   }
   // Each closure finds its predecessor evaluated; a cell whose predecessor
   // failed takes that error without running.
@@ -65,7 +248,7 @@ void forceCell(CellBase* c) {
   CellBase* xp = p;
   CellBase* next = fwd;
   for (;;) {
-    if (xp && xp->state == State::Failed)
+    if (xp && xp->state() == State::Failed)
       x->ops->fail(x, errorSlot(xp));
     else
       x->ops->run(x);
@@ -75,16 +258,44 @@ void forceCell(CellBase* c) {
     x = next;
     next = predSlot(x);
   }
-  if (c->state == State::Failed) raiseStored(c);
+}
+
+}  // namespace
+
+void forceCell(CellBase* c) {
+  // The thread's number is known before any state word is read: a word read
+  // earlier might name a thread that has finished since, whose number this
+  // thread then took.
+  const std::uint32_t mine = (myId() << CellBase::kOwnerShift) | State::Forcing;
+  for (;;) {
+    std::uint32_t w = c->word.load(std::memory_order_acquire);
+    switch (static_cast<State>(w & CellBase::kStateMask)) {
+      case State::Value:
+        return;
+      case State::Failed:
+        raiseStored(c);
+      case State::Forcing:
+        if ((w >> CellBase::kOwnerShift) == (mine >> CellBase::kOwnerShift)) raiseLoop();
+        waitWhileForcing(c, w);
+        continue;
+      case State::Pending:
+        if (!c->word.compare_exchange_weak(w, mine, std::memory_order_acquire, std::memory_order_relaxed)) continue;
+        walkAndRun(c, mine);
+        if (c->state() == State::Failed) raiseStored(c);
+        return;
+    }
+  }
+}
+
+void wakeWaiters(CellBase* c) noexcept {
+  syscall(SYS_futex, wordAddress(c), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 namespace {
 
-void arm(ThreadRecord& r) noexcept;
-
 // Room for one more queued cell; false when memory has run out.
 bool growQueue(ThreadRecord& r) noexcept {
-  arm(r);
+  if (r.mode == Mode::Fresh) arm(r);
   std::uint32_t cap = r.queueCapacity ? r.queueCapacity * 2 : 64;
   void* q = std::realloc(static_cast<void*>(r.queue), cap * sizeof(CellBase*));
   if (!q) return false;
@@ -93,11 +304,12 @@ bool growQueue(ThreadRecord& r) noexcept {
   return true;
 }
 
-// Destroys c; a pending cell lets go of its predecessor.
+// Destroys c (its last handle has gone); a pending cell lets go of its
+// predecessor, which is returned when that was the last reference to it.
 CellBase* destroyOne(CellBase* c) noexcept {
-  CellBase* pred = c->state == State::Pending ? predSlot(c) : nullptr;
+  CellBase* pred = c->state(std::memory_order_relaxed) == State::Pending ? predSlot(c) : nullptr;
   c->ops->destroy(c);
-  return pred && --pred->refs == 0 ? pred : nullptr;
+  return pred && dropRef(pred) ? pred : nullptr;
 }
 
 }  // namespace
@@ -106,7 +318,7 @@ CellBase* destroyOne(CellBase* c) noexcept {
 // its value or its predecessor link); those are queued rather than destroyed
 // inside the destructor, so a chain of any length goes in constant stack.
 void destroyCell(CellBase* c) noexcept {
-  ThreadRecord& r = threadRecord;
+  ThreadRecord& r = record;
   if (r.releasing) {
     if (r.queueLength < r.queueCapacity || growQueue(r)) {
       r.queue[r.queueLength++] = c;
@@ -127,6 +339,11 @@ void destroyCell(CellBase* c) noexcept {
     c = r.queue[--r.queueLength];
   }
   r.releasing = false;
+  if (r.mode == Mode::Exited) {
+    std::free(static_cast<void*>(r.queue));
+    r.queue = nullptr;
+    r.queueCapacity = 0;
+  }
 }
 
 void raiseStored(const CellBase* c) { std::rethrow_exception(errorSlot(c)); }
@@ -134,120 +351,47 @@ void raiseStored(const CellBase* c) { std::rethrow_exception(errorSlot(c)); }
 void raiseEmptyLazy() { raise("Lazy: use of an empty handle", CallStack()); }
 
 // ---------------------------------------------------------------------------
-// The pool. Blocks are carved from 4 KiB slabs and never go back to malloc: a
-// dead cell's block joins the free list of its class on the thread where it
-// died. A finishing thread hands its free blocks to a shared depot, where the
-// next thread that runs short takes them.
+// Cell memory. Built with a sanitizer, the library takes every block from
+// operator new, so the checker sees each. Otherwise blocks come from
+// mimalloc: per-thread free lists that take back blocks freed on other
+// threads, pages that are refilled in address order once they empty (so a
+// thread's later cells lie together whatever order earlier ones died in),
+// idle memory purged back to the system, and a finishing thread's pages
+// handed on to the others.
 
-namespace {
+#if defined(SUITE_CELLS_FROM_MIMALLOC)
 
-constexpr std::size_t kSlabBytes = 4096;
-
-struct Depot {
-  std::mutex lock;
-  void* free[kPoolClasses] = {};
-  std::size_t count[kPoolClasses] = {};
-  std::size_t bytes = 0;
-};
-
-// Plain data with a constant initialiser and nothing to destroy, so it is
-// there for threads that finish during static destruction.
-constinit Depot theDepot;
-static_assert(std::is_trivially_destructible_v<Depot>);
-
-Depot& depot() { return theDepot; }
-
-void handOver() noexcept {
-  ThreadRecord& r = threadRecord;
-  Depot& d = depot();
-  std::lock_guard<std::mutex> hold(d.lock);
-  for (std::size_t k = 1; k < kPoolClasses; ++k) {
-    void* head = r.free[k];
-    if (!head) continue;
-    std::size_t n = 1;
-    void* tail = head;
-    while (void* next = *static_cast<void**>(tail)) {
-      tail = next;
-      ++n;
-    }
-    *static_cast<void**>(tail) = d.free[k];
-    d.free[k] = head;
-    d.count[k] += n;
-    d.bytes += n * k * 16;
-    r.free[k] = nullptr;
-  }
-  r.freeBytes = 0;
-  std::free(static_cast<void*>(r.queue));
-  r.queue = nullptr;
-  r.queueLength = r.queueCapacity = 0;
-}
-
-struct ExitHook {
-  bool armed = false;
-  ~ExitHook() {
-    if (armed) handOver();
-  }
-};
-thread_local ExitHook exitHook;
-
-// The thread's pool and queue go to the depot when the thread finishes.
-void arm(ThreadRecord& r) noexcept {
-  if (!r.hooked) {
-    r.hooked = true;
-    exitHook.armed = true;
-  }
-}
-
-// Fills the free list of class k: from the depot if it has blocks, else from
-// a new slab.
-void refill(ThreadRecord& r, std::size_t k) {
-  arm(r);
-  const std::size_t size = k * 16;
-  {
-    Depot& d = depot();
-    std::lock_guard<std::mutex> hold(d.lock);
-    if (d.free[k]) {
-      r.free[k] = d.free[k];
-      r.freeBytes += d.count[k] * size;
-      d.bytes -= d.count[k] * size;
-      d.free[k] = nullptr;
-      d.count[k] = 0;
-      return;
-    }
-  }
-  const std::size_t n = kSlabBytes / size;
-  auto* slab = static_cast<unsigned char*>(std::malloc(n * size));
-  if (!slab) throw std::bad_alloc();
-  // Linked from the top down, so blocks are handed out at rising addresses:
-  // a structure built in one go then lies in memory in the order it was made.
-  for (std::size_t i = n; i-- > 0;) {
-    void* b = slab + i * size;
-    *static_cast<void**>(b) = r.free[k];
-    r.free[k] = b;
-  }
-  r.freeBytes += n * size;
-}
-
-}  // namespace
-
-void* allocBlockSlow(std::size_t bytes) {
-  const std::size_t k = (bytes + 15) / 16;
-  if (!kPoolInline || k >= kPoolClasses) return ::operator new(bytes);
-  ThreadRecord& r = threadRecord;
-  if (!r.free[k]) refill(r, k);
-  void* p = r.free[k];
-  r.free[k] = *static_cast<void**>(p);
-  r.freeBytes -= k * 16;
+void* allocCell(std::size_t bytes) {
+  void* p = bytes <= MI_SMALL_SIZE_MAX ? mi_malloc_small(bytes) : mi_malloc(bytes);
+  if (!p) throw std::bad_alloc();
+  count(static_cast<std::int64_t>(bytes));
   return p;
 }
 
-// Unsized: clang enables sized deallocation only on request.
-void freeBlockSlow(void* p, std::size_t) noexcept { ::operator delete(p); }
-
-std::size_t pooledFreeBytes() noexcept {
-  Depot& d = depot();
-  std::lock_guard<std::mutex> hold(d.lock);
-  return threadRecord.freeBytes + d.bytes;
+void freeCell(void* p, std::size_t bytes) noexcept {
+  count(-static_cast<std::int64_t>(bytes));
+  mi_free(p);
 }
+
+std::size_t cellBytesOutsideMalloc() noexcept {
+  std::int64_t sum = lateBytes.load(std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> hold(registry.lock);
+    sum += registry.finishedBytes;
+    for (const ThreadRecord* r = registry.first; r; r = r->next) sum += r->cellBytes.load(std::memory_order_relaxed);
+  }
+  return sum > 0 ? static_cast<std::size_t>(sum) : 0;
+}
+
+#else
+
+void* allocCell(std::size_t bytes) { return ::operator new(bytes); }
+
+// Unsized: clang enables sized deallocation only on request.
+void freeCell(void* p, std::size_t) noexcept { ::operator delete(p); }
+
+std::size_t cellBytesOutsideMalloc() noexcept { return 0; }
+
+#endif
 
 }  // namespace Platform::detail

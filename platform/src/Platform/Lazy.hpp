@@ -3,17 +3,32 @@
 //
 // A Lazy<T> is a handle to a shared, memoised cell: a pending closure, then a
 // value, or an error that is raised again on every use. The closure is
-// destroyed as soon as it has run. Forcing a cell that is already being forced
-// raises the loop error instead of recursing.
+// destroyed as soon as it has run. Forcing a cell that the same thread is
+// already forcing raises the loop error instead of recursing.
 //
-// Cost model: one block per deferred cell with the closure inside it, taken
-// from a per-thread pool of size classes and given back to it when the cell
-// dies; a 16-byte cell header with a non-atomic reference count; no
-// std::function. Checking a cell, reading its value and copying or dropping a
-// handle are inline; the library is called only to run a closure, to raise and
-// to destroy a cell. A small value whose copy is a plain byte copy (a number, a
-// pointer, a pair of ints) made with Lazy<T>::value lives inside the handle and
-// allocates nothing.
+// Threads: a handle is as safe to share as a std::shared_ptr<const T>. Any
+// number of threads may copy, move, drop and force handles to one cell at
+// once (each thread its own handle object, or one shared handle that nobody
+// assigns). The closure runs once: a thread that finds the cell being forced
+// by another waits for that thread's value or error, never runs it again and
+// never takes it for a loop. A cycle of cells that runs across threads (x
+// forced on one thread needs y, forced on another, which needs x) leaves both
+// waiting, as two locks taken in opposite orders do.
+//
+// Cost model: one block per deferred cell with the closure inside it; a
+// 16-byte cell header (atomic count, atomic state word, operation table); no
+// std::function. Seeing an evaluated cell and reading its value is one plain
+// load; copying a handle is one atomic increment, dropping it one atomic
+// decrement unless it is the only one. Forcing a pending cell claims it with
+// one compare-and-swap and publishes the result with one exchange, in the
+// library, which also allocates and frees cell blocks. A small value whose
+// copy is a plain byte copy (a number, a pointer, a pair of ints) made with
+// Lazy<T>::value lives inside the handle and allocates nothing.
+//
+// Memory: cell blocks come from an allocator with per-thread free lists that
+// takes back blocks freed on any thread, keeps later cells of a thread close
+// together whatever order earlier ones died in, and gives idle memory back to
+// the system; a finishing thread hands back all it holds.
 //
 // Stack safety: a cell made with deferAfter names the one predecessor that its
 // closure forces first. Forcing walks back along those links to the nearest
@@ -22,12 +37,9 @@
 // under way is queued, so long chains are destroyed in constant stack too. A
 // user closure that forces its own arguments recursively still uses stack per
 // level.
-//
-// Threads: cells are not synchronised. A handle and every copy of it belong to
-// one thread at a time. A cell may die on another thread than the one that
-// made it; its block then joins that thread's pool.
 #include <arraycore_export.h>
 
+#include <atomic>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -51,25 +63,39 @@ struct CellBase;
 // What a cell does that depends on its closure and value types; one static
 // table per cell type.
 struct CellOps {
-  void (*run)(CellBase*) noexcept;                               // runs the closure, stores value or error, drops the closure
-  void (*fail)(CellBase*, const std::exception_ptr&) noexcept;   // drops the closure unrun and stores this error
+  void (*run)(CellBase*) noexcept;                               // runs the closure, publishes value or error, drops the closure
+  void (*fail)(CellBase*, const std::exception_ptr&) noexcept;   // drops the closure unrun and publishes this error
   void (*destroy)(CellBase*) noexcept;                           // destroys what the cell holds and frees it
-  // The pool class of the cell's block when a cell holding its value has
-  // nothing to destroy (the value needs no destructor, the closure is gone):
-  // such a cell dies by going back to the pool, inline. 0: ask destroy.
-  std::size_t plainFreeClass;
+  // The block size of a cell that, holding its value, has nothing to
+  // destroy (the value needs no destructor, the closure is gone): such a
+  // cell dies by freeing its block. 0: ask destroy.
+  std::size_t plainFreeBytes;
 };
 
 // The header of every cell. The slot that follows it (at kSlotOffset) holds,
 // by state: the counted predecessor link (Pending; null when there is none),
 // the value (Value) or the error (Failed). While a cell is being forced the
 // slot holds the walk's forward link.
+//
+// The state word is the state (low two bits), a flag telling that threads
+// wait for the cell, and, while Forcing, the number of the forcing thread.
+// Going to Value or Failed is a release store that the readers' acquire load
+// pairs with, so an evaluated cell is seen with one plain load.
 struct CellBase {
-  enum class State : std::uint8_t { Pending, Forcing, Value, Failed };
+  enum State : std::uint32_t { Pending = 0, Forcing = 1, Value = 2, Failed = 3 };
+  static constexpr std::uint32_t kStateMask = 3;
+  static constexpr std::uint32_t kWaiters = 4;
+  static constexpr unsigned kOwnerShift = 3;
 
-  std::uint32_t refs = 1;
-  State state = State::Pending;
+  std::atomic<std::uint32_t> refs{1};
+  std::atomic<std::uint32_t> word{Pending};
   const CellOps* ops = nullptr;
+
+  State state(std::memory_order o = std::memory_order_acquire) const noexcept {
+    return static_cast<State>(word.load(o) & kStateMask);
+  }
+  // Before the cell is shared (construction) or after its last handle went.
+  void setStateUnshared(State s) noexcept { word.store(s, std::memory_order_relaxed); }
 };
 inline constexpr std::size_t kSlotOffset = sizeof(CellBase);
 static_assert(kSlotOffset == 16, "the cell header is two words");
@@ -85,111 +111,58 @@ inline const std::exception_ptr& errorSlot(const CellBase* c) noexcept {
       reinterpret_cast<const std::exception_ptr*>(reinterpret_cast<const unsigned char*>(c) + kSlotOffset));
 }
 
-// The per-thread record: the free blocks of each size class (16-byte steps)
-// and the release queue. One initial-exec thread-local, so reaching it is one
-// instruction; plain data, so it needs no construction.
-inline constexpr std::size_t kPoolClasses = 17;  // blocks of 16 .. 256 bytes; larger ones go to operator new
-struct ThreadRecord {
-  void* free[kPoolClasses];
-  std::size_t freeBytes;  // bytes sitting in the free lists
-  CellBase** queue;       // cells waiting to be destroyed
-  std::uint32_t queueLength;
-  std::uint32_t queueCapacity;
-  bool releasing;
-  bool hooked;  // the thread-exit handover is armed
-};
-extern ARRAYCORE_API thread_local constinit ThreadRecord threadRecord [[gnu::tls_model("initial-exec")]];
-
-// Out of line: the forcing walk, the loop error, destruction and the release
-// queue, and the pool's refills.
+// Out of line: forcing (the walk, waiting for another thread, the loop
+// error), publishing a result to waiting threads, destruction and the release
+// queue, and cell memory. Where cell blocks come from is decided once, in the
+// library, so every client (optimised or not, with or without sanitizers,
+// from any compiler) allocates and frees cells the same way.
 ARRAYCORE_API void forceCell(CellBase* c);
+ARRAYCORE_API void wakeWaiters(CellBase* c) noexcept;
 ARRAYCORE_API void destroyCell(CellBase* c) noexcept;
 [[noreturn]] ARRAYCORE_API void raiseStored(const CellBase* c);
 [[noreturn]] ARRAYCORE_API void raiseEmptyLazy();
-ARRAYCORE_API void* allocBlockSlow(std::size_t bytes);
-ARRAYCORE_API void freeBlockSlow(void* p, std::size_t bytes) noexcept;
-// Bytes of pooled blocks not in use (this thread's free lists and those
-// handed over by finished threads): what the process holds beyond live cells.
-ARRAYCORE_API std::size_t pooledFreeBytes() noexcept;
-
-// Under the address checker every block is its own allocation, so the checker
-// sees each. (GCC names the checker with a macro, clang with a feature test.)
-#if defined(__SANITIZE_ADDRESS__)
-#define PLATFORM_LAZY_CHECKED_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PLATFORM_LAZY_CHECKED_HEAP 1
-#endif
-#endif
-#if defined(PLATFORM_LAZY_CHECKED_HEAP)
-inline constexpr bool kPoolInline = false;
-#else
-inline constexpr bool kPoolInline = true;
-#endif
+ARRAYCORE_API void* allocCell(std::size_t bytes);
+ARRAYCORE_API void freeCell(void* p, std::size_t bytes) noexcept;
+// Bytes of live cell blocks that the process's malloc does not see (cells
+// come from an allocator of their own unless the library was built with a
+// sanitizer): with malloc's own count, what deferred values hold.
+ARRAYCORE_API std::size_t cellBytesOutsideMalloc() noexcept;
 
 template <std::size_t Bytes>
 inline void* allocBlock() {
-  constexpr std::size_t k = (Bytes + 15) / 16;
-  if constexpr (kPoolInline && k < kPoolClasses) {
-    ThreadRecord& r = threadRecord;
-    if (void* p = r.free[k]) {
-      void* next = *static_cast<void**>(p);
-      r.free[k] = next;
-      r.freeBytes -= k * 16;
-      // The next block's link is read by the next allocation and the block
-      // written by it: fetch it while this one is being filled.
-      __builtin_prefetch(next, 1);
-      return p;
-    }
-  }
-  return allocBlockSlow(Bytes);
+  return allocCell(Bytes);
 }
-
-// A block of pool class k (0 < k < kPoolClasses) back to this thread's pool.
-inline void freeBlockOfClass(void* p, std::size_t k) noexcept {
-  ThreadRecord& r = threadRecord;
-  *static_cast<void**>(p) = r.free[k];
-  r.free[k] = p;
-  r.freeBytes += k * 16;
-}
-
 template <std::size_t Bytes>
 inline void freeBlock(void* p) noexcept {
-  constexpr std::size_t k = (Bytes + 15) / 16;
-  if constexpr (kPoolInline && k < kPoolClasses)
-    freeBlockOfClass(p, k);
-  else
-    freeBlockSlow(p, Bytes);
+  freeCell(p, Bytes);
 }
 
-// The pool class of a block of Bytes whose cell, holding a value of T, dies
-// by being freed (CellOps::plainFreeClass).
+// The block size of a cell of Bytes whose value T needs no destructor
+// (CellOps::plainFreeBytes).
 template <class T, std::size_t Bytes>
-inline constexpr std::size_t plainFreeClassOf =
-    kPoolInline && std::is_trivially_destructible_v<T> && (Bytes + 15) / 16 < kPoolClasses ? (Bytes + 15) / 16 : 0;
+inline constexpr std::size_t plainFreeBytesOf = std::is_trivially_destructible_v<T> ? Bytes : 0;
 
-// Forces a cell that holds no value: one pending with no predecessor runs
-// its closure right here (what the library's walk does for it, without the
-// call); any other takes the walk.
-inline void forcePending(CellBase* c) {
-  if (c->state == CellBase::State::Pending && predSlot(c) == nullptr) [[likely]] {
-    c->state = CellBase::State::Forcing;
-    c->ops->run(c);
-    if (c->state == CellBase::State::Failed) [[unlikely]]
-      raiseStored(c);
-    return;
-  }
-  forceCell(c);
+// The result of a run, made visible to every thread; threads that wait for
+// the cell are woken.
+inline void publish(CellBase* c, CellBase::State s) noexcept {
+  if (c->word.exchange(s, std::memory_order_acq_rel) & CellBase::kWaiters) wakeWaiters(c);
 }
 
-inline void retainCell(CellBase* c) noexcept { ++c->refs; }
+// Counts: an increment needs no order; the decrement that may be the last
+// orders every earlier use of the cell before its destruction. A holder that
+// sees a count of 1 is the only one, so it skips the atomic decrement.
+inline void retainCell(CellBase* c) noexcept { c->refs.fetch_add(1, std::memory_order_relaxed); }
+// True when the caller held the last reference.
+inline bool dropRef(CellBase* c) noexcept {
+  return c->refs.load(std::memory_order_acquire) == 1 || c->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
 // A dead cell that holds a value needing no destructor drops nothing else,
-// so it goes back to the pool right here; any other is the library's.
+// so its block is freed right here; any other is the library's.
 inline void releaseCell(CellBase* c) noexcept {
-  if (--c->refs != 0) return;
-  if (c->state == CellBase::State::Value) {
-    if (const std::size_t k = c->ops->plainFreeClass) {
-      freeBlockOfClass(c, k);
+  if (!dropRef(c)) return;
+  if (c->state(std::memory_order_relaxed) == CellBase::Value) {
+    if (const std::size_t bytes = c->ops->plainFreeBytes) {
+      freeCell(c, bytes);
       return;
     }
   }
@@ -208,11 +181,12 @@ struct Cell : CellBase {
   Cell() noexcept : pred(nullptr) {}
   ~Cell() {}
 
-  // Destroys the value or the error (not a closure).
+  // Destroys the value or the error (not a closure); the cell is dead.
   void dropSlot() noexcept {
-    if (state == State::Value)
+    const State s = this->state(std::memory_order_relaxed);
+    if (s == CellBase::Value)
       value.~T();
-    else if (state == State::Failed)
+    else if (s == CellBase::Failed)
       error.~exception_ptr();
   }
 };
@@ -226,7 +200,7 @@ struct PlainCell final : Cell<T> {
     c->~PlainCell();
     freeBlock<sizeof(PlainCell)>(c);
   }
-  static constexpr CellOps kOps{nullptr, nullptr, &destroyImpl, plainFreeClassOf<T, sizeof(PlainCell)>};
+  static constexpr CellOps kOps{nullptr, nullptr, &destroyImpl, plainFreeBytesOf<T, sizeof(PlainCell)>};
 
   template <class... Args>
   static PlainCell* makeValue(Args&&... args) {
@@ -239,14 +213,14 @@ struct PlainCell final : Cell<T> {
       freeBlock<sizeof(PlainCell)>(c);
       throw;
     }
-    c->state = CellBase::State::Value;
+    c->setStateUnshared(CellBase::Value);
     c->ops = &kOps;
     return c;
   }
   static PlainCell* makeError(std::exception_ptr e) {
     auto* c = ::new (allocBlock<sizeof(PlainCell)>()) PlainCell;
     ::new (static_cast<void*>(&c->error)) std::exception_ptr(std::move(e));
-    c->state = CellBase::State::Failed;
+    c->setStateUnshared(CellBase::Failed);
     c->ops = &kOps;
     return c;
   }
@@ -276,34 +250,36 @@ struct ClosureCell final : Cell<T> {
 
   static void runImpl(CellBase* b) noexcept {
     auto* c = static_cast<ClosureCell*>(b);
-    // The state changes before the closure goes, so whatever its destructor
-    // does already sees the result.
+    // The result is published before the closure goes, so whatever its
+    // destructor does already sees it. The forcing thread holds the cell.
     try {
       ::new (static_cast<void*>(&c->value)) T(c->fn());
-      c->state = CellBase::State::Value;
     } catch (...) {
       ::new (static_cast<void*>(&c->error)) std::exception_ptr(std::current_exception());
-      c->state = CellBase::State::Failed;
+      publish(c, CellBase::Failed);
+      c->fn.~F();
+      return;
     }
+    publish(c, CellBase::Value);
     c->fn.~F();
   }
   static void failImpl(CellBase* b, const std::exception_ptr& e) noexcept {
     auto* c = static_cast<ClosureCell*>(b);
     ::new (static_cast<void*>(&c->error)) std::exception_ptr(e);
-    c->state = CellBase::State::Failed;
+    publish(c, CellBase::Failed);
     c->fn.~F();
   }
   // The library has taken the predecessor link of a pending cell already.
   static void destroyImpl(CellBase* b) noexcept {
     auto* c = static_cast<ClosureCell*>(b);
-    if (c->state == CellBase::State::Pending)
+    if (c->state(std::memory_order_relaxed) == CellBase::Pending)
       c->fn.~F();
     else
       c->dropSlot();
     c->~ClosureCell();
     freeBlock<sizeof(ClosureCell)>(c);
   }
-  static constexpr CellOps kOps{&runImpl, &failImpl, &destroyImpl, plainFreeClassOf<T, sizeof(ClosureCell)>};
+  static constexpr CellOps kOps{&runImpl, &failImpl, &destroyImpl, plainFreeBytesOf<T, sizeof(ClosureCell)>};
 };
 
 // Values that live inside the handle: at most a pointer wide, copied and
@@ -440,7 +416,7 @@ class Lazy {
   // Forces the value without reading it.
   void force() const {
     if (kind_ == Kind::Celled) {
-      if (cell_->state != detail::CellBase::State::Value) detail::forcePending(cell_);
+      if (cell_->state() != detail::CellBase::Value) detail::forceCell(cell_);
     } else if (kind_ != Kind::Inline) {
       detail::raiseEmptyLazy();
     }
@@ -449,10 +425,10 @@ class Lazy {
   // True when the value (or its error) is already known: forcing runs nothing.
   bool ready() const noexcept {
     if (kind_ != Kind::Celled) return kind_ == Kind::Inline;
-    return cell_->state == detail::CellBase::State::Value || cell_->state == detail::CellBase::State::Failed;
+    return cell_->state() >= detail::CellBase::Value;
   }
   bool hasValue() const noexcept {
-    return kind_ == Kind::Inline || (kind_ == Kind::Celled && cell_->state == detail::CellBase::State::Value);
+    return kind_ == Kind::Inline || (kind_ == Kind::Celled && cell_->state() == detail::CellBase::Value);
   }
   bool empty() const noexcept { return kind_ == Kind::Empty || kind_ == Kind::Marked; }
   // An evaluated value that lives in the handle (no cell).
@@ -485,7 +461,7 @@ class Lazy {
 
   const T& forced() const {
     if (kind_ != Kind::Celled) detail::raiseEmptyLazy();
-    if (cell_->state != detail::CellBase::State::Value) detail::forcePending(cell_);
+    if (cell_->state() != detail::CellBase::Value) detail::forceCell(cell_);
     return cell_->value;
   }
 
@@ -499,7 +475,7 @@ class Lazy {
   // The value of a handle known to hold an evaluated cell.
   const T& cellValue() const noexcept { return cell_->value; }
   bool celledValue() const noexcept {
-    return kind_ == Kind::Celled && cell_->state == detail::CellBase::State::Value;
+    return kind_ == Kind::Celled && cell_->state() == detail::CellBase::Value;
   }
 
   void copyPayload(const Lazy& o) noexcept { std::memcpy(payload_, o.payload_, sizeof(payload_)); }

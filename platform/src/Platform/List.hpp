@@ -20,8 +20,10 @@
 // iteratively. Releasing a long list goes through Lazy's release queue. Both
 // use constant stack for any length.
 //
-// Threads: like Lazy, a list and every copy of it belong to one thread at a
-// time.
+// Threads: a list is immutable and its cells are Lazy cells, so any number
+// of threads may walk, copy and drop one list at once; each cell is computed
+// once, by the first thread that needs it, while the others wait for it.
+// An iterator is a cursor of one thread.
 #include <arraycore_export.h>
 
 #include <cstddef>

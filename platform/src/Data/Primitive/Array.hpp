@@ -9,8 +9,10 @@
 // family that gives unwritten slots a meaning (the boxed arrays' uninitialised
 // element) reads through its own accessor.
 //
-// Threads: the block's count is atomic, so arrays may be shared between
-// threads; the element handles are not (Platform::Lazy).
+// Threads: the block's count and the element handles (Platform::Lazy) are
+// safe to share, so an immutable array, its slices and its elements may be
+// read, forced, copied and dropped by any number of threads at once. A
+// mutable array belongs to the one thread writing it.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

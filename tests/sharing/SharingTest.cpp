@@ -1,0 +1,360 @@
+// Immutable values shared by eight threads at once: each thread reads,
+// forces, copies and drops handles to the same value; every thread sees the
+// right values and every deferred computation runs exactly once. This suite
+// is also what the ThreadSanitizer build runs.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <numeric>
+#include <ranges>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <Data/IDX.hpp>
+#include <Data/Json/Text.hpp>
+#include <Data/Json/Value.hpp>
+#include <Data/Text.hpp>
+#include <Data/Vector.hpp>
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
+#include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Generic/New.hpp>
+#include <Data/Vector/Primitive.hpp>
+#include <Data/Vector/Storable.hpp>
+#include <Data/Vector/Unboxed.hpp>
+#include <Platform/Error.hpp>
+#include <Platform/Lazy.hpp>
+#include <Platform/List.hpp>
+#include <Platform/Show.hpp>
+
+#include "Heap.hpp"
+
+namespace {
+
+using Platform::Int;
+using Platform::Lazy;
+using Platform::List;
+namespace V = Data::Vector;
+
+constexpr int kThreads = 8;
+
+// Runs body(t) for t = 0..7 on eight threads released together; rethrows
+// the first failure.
+template <class F>
+void onThreads(F body) {
+  std::atomic<int> arrived{0};
+  std::vector<std::exception_ptr> errors(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      arrived.fetch_add(1);
+      while (arrived.load() < kThreads) std::this_thread::yield();
+      try {
+        body(t);
+      } catch (...) {
+        errors[t] = std::current_exception();
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (const auto& e : errors)
+    if (e) std::rethrow_exception(e);
+}
+
+// One run counter per element.
+struct RunCounts {
+  std::vector<std::atomic<int>> runs;
+  explicit RunCounts(Int n) : runs(static_cast<std::size_t>(n)) {}
+  void ran(Int i) { runs[static_cast<std::size_t>(i)].fetch_add(1, std::memory_order_relaxed); }
+  // The positions whose computation did not run exactly once.
+  std::vector<Int> notOnce() const {
+    std::vector<Int> bad;
+    for (std::size_t i = 0; i < runs.size(); ++i)
+      if (runs[i].load() != 1) bad.push_back(static_cast<Int>(i));
+    return bad;
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Deferred values
+
+TEST(SharingLazy, EveryThreadWaitsForTheOneRunOfACellAndSeesItsValueOrError) {
+  for (int round = 0; round < 20; ++round) {
+    std::atomic<int> runs{0};
+    const bool fails = round % 2 == 1;
+    const auto cell = Lazy<std::string>::defer([&runs, fails] {
+      runs.fetch_add(1);
+      // Long enough that the other threads find the cell being forced.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (fails) throw std::runtime_error("failed once");
+      return std::string(100, 'x');
+    });
+    std::atomic<int> values{0}, errors{0};
+    onThreads([&](int) {
+      Lazy<std::string> mine = cell;
+      try {
+        if (mine.get() == std::string(100, 'x')) values.fetch_add(1);
+      } catch (const std::runtime_error& e) {
+        if (std::string(e.what()) == "failed once") errors.fetch_add(1);
+      }
+      Lazy<std::string> moved = std::move(mine);
+      EXPECT_TRUE(moved.ready());
+    });
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(fails ? errors.load() : values.load(), kThreads);
+  }
+}
+
+TEST(SharingLazy, ACellThatForcesItselfFailsWithTheLoopErrorForEveryThread) {
+  std::atomic<int> runs{0};
+  Lazy<int> self;
+  self = Lazy<int>::defer([&self, &runs] {
+    runs.fetch_add(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return self.get() + 1;
+  });
+  std::atomic<int> loops{0};
+  onThreads([&](int) {
+    try {
+      (void)self.get();
+    } catch (const Platform::Error& e) {
+      if (e.message() == "<<loop>>") loops.fetch_add(1);
+    }
+  });
+  EXPECT_EQ(runs.load(), 1);
+  EXPECT_EQ(loops.load(), kThreads);
+}
+
+// A lazy scan whose walks start from several points at once and meet.
+TEST(SharingLazy, ChainForcedFromManyPointsRunsEachStepOnce) {
+  constexpr Int n = 20'000;
+  RunCounts counts(n);
+  std::vector<Lazy<Int>> cells;
+  cells.push_back(Lazy<Int>::defer([&counts] {
+    counts.ran(0);
+    return Int{0};
+  }));
+  for (Int i = 1; i < n; ++i)
+    cells.push_back(Lazy<Int>::deferAfter(cells.back(), [p = cells.back(), i, &counts] {
+      counts.ran(i);
+      return p.get() + 1;
+    }));
+  onThreads([&](int t) {
+    for (Int k = 0; k < 4; ++k) {
+      const Int i = (n - 1 - (t + kThreads * k) * (n / 40)) % n;
+      EXPECT_EQ(cells[static_cast<std::size_t>(i)].get(), i);
+    }
+    for (Int i = n; i-- > 0;) EXPECT_EQ(cells[static_cast<std::size_t>(i)].get(), i);
+  });
+  EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
+}
+
+// ---------------------------------------------------------------------------
+// Boxed arrays
+
+TEST(SharingBoxed, DeferredElementsForcedAndCopiedFromEveryThreadRunOnce) {
+  constexpr Int n = 20'000;
+  RunCounts counts(n);
+  std::vector<Int> xs(static_cast<std::size_t>(n));
+  std::iota(xs.begin(), xs.end(), Int{0});
+  const V::Vector<Int> v = V::map(
+      [&counts](Int x) {
+        counts.ran(x);
+        return 3 * x;
+      },
+      V::fromList(xs));
+  onThreads([&](int t) {
+    // Each thread starts elsewhere, so the threads meet on every element.
+    Int sum = 0;
+    for (Int k = 0; k < n; ++k) {
+      const Int i = (k + t * (n / kThreads)) % n;
+      sum += V::at(v, i).get();
+    }
+    EXPECT_EQ(sum, 3 * n * (n - 1) / 2);
+    // Copies of the evaluated handles, made and dropped together.
+    const V::Vector<Int> copy = V::force(V::slice(t, n - kThreads, v));
+    EXPECT_EQ(V::foldlPrime([](Int a, Int x) { return a + x; }, Int{0}, copy),
+              3 * ((n - kThreads + t) * (n - kThreads + t - 1) / 2 - t * (t - 1) / 2));
+  });
+  EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
+}
+
+// ---------------------------------------------------------------------------
+// Lists
+
+TEST(SharingList, ALazyListWalkedByEveryThreadComputesEachCellOnce) {
+  constexpr int n = 20'000;
+  RunCounts counts(n);
+  const List<int> xs = Platform::map(
+      [&counts](int x) {
+        counts.ran(x);
+        return x + 1;
+      },
+      Platform::fromRange(std::views::iota(0, n)));
+  onThreads([&](int) {
+    Int sum = 0;
+    for (int x : xs) sum += x;
+    EXPECT_EQ(sum, Int{n} * (n + 1) / 2);
+    EXPECT_EQ(Platform::length(xs), n);
+  });
+  EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
+}
+
+// ---------------------------------------------------------------------------
+// Strict arrays, bundles and recipes
+
+TEST(SharingStrict, ArraysSlicesBundlesAndRecipesServeEveryThread) {
+  constexpr int n = 10'000;
+  std::vector<double> xs(n);
+  std::iota(xs.begin(), xs.end(), 0.0);
+  const double total = n * (n - 1) / 2.0;
+  const auto unboxed = V::Unboxed::fromList<double>(xs);
+  const auto primitive = V::Primitive::fromList<double>(xs);
+  const auto storable = V::Storable::fromList<double>(xs);
+  namespace B = Data::Vector::Fusion::Bundle::Monadic;
+  const auto bundle = B::map([](double x) { return 2 * x; }, B::fromVector<Platform::Id>(unboxed));
+  const auto recipe = Data::Vector::Generic::New::unstream<V::Unboxed::Vector<double>>(bundle);
+  const auto plus = [](double a, double x) { return a + x; };
+  onThreads([&](int t) {
+    for (int round = 0; round < 20; ++round) {
+      const auto u = unboxed;
+      EXPECT_EQ(V::Unboxed::foldlPrime(plus, 0.0, u), total);
+      EXPECT_EQ(V::Primitive::foldlPrime(plus, 0.0, V::Primitive::drop(t, primitive)),
+                total - t * (t - 1) / 2.0);
+      EXPECT_EQ(V::Storable::foldlPrime(plus, 0.0, V::Storable::take(n - t, storable)),
+                total - (n - 1.0 + n - t) * t / 2.0);
+      EXPECT_EQ(B::foldl(plus, 0.0, bundle), 2 * total);
+      const auto built = Data::Vector::Generic::new_(recipe);
+      EXPECT_EQ(V::Unboxed::foldlPrime(plus, 0.0, built), 2 * total);
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// IDX and JSON values
+
+TEST(SharingValues, IdxAndJsonValuesReadFromEveryThread) {
+  using namespace Data::IDX;
+  std::vector<Int> items(1000);
+  std::iota(items.begin(), items.end(), Int{-500});
+  const IDXData idx = IDXInts{IDXInt, V::Unboxed::fromList<Int>({10, 100}), V::Unboxed::fromList<Int>(items)};
+  const std::string idxBytes = encodeIDX(idx).toStrict();
+  const std::string idxShown = Platform::show(idx);
+
+  using Data::Json::Value;
+  std::vector<Value> members;
+  for (int i = 0; i < 200; ++i) {
+    std::vector<Value> inner{Value(i % 2 == 0), Value(Data::Text::pack(std::to_string(i))), Value(nullptr)};
+    members.push_back(Value(V::fromList(inner)));
+  }
+  const Value json(V::fromList(members));
+  const std::string jsonText = Data::Json::Text::encode(json);
+
+  onThreads([&](int) {
+    for (int round = 0; round < 10; ++round) {
+      const IDXData copy = idx;
+      EXPECT_EQ(encodeIDX(copy).toStrict(), idxBytes);
+      EXPECT_EQ(Platform::show(idx), idxShown);
+      EXPECT_EQ(decodeIDX(encodeIDX(copy)), std::optional<IDXData>(idx));
+      const Value j = json;
+      EXPECT_EQ(Data::Json::Text::encode(j), jsonText);
+    }
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Cell memory across threads
+
+// Resident bytes of the process (0 when unknown).
+std::size_t residentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+#if defined(HEAP_UNDER_SANITIZER)
+constexpr bool kResidentMeaningful = false;  // the checker's own memory moves it
+#else
+constexpr bool kResidentMeaningful = true;
+#endif
+
+// Checks that after a first round, more rounds of work grow neither the live
+// heap nor (outside sanitizers) the resident memory beyond a few MiB.
+template <class F>
+void expectBoundedOverRounds(F work, int rounds) {
+  work();
+  const std::size_t heapBefore = heap::liveHeapBytes();
+  const std::size_t residentBefore = residentBytes();
+  for (int r = 0; r < rounds; ++r) work();
+  EXPECT_LT(heap::liveHeapBytes(), heapBefore + (1u << 20));
+  if (kResidentMeaningful) {
+    EXPECT_LT(residentBytes(), residentBefore + (4u << 20));
+  }
+}
+
+TEST(SharingMemory, CellsHandedFromAProducerToAConsumerStayBounded) {
+  // 10^6 cells made on one thread, forced and dropped on another, at most
+  // 1024 alive at once.
+  auto handOff = [] {
+    constexpr int batches = 4000, batch = 256;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::vector<Lazy<std::array<double, 2>>>> queue;
+    Int seen = 0;
+    std::thread consumer([&] {
+      for (int got = 0; got < batches; ++got) {
+        std::vector<Lazy<std::array<double, 2>>> cells;
+        {
+          std::unique_lock<std::mutex> hold(lock);
+          changed.wait(hold, [&] { return !queue.empty(); });
+          cells = std::move(queue.front());
+          queue.pop_front();
+        }
+        changed.notify_all();
+        for (const auto& c : cells) seen += static_cast<Int>(c.get()[1]);
+      }
+    });
+    for (int b = 0; b < batches; ++b) {
+      std::vector<Lazy<std::array<double, 2>>> cells;
+      for (int i = 0; i < batch; ++i)
+        cells.push_back(Lazy<std::array<double, 2>>::defer([] { return std::array<double, 2>{0.0, 1.0}; }));
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return queue.size() < 4; });
+      queue.push_back(std::move(cells));
+      changed.notify_all();
+    }
+    consumer.join();
+    EXPECT_EQ(seen, Int{batches} * batch);
+  };
+  expectBoundedOverRounds(handOff, 1);
+}
+
+thread_local std::vector<Lazy<std::string>> heldByThread;
+
+TEST(SharingMemory, ThreadsThatOnlyDropOrHoldCellsInThreadLocalsGiveTheirMemoryBack) {
+  constexpr int n = 100'000;
+  auto round = [] {
+    // Made here, dropped by a thread that makes nothing and then finishes.
+    std::vector<Lazy<std::string>> cells;
+    for (int i = 0; i < n; ++i) cells.push_back(Lazy<std::string>::value(std::to_string(i)));
+    std::thread([&] { cells = {}; }).join();
+    // Made by a thread and held by its thread-local until it finishes.
+    std::thread([] {
+      for (int i = 0; i < n; ++i) heldByThread.push_back(Lazy<std::string>::value(std::to_string(i)));
+    }).join();
+  };
+  expectBoundedOverRounds(round, 5);
+}
+
+}  // namespace
