@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <mutex>
 #include <type_traits>
@@ -26,6 +27,8 @@
 
 namespace Platform::detail {
 
+thread_local constinit std::uint32_t forcingThread [[gnu::tls_model("initial-exec")]] = 0;
+
 namespace {
 
 using State = CellBase::State;
@@ -39,7 +42,6 @@ using State = CellBase::State;
 enum class Mode : std::uint8_t { Fresh, Armed, Exited };
 
 struct ThreadRecord {
-  std::uint32_t id;
   Mode mode;
   bool releasing;
   std::uint32_t queueLength;
@@ -104,9 +106,9 @@ void finishThread() noexcept {
       registry.first = r.next;
     if (r.next) r.next->prev = r.prev;
     r.prev = r.next = nullptr;
-    if (r.id != 0) giveIdBack(r.id);
+    if (forcingThread != 0) giveIdBack(forcingThread);
   }
-  r.id = 0;
+  forcingThread = 0;
   r.mode = Mode::Exited;
   if (!r.releasing) {
     std::free(static_cast<void*>(r.queue));
@@ -155,20 +157,20 @@ inline void count(std::int64_t n) noexcept {
 #endif
 
 std::uint32_t myId() {
-  ThreadRecord& r = record;
-  if (r.id == 0) [[unlikely]] {
+  if (forcingThread == 0) [[unlikely]] {
+    ThreadRecord& r = record;
     if (r.mode == Mode::Fresh) arm(r);
     // A thread forcing cells in its own thread-exit work takes a number
     // that is not given back.
-    r.id = takeId();
+    forcingThread = takeId();
   }
-  return r.id;
+  return forcingThread;
 }
 
 // ---------------------------------------------------------------------------
 // Waiting for a cell that another thread forces: a short spin, then the
 // kernel's wait on the state word, with the waiters flag set so that the
-// forcing thread knows to wake it.
+// forcing thread knows to wake it, for at most a millisecond at a time.
 
 std::uint32_t* wordAddress(CellBase* c) noexcept {
   static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t));
@@ -189,7 +191,9 @@ void waitWhileForcing(CellBase* c, std::uint32_t w) noexcept {
         continue;
       w |= CellBase::kWaiters;
     }
-    syscall(SYS_futex, wordAddress(c), FUTEX_WAIT_PRIVATE, w, nullptr, nullptr, 0);
+    // Timed: a publish that raced with the flag being set wakes nobody.
+    const timespec oneMillisecond{0, 1'000'000};
+    syscall(SYS_futex, wordAddress(c), FUTEX_WAIT_PRIVATE, w, &oneMillisecond, nullptr, 0);
     w = c->word.load(std::memory_order_acquire);
   }
 }
@@ -285,6 +289,11 @@ void forceCell(CellBase* c) {
         return;
     }
   }
+}
+
+void forceClaimed(CellBase* c) {
+  walkAndRun(c, (forcingThread << CellBase::kOwnerShift) | State::Forcing);
+  if (c->state() == State::Failed) raiseStored(c);
 }
 
 void wakeWaiters(CellBase* c) noexcept {

@@ -20,8 +20,9 @@
 // std::function. Seeing an evaluated cell and reading its value is one plain
 // load; copying a handle is one atomic increment, dropping it one atomic
 // decrement unless it is the only one. Forcing a pending cell claims it with
-// one compare-and-swap and publishes the result with one exchange, in the
-// library, which also allocates and frees cell blocks. A small value whose
+// one compare-and-swap and publishes the result with a release store; the
+// library walks chains, waits for other threads and allocates and frees cell
+// blocks. A small value whose
 // copy is a plain byte copy (a number, a pointer, a pair of ints) made with
 // Lazy<T>::value lives inside the handle and allocates nothing.
 //
@@ -117,6 +118,7 @@ inline const std::exception_ptr& errorSlot(const CellBase* c) noexcept {
 // library, so every client (optimised or not, with or without sanitizers,
 // from any compiler) allocates and frees cells the same way.
 ARRAYCORE_API void forceCell(CellBase* c);
+ARRAYCORE_API void forceClaimed(CellBase* c);
 ARRAYCORE_API void wakeWaiters(CellBase* c) noexcept;
 ARRAYCORE_API void destroyCell(CellBase* c) noexcept;
 [[noreturn]] ARRAYCORE_API void raiseStored(const CellBase* c);
@@ -127,6 +129,10 @@ ARRAYCORE_API void freeCell(void* p, std::size_t bytes) noexcept;
 // come from an allocator of their own unless the library was built with a
 // sanitizer): with malloc's own count, what deferred values hold.
 ARRAYCORE_API std::size_t cellBytesOutsideMalloc() noexcept;
+
+// The calling thread's number as forcing cells records it (0 until the
+// thread's first pass through the library's forcing).
+extern ARRAYCORE_API thread_local constinit std::uint32_t forcingThread [[gnu::tls_model("initial-exec")]];
 
 template <std::size_t Bytes>
 inline void* allocBlock() {
@@ -142,10 +148,30 @@ inline void freeBlock(void* p) noexcept {
 template <class T, std::size_t Bytes>
 inline constexpr std::size_t plainFreeBytesOf = std::is_trivially_destructible_v<T> ? Bytes : 0;
 
-// The result of a run, made visible to every thread; threads that wait for
-// the cell are woken.
+// The result of a run (or a cell put back to pending), made visible to every
+// thread by a release store; threads known to wait for the cell are woken. A
+// thread that starts waiting between the load and the store is not woken but
+// sees the change at its next timed look (waiters never sleep long), which
+// spares every force an atomic exchange.
 inline void publish(CellBase* c, CellBase::State s) noexcept {
-  if (c->word.exchange(s, std::memory_order_acq_rel) & CellBase::kWaiters) wakeWaiters(c);
+  const std::uint32_t before = c->word.load(std::memory_order_relaxed);
+  c->word.store(s, std::memory_order_release);
+  if (before & CellBase::kWaiters) wakeWaiters(c);
+}
+
+// Forces a cell that holds no value. A pending cell without predecessor is
+// claimed and run right here; any other goes to the library.
+inline void forcePending(CellBase* c) {
+  const std::uint32_t id = forcingThread;
+  std::uint32_t w = CellBase::Pending;
+  if (id != 0 && c->word.compare_exchange_strong(w, (id << CellBase::kOwnerShift) | CellBase::Forcing,
+                                                 std::memory_order_acquire, std::memory_order_relaxed)) {
+    if (predSlot(c) != nullptr) return forceClaimed(c);
+    c->ops->run(c);
+    if (c->state(std::memory_order_relaxed) == CellBase::Failed) raiseStored(c);
+    return;
+  }
+  forceCell(c);
 }
 
 // Counts: an increment needs no order; the decrement that may be the last
@@ -416,7 +442,7 @@ class Lazy {
   // Forces the value without reading it.
   void force() const {
     if (kind_ == Kind::Celled) {
-      if (cell_->state() != detail::CellBase::Value) detail::forceCell(cell_);
+      if (cell_->state() != detail::CellBase::Value) detail::forcePending(cell_);
     } else if (kind_ != Kind::Inline) {
       detail::raiseEmptyLazy();
     }
@@ -461,7 +487,7 @@ class Lazy {
 
   const T& forced() const {
     if (kind_ != Kind::Celled) detail::raiseEmptyLazy();
-    if (cell_->state() != detail::CellBase::Value) detail::forceCell(cell_);
+    if (cell_->state() != detail::CellBase::Value) detail::forcePending(cell_);
     return cell_->value;
   }
 
