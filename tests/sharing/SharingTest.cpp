@@ -285,8 +285,10 @@ std::size_t residentBytes() {
 
 #if defined(HEAP_UNDER_SANITIZER)
 constexpr bool kResidentMeaningful = false;  // the checker's own memory moves it
+constexpr int kCellsPerThread = 20'000;      // the checkers are slow
 #else
 constexpr bool kResidentMeaningful = true;
+constexpr int kCellsPerThread = 100'000;
 #endif
 
 // Checks that after a first round, more rounds of work grow neither the live
@@ -343,7 +345,7 @@ TEST(SharingMemory, CellsHandedFromAProducerToAConsumerStayBounded) {
 thread_local std::vector<Lazy<std::string>> heldByThread;
 
 TEST(SharingMemory, ThreadsThatOnlyDropOrHoldCellsInThreadLocalsGiveTheirMemoryBack) {
-  constexpr int n = 100'000;
+  constexpr int n = kCellsPerThread;
   auto round = [] {
     // Made here, dropped by a thread that makes nothing and then finishes.
     std::vector<Lazy<std::string>> cells;
