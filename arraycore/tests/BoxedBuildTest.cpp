@@ -19,6 +19,7 @@
 #include "AllocCount.hpp"
 #include "Boxed.hpp"
 #include "Chains.hpp"
+#include "Heap.hpp"
 
 namespace V = Data::Vector;
 namespace VM = Data::Vector::Mutable;
@@ -450,4 +451,36 @@ RC_GTEST_PROP(BoxedContainer, MapFusesWithFold, (std::vector<int> xs)) {
   long want = 0;
   for (int x : xs) want += f(x);
   RC_ASSERT(V::foldlPrime([](long a, long x) { return a + x; }, 0L, V::map(f, V::fromList(xs))) == want);
+}
+
+// An element of constructN or constructrN reads the array it belongs to, yet
+// does not keep it alive: an array whose elements are never used (or only
+// some) is freed with its last handle, and an element used after its array
+// has gone still reads the elements before it.
+TEST(BoxedBuild, ConstructNElementsDoNotKeepTheirArrayAlive) {
+  // Element i is 1 + the sum of the i elements before it: 2^i.
+  const auto f = [](const V::Vector<Int>& built) {
+    return V::foldlPrime([](Int a, Int x) { return a + x; }, Int{1}, built);
+  };
+  for (const bool fromEnd : {false, true}) {
+    const auto build = [&](Int n) { return fromEnd ? V::constructrN<Int>(n, f) : V::constructN<Int>(n, f); };
+    (void)V::at(build(100), 50).get();
+    const std::size_t before = heap::liveHeapBytes();
+    for (int round = 0; round < 100; ++round) {
+      const V::Vector<Int> unused = build(1000);
+      const V::Vector<Int> someUsed = build(1000);
+      EXPECT_EQ(V::at(someUsed, fromEnd ? 989 : 10).get(), Int{1} << 10);
+    }
+    Lazy<Int> outlives;
+    Lazy<Int> neverUsed;
+    {
+      const V::Vector<Int> v = build(41);
+      outlives = V::at(v, fromEnd ? 0 : 40);
+      neverUsed = V::at(v, 20);
+    }
+    EXPECT_EQ(outlives.get(), Int{1} << 40);
+    outlives = Lazy<Int>();
+    neverUsed = Lazy<Int>();
+    EXPECT_LT(heap::liveHeapBytes(), before + 4096) << (fromEnd ? "constructrN" : "constructN");
+  }
 }

@@ -187,6 +187,28 @@ TEST(SharingBoxed, DeferredElementsForcedAndCopiedFromEveryThreadRunOnce) {
   EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
 }
 
+// Elements that read their own array (constructN), forced from every
+// thread while the array's last handle goes on one of them.
+TEST(SharingBoxed, ConstructNElementsForcedAndDroppedFromEveryThread) {
+  constexpr Int n = 2'000;
+  for (int round = 0; round < 5; ++round) {
+    RunCounts counts(n);
+    std::vector<V::Vector<Int>> handles(kThreads, V::constructN<Int>(n, [&counts](const V::Vector<Int>& built) {
+      counts.ran(V::length(built));
+      return V::length(built) == 0 ? Int{0} : V::last(built).get() + 1;
+    }));
+    std::vector<Lazy<Int>> tails(kThreads);
+    onThreads([&](int t) {
+      const V::Vector<Int> mine = std::move(handles[static_cast<std::size_t>(t)]);
+      const Int i = n - 1 - t * 100;
+      EXPECT_EQ(V::at(mine, i).get(), i);
+      tails[static_cast<std::size_t>(t)] = V::at(mine, n - 1 - t);
+    });
+    onThreads([&](int t) { EXPECT_EQ(tails[static_cast<std::size_t>(t)].get(), n - 1 - t); });
+    EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Lists
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -32,12 +33,47 @@ using Platform::Lazy;
 
 namespace detail {
 
-// The block: this header, then the slots.
+// The block: this header, then the slots. The count word holds the handles
+// (arrays, slices, mutable arrays) in its low 32 bits and, for a block whose
+// own deferred elements read it (kept: see Keeper), the readers above them;
+// its top bit marks a kept block, which has a keeper just before its header.
 struct alignas(alignof(Lazy<int>)) RefBlock {
-  std::atomic<std::int64_t> refs;
+  std::atomic<std::uint64_t> refs;
   Int size;
 };
 static_assert(sizeof(RefBlock) % alignof(Lazy<int>) == 0);
+
+inline constexpr std::uint64_t kHandle = 1;
+inline constexpr std::uint64_t kReader = std::uint64_t{1} << 32;
+inline constexpr std::uint64_t kHandles = kReader - 1;
+inline constexpr std::uint64_t kKept = std::uint64_t{1} << 63;
+inline constexpr std::uint64_t kCounts = ~kKept;
+
+// A block whose element at position p is deferred and reads the p elements
+// before it (constructN; positions count from the end for constructrN). The
+// elements' closures hold the block as readers, counted apart from the
+// handles, so the block does not keep itself alive: once no handle is left,
+// the slots that no live closure can read (every position at or above the
+// highest live closure's) are dropped, from the far end in, and the block
+// goes with its last reader. Lives just before the block's header.
+struct Keeper {
+  std::mutex lock;
+  Int requests = 0;      // trims asked for while one runs
+  bool trimming = false;
+  bool fromEnd = false;
+  Int held = 0;          // positions [0, held) still hold their slots
+  Int topAlive = -1;     // the highest position whose closure lives
+  std::uint8_t* alive = nullptr;  // one flag per position
+};
+
+inline constexpr std::size_t roundUp16(std::size_t x) noexcept { return (x + 15) & ~std::size_t{15}; }
+// The bytes before a kept block's header: the keeper and its flags.
+inline std::size_t keptPrefixBytes(Int n) noexcept {
+  return roundUp16(sizeof(Keeper)) + roundUp16(static_cast<std::size_t>(n));
+}
+inline Keeper& keeperOf(RefBlock* b) noexcept {
+  return *std::launder(reinterpret_cast<Keeper*>(reinterpret_cast<unsigned char*>(b) - keptPrefixBytes(b->size)));
+}
 
 template <class T>
 Lazy<T>* slotsOf(RefBlock* b) noexcept {
@@ -74,8 +110,14 @@ std::size_t blockBytes(Int n) {
 
 // Blocks come from malloc, so a growing builder can extend one in place.
 inline void freeRaw(RefBlock* b) noexcept {
+  void* start = b;
+  if (b->refs.load(std::memory_order_relaxed) & kKept) {
+    Keeper& k = keeperOf(b);
+    start = &k;
+    k.~Keeper();
+  }
   b->~RefBlock();
-  std::free(static_cast<void*>(b));
+  std::free(start);
 }
 
 // A fresh block of n slots (n >= 0), none constructed yet; none for n = 0.
@@ -84,7 +126,7 @@ RefBlock* allocateRaw(Int n) {
   if (n <= 0) return nullptr;
   void* raw = std::malloc(blockBytes<T>(n));
   if (!raw) throw std::bad_alloc();
-  return ::new (raw) RefBlock{{1}, n};
+  return ::new (raw) RefBlock{{kHandle}, n};
 }
 
 // A fresh block of n slots: the first m (m <= n) copies of src[0..m), the
@@ -119,10 +161,10 @@ RefBlock* reallocateRaw(RefBlock* from, Int m, Int n) {
   from->~RefBlock();
   void* raw = std::realloc(static_cast<void*>(from), bytes);
   if (!raw) {
-    ::new (static_cast<void*>(from)) RefBlock{{1}, had};
+    ::new (static_cast<void*>(from)) RefBlock{{kHandle}, had};
     throw std::bad_alloc();
   }
-  return ::new (raw) RefBlock{{1}, n};
+  return ::new (raw) RefBlock{{kHandle}, n};
 }
 
 // Drops the handles s[0..n). Only a handle with a cell has anything to drop,
@@ -145,15 +187,76 @@ void dropHandles(Lazy<T>* s, Int n) noexcept {
   while (i-- > 0) s[i].~Lazy<T>();
 }
 
+// A kept block: its slots dropped and its memory freed once no handle and
+// no reader is left.
 template <class T>
-void release(RefBlock* b) noexcept {
-  if (!b || b->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+void destroyBlock(RefBlock* b) noexcept {
   dropHandles(slotsOf<T>(b), b->size);
   freeRaw(b);
 }
 
+// Drops the slots of a kept block that no live closure can read, while no
+// handle holds it. The caller holds a reader, so the block stays. One thread
+// trims at a time; a trim asked for meanwhile (dropping a slot can end
+// closures, which ask again) makes it go round once more.
+template <class T>
+void trimKept(RefBlock* b) noexcept {
+  Keeper& k = keeperOf(b);
+  Lazy<T>* s = slotsOf<T>(b);
+  std::unique_lock<std::mutex> hold(k.lock);
+  ++k.requests;
+  if (k.trimming) return;
+  k.trimming = true;
+  while (k.requests != 0) {
+    k.requests = 0;
+    while (k.held > k.topAlive && k.held > 0 && (b->refs.load(std::memory_order_acquire) & kHandles) == 0) {
+      const Int p = --k.held;
+      Lazy<T> dropped(std::move(s[k.fromEnd ? b->size - 1 - p : p]));
+      hold.unlock();
+      dropped = Lazy<T>();
+      hold.lock();
+    }
+  }
+  k.trimming = false;
+}
+
+// A reader of a kept block goes (its closure has run or died).
+template <class T>
+void dropReader(RefBlock* b) noexcept {
+  const std::uint64_t now = b->refs.load(std::memory_order_acquire);
+  if ((now & kHandles) == 0 && (now & kCounts) != kReader) trimKept<T>(b);
+  if ((b->refs.fetch_sub(kReader, std::memory_order_acq_rel) & kCounts) == kReader) destroyBlock<T>(b);
+}
+
+// A handle of a kept block goes. The last handle of a block that still has
+// readers turns into a reader while it trims.
+template <class T>
+[[gnu::noinline]] void releaseKeptHandle(RefBlock* b) noexcept {
+  std::uint64_t old = b->refs.load(std::memory_order_relaxed);
+  for (;;) {
+    const bool lastHandle = (old & kHandles) == kHandle && (old & kCounts) != kHandle;
+    const std::uint64_t next = lastHandle ? old - kHandle + kReader : old - kHandle;
+    if (b->refs.compare_exchange_weak(old, next, std::memory_order_acq_rel, std::memory_order_relaxed)) break;
+  }
+  if ((old & kCounts) == kHandle) return destroyBlock<T>(b);
+  if ((old & kHandles) == kHandle) {
+    trimKept<T>(b);
+    dropReader<T>(b);
+  }
+}
+
+template <class T>
+void release(RefBlock* b) noexcept {
+  if (!b) return;
+  // A block is kept or not for its whole life.
+  if (b->refs.load(std::memory_order_relaxed) & kKept) [[unlikely]]
+    return releaseKeptHandle<T>(b);
+  if (b->refs.fetch_sub(kHandle, std::memory_order_acq_rel) != kHandle) return;
+  destroyBlock<T>(b);
+}
+
 inline void retain(RefBlock* b) noexcept {
-  if (b) b->refs.fetch_add(1, std::memory_order_relaxed);
+  if (b) b->refs.fetch_add(kHandle, std::memory_order_relaxed);
 }
 
 // The counted handle both array kinds are.
@@ -174,7 +277,7 @@ class RefHandle {
   // The first slot (null for a block of no slots).
   Lazy<T>* data() const noexcept { return b_ ? slotsOf<T>(b_) : nullptr; }
   // Whether this is the only handle to the block.
-  bool unique() const noexcept { return !b_ || b_->refs.load(std::memory_order_acquire) == 1; }
+  bool unique() const noexcept { return !b_ || (b_->refs.load(std::memory_order_acquire) & kCounts) == kHandle; }
 
  protected:
   explicit RefHandle(RefBlock* b) noexcept : b_(b) {}
@@ -189,6 +292,10 @@ class RefHandle {
 
 template <class T>
 class Array;
+template <class T>
+class KeptReader;
+template <class T, class G>
+Array<T> constructKept(Int n, bool fromEnd, const G& g);
 
 // A mutable array of references.
 template <class T>
@@ -253,6 +360,10 @@ class Array : public detail::RefHandle<T> {
 
  private:
   template <class U>
+  friend class KeptReader;
+  template <class U, class G>
+  friend Array<U> constructKept(Int n, bool fromEnd, const G& g);
+  template <class U>
   friend Array<U> unsafeFreezeArray(MutableArray<U> a) noexcept;
   template <class U>
   friend MutableArray<U> unsafeThawArray(Array<U> a) noexcept;
@@ -305,6 +416,73 @@ MutableArray<T> cloneMutableArray(const MutableArray<T>& src, Int off, Int n) {
 template <class T>
 Array<T> cloneArray(const Array<T>& src, Int off, Int n) {
   return unsafeFreezeArray(MutableArray<T>::grownFrom(unsafeThawArray(src), off, n, n));
+}
+
+// What the deferred element at one position of a kept block holds: a
+// reader of the block (not a handle, so the block does not hold itself).
+template <class T>
+class KeptReader {
+ public:
+  KeptReader(detail::RefBlock* b, Int position) noexcept : b_(b), p_(position) {
+    detail::Keeper& k = detail::keeperOf(b);
+    std::lock_guard<std::mutex> hold(k.lock);
+    k.alive[p_] = 1;
+    if (p_ > k.topAlive) k.topAlive = p_;
+    b_->refs.fetch_add(detail::kReader, std::memory_order_relaxed);
+  }
+  KeptReader(KeptReader&& o) noexcept : b_(std::exchange(o.b_, nullptr)), p_(o.p_) {}
+  KeptReader(const KeptReader&) = delete;
+  KeptReader& operator=(const KeptReader&) = delete;
+  ~KeptReader() {
+    if (!b_) return;
+    {
+      detail::Keeper& k = detail::keeperOf(b_);
+      std::lock_guard<std::mutex> hold(k.lock);
+      k.alive[p_] = 0;
+      while (k.topAlive >= 0 && !k.alive[k.topAlive]) --k.topAlive;
+    }
+    detail::dropReader<T>(b_);
+  }
+
+  // The block as an array (a handle of its own), to read the slots before
+  // this position; the offset of the first of them.
+  Array<T> array() const noexcept {
+    detail::retain(b_);
+    return Array<T>(b_);
+  }
+  Int offset() const noexcept { return detail::keeperOf(b_).fromEnd ? b_->size - p_ : 0; }
+  Int position() const noexcept { return p_; }
+
+ private:
+  detail::RefBlock* b_;
+  Int p_;
+};
+
+// n deferred elements (none for n <= 0) in a kept block: the element at
+// position p (slot p, or n-1-p fromEnd) is g(offset, p, array), the p
+// elements before it, computed when used. g is shared by every element.
+// One allocation for the block, one cell per element.
+template <class T, class G>
+Array<T> constructKept(Int n, bool fromEnd, const G& g) {
+  if (n <= 0) return Array<T>();
+  const std::size_t prefix = detail::keptPrefixBytes(n);
+  const std::size_t bytes = detail::blockBytes<T>(n);
+  void* raw = std::malloc(prefix + bytes);
+  if (!raw) throw std::bad_alloc();
+  auto* k = ::new (raw) detail::Keeper;
+  k->fromEnd = fromEnd;
+  k->held = n;
+  k->alive = static_cast<std::uint8_t*>(raw) + detail::roundUp16(sizeof(detail::Keeper));
+  std::memset(k->alive, 0, static_cast<std::size_t>(n));
+  auto* b = ::new (static_cast<unsigned char*>(raw) + prefix) detail::RefBlock{{detail::kHandle | detail::kKept}, n};
+  Lazy<T>* s = detail::slotsOf<T>(b);
+  detail::fillEmpty(s, 0, n);
+  Array<T> a(b);
+  for (Int p = 0; p < n; ++p)
+    s[fromEnd ? n - 1 - p : p] = Lazy<T>::defer([g, r = KeptReader<T>(b, p)]() -> T {
+      return g(r.offset(), r.position(), r.array());
+    });
+  return a;
 }
 
 }  // namespace Data::Primitive

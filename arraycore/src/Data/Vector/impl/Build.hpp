@@ -93,18 +93,32 @@ Vector<detail::ElemT<T, detail::UnfoldExactElem<F, S>>> unfoldrExactN(Int n, F f
       n, std::move(f), std::move(s));
 }
 
+namespace detail {
+// f applied to the elements built before one (their offset, count and
+// storage), shared by every element. The elements hold their storage as
+// readers, so an unused element does not keep the array alive.
+template <class T, class F>
+auto prefixCall(F f) {
+  return [g = Platform::Shared<F>(std::move(f))](Int offset, Int length, Array<T> a) -> T {
+    return Platform::forcedAs<T>(Platform::call(g.get(), Vector<T>{offset, length, std::move(a)}));
+  };
+}
+}  // namespace detail
+
 // Element i = f (the array of elements 0 .. i-1); "negative length n" for
 // n < 0.
 template <class T, class F>
 Vector<T> constructN(Int n, F f) {
-  return Data::Vector::Generic::constructN<Vector<T>>(n, std::move(f));
+  if (n < 0) return Data::Vector::Generic::constructN<Vector<T>>(n, std::move(f));
+  return Vector<T>{0, n, Data::Primitive::constructKept<T>(n, false, detail::prefixCall<T>(std::move(f)))};
 }
 
 // Element n-1-i = f (the array of the i elements built at the end);
 // "negative length n" for n < 0.
 template <class T, class F>
 Vector<T> constructrN(Int n, F f) {
-  return Data::Vector::Generic::constructrN<Vector<T>>(n, std::move(f));
+  if (n < 0) return Data::Vector::Generic::constructrN<Vector<T>>(n, std::move(f));
+  return Vector<T>{0, n, Data::Primitive::constructKept<T>(n, true, detail::prefixCall<T>(std::move(f)))};
 }
 
 // x, x+1, (x+1)+1, ...: max(n, 0) elements, each computed when used.
