@@ -370,6 +370,17 @@ void raiseEmptyLazy() { raise("Lazy: use of an empty handle", CallStack()); }
 
 #if defined(SUITE_CELLS_FROM_MIMALLOC)
 
+namespace {
+// Memory a burst of cells leaves free goes back to the system after half a
+// second unused, not mimalloc's 25 ms: a program that makes a million cells
+// every tenth of a second would otherwise fault every page in again each
+// time (about 100 ns a cell here). MIMALLOC_DECOMMIT_DELAY still decides.
+[[maybe_unused]] const bool decommitDelaySet = [] {
+  mi_option_set_default(mi_option_decommit_delay, 500);
+  return true;
+}();
+}  // namespace
+
 void* allocCell(std::size_t bytes) {
   void* p = bytes <= MI_SMALL_SIZE_MAX ? mi_malloc_small(bytes) : mi_malloc(bytes);
   if (!p) throw std::bad_alloc();

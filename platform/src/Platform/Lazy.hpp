@@ -95,6 +95,8 @@ struct CellBase {
   State state(std::memory_order o = std::memory_order_acquire) const noexcept {
     return static_cast<State>(word.load(o) & kStateMask);
   }
+  // An evaluated word is the state alone (no flag, no thread).
+  bool holdsValue() const noexcept { return word.load(std::memory_order_acquire) == Value; }
   // Before the cell is shared (construction) or after its last handle went.
   void setStateUnshared(State s) noexcept { word.store(s, std::memory_order_relaxed); }
 };
@@ -160,8 +162,9 @@ inline void publish(CellBase* c, CellBase::State s) noexcept {
 }
 
 // Forces a cell that holds no value. A pending cell without predecessor is
-// claimed and run right here; any other goes to the library.
-inline void forcePending(CellBase* c) {
+// claimed and run right here; any other goes to the library. Kept out of the
+// callers' loops, which only test the state word.
+[[gnu::noinline]] inline void forcePending(CellBase* c) {
   const std::uint32_t id = forcingThread;
   std::uint32_t w = CellBase::Pending;
   if (id != 0 && c->word.compare_exchange_strong(w, (id << CellBase::kOwnerShift) | CellBase::Forcing,
@@ -442,7 +445,7 @@ class Lazy {
   // Forces the value without reading it.
   void force() const {
     if (kind_ == Kind::Celled) {
-      if (cell_->state() != detail::CellBase::Value) detail::forcePending(cell_);
+      if (!cell_->holdsValue()) detail::forcePending(cell_);
     } else if (kind_ != Kind::Inline) {
       detail::raiseEmptyLazy();
     }
@@ -454,7 +457,7 @@ class Lazy {
     return cell_->state() >= detail::CellBase::Value;
   }
   bool hasValue() const noexcept {
-    return kind_ == Kind::Inline || (kind_ == Kind::Celled && cell_->state() == detail::CellBase::Value);
+    return kind_ == Kind::Inline || (kind_ == Kind::Celled && cell_->holdsValue());
   }
   bool empty() const noexcept { return kind_ == Kind::Empty || kind_ == Kind::Marked; }
   // An evaluated value that lives in the handle (no cell).
@@ -487,7 +490,7 @@ class Lazy {
 
   const T& forced() const {
     if (kind_ != Kind::Celled) detail::raiseEmptyLazy();
-    if (cell_->state() != detail::CellBase::Value) detail::forcePending(cell_);
+    if (!cell_->holdsValue()) detail::forcePending(cell_);
     return cell_->value;
   }
 
@@ -501,7 +504,7 @@ class Lazy {
   // The value of a handle known to hold an evaluated cell.
   const T& cellValue() const noexcept { return cell_->value; }
   bool celledValue() const noexcept {
-    return kind_ == Kind::Celled && cell_->state() == detail::CellBase::Value;
+    return kind_ == Kind::Celled && cell_->holdsValue();
   }
 
   void copyPayload(const Lazy& o) noexcept { std::memcpy(payload_, o.payload_, sizeof(payload_)); }
