@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -114,19 +115,35 @@ void dropPermuted(long n) {
 
 double mapSum(const V::Vector<double>& src) { return V::foldlPrime(plus, 0.0, V::map(scale, src)); }
 
+// The CPU time of f on the calling thread, so that the two sides below
+// compare work, not the machine's other load.
+template <class F>
+double threadSeconds(F f) {
+  timespec a{}, b{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+  f();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+  return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9;
+}
+
 void BM_BoxedSumAfterPermutedDrop(benchmark::State& state) {
   const V::Vector<double> src = V::fromList(inputs(state.range(0)));
   dropPermuted(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(mapSum(src));
+  for (auto _ : state) state.SetIterationTime(threadSeconds([&] { benchmark::DoNotOptimize(mapSum(src)); }));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same sum on a thread that has done nothing else: its second sum, so
+// both sides reuse memory their thread has freed.
 void BM_BoxedSumFreshThread(benchmark::State& state) {
   const V::Vector<double> src = V::fromList(inputs(state.range(0)));
   for (auto _ : state) {
-    double sum = 0;
-    std::thread([&] { sum = mapSum(src); }).join();
-    benchmark::DoNotOptimize(sum);
+    double seconds = 0;
+    std::thread([&] {
+      benchmark::DoNotOptimize(mapSum(src));
+      seconds = threadSeconds([&] { benchmark::DoNotOptimize(mapSum(src)); });
+    }).join();
+    state.SetIterationTime(seconds);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -139,6 +156,7 @@ BENCHMARK(BM_BoxedMapFoldl)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_SharedPtrMapFoldl)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_BoxedForce)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_StdVectorCopy)->Arg(1'000)->Arg(1'000'000);
-// Real time: the fresh-thread side works on another thread.
-BENCHMARK(BM_BoxedSumAfterPermutedDrop)->Arg(1'000'000)->Arg(10'000'000)->UseRealTime();
-BENCHMARK(BM_BoxedSumFreshThread)->Arg(1'000'000)->Arg(10'000'000)->UseRealTime();
+// Timed by the working thread's CPU clock: the fresh-thread side works on
+// another thread.
+BENCHMARK(BM_BoxedSumAfterPermutedDrop)->Arg(1'000'000)->Arg(10'000'000)->UseManualTime();
+BENCHMARK(BM_BoxedSumFreshThread)->Arg(1'000'000)->Arg(10'000'000)->UseManualTime();
