@@ -67,6 +67,10 @@ struct Dep {
   using type = T;
 };
 
+// What the reflection rows' k gives (gk answers 0 whatever it is handed).
+using GfoldlResult = int;
+using GunfoldResult = int;
+
 // A monoid of ints, for the folds that take one.
 struct Sum {
   static int mempty() { return 0; }
@@ -132,8 +136,10 @@ struct Sum {
   [[maybe_unused]] const auto eq2 = [](int a, int b) { return a == b; };                                                    \
   [[maybe_unused]] const auto cmp2 = [](int a, int b) { return Platform::compare(a, b); };                                  \
   [[maybe_unused]] const auto withPtr = [](const auto&) { return 0; };                                                      \
-  [[maybe_unused]] typename Dep<D, int>::type fix{}, showElem{}, showElems{}, readElem{}, readElems{}, gk{},                \
-      gz{}, constr{};                                                                                                       \
+  [[maybe_unused]] typename Dep<D, int>::type fix{}, showElem{}, showElems{}, readElem{}, readElems{};                    \
+  [[maybe_unused]] const auto gk = [](auto, const auto&...) { return 0; };                                                  \
+  [[maybe_unused]] const auto gz = [](const auto&) { return 0; };                                                           \
+  [[maybe_unused]] typename Dep<D, Platform::Constr>::type constr;                                                          \
   (void)sizeof(I);
 
 }  // namespace
@@ -302,6 +308,8 @@ TEST(FamilySurface, FixedChainsEndAtTheModulesOwnEntry) {
   };
   const auto bv = DV::fromList<int>({1, 2});
   const auto pv = P::fromList<int>({1, 2});
+  namespace PM = Data::Vector::Primitive::Mutable;
+  const auto pm = P::thaw(pv);
   const auto uv = U::fromList<int>({1, 2});
   const Row rows[] = {
       {"Data.Vector.copy", [&] { DV::copy(DV::Mutable::new_<int>(1), bv); },
@@ -317,6 +325,30 @@ TEST(FamilySurface, FixedChainsEndAtTheModulesOwnEntry) {
        arraycoreSite("slice", "Data.Vector.Primitive", 436, 9, 436, 16)},
       {"Data.Vector.Primitive.copy", [&] { P::copy(P::thaw(P::singleton(1)), pv); },
        arraycoreSite("copy", "Data.Vector.Primitive", 1892, 8, 1892, 14)},
+      {"Data.Vector.Primitive.backpermute", [&] { (void)P::backpermute(pv, P::fromList<Int>({2})); },
+       arraycoreSite("backpermute", "Data.Vector.Primitive", 855, 15, 855, 28)},
+      {"Data.Vector.Primitive.Mutable.slice", [&] { (void)PM::slice(1, 2, pm); },
+       arraycoreSite("slice", "Data.Vector.Primitive.Mutable", 198, 9, 198, 16)},
+      {"Data.Vector.Primitive.Mutable.new", [] { (void)PM::new_<int>(-1); },
+       arraycoreSite("new", "Data.Vector.Primitive.Mutable", 281, 7, 281, 12)},
+      {"Data.Vector.Primitive.Mutable.grow", [&] { (void)PM::grow(pm, -1); },
+       arraycoreSite("grow", "Data.Vector.Primitive.Mutable", 369, 8, 369, 14)},
+      {"Data.Vector.Primitive.Mutable.read", [&] { (void)PM::read(pm, 2); },
+       arraycoreSite("read", "Data.Vector.Primitive.Mutable", 403, 8, 403, 14)},
+      {"Data.Vector.Primitive.Mutable.write", [&] { PM::write(pm, 2, 0); },
+       arraycoreSite("write", "Data.Vector.Primitive.Mutable", 425, 9, 425, 16)},
+      {"Data.Vector.Primitive.Mutable.modify", [&] { PM::modify(pm, [](int a) { return a; }, 2); },
+       arraycoreSite("modify", "Data.Vector.Primitive.Mutable", 430, 10, 430, 18)},
+      {"Data.Vector.Primitive.Mutable.modifyM", [&] { PM::modifyM(pm, [](int a) { return a; }, 2); },
+       arraycoreSite("modifyM", "Data.Vector.Primitive.Mutable", 437, 11, 437, 20)},
+      {"Data.Vector.Primitive.Mutable.swap", [&] { PM::swap(pm, 0, 2); },
+       arraycoreSite("swap", "Data.Vector.Primitive.Mutable", 442, 8, 442, 14)},
+      {"Data.Vector.Primitive.Mutable.exchange", [&] { (void)PM::exchange(pm, 2, 0); },
+       arraycoreSite("exchange", "Data.Vector.Primitive.Mutable", 447, 12, 447, 22)},
+      {"Data.Vector.Primitive.Mutable.copy", [&] { PM::copy(pm, pm); },
+       arraycoreSite("copy", "Data.Vector.Primitive.Mutable", 498, 8, 498, 14)},
+      {"Data.Vector.Primitive.Mutable.move", [&] { PM::move(pm, PM::new_<int>(1)); },
+       arraycoreSite("move", "Data.Vector.Primitive.Mutable", 521, 8, 521, 14)},
       {"Data.Vector.Unboxed.!", [&] { (void)U::at(uv, 2); }, arraycoreSite("!", "Data.Vector.Unboxed", 306, 7, 306, 12)},
       {"Data.Vector.Unboxed.indexM", [&] { (void)U::indexM<C>(uv, 5); },
        arraycoreSite("indexM", "Data.Vector.Unboxed", 361, 10, 361, 18)},

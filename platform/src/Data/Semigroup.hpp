@@ -1,7 +1,10 @@
 #pragma once
 // The combining interface: Semigroup<A>::combine(x, y) is x <> y, an
 // associative operation. Specialise it per element type.
+#include <arraycore_export.h>
+
 #include <concepts>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,25 @@ concept IsSemigroup = requires(const A& x, const A& y) {
 template <class A>
 A combine(const A& x, const A& y) {
   return Semigroup<A>::combine(x, y);
+}
+
+namespace detail {
+[[noreturn]] ARRAYCORE_API void failStimes();
+}  // namespace detail
+
+// x <> x <> ... <> x, n times (n >= 1), by repeated doubling: O(log n)
+// combinations. A count below 1 raises.
+template <IsSemigroup A, std::integral N>
+A stimes(N n, const A& x) {
+  if (n < 1) detail::failStimes();
+  A square = x;
+  std::optional<A> acc;
+  for (;;) {
+    if (n % 2 == 1) acc = acc ? combine(*acc, square) : square;
+    n /= 2;
+    if (n == 0) return *std::move(acc);
+    square = combine(square, square);
+  }
 }
 
 // Strings and vectors combine by concatenation.

@@ -69,6 +69,14 @@ inline int constrIndex(const Constr& c) {
 // Whether c belongs to an algebraic type.
 inline bool isAlgConstr(const Constr& c) { return isAlgType(c.dataType()); }
 
+// The reflection support's failure for a field that is not there (taking the
+// value of an absent optional value): "Maybe.fromJust: Nothing", with the one
+// entry `fromJust`.
+inline constexpr SrcLoc fromJustSite{"platform", "Data.Data", "src/Data/Data", 1, 1, 1, 9};
+[[noreturn]] inline void fromJustNothing() {
+  raise("Maybe.fromJust: Nothing", CallStack().push("fromJust", fromJustSite));
+}
+
 // A type representation: the C++ type identity.
 using TypeRep = std::type_index;
 

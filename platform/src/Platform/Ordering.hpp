@@ -24,6 +24,13 @@ constexpr Ordering toOrdering(O o) noexcept {
   return o < 0 ? Ordering::LT : o > 0 ? Ordering::GT : Ordering::EQ;
 }
 
+// An Ordering as the C++ ordering operator<=> gives.
+constexpr std::weak_ordering toWeakOrdering(Ordering o) noexcept {
+  return o == Ordering::LT ? std::weak_ordering::less
+         : o == Ordering::EQ ? std::weak_ordering::equivalent
+                             : std::weak_ordering::greater;
+}
+
 // The ordering of two values of one type: by <=> where that is a total
 // order; otherwise LT when x < y, EQ when x == y and GT in every other case,
 // so a floating-point NaN compares GT with anything, on either side.

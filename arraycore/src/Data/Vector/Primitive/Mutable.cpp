@@ -14,4 +14,8 @@ namespace Data::Vector::Primitive::Mutable::detail {
                   Platform::CallStack().push("error", site::errorInLengthTooLarge));
 }
 
+[[gnu::cold]] void failElementSize(const Platform::CallStack& chain) {
+  Platform::raise("Element size mismatch", chain.push("error", site::errorInUnsafeCast));
+}
+
 }  // namespace Data::Vector::Primitive::Mutable::detail

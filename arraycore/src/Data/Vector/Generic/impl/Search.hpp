@@ -34,11 +34,20 @@ EqualsTo<X> equalsTo(const X& x) {
   return {x};
 }
 
-// The first position from 0 whose element passes p, or n.
+// The first position from 0 whose element passes p, or n. Four tests per
+// round, each still made in order and only until one passes, so the loop
+// branches once per element and counts once per four.
 template <class P, class V>
 Int firstFrom0(const P& p, const V& v, Int n) {
+  const auto passes = [&](Int i) { return static_cast<bool>(Platform::call(p, read(v, i))); };
   Int i = 0;
-  while (i < n && !static_cast<bool>(Platform::call(p, read(v, i)))) ++i;
+  for (; n - i >= 4; i += 4) {
+    if (passes(i)) return i;
+    if (passes(i + 1)) return i + 1;
+    if (passes(i + 2)) return i + 2;
+    if (passes(i + 3)) return i + 3;
+  }
+  while (i < n && !passes(i)) ++i;
   return i;
 }
 

@@ -128,4 +128,49 @@ auto dataCast(const Platform::TypeRep& arrayCon, const Platform::TypeRep& target
   return std::forward<F>(f)(std::type_identity<T>{});
 }
 
+// The maps over a value's fields, derived from gfoldl for the one field an
+// array has: f receives the element list (toList's view) and gives a list
+// (any input range) where an array is rebuilt from it, by fromList.
+
+// The array rebuilt from f (element list).
+template <Vector V, class F>
+V gmapT(F&& f, const V& v) {
+  return fromList<V>(std::forward<F>(f)(toList(v)));
+}
+
+// [f (element list)].
+template <Vector V, class F>
+auto gmapQ(F&& f, const V& v) {
+  using Q = std::remove_cvref_t<decltype(std::forward<F>(f)(toList(v)))>;
+  return std::vector<Q>{std::forward<F>(f)(toList(v))};
+}
+
+// op r (f (element list)).
+template <class Op, class R, class F, Vector V>
+auto gmapQl(Op&& op, R&& r, F&& f, const V& v) {
+  return std::forward<Op>(op)(std::forward<R>(r), std::forward<F>(f)(toList(v)));
+}
+
+// op (f (element list)) r.
+template <class Op, class R, class F, Vector V>
+auto gmapQr(Op&& op, R&& r, F&& f, const V& v) {
+  return std::forward<Op>(op)(std::forward<F>(f)(toList(v)), std::forward<R>(r));
+}
+
+// f (element list) for field 0; any other index has no field.
+template <Vector V, class F>
+auto gmapQi(Int i, F&& f, const V& v) {
+  if (i != 0) Platform::fromJustNothing();
+  return std::forward<F>(f)(toList(v));
+}
+
+// In the context C: runs f (element list) once, then delivers the array
+// rebuilt from its result. A context with failure and choice (gmapMp, gmapMo)
+// gives the same: the one field is always mapped, and a failure of f fails
+// the whole.
+template <class C, Vector V, class F>
+auto gmapM(F&& f, const V& v) {
+  return C::bind(std::forward<F>(f)(toList(v)), [](const auto& xs) { return C::pure(fromList<V>(xs)); });
+}
+
 }  // namespace Data::Vector::Generic

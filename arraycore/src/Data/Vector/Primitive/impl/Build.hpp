@@ -9,6 +9,7 @@
 #include <optional>
 #include <ranges>
 #include <type_traits>
+#include <tuple>
 #include <utility>
 
 #include <Data/Vector/Generic.hpp>
@@ -140,11 +141,110 @@ Vector<detail::ElemOr<T, X>> fromListN(Int n, std::initializer_list<X> xs) {
   return Generic::fromListN<Vector<detail::ElemOr<T, X>>>(n, xs);
 }
 
+template <class T>
+Vector<T>::Vector(std::initializer_list<T> xs)
+    : Vector(Generic::fromListN<Vector<T>>(static_cast<Int>(xs.size()), xs)) {}
+
 // v's elements in storage of its own, exactly length v long: one allocation,
 // one block copy.
 template <class T>
 Vector<T> force(const Vector<T>& v) {
   return Generic::freeze<Vector<T>>(Generic::unsafeThaw(v));
+}
+
+// ---------------------------------------------------------------------------
+// Construction through actions: the caller's actions run in the context C,
+// given first (P::generateM<Platform::Maybe>(n, f)), in order, stopping at
+// the context's failure; the element type is the actions' value type unless
+// given after C. The array is built after the last action, once: max(n, 0)
+// elements for the counted builders, growing 0, 1, 2, 4, ... for the unfolds.
+
+namespace detail {
+// The value an action of C yields, as a plain value.
+template <class C, class MA>
+using ActionElem = Platform::ValueOf<Generic::detail::ActionValue<C, MA>>;
+// The first component of a pair (or tuple) P.
+template <class P>
+using FirstOf = Platform::ValueOf<std::tuple_element_t<0, std::remove_cvref_t<P>>>;
+// The element type of the mutable arrays in S: an MVector, or a pair, tuple,
+// std::array, optional or range whose first part holds one.
+template <class S>
+struct ElementOfMVector {
+  using type = typename ElementOfMVector<std::ranges::range_value_t<S>>::type;
+};
+template <class T>
+struct ElementOfMVector<MVector<T>> {
+  using type = T;
+};
+template <class A, class B>
+struct ElementOfMVector<std::pair<A, B>> : ElementOfMVector<A> {};
+template <class A, class... B>
+struct ElementOfMVector<std::tuple<A, B...>> : ElementOfMVector<A> {};
+template <class A>
+struct ElementOfMVector<std::optional<A>> : ElementOfMVector<A> {};
+template <class S>
+using MVectorElem = typename ElementOfMVector<std::remove_cvref_t<S>>::type;
+}  // namespace detail
+
+// The results of the actions f 0, f 1, ..., f (n-1), run in this order.
+template <class C, class T = void, class F>
+auto generateM(Int n, F f) {
+  using E = detail::ElemOr<T, detail::ActionElem<C, Platform::CallResult<const F&, const Int&>>>;
+  return Generic::generateM<Vector<E>, C>(n, std::move(f));
+}
+
+// The results of max(n, 0) runs of act().
+template <class C, class T = void, class Act>
+auto replicateM(Int n, Act act) {
+  using E = detail::ElemOr<T, detail::ActionElem<C, std::invoke_result_t<Act&>>>;
+  return Generic::replicateM<Vector<E>, C>(n, std::move(act));
+}
+
+// x, then the results of f x, f (that), ...: max(n, 0) elements, n - 1
+// actions.
+template <class C, class T = void, class F, class X>
+auto iterateNM(Int n, F f, const X& x) {
+  return Generic::iterateNM<Vector<detail::ElemOr<T, X>>, C>(n, std::move(f), x);
+}
+
+// The elements of the optional pairs (element, next seed) that the actions
+// f s, f s1, ... yield, until one yields none. Growing.
+template <class C, class T = void, class F, class S>
+auto unfoldrM(F f, S s) {
+  using Opt = detail::ActionElem<C, Platform::CallResult<const F&, const S&>>;
+  using E = detail::ElemOr<T, detail::FirstOf<typename Opt::value_type>>;
+  return Generic::unfoldrM<Vector<E>, C>(std::move(f), std::move(s));
+}
+
+// As unfoldrM, at most max(n, 0) actions. Growing.
+template <class C, class T = void, class F, class S>
+auto unfoldrNM(Int n, F f, S s) {
+  using Opt = detail::ActionElem<C, Platform::CallResult<const F&, const S&>>;
+  using E = detail::ElemOr<T, detail::FirstOf<typename Opt::value_type>>;
+  return Generic::unfoldrNM<Vector<E>, C>(n, std::move(f), std::move(s));
+}
+
+// The elements of the pairs that exactly max(n, 0) actions f s, f s1, ...
+// yield. One allocation.
+template <class C, class T = void, class F, class S>
+auto unfoldrExactNM(Int n, F f, S s) {
+  using E = detail::ElemOr<T, detail::FirstOf<detail::ActionElem<C, Platform::CallResult<const F&, const S&>>>>;
+  return Generic::unfoldrExactNM<Vector<E>, C>(n, std::move(f), std::move(s));
+}
+
+// The mutable array that action() builds, frozen in place (no copy).
+template <class Act>
+auto create(Act&& action) {
+  return Generic::create<Vector<detail::MVectorElem<std::invoke_result_t<Act&>>>>(std::forward<Act>(action));
+}
+
+// The structure of mutable arrays that action() builds (a pair, tuple,
+// std::array, optional or range of them), each frozen in place, in the
+// structure's order. The element type is deduced, or given first.
+template <class T = void, class Act>
+auto createT(Act&& action) {
+  using E = detail::ElemOr<T, detail::MVectorElem<std::invoke_result_t<Act&>>>;
+  return Generic::createT<Vector<E>>(std::forward<Act>(action));
 }
 
 }  // namespace Data::Vector::Primitive

@@ -35,6 +35,9 @@ inline constexpr SrcLoc sliceInSlice{packageId, moduleName, sourceFile, 436, 9, 
 inline constexpr SrcLoc copyInCopy{packageId, moduleName, sourceFile, 1892, 8, 1892, 14};
 // `error`, pushed on the caller's chain by unsafeCast.
 inline constexpr SrcLoc errorInUnsafeCast{packageId, moduleName, sourceFile, 1831, 17, 1831, 22};
+// The bottoms of the fixed chains of backpermute and gunfold.
+inline constexpr SrcLoc backpermuteInBackpermute{packageId, moduleName, sourceFile, 855, 15, 855, 28};
+inline constexpr SrcLoc gunfoldInGunfold{packageId, moduleName, sourceFile, 239, 18, 239, 27};
 }  // namespace site
 
 namespace detail {

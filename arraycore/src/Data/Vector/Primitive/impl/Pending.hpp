@@ -1,5 +1,5 @@
 #pragma once
-// The operations of this module not built yet, by topic. Each is declared
+// The operations of this module not built yet, by topic (none now). Each is declared
 // deleted, so that a call fails to compile instead of reaching the generic
 // operation of the same name (whose chain or behaviour is not this module's)
 // or, written unqualified inside this namespace, the boxed module's builder.
@@ -7,31 +7,4 @@
 // family surface table (tests/support/FamilySurface.hpp).
 #include <Data/Vector/Primitive/impl/Module.hpp>
 
-namespace Data::Vector::Primitive {
-
-// Construction through actions.
-template <class... A>
-void generateM(A&&...) = delete;
-template <class... A>
-void iterateNM(A&&...) = delete;
-template <class... A>
-void replicateM(A&&...) = delete;
-template <class... A>
-void unfoldrExactNM(A&&...) = delete;
-template <class... A>
-void unfoldrNM(A&&...) = delete;
-template <class... A>
-void unfoldrM(A&&...) = delete;
-template <class... A>
-void create(A&&...) = delete;
-template <class... A>
-void createT(A&&...) = delete;
-
-// Reflection.
-template <class... A>
-void gfoldl(A&&...) = delete;
-template <class... A>
-void gunfold(A&&...) = delete;
-template <class... A>
-void dataTypeOf(A&&...) = delete;
-}  // namespace Data::Vector::Primitive
+namespace Data::Vector::Primitive {}  // namespace Data::Vector::Primitive

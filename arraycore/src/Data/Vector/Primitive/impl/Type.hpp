@@ -1,5 +1,6 @@
 #pragma once
 // The immutable primitive array and its class implementation.
+#include <initializer_list>
 #include <utility>
 
 #include <Data/Primitive/ByteArray.hpp>
@@ -26,6 +27,9 @@ class Vector {
  public:
   // The empty array over no storage.
   Vector() noexcept = default;
+  // The elements of the list, in order, at offset 0 of storage of exactly
+  // their number: P::Vector<int> v = {1, 2, 3}. (Defined with the builders.)
+  Vector(std::initializer_list<T> xs);
   Vector(Int offset, Int length, ByteArray bytes) noexcept
       : bytes_(std::move(bytes)),
         ptr_(reinterpret_cast<const T*>(bytes_.contents() + offset * Prim<T>::sizeOf)),

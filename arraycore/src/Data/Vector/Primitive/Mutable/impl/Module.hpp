@@ -22,6 +22,7 @@
 #include <Data/Primitive/Types.hpp>
 #include <Data/Vector/Generic/Mutable/Base.hpp>
 #include <Data/Vector/Internal/Package.hpp>
+#include <Data/Vector/Internal/Raise.hpp>
 #include <Platform/CallStack.hpp>
 #include <Platform/Error.hpp>
 #include <Platform/Int.hpp>
@@ -46,11 +47,29 @@ using Data::Vector::Internal::packageId;
 using Platform::SrcLoc;
 inline constexpr SrcLoc errorInNegativeLength{packageId, moduleName, sourceFile, 139, 15, 139, 20};
 inline constexpr SrcLoc errorInLengthTooLarge{packageId, moduleName, sourceFile, 140, 16, 140, 21};
+// The bottoms of the fixed chains of the checked operations.
+inline constexpr Data::Vector::Internal::Module here{packageId, moduleName, sourceFile};
+inline constexpr SrcLoc sliceInSlice = here.at(198, 9, 198, 16);
+inline constexpr SrcLoc newInNew = here.at(281, 7, 281, 12);
+inline constexpr SrcLoc growInGrow = here.at(369, 8, 369, 14);
+inline constexpr SrcLoc readInRead = here.at(403, 8, 403, 14);
+inline constexpr SrcLoc writeInWrite = here.at(425, 9, 425, 16);
+inline constexpr SrcLoc modifyInModify = here.at(430, 10, 430, 18);
+inline constexpr SrcLoc modifyMInModifyM = here.at(437, 11, 437, 20);
+inline constexpr SrcLoc swapInSwap = here.at(442, 8, 442, 14);
+inline constexpr SrcLoc exchangeInExchange = here.at(447, 12, 447, 22);
+inline constexpr SrcLoc copyInCopy = here.at(498, 8, 498, 14);
+inline constexpr SrcLoc moveInMove = here.at(521, 8, 521, 14);
+// `error`, pushed on the caller's chain by unsafeCast.
+inline constexpr SrcLoc errorInUnsafeCast = here.at(707, 17, 707, 22);
 }  // namespace site
 
 namespace detail {
 [[noreturn]] ARRAYCORE_API void failNegativeLength(Int n);
 [[noreturn]] ARRAYCORE_API void failLengthTooLarge(Int n);
+// "Element size mismatch", with `error` pushed on the caller's chain.
+[[noreturn]] ARRAYCORE_API void failElementSize(const Platform::CallStack& chain);
+using Data::Vector::Internal::FixedSite;
 }  // namespace detail
 
 // The byte count of n elements of `size` bytes, after the allocation rule's
