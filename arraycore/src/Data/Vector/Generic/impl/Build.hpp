@@ -68,14 +68,24 @@ void copy(const MV& target, const V& source, std::source_location where = std::s
 }
 
 namespace detail {
-// The clone pattern: a fresh, initialised mutable copy of v.
+// Whether V's class implementation declares that a block copy over every
+// element leaves nothing of an initialisation to see (plain values, no
+// per-slot state), so the clone pattern may skip the initialising pass:
+// `static constexpr bool copyOverwritesInitialize = true;`.
+template <class V>
+concept CopyOverwritesInitialize = requires {
+  requires VectorImpl<V>::copyOverwritesInitialize;
+};
+
+// The clone pattern: a fresh, initialised mutable copy of v (the
+// initialisation skipped where the copy overwrites all of it).
 template <class V>
 MutableOf<V> cloneMutable(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   if (n < 0) [[unlikely]]
     Data::Vector::Internal::failLengthUnder("new", site::newInClone, site::checkLengthInNew, n);
   MutableOf<V> mv = MI<V>::basicUnsafeNew(n);
-  MI<V>::basicInitialize(mv);
+  if constexpr (!CopyOverwritesInitialize<V>) MI<V>::basicInitialize(mv);
   VectorImpl<V>::basicUnsafeCopy(mv, v);
   return mv;
 }

@@ -61,6 +61,9 @@ struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Primitive::Vector<T
   template <class U>
   using Rebind = Data::Vector::Primitive::Vector<U>;
   static constexpr Int size = Data::Primitive::Prim<T>::sizeOf;
+  // A copy writes every byte of the elements it covers: the clone pattern
+  // needs no zero fill before it (one memcpy, not a memset and a memcpy).
+  static constexpr bool copyOverwritesInitialize = true;
 
   // O(1), no copy: the same offset, length and byte array.
   static V basicUnsafeFreeze(const Mutable& mv) noexcept {
