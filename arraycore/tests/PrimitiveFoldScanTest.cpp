@@ -19,6 +19,7 @@
 #include <Platform/Lazy.hpp>
 
 #include "Chains.hpp"
+#include "PrimitiveArrays.hpp"
 
 namespace P = Data::Vector::Primitive;
 using Platform::Int;
@@ -27,28 +28,10 @@ using Platform::Lazy;
 using chains::Entry;
 using chains::entriesOf;
 using chains::raisedBy;
+using namespace primitive;
 
 namespace {
 
-template <class T>
-std::vector<T> elems(const P::Vector<T>& v) {
-  return std::vector<T>(v.data(), v.data() + v.length());
-}
-template <class T>
-P::Vector<T> vec(const std::vector<T>& xs) {
-  return P::fromList(xs);
-}
-// xs as the slice at `offset` of a larger array.
-template <class T>
-P::Vector<T> sliced(Int offset, const std::vector<T>& xs) {
-  std::vector<T> all(static_cast<std::size_t>(offset), T{99});
-  all.insert(all.end(), xs.begin(), xs.end());
-  return P::drop(offset, P::fromList(all));
-}
-template <class T>
-Int capacity(const P::Vector<T>& v) {
-  return v.byteArray().size() / static_cast<Int>(sizeof(T));
-}
 template <class T>
 bool sameStorage(const P::Vector<T>& a, const P::Vector<T>& b) {
   return a.byteArray().contents() == b.byteArray().contents();

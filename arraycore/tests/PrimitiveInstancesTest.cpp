@@ -24,20 +24,15 @@
 #include <Platform/Show.hpp>
 
 #include "Chains.hpp"
+#include "PrimitiveArrays.hpp"
 
 namespace P = Data::Vector::Primitive;
 using Platform::Int;
+using primitive::capacity;
+using primitive::elems;
 
 namespace {
 
-template <class T>
-std::vector<T> elems(const P::Vector<T>& v) {
-  return std::vector<T>(v.data(), v.data() + v.length());
-}
-template <class T>
-Int capacity(const P::Vector<T>& v) {
-  return v.byteArray().size() / static_cast<Int>(sizeof(T));
-}
 
 // An element type whose == and < count their calls.
 int comparisons = 0;

@@ -17,6 +17,7 @@
 #include <Platform/Lazy.hpp>
 
 #include "Chains.hpp"
+#include "PrimitiveArrays.hpp"
 
 namespace PM = Data::Vector::Primitive::Mutable;
 using Data::Vector::Generic::Mutable::Base::MVectorImpl;
@@ -25,16 +26,13 @@ using Platform::Int;
 using chains::Entry;
 using chains::entriesOf;
 using chains::raisedBy;
+using namespace primitive;
 
 namespace {
 
 template <class T>
 using MI = MVectorImpl<PM::MVector<T>>;
 
-template <class T>
-std::vector<T> elemsOf(const PM::MVector<T>& v) {
-  return std::vector<T>(v.data(), v.data() + v.length());
-}
 
 // 1, 2, ..., as the slice (offset, length) of an array of `total`.
 template <class T = Int>
@@ -44,21 +42,6 @@ PM::MVector<T> counting(Int offset, Int length, Int total) {
   return MI<T>::basicUnsafeSlice(offset, length, v);
 }
 
-Entry checkSite(const char* fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Internal.Check", sl, sc, el, ec);
-}
-Entry gmSite(const char* fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Generic.Mutable", sl, sc, el, ec);
-}
-Entry pmSite(const char* fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Primitive.Mutable", sl, sc, el, ec);
-}
-// `error` and `checkError` of the check module, then `check` and below.
-std::vector<Entry> checked(std::vector<Entry> below) {
-  std::vector<Entry> out = {checkSite("error", 100, 12, 100, 19), checkSite("checkError", 106, 17, 106, 27)};
-  out.insert(out.end(), below.begin(), below.end());
-  return out;
-}
 std::vector<Entry> sliceChain(Entry own, Entry bottom) {
   return checked({checkSite("check", 146, 5, 146, 10), std::move(own), std::move(bottom)});
 }
@@ -139,7 +122,7 @@ TEST(PrimitiveMutableOps, CopyTestsOverlapBeforeLengths) {
   EXPECT_EQ(e.message(), "overlapping vectors");
   PM::copy(PM::slice(2, 0, all), PM::slice(2, 0, all));
   PM::copy(PM::slice(0, 2, all), PM::slice(3, 2, all));
-  EXPECT_EQ(elemsOf(all), (std::vector<Int>{4, 5, 3, 4, 5, 6}));
+  EXPECT_EQ(elems(all), (std::vector<Int>{4, 5, 3, 4, 5, 6}));
   EXPECT_TRUE(PM::overlaps(PM::slice(0, 4, all), PM::slice(3, 2, all)));
   EXPECT_FALSE(PM::overlaps(PM::slice(0, 3, all), PM::slice(3, 2, all)));
 }
@@ -149,12 +132,12 @@ TEST(PrimitiveMutableOps, CopyTestsOverlapBeforeLengths) {
 TEST(PrimitiveMutableOps, MoveBetweenOverlappingSlices) {
   const PM::MVector<Int> a = counting(0, 5, 5);
   PM::move(PM::slice(1, 4, a), PM::slice(0, 4, a));
-  EXPECT_EQ(elemsOf(a), (std::vector<Int>{1, 1, 2, 3, 4}));
+  EXPECT_EQ(elems(a), (std::vector<Int>{1, 1, 2, 3, 4}));
   const PM::MVector<Int> b = counting(0, 5, 5);
   PM::move(PM::slice(0, 4, b), PM::slice(1, 4, b));
-  EXPECT_EQ(elemsOf(b), (std::vector<Int>{2, 3, 4, 5, 5}));
+  EXPECT_EQ(elems(b), (std::vector<Int>{2, 3, 4, 5, 5}));
   PM::unsafeMove(PM::slice(0, 2, b), PM::slice(3, 2, b));
-  EXPECT_EQ(elemsOf(b), (std::vector<Int>{5, 5, 4, 5, 5}));
+  EXPECT_EQ(elems(b), (std::vector<Int>{5, 5, 4, 5, 5}));
 }
 
 RC_GTEST_PROP(PrimitiveMutableOps, MoveIsACopyThroughATemporary, (std::vector<std::int32_t> xs)) {
@@ -167,7 +150,7 @@ RC_GTEST_PROP(PrimitiveMutableOps, MoveIsACopyThroughATemporary, (std::vector<st
   const std::vector<std::int32_t> tmp(xs.begin() + from, xs.begin() + from + len);
   std::copy(tmp.begin(), tmp.end(), model.begin() + to);
   PM::move(PM::slice(to, len, v), PM::slice(from, len, v));
-  RC_ASSERT(elemsOf(v) == model);
+  RC_ASSERT(elems(v) == model);
 }
 
 TEST(PrimitiveMutableOps, SlicesShareTheByteArray) {
@@ -175,20 +158,20 @@ TEST(PrimitiveMutableOps, SlicesShareTheByteArray) {
   EXPECT_EQ(PM::length(v), 4);
   EXPECT_FALSE(PM::null(v));
   EXPECT_TRUE(PM::null(PM::take(-3, v)));
-  EXPECT_EQ(elemsOf(PM::take(10, v)), elemsOf(v));
+  EXPECT_EQ(elems(PM::take(10, v)), elems(v));
   const PM::MVector<Int> d = PM::drop(10, v);
   EXPECT_TRUE(PM::null(d));
   EXPECT_EQ(d.offset(), 5);
-  EXPECT_EQ(elemsOf(PM::drop(-1, v)), elemsOf(v));
+  EXPECT_EQ(elems(PM::drop(-1, v)), elems(v));
   const auto [a, b] = PM::splitAt(10, v);
-  EXPECT_EQ(elemsOf(a), elemsOf(v));
+  EXPECT_EQ(elems(a), elems(v));
   EXPECT_TRUE(PM::null(b));
   EXPECT_EQ(PM::slice(0, 0, counting(0, 0, 0)).length(), 0);
-  EXPECT_EQ(elemsOf(PM::init(v)), (std::vector<Int>{1, 2, 3}));
+  EXPECT_EQ(elems(PM::init(v)), (std::vector<Int>{1, 2, 3}));
   EXPECT_EQ(PM::tail(v).offset(), 2);
   EXPECT_EQ(PM::unsafeInit(v).length(), 3);
   EXPECT_EQ(PM::unsafeTail(v).offset(), 2);
-  EXPECT_EQ(elemsOf(PM::unsafeSlice(1, 2, v)), (std::vector<Int>{2, 3}));
+  EXPECT_EQ(elems(PM::unsafeSlice(1, 2, v)), (std::vector<Int>{2, 3}));
   EXPECT_TRUE(PM::null(PM::init(PM::slice(0, 1, v))));
   PM::write(PM::slice(1, 2, v), 0, Int{-7});
   EXPECT_EQ(PM::read(v, 1), -7);
@@ -197,18 +180,18 @@ TEST(PrimitiveMutableOps, SlicesShareTheByteArray) {
 // new and grow zero their fresh elements; unsafeNew allocates by the
 // allocation rule, whose message it raises for a negative length.
 TEST(PrimitiveMutableOps, CreationAndGrowth) {
-  EXPECT_EQ(elemsOf(PM::new_<double>(3)), (std::vector<double>{0.0, 0.0, 0.0}));
+  EXPECT_EQ(elems(PM::new_<double>(3)), (std::vector<double>{0.0, 0.0, 0.0}));
   const auto un = raisedBy([] { (void)PM::unsafeNew<double>(-1); });
   EXPECT_EQ(un.message(), "Primitive.basicUnsafeNew: negative length: -1");
   EXPECT_EQ(PM::replicate(-2, 1.5).length(), 0);
-  EXPECT_EQ(elemsOf(PM::replicate(3, std::int8_t{4})), (std::vector<std::int8_t>{4, 4, 4}));
-  EXPECT_EQ(elemsOf(PM::generate(4, [](Int i) { return i * i; })), (std::vector<Int>{0, 1, 4, 9}));
+  EXPECT_EQ(elems(PM::replicate(3, std::int8_t{4})), (std::vector<std::int8_t>{4, 4, 4}));
+  EXPECT_EQ(elems(PM::generate(4, [](Int i) { return i * i; })), (std::vector<Int>{0, 1, 4, 9}));
   EXPECT_EQ(PM::generate(-2, [](Int) -> double { throw 1; }).length(), 0);
 
   const PM::MVector<Int> v = counting(2, 3, 6);
   const PM::MVector<Int> g = PM::grow(v, 2);
   EXPECT_EQ(g.offset(), 0);
-  EXPECT_EQ(elemsOf(g), (std::vector<Int>{1, 2, 3, 0, 0}));
+  EXPECT_EQ(elems(g), (std::vector<Int>{1, 2, 3, 0, 0}));
   const PM::MVector<Int> same = PM::grow(v, 0);
   PM::write(same, 0, Int{9});
   EXPECT_EQ(PM::read(v, 0), 1);
@@ -221,9 +204,9 @@ TEST(PrimitiveMutableOps, CreationAndGrowth) {
   const PM::MVector<Int> c = PM::clone(v);
   EXPECT_EQ(c.offset(), 0);
   EXPECT_FALSE(PM::overlaps(c, v));
-  EXPECT_EQ(elemsOf(c), elemsOf(v));
+  EXPECT_EQ(elems(c), elems(v));
   PM::clear(v);
-  EXPECT_EQ(elemsOf(v), (std::vector<Int>{1, 2, 3}));
+  EXPECT_EQ(elems(v), (std::vector<Int>{1, 2, 3}));
 }
 
 // The actions run in order, each result stored before the next runs.
@@ -234,14 +217,14 @@ TEST(PrimitiveMutableOps, ActionsRunInPositionOrder) {
     return i + 10;
   });
   EXPECT_EQ(seen, (std::vector<Int>{0, 1, 2}));
-  EXPECT_EQ(elemsOf(g), (std::vector<Int>{10, 11, 12}));
+  EXPECT_EQ(elems(g), (std::vector<Int>{10, 11, 12}));
   Int k = 0;
-  EXPECT_EQ(elemsOf(PM::replicateM<Int>(3, [&] { return ++k; })), (std::vector<Int>{1, 2, 3}));
+  EXPECT_EQ(elems(PM::replicateM<Int>(3, [&] { return ++k; })), (std::vector<Int>{1, 2, 3}));
   EXPECT_EQ(PM::replicateM<Int>(-2, [&] { return ++k; }).length(), 0);
   EXPECT_EQ(k, 3);
   PM::modifyM(g, [](Int x) { return x * 2; }, 1);
   PM::modify(g, [](Int x) { return x + 1; }, 2);
-  EXPECT_EQ(elemsOf(g), (std::vector<Int>{10, 22, 13}));
+  EXPECT_EQ(elems(g), (std::vector<Int>{10, 22, 13}));
   // An action that fails leaves the element as it was.
   EXPECT_THROW(PM::modify(g, [](Int) -> Int { throw 1; }, 0), int);
   EXPECT_EQ(PM::read(g, 0), 10);
@@ -254,7 +237,7 @@ TEST(PrimitiveMutableOps, SingleElements) {
   EXPECT_EQ(PM::readMaybe(v, 2), std::optional<Int>(3));
   PM::swap(v, 0, 2);
   PM::swap(v, 1, 1);
-  EXPECT_EQ(elemsOf(v), (std::vector<Int>{3, 2, 1}));
+  EXPECT_EQ(elems(v), (std::vector<Int>{3, 2, 1}));
   EXPECT_EQ(PM::exchange(v, 1, Int{8}), 2);
   EXPECT_EQ(PM::unsafeExchange(v, 1, Int{9}), 8);
   PM::unsafeSwap(v, 0, 1);
@@ -262,7 +245,7 @@ TEST(PrimitiveMutableOps, SingleElements) {
   PM::unsafeModify(v, [](Int x) { return -x; }, 0);
   EXPECT_EQ(PM::unsafeRead(v, 0), -9);
   PM::set(v, Int{6});
-  EXPECT_EQ(elemsOf(v), (std::vector<Int>{6, 6, 6}));
+  EXPECT_EQ(elems(v), (std::vector<Int>{6, 6, 6}));
   EXPECT_EQ(MI<Int>::basicUnsafeRead(MI<Int>::basicUnsafeSlice(-1, 1, v), 0), 0);
 }
 
@@ -279,7 +262,7 @@ TEST(PrimitiveMutableOps, NextPermutation) {
   for (const Row& r : rows) {
     const PM::MVector<Int> v = PM::generate(static_cast<Int>(r.from.size()), [&](Int i) { return r.from[i]; });
     EXPECT_EQ(PM::nextPermutation(v), r.stepped);
-    EXPECT_EQ(elemsOf(v), r.to);
+    EXPECT_EQ(elems(v), r.to);
   }
 }
 
@@ -292,7 +275,7 @@ RC_GTEST_PROP(PrimitiveMutableOps, NextPermutationStepsLikeTheStandardOne, (std:
     const bool got = PM::nextPermutation(v);
     RC_ASSERT(got == expected);
     if (!got) break;
-    RC_ASSERT(elemsOf(v) == model);
+    RC_ASSERT(elems(v) == model);
   }
 }
 

@@ -16,6 +16,7 @@
 #include <Platform/Error.hpp>
 
 #include "Chains.hpp"
+#include "PrimitiveArrays.hpp"
 
 namespace P = Data::Vector::Primitive;
 namespace PM = Data::Vector::Primitive::Mutable;
@@ -24,45 +25,13 @@ using Platform::Int;
 using chains::Entry;
 using chains::entriesOf;
 using chains::raisedBy;
+using namespace primitive;
 
 namespace {
 
-template <class T>
-std::vector<T> elems(const P::Vector<T>& v) {
-  return std::vector<T>(v.data(), v.data() + v.length());
-}
-template <class T>
-P::Vector<T> vec(const std::vector<T>& xs) {
-  return P::fromList(xs);
-}
-// xs as the slice at `offset` of a larger array (its storage starts with
-// `offset` other elements).
-template <class T>
-P::Vector<T> sliced(Int offset, const std::vector<T>& xs) {
-  std::vector<T> all(static_cast<std::size_t>(offset), T{99});
-  all.insert(all.end(), xs.begin(), xs.end());
-  return P::drop(offset, P::fromList(all));
-}
-// The elements the byte array holds room for.
-template <class T>
-Int capacity(const P::Vector<T>& v) {
-  return v.byteArray().size() / static_cast<Int>(sizeof(T));
-}
-
-Entry checkSite(const char* fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Internal.Check", sl, sc, el, ec);
-}
-Entry gmSite(const char* fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Generic.Mutable", sl, sc, el, ec);
-}
-Entry gSite(const char* fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Generic", sl, sc, el, ec);
-}
 std::vector<Entry> indexChain(std::vector<Entry> below) {
-  std::vector<Entry> out = {checkSite("error", 100, 12, 100, 19), checkSite("checkError", 106, 17, 106, 27),
-                            checkSite("check", 119, 5, 119, 10)};
-  out.insert(out.end(), below.begin(), below.end());
-  return out;
+  below.insert(below.begin(), checkSite("check", 119, 5, 119, 10));
+  return checked(below);
 }
 const std::vector<Entry> updateChain = indexChain(
     {gmSite("checkIndex", 1011, 17, 1011, 27), gmSite("upd", 1007, 28, 1007, 31), gSite("update", 863, 34, 863, 42)});
