@@ -29,6 +29,21 @@ using namespace primitive;
 
 namespace {
 
+// An element type of size 0: the allocation rule refuses it.
+struct Massless {};
+
+}  // namespace
+
+template <>
+struct Data::Primitive::Prim<Massless> {
+  static constexpr Int sizeOf = 0;
+  static Massless indexOffAddr(const Massless*, Int) { return {}; }
+  static void writeOffAddr(Massless*, Int, Massless) {}
+  static void setOffAddr(Massless*, Int, Massless) {}
+};
+
+namespace {
+
 std::vector<Entry> indexChain(std::vector<Entry> below) {
   below.insert(below.begin(), checkSite("check", 119, 5, 119, 10));
   return checked(below);
@@ -118,6 +133,20 @@ TEST(PrimitiveConstructM, AFailingActionStopsTheRest) {
   const auto ok = P::replicateM<Maybe>(2, [] { return std::optional<float>(2.5f); });
   ASSERT_TRUE(ok.has_value());
   EXPECT_EQ(elems(*ok), (std::vector<float>{2.5f, 2.5f}));
+}
+
+// The array is built after the last action, so every action runs before
+// the allocation rule refuses an element type of size 0.
+TEST(PrimitiveConstructM, ActionsRunBeforeTheAllocation) {
+  Int runs = 0;
+  const auto act = [&] {
+    ++runs;
+    return Massless{};
+  };
+  const auto e = raisedBy([&] { (void)P::replicateM<Platform::Id>(2, act); });
+  EXPECT_EQ(e.message(), "divide by zero");
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(raisedBy([] { (void)P::mempty<Massless>(); }).message(), "divide by zero");
 }
 
 TEST(PrimitiveConstructM, CreateAndCreateTFreezeWithoutCopying) {
