@@ -4,6 +4,7 @@
 // library (one file per kind, so they compile in parallel).
 #include <rapidcheck.h>
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -124,26 +125,52 @@ void repeatLaws(const std::vector<int>& a, int r) {
   RC_ASSERT(I::zip<K>(I::repeat<K>(r), x) == fmap<K>([r](int v) { return PI(r, v); }, x));
 }
 
+// The index a kind passes with each position.
+template <class K>
+using IndexOf = typename I::UnisectWithIndex<K>::Index;
+
 template <class K>
 void indexedLaws(const std::vector<int>& a, const std::vector<int>& b) {
   auto x = Kind<K>::make(a), y = Kind<K>::make(b);
   auto f = [](const TI& t) { return t.isThese() ? 1 : 2; };
-  RC_ASSERT(I::ialignWith<K>([f](Int, const TI& t) { return f(t); }, x, y) == I::alignWith<K>(f, x, y));
+  RC_ASSERT(I::ialignWith<K>([f](const IndexOf<K>&, const TI& t) { return f(t); }, x, y) == I::alignWith<K>(f, x, y));
   auto g = [](int u, int v) { return Int{u} + v; };
-  RC_ASSERT(I::izipWith<K>([g](Int, int u, int v) { return g(u, v); }, x, y) == I::zipWith<K>(g, x, y));
-  // The index is the position.
-  auto positions = Kind<K>::values(I::ialignWith<K>([](Int i, const Lazy<TI>&) { return i; }, x, y));
-  for (std::size_t i = 0; i < positions.size(); ++i) RC_ASSERT(positions[i] == static_cast<Int>(i));
-  auto zipped = Kind<K>::values(I::izipWith<K>([](Int i, const Lazy<int>&, const Lazy<int>&) { return i; }, x, y));
-  for (std::size_t i = 0; i < zipped.size(); ++i) RC_ASSERT(zipped[i] == static_cast<Int>(i));
+  RC_ASSERT(I::izipWith<K>([g](const IndexOf<K>&, int u, int v) { return g(u, v); }, x, y) == I::zipWith<K>(g, x, y));
+  if constexpr (std::is_same_v<IndexOf<K>, Int>) {
+    // The index is the position.
+    auto positions = Kind<K>::values(I::ialignWith<K>([](Int i, const Lazy<TI>&) { return i; }, x, y));
+    for (std::size_t i = 0; i < positions.size(); ++i) RC_ASSERT(positions[i] == static_cast<Int>(i));
+    auto zipped = Kind<K>::values(I::izipWith<K>([](Int i, const Lazy<int>&, const Lazy<int>&) { return i; }, x, y));
+    for (std::size_t i = 0; i < zipped.size(); ++i) RC_ASSERT(zipped[i] == static_cast<Int>(i));
+  }
 }
 
 template <class K>
 void irepeatLaws(const std::vector<int>& a, int r) {
   auto x = Kind<K>::make(a);
-  RC_ASSERT(I::zip<K>(x, I::irepeat<K>([r](Int) { return r; })) == I::zip<K>(x, I::repeat<K>(r)));
-  auto indices = Kind<K>::values(I::zipWith<K>([](const Lazy<int>&, Int i) { return i; }, x, I::irepeat<K>([](Int i) { return i; })));
-  for (std::size_t i = 0; i < indices.size(); ++i) RC_ASSERT(indices[i] == static_cast<Int>(i));
+  RC_ASSERT(I::zip<K>(x, I::irepeat<K>([r](const IndexOf<K>&) { return r; })) == I::zip<K>(x, I::repeat<K>(r)));
+  if constexpr (std::is_same_v<IndexOf<K>, Int>) {
+    auto indices = Kind<K>::values(
+        I::zipWith<K>([](const Lazy<int>&, Int i) { return i; }, x, I::irepeat<K>([](Int i) { return i; })));
+    for (std::size_t i = 0; i < indices.size(); ++i) RC_ASSERT(indices[i] == static_cast<Int>(i));
+  }
+}
+
+// The empty container is the unit of alignment.
+template <class K>
+void alignNilLaws(const std::vector<int>& a) {
+  auto x = Kind<K>::make(a);
+  RC_ASSERT(I::align<K>(x, I::nil<K, int>()) == fmap<K>([](const Lazy<int>& v) { return TI(This<int>(v)); }, x));
+  RC_ASSERT(I::align<K>(I::nil<K, int>(), x) == fmap<K>([](const Lazy<int>& v) { return TI(That<int>(v)); }, x));
+}
+
+// Unalignment undoes alignment; unalignWith is unalign after the map.
+template <class K>
+void unalignLaws(const std::vector<int>& a, const std::vector<int>& b) {
+  auto x = Kind<K>::make(a), y = Kind<K>::make(b);
+  RC_ASSERT(I::unalign<K>(I::align<K>(x, y)) == std::pair(x, y));
+  auto split = [](int v) { return v % 2 == 0 ? TI(This<int>(v)) : TI(v, -v); };
+  RC_ASSERT(I::unalignWith<K>(split, x) == I::unalign<K>(fmap<K>(split, x)));
 }
 
 }  // namespace unisecttest::laws

@@ -42,5 +42,6 @@
 #include <Data/Unisect/Internal/impl/List.hpp>
 #include <Data/Unisect/Internal/impl/NonEmpty.hpp>
 #include <Data/Unisect/Internal/impl/Sequence.hpp>
+#include <Data/Unisect/Internal/impl/Single.hpp>
 #include <Data/Unisect/Internal/impl/Tree.hpp>
 #include <Data/Unisect/Internal/impl/ZipList.hpp>
