@@ -136,7 +136,13 @@ void indexedLaws(const std::vector<int>& a, const std::vector<int>& b) {
   RC_ASSERT(I::ialignWith<K>([f](const IndexOf<K>&, const TI& t) { return f(t); }, x, y) == I::alignWith<K>(f, x, y));
   auto g = [](int u, int v) { return Int{u} + v; };
   RC_ASSERT(I::izipWith<K>([g](const IndexOf<K>&, int u, int v) { return g(u, v); }, x, y) == I::zipWith<K>(g, x, y));
-  if constexpr (std::is_same_v<IndexOf<K>, Int>) {
+  if constexpr (requires { Kind<K>::keyed; }) {
+    // The index is the key.
+    RC_ASSERT(Kind<K>::values(I::ialignWith<K>([](const IndexOf<K>& k, const Lazy<TI>&) { return k; }, x, y)) ==
+              Kind<K>::keys(I::align<K>(x, y)));
+    RC_ASSERT(Kind<K>::values(I::izipWith<K>([](const IndexOf<K>& k, const Lazy<int>&, const Lazy<int>&) { return k; },
+                                             x, y)) == Kind<K>::keys(I::zip<K>(x, y)));
+  } else if constexpr (std::is_same_v<IndexOf<K>, Int>) {
     // The index is the position.
     auto positions = Kind<K>::values(I::ialignWith<K>([](Int i, const Lazy<TI>&) { return i; }, x, y));
     for (std::size_t i = 0; i < positions.size(); ++i) RC_ASSERT(positions[i] == static_cast<Int>(i));

@@ -39,7 +39,9 @@
 #include <Data/Unisect/Internal/impl/Reflection.hpp>
 #include <Data/Unisect/Internal/impl/Zip.hpp>
 
+#include <Data/Unisect/Internal/impl/HashMap.hpp>
 #include <Data/Unisect/Internal/impl/List.hpp>
+#include <Data/Unisect/Internal/impl/Map.hpp>
 #include <Data/Unisect/Internal/impl/NonEmpty.hpp>
 #include <Data/Unisect/Internal/impl/Sequence.hpp>
 #include <Data/Unisect/Internal/impl/Single.hpp>

@@ -4,6 +4,6 @@
 
 namespace Data::Unisect {
 
-inline constexpr std::string_view packageId = "unisect-0.1.0.0";
+inline constexpr std::string_view packageId = "unisect-1.3";
 
 }  // namespace Data::Unisect
