@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <Data/Maybe.hpp>
 #include <Data/Unisect.hpp>
 
 #include "Support.hpp"
@@ -21,6 +22,8 @@ namespace I = Data::Unisect::Internal;
 using Data::Functor::App;
 
 using PI = std::pair<int, int>;
+using Data::Maybe::Maybe;
+using Data::Maybe::MaybeK;
 
 // Building a container of each kind from values, and reading its values back
 // in position order.
@@ -73,6 +76,16 @@ struct Kind<TreeK> {
   }
 };
 
+// An optional value holds the first value, if any.
+template <>
+struct Kind<MaybeK> {
+  static Maybe<int> make(const std::vector<int>& v) { return v.empty() ? Maybe<int>() : Data::Maybe::Just(v[0]); }
+  template <class X>
+  static std::vector<X> values(const Maybe<X>& m) {
+    if (m.isNothing()) return {};
+    return {m.fromJust()};
+  }
+};
 template <class K, class F, class C>
 auto fmap(const F& f, const C& c) {
   return Data::Functor::Functor<K>::fmap(f, c);

@@ -26,16 +26,6 @@ struct Label {};
 using TagK = TaggedK<Label>;
 
 namespace unisecttest::laws {
-// An optional value holds the first value, if any.
-template <>
-struct Kind<MaybeK> {
-  static Maybe<int> make(const std::vector<int>& v) { return v.empty() ? Maybe<int>() : Data::Maybe::Just(v[0]); }
-  template <class X>
-  static std::vector<X> values(const Maybe<X>& m) {
-    if (m.isNothing()) return {};
-    return {m.fromJust()};
-  }
-};
 // The wrappers hold the first value, or 0.
 template <>
 struct Kind<IdentityK> {

@@ -43,6 +43,7 @@
 #include <Data/Unisect/Internal/impl/List.hpp>
 #include <Data/Unisect/Internal/impl/Map.hpp>
 #include <Data/Unisect/Internal/impl/NonEmpty.hpp>
+#include <Data/Unisect/Internal/impl/Product.hpp>
 #include <Data/Unisect/Internal/impl/Sequence.hpp>
 #include <Data/Unisect/Internal/impl/Single.hpp>
 #include <Data/Unisect/Internal/impl/Tree.hpp>
