@@ -19,3 +19,11 @@ inline namespace Aligning {
 }  // namespace Aligning
 
 }  // namespace Data::Unisect::Internal
+
+namespace Data::Unisect::Internal::detail {
+
+[[gnu::cold]] void alignStepUnreachable() {
+  Platform::raise("src/Data/Unisect/Internal:(746,25)-(748,43)|case", Platform::CallStack());
+}
+
+}  // namespace Data::Unisect::Internal::detail

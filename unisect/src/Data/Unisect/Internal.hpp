@@ -46,5 +46,7 @@
 #include <Data/Unisect/Internal/impl/Product.hpp>
 #include <Data/Unisect/Internal/impl/Sequence.hpp>
 #include <Data/Unisect/Internal/impl/Single.hpp>
+#include <Data/Unisect/Internal/impl/Stream.hpp>
 #include <Data/Unisect/Internal/impl/Tree.hpp>
+#include <Data/Unisect/Internal/impl/Vector.hpp>
 #include <Data/Unisect/Internal/impl/ZipList.hpp>

@@ -1,0 +1,307 @@
+#pragma once
+// The implementations for element streams and bundles, and the align step
+// machine they share: it walks two streams position by position, the left
+// one first at each position, holding at most the left element while the
+// right one is stepped, and yields one element per position of the longer
+// input. Each step runs exactly one input step.
+//
+// Laziness follows the elements: over deferred elements (a boxed array's)
+// each yielded element is the deferred application of f; over plain ones it
+// is computed as the stream steps. A bundle's chunks carry f and the These
+// value unapplied, so the array written decides.
+#include <unisect_export.h>
+
+#include <algorithm>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
+#include <Data/Vector/Fusion/Bundle/Size.hpp>
+#include <Data/Unisect/Internal/impl/Align.hpp>
+#include <Data/Unisect/Internal/impl/Support.hpp>
+#include <Data/Unisect/Internal/impl/Zip.hpp>
+#include <Platform/Context.hpp>
+
+namespace Data::Unisect::Internal {
+
+namespace detail {
+
+namespace BM = Data::Vector::Fusion::Bundle::Monadic;
+using Data::Stream::Monadic::Step;
+using Data::Stream::Monadic::StepTag;
+using Data::Stream::Monadic::Stream;
+
+// The one combination of the align step without a result (the right input
+// ending while nothing waits and the left one goes on), which the step never
+// reaches: the left input is stepped in that state.
+[[noreturn]] UNISECT_API void alignStepUnreachable();
+
+// The state of an aligned stream: the two inputs' states, the left element
+// waiting for the right one, and whether the left input has ended. An
+// element waits only while the left input goes on.
+template <class A, class SA, class SB>
+struct AlignStepState {
+  SA left;
+  SB right;
+  std::optional<A> pending;
+  bool leftDone = false;
+};
+
+struct AlignElems {};
+struct AlignChunks {};
+
+// The step of the alignment of StA and StB by f; Kind says whether it yields
+// elements (f applied as the elements want) or chunks (f unapplied).
+template <class C, class StA, class StB, class F, class Kind>
+struct AlignStep {
+  using EA = typename StA::Elem;
+  using EB = typename StB::Elem;
+  using T = These<Platform::ValueOf<EA>, Platform::ValueOf<EB>>;
+  static constexpr bool deferred = Platform::IsLazy<EA> || Platform::IsLazy<EB>;
+  using X = std::conditional_t<deferred, Lazy<T>, T>;
+  using Y = std::conditional_t<std::is_same_v<Kind, AlignElems>, BM::detail::MappedElem<F, X>, BM::chunk::Apply<F, X>>;
+  using State = AlignStepState<EA, typename StA::State, typename StB::State>;
+  using Out = Step<Y, State>;
+  using MOut = typename C::template M<Out>;
+
+  StA a;
+  StB b;
+  Shared<F> f;
+
+  static X tagged(T t) {
+    if constexpr (deferred)
+      return Lazy<T>::value(std::move(t));
+    else
+      return t;
+  }
+  Y yieldOf(X x) const {
+    if constexpr (std::is_same_v<Kind, AlignElems>)
+      return BM::detail::applyElem(f, x);
+    else
+      return Y{&f, std::move(x)};
+  }
+  static T both(const EA& x, const EB& y) { return T(lazyOf(x), lazyOf(y)); }
+  static T onlyLeft(const EA& x) { return T(This<Platform::ValueOf<EA>>(lazyOf(x))); }
+  static T onlyRight(const EB& y) { return T(That<Platform::ValueOf<EB>>(lazyOf(y))); }
+
+  MOut operator()(const State& s) const {
+    if (!s.pending && !s.leftDone) {
+      return C::bind(a.step(s.left), [&](auto&& r) -> MOut {
+        switch (r.tag()) {
+          case StepTag::Yield:
+            return C::pure(Out::skip(State{std::move(r).state(), s.right, std::move(r).elem(), false}));
+          case StepTag::Skip:
+            return C::pure(Out::skip(State{std::move(r).state(), s.right, std::nullopt, false}));
+          default:
+            // The left input stays in the state where it ended.
+            return C::pure(Out::skip(State{s.left, s.right, std::nullopt, true}));
+        }
+      });
+    }
+    return C::bind(b.step(s.right), [&](auto&& r) -> MOut {
+      switch (r.tag()) {
+        case StepTag::Yield: {
+          X t = s.pending ? tagged(both(*s.pending, r.elem())) : tagged(onlyRight(r.elem()));
+          return C::pure(Out::yield(yieldOf(std::move(t)), State{s.left, std::move(r).state(), std::nullopt, s.leftDone}));
+        }
+        case StepTag::Skip:
+          return C::pure(Out::skip(State{s.left, std::move(r).state(), s.pending, s.leftDone}));
+        default:
+          // The right input ended: its state is kept, so it is stepped again
+          // from there for each remaining left element.
+          if (s.pending) return C::pure(Out::yield(yieldOf(tagged(onlyLeft(*s.pending))), State{s.left, s.right, std::nullopt, false}));
+          if (s.leftDone) return C::pure(Out::done());
+          alignStepUnreachable();
+      }
+    });
+  }
+
+  // Positions, when both inputs know theirs: from a state between positions,
+  // as many as the longer input has left; position k takes element k of each
+  // input that has one.
+  Int remaining(const State& s) const
+    requires(BM::detail::Positional<StA> && BM::detail::Positional<StB>)
+  {
+    if (s.pending) return 0;
+    const Int rb = b.stepFn.remaining(s.right);
+    return s.leftDone ? rb : std::max(a.stepFn.remaining(s.left), rb);
+  }
+  Y at(const State& s, Int k) const
+    requires(BM::detail::Positional<StA> && BM::detail::Positional<StB>)
+  {
+    const Int ra = s.leftDone ? 0 : a.stepFn.remaining(s.left);
+    const Int rb = b.stepFn.remaining(s.right);
+    if (k < ra && k < rb) return yieldOf(tagged(both(a.stepFn.at(s.left, k), b.stepFn.at(s.right, k))));
+    if (k < ra) return yieldOf(tagged(onlyLeft(a.stepFn.at(s.left, k))));
+    return yieldOf(tagged(onlyRight(b.stepFn.at(s.right, k))));
+  }
+  State advance(const State& s, Int k) const
+    requires(BM::detail::Positional<StA> && BM::detail::Positional<StB>)
+  {
+    State n{s.left, b.stepFn.advance(s.right, std::min(k, b.stepFn.remaining(s.right))), std::nullopt, s.leftDone};
+    if (!s.leftDone) {
+      const Int ra = a.stepFn.remaining(s.left);
+      n.left = a.stepFn.advance(s.left, std::min(k, ra));
+      // Past the left input's end, its Done has been seen.
+      n.leftDone = k > ra;
+    }
+    return n;
+  }
+};
+
+template <class Kind, class F, class StA, class StB>
+auto alignStream(const Shared<F>& f, const StA& a, const StB& b) {
+  using C = typename StA::Context;
+  using St = AlignStep<C, StA, StB, F, Kind>;
+  return Data::Stream::Monadic::makeStream<C>(St{a, b, f}, typename St::State{a.start, b.start, std::nullopt, false});
+}
+
+// The pair of two elements, as the zip machine builds it.
+template <class C>
+struct Pairing {
+  template <class X, class Y>
+  auto operator()(const X& x, const Y& y) const {
+    using P = std::pair<Platform::ValueOf<X>, Platform::ValueOf<Y>>;
+    if constexpr (Platform::IsLazy<X> || Platform::IsLazy<Y>)
+      return C::pure(Platform::detail::PairOf{}(lazyOf(x), lazyOf(y)));
+    else
+      return C::pure(P(x, y));
+  }
+};
+
+// The lockstep zip of two streams: the left input first at each position.
+template <class Comb, class StA, class StB>
+auto zipStreams(Comb comb, const StA& a, const StB& b) {
+  using C = typename StA::Context;
+  using St = BM::detail::ZipStep<C, Comb, StA, StB>;
+  return Data::Stream::Monadic::makeStream<C>(St{{a, b}, std::move(comb)}, typename St::State{{a.start, b.start}, {}, 0});
+}
+
+// The empty stream of A in C.
+template <class C, class A>
+auto emptyStream() {
+  return Data::Stream::Monadic::makeStream<C>(
+      [](const Platform::Unit&) { return C::pure(Step<A, Platform::Unit>::done()); }, Platform::Unit{});
+}
+
+}  // namespace detail
+
+// The kinds of streams and bundles in context C (bundles for arrays of type
+// V). Their containers are of many types, one per pipeline, so each
+// operation takes any stream (bundle) of the context.
+template <class C>
+struct StreamK {};
+template <class C, class V>
+struct BundleK {};
+
+// ---------------------------------------------------------------------------
+// Streams.
+
+template <class C>
+struct Unisect<StreamK<C>> : UnisectDefaults<StreamK<C>> {
+  template <class SA, class SB>
+  static auto align(const SA& a, const SB& b) {
+    return alignWith(detail::Identity{}, a, b);
+  }
+  // The align step machine.
+  template <class F, class SA, class SB>
+  static auto alignWith(const F& f, const SA& a, const SB& b) {
+    return detail::alignStream<detail::AlignElems>(Shared<F>(f), a, b);
+  }
+};
+
+template <class C>
+struct Align<StreamK<C>> : AlignDefaults<StreamK<C>> {
+  template <class A>
+  static auto nil() {
+    return detail::emptyStream<C, A>();
+  }
+};
+
+template <class C>
+struct Zip<StreamK<C>> : ZipDefaults<StreamK<C>> {
+  // The lockstep machine, building pairs.
+  template <class SA, class SB>
+  static auto zip(const SA& a, const SB& b) {
+    return detail::zipStreams(detail::Pairing<C>{}, a, b);
+  }
+  template <class F, class SA, class SB>
+  static auto zipWith(const F& f, const SA& a, const SB& b) {
+    return detail::zipStreams(detail::BM::detail::CombinePlain<C, F>{Shared<F>(f)}, a, b);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Bundles.
+
+template <class C, class V>
+struct Unisect<BundleK<C, V>> : UnisectDefaults<BundleK<C, V>> {
+  template <class BA, class BB>
+  static auto align(const BA& a, const BB& b) {
+    return alignWith(detail::Identity{}, a, b);
+  }
+  // The aligned element stream; chunks of one element each, from the same
+  // machine with f unapplied; no source array; the larger of the two hints,
+  // read when it is asked for.
+  template <class F, class BA, class BB>
+  static auto alignWith(const F& f, const BA& a, const BB& b) {
+    const Shared<F> held(f);
+    auto elems = detail::alignStream<detail::AlignElems>(held, a.sElems, b.sElems);
+    auto chunks = detail::alignStream<detail::AlignChunks>(held, a.sElems, b.sElems);
+    auto hint = [ha = a.sizeFn, hb = b.sizeFn] { return Data::Vector::Fusion::Bundle::Size::larger(ha(), hb()); };
+    return detail::BM::Bundle<C, V, decltype(elems), decltype(chunks), decltype(hint)>{
+        std::move(elems), std::move(chunks), std::nullopt, std::move(hint)};
+  }
+};
+
+template <class C, class V>
+struct Align<BundleK<C, V>> : AlignDefaults<BundleK<C, V>> {
+  template <class A>
+  static auto nil() {
+    return detail::BM::fromStream<V>(detail::emptyStream<C, A>(), Data::Vector::Fusion::Bundle::Size::exactZero());
+  }
+};
+
+template <class C, class V>
+struct Zip<BundleK<C, V>> : ZipDefaults<BundleK<C, V>> {
+  // The lockstep machine, building pairs; the smaller hint.
+  template <class BA, class BB>
+  static auto zip(const BA& a, const BB& b) {
+    return detail::BM::detail::zipBundles<C>(detail::BM::detail::Read2{}, detail::Pairing<C>{}, a, b);
+  }
+  template <class F, class BA, class BB>
+  static auto zipWith(const F& f, const BA& a, const BB& b) {
+    return detail::BM::zipWith(f, a, b);
+  }
+};
+
+}  // namespace Data::Unisect::Internal
+
+namespace Data::Functor {
+template <class C, class S, class F>
+struct KindOf<Data::Stream::Monadic::Stream<C, S, F>> {
+  using type = Data::Unisect::Internal::StreamK<C>;
+};
+template <class C, class V, class ES, class CS, class SF>
+struct KindOf<Data::Vector::Fusion::Bundle::Monadic::Bundle<C, V, ES, CS, SF>> {
+  using type = Data::Unisect::Internal::BundleK<C, V>;
+};
+// A stream's elements mapped as it steps (deferred for deferred elements).
+template <class C>
+struct Functor<Data::Unisect::Internal::StreamK<C>> {
+  template <class G, class St>
+  static auto fmap(const G& g, const St& s) {
+    namespace BD = Data::Vector::Fusion::Bundle::Monadic::detail;
+    return Data::Stream::Monadic::makeStream<C>(BD::MapStep<C, St, G, BD::MapElems>{s, Platform::Shared<G>(g)},
+                                               s.start);
+  }
+};
+template <class C, class V>
+struct Functor<Data::Unisect::Internal::BundleK<C, V>> {
+  template <class G, class B>
+  static auto fmap(const G& g, const B& b) {
+    return Data::Vector::Fusion::Bundle::Monadic::map(g, b);
+  }
+};
+}  // namespace Data::Functor

@@ -1,0 +1,154 @@
+// The instances for element streams and bundles: the align step machine and
+// the lockstep zip.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <Data/Unisect.hpp>
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
+#include <Data/Vector/Fusion/Bundle/Size.hpp>
+
+#include "Support.hpp"
+
+using namespace unisecttest;
+namespace U = Data::Unisect;
+namespace BM = Data::Vector::Fusion::Bundle::Monadic;
+namespace SZ = Data::Vector::Fusion::Bundle::Size;
+using Data::Stream::Monadic::makeStream;
+using Data::Stream::Monadic::Step;
+using Platform::Id;
+using StreamK = Data::Unisect::Internal::StreamK<Id>;
+
+namespace {
+
+// A stream of xs that logs name@state at each of its steps; with skips, a
+// Skip comes before every element.
+template <class T>
+auto logged(std::vector<std::string>& log, std::string name, std::vector<T> xs, bool skips = false) {
+  return makeStream<Id>(
+      [&log, name, xs, skips](const Int& s) {
+        using Out = Step<T, Int>;
+        log.push_back(name + "@" + std::to_string(s));
+        const Int i = skips ? s / 2 : s;
+        if (skips && s % 2 == 0 && i < static_cast<Int>(xs.size())) return Out::skip(s + 1);
+        if (i < static_cast<Int>(xs.size())) return Out::yield(xs[static_cast<std::size_t>(i)], s + 1);
+        return Out::done();
+      },
+      Int{0});
+}
+
+// The steps of a stream of plain steps, as Y/S/D, and its elements.
+template <class St>
+auto run(const St& st) {
+  using E = typename St::Elem;
+  std::pair<std::string, std::vector<E>> out;
+  auto s = st.start;
+  for (;;) {
+    auto r = st.step(s);
+    if (r.isDone()) {
+      out.first += 'D';
+      return out;
+    }
+    out.first += r.isYield() ? 'Y' : 'S';
+    if (r.isYield()) out.second.push_back(r.elem());
+    s = r.state();
+  }
+}
+
+std::string tagOf(const TI& t) {
+  if (t.isThese()) return "These " + std::to_string(t.here()) + " " + std::to_string(t.there());
+  if (t.isThis()) return "This " + std::to_string(t.here());
+  return "That " + std::to_string(t.there());
+}
+
+}  // namespace
+
+TEST(StreamAlign, StepsEachInputAsTheMachineSays) {
+  struct Case {
+    std::vector<int> left, right;
+    std::string steps;
+    std::vector<std::string> elems, log;
+  };
+  const Case cases[] = {
+      {{}, {}, "SD", {}, {"L@0", "R@0"}},
+      {{1, 2, 3}, {10}, "SYSYSYSD", {"These 1 10", "This 2", "This 3"},
+       {"L@0", "R@0", "L@1", "R@1", "L@2", "R@1", "L@3", "R@1"}},
+      {{1}, {10, 20, 30}, "SYSYYD", {"These 1 10", "That 20", "That 30"},
+       {"L@0", "R@0", "L@1", "R@1", "R@2", "R@3"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> log;
+    auto st = U::alignWith<StreamK>([](const TI& t) { return tagOf(t); }, logged(log, "L", c.left),
+                                    logged(log, "R", c.right));
+    EXPECT_TRUE(log.empty());
+    auto [steps, elems] = run(st);
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(elems, c.elems);
+    EXPECT_EQ(log, c.log);
+  }
+}
+
+TEST(StreamAlign, SkipsPassThrough) {
+  std::vector<std::string> log;
+  auto [steps, elems] = run(U::align<StreamK>(logged(log, "L", std::vector<int>{1}, true),
+                                              logged(log, "R", std::vector<int>{2, 3}, true)));
+  EXPECT_EQ(steps, "SSSYSSYD");
+  EXPECT_EQ(elems, (std::vector<TI>{TI(1, 2), That(3)}));
+}
+
+TEST(StreamAlign, DeferredElementsStayDeferred) {
+  // Over deferred elements f runs only when an element is used.
+  std::vector<std::string> log;
+  auto lazies = makeStream<Id>(
+      [](const Int& s) {
+        using Out = Step<Lazy<int>, Int>;
+        return s < 2 ? Out::yield(Lazy<int>::value(static_cast<int>(s)), s + 1) : Out::done();
+      },
+      Int{0});
+  auto st = U::alignWith<StreamK>([](const TI&) -> int { throw std::runtime_error("boom"); }, lazies, lazies);
+  auto [steps, elems] = run(st);
+  EXPECT_EQ(steps, "SYSYSD");
+  ASSERT_EQ(elems.size(), 2u);
+  EXPECT_THROW((void)elems[0].get(), std::runtime_error);
+}
+
+TEST(StreamZip, TheLeftInputIsSteppedFirst) {
+  std::vector<std::string> log;
+  auto [steps, elems] = run(U::zip<StreamK>(logged(log, "L", std::vector<int>{1, 2, 3}), logged(log, "R", std::vector<int>{10})));
+  EXPECT_EQ(elems, (std::vector<std::pair<int, int>>{{1, 10}}));
+  EXPECT_EQ(steps, "SYSD");
+  EXPECT_EQ(log, (std::vector<std::string>{"L@0", "R@0", "L@1", "R@1"}));
+  auto [s2, e2] = run(U::zipWith<StreamK>([](int x, int y) { return x * y; }, logged(log, "L", std::vector<int>{2}),
+                                          logged(log, "R", std::vector<int>{3, 4})));
+  EXPECT_EQ(e2, (std::vector<int>{6}));
+  auto [s3, e3] = run(U::nil<StreamK, int>());
+  EXPECT_EQ(s3, "D");
+}
+
+TEST(BundleAlign, HintsAndElements) {
+  using V = Data::Vector::Vector<int>;
+  using BK = Data::Unisect::Internal::BundleK<Id, V>;
+  std::vector<std::string> log;
+  auto bundle = [&log](std::vector<int> xs, SZ::Size hint) { return BM::fromStream<V>(logged(log, "B", xs), hint); };
+  struct Case {
+    SZ::Size a, b, align, zip;
+  };
+  const Case cases[] = {{SZ::Exact(3), SZ::Exact(5), SZ::Exact(5), SZ::Exact(3)},
+                        {SZ::Exact(3), SZ::Max(5), SZ::Max(5), SZ::Max(3)},
+                        {SZ::Exact(5), SZ::Max(3), SZ::Exact(5), SZ::Max(3)},
+                        {SZ::Exact(3), SZ::Unknown(), SZ::Unknown(), SZ::Max(3)},
+                        {SZ::Unknown(), SZ::Exact(3), SZ::Unknown(), SZ::Max(3)}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SZ::show(U::align<BK>(bundle({}, c.a), bundle({}, c.b)).sSize()), SZ::show(c.align));
+    EXPECT_EQ(SZ::show(U::zip<BK>(bundle({}, c.a), bundle({}, c.b)).sSize()), SZ::show(c.zip));
+  }
+  auto n = U::nil<BK, int>();
+  EXPECT_EQ(SZ::show(n.sSize()), "Exact 0");
+  EXPECT_FALSE(n.sVector.has_value());
+  EXPECT_EQ(run(n.sElems).first, "D");
+  auto [steps, elems] = run(U::align<BK>(n, bundle({4, 5}, SZ::Exact(2))).sElems);
+  EXPECT_EQ(elems, (std::vector<TI>{That(4), That(5)}));
+}

@@ -1,0 +1,129 @@
+// alignVectorWith over array families, and the instances for boxed arrays.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <Data/Unisect.hpp>
+#include <Data/Vector.hpp>
+#include <Data/Vector/Unboxed.hpp>
+
+#include "Support.hpp"
+
+using namespace unisecttest;
+namespace U = Data::Unisect;
+namespace DV = Data::Vector;
+using Data::Unisect::Internal::VectorK;
+using DV::Vector;
+
+namespace {
+
+template <class T>
+std::vector<T> values(const Vector<T>& v) {
+  std::vector<T> out;
+  for (Int i = 0; i < v.length; ++i) out.push_back(v.array.index(v.offset + i).get());
+  return out;
+}
+
+Vector<int> boxed(std::vector<int> xs) { return DV::fromList(xs); }
+
+// An array of n elements, element k failing when used.
+Vector<int> failingAt(Int n, Int k) {
+  std::vector<Lazy<int>> xs;
+  for (Int i = 0; i < n; ++i) xs.push_back(i == k ? boom() : Lazy<int>::value(static_cast<int>(i)));
+  return DV::fromList<int>(xs);
+}
+
+std::string tagOf(const TI& t) {
+  if (t.isThese()) return "These " + std::to_string(t.here()) + " " + std::to_string(t.there());
+  if (t.isThis()) return "This " + std::to_string(t.here());
+  return "That " + std::to_string(t.there());
+}
+
+}  // namespace
+
+TEST(BoxedAlign, EveryPositionOfTheLongerArray) {
+  struct Case {
+    std::vector<int> a, b;
+    std::vector<std::string> want;
+  };
+  for (const Case& c : {Case{{1, 2, 3}, {10}, {"These 1 10", "This 2", "This 3"}},
+                        Case{{1}, {10, 20, 30}, {"These 1 10", "That 20", "That 30"}}, Case{{}, {}, {}}}) {
+    auto r = U::alignWith([](const TI& t) { return tagOf(t); }, boxed(c.a), boxed(c.b));
+    EXPECT_EQ(values(r), c.want);
+    EXPECT_EQ(r.offset, 0);
+    EXPECT_EQ(r.array.size(), static_cast<Int>(c.want.size()));
+  }
+  EXPECT_EQ(values(U::align(U::nil<VectorK, int>(), boxed({4, 5}))), (std::vector<TI>{That(4), That(5)}));
+  EXPECT_EQ(U::nil<VectorK, int>().length, 0);
+  // Neither the function nor the elements run while the array is built.
+  int calls = 0;
+  auto w = U::alignWith(
+      [&calls](const TI&) {
+        ++calls;
+        return 0;
+      },
+      failingAt(2, 0), failingAt(3, 1));
+  EXPECT_EQ(w.length, 3);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(U::align(failingAt(2, 0), failingAt(1, 0)).length, 2);
+}
+
+TEST(BoxedAlign, IndexedForms) {
+  auto ia = U::ialignWith([](Int k, const TI& t) { return std::to_string(k) + ":" + tagOf(t); }, boxed({5, 6}), boxed({7}));
+  EXPECT_EQ(values(ia), (std::vector<std::string>{"0:These 5 7", "1:This 6"}));
+  auto iz = U::izipWith([](Int k, int x, int y) { return k * 100 + x * y; }, boxed({1, 2, 3}), boxed({4, 5}));
+  EXPECT_EQ(values(iz), (std::vector<Int>{4, 110}));
+}
+
+TEST(BoxedZip, ShorterLengthAndSlices) {
+  for (const auto& [a, b] : {std::pair(boxed({1, 2, 3}), boxed({1, 2, 3, 4, 5})), std::pair(boxed({1, 2, 3, 4, 5}), boxed({1, 2, 3}))})
+    EXPECT_EQ(U::zip(a, b).length, 3);
+  EXPECT_EQ(U::zip(boxed({}), boxed({1})).length, 0);
+  // A slice is read from its own first element.
+  auto whole = boxed({1, 2, 3, 4});
+  auto mid = Data::Vector::Generic::Base::VectorImpl<Vector<int>>::basicUnsafeSlice(1, 2, whole);
+  EXPECT_EQ(values(U::zip(mid, boxed({10, 20, 30}))), (std::vector<std::pair<int, int>>{{2, 10}, {3, 20}}));
+  EXPECT_EQ(values(U::zipWith([](int x, int y) { return x - y; }, mid, boxed({1}))), (std::vector<int>{1}));
+  // Zipping evaluates nothing.
+  EXPECT_EQ(U::zip(failingAt(2, 0), failingAt(2, 1)).length, 2);
+}
+
+TEST(BoxedUnzip, FullLengthAndOneApplicationPerElement) {
+  auto pairs = U::zip(failingAt(3, 1), boxed({7, 8, 9}));
+  auto [xs, ys] = U::unzip(pairs);
+  EXPECT_EQ(xs.length, 3);
+  EXPECT_EQ(ys.length, 3);
+  EXPECT_EQ(xs.array.index(xs.offset).get(), 0);
+  EXPECT_THROW((void)ys.array.index(ys.offset + 1).get(), std::runtime_error);
+  int calls = 0;
+  auto [as, bs] = U::unzipWith(
+      [&calls](int x) {
+        ++calls;
+        return std::pair(x, -x);
+      },
+      boxed({1, 2}));
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(values(bs), (std::vector<int>{-1, -2}));
+  EXPECT_EQ(values(as), (std::vector<int>{1, 2}));
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(AlignVectorWith, WritesTheSameFamily) {
+  namespace UV = Data::Vector::Unboxed;
+  auto ints = U::alignVectorWith([](const TI& t) { return (t.hasHere() ? t.here() : 0) + (t.hasThere() ? t.there() : 0); },
+                                 UV::fromList<int>({1, 2, 3}), UV::fromList<int>({10}));
+  EXPECT_TRUE((std::is_same_v<decltype(ints), UV::Vector<int>>));
+  std::vector<int> got;
+  for (Int i = 0; i < Data::Vector::Generic::length(ints); ++i) got.push_back(Data::Vector::Generic::unsafeIndex(ints, i));
+  EXPECT_EQ(got, (std::vector<int>{11, 2, 3}));
+  // Pairs of doubles: an unboxed pair array, written column by column.
+  auto ps = U::alignVectorWith(
+      [](const These<double, double>& t) { return std::pair(t.hasHere() ? t.here() : -1.0, t.hasThere() ? t.there() : -1.0); },
+      UV::fromList<double>({1.5}), UV::fromList<double>({2.5, 3.5}));
+  EXPECT_TRUE((std::is_same_v<decltype(ps), UV::Vector<std::pair<double, double>>>));
+  EXPECT_EQ(Data::Vector::Generic::length(ps), 2);
+  EXPECT_EQ(Data::Vector::Generic::unsafeIndex(ps, 1), std::pair(-1.0, 3.5));
+}
