@@ -1,9 +1,269 @@
 #pragma once
-// Data.Zip: zipping, repetition and unzipping (Zip, Repeat, Unzip).
+// Data.Zip: zipping, repetition and unzipping (Zip, Repeat, Unzip), and the
+// position-wise wrapper Zippy.
+//
+// Zippy<K, A> wraps a container of kind K and combines position by
+// position: x <> y is the container's zipWith of the elements' <>, mempty
+// and pure are its repeat, <*> applies the functions at each position to the
+// elements at the same position. It shows and reads as the record
+// "Zippy {getZippy = ...}". The wrapper is the container itself: no
+// operation copies it or adds to it.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <Data/Functor.hpp>
+#include <Data/List/NonEmpty.hpp>
+#include <Data/Monoid.hpp>
+#include <Data/Semigroup.hpp>
 #include <Data/Unisect/Internal.hpp>
+#include <Platform/Call.hpp>
+#include <Platform/Error.hpp>
+#include <Platform/Ord.hpp>
+#include <Platform/Read.hpp>
+#include <Platform/Show.hpp>
 
 namespace Data::Zip {
 
 using namespace Data::Unisect::Internal::Zipping;
 
+namespace UI = Data::Unisect::Internal;
+using Data::Functor::App;
+using Platform::Int;
+using Platform::Lazy;
+
+template <class K, class A>
+struct Zippy {
+  using value_type = A;
+  App<K, A> getZippy;
+
+  friend bool operator==(const Zippy& a, const Zippy& b) { return a.getZippy == b.getZippy; }
+};
+
+template <class K>
+struct ZippyK {
+  template <class A>
+  using Apply = Zippy<K, A>;
+};
+
+namespace detail {
+
+template <class K, class X>
+Zippy<K, typename X::value_type> wrap(X x) {
+  return {std::move(x)};
+}
+
+// The elements' <>, and their mappend.
+struct Combine {
+  template <class A>
+  A operator()(const A& x, const A& y) const {
+    return Data::Semigroup::Semigroup<A>::combine(x, y);
+  }
+};
+struct Mappend {
+  template <class A>
+  A operator()(const A& x, const A& y) const {
+    return Data::Monoid::Monoid<A>::mappend(x, y);
+  }
+};
+// f applied to x, f being the element of a container of functions.
+struct Apply {
+  template <class F, class X>
+  auto operator()(const F& f, const Lazy<X>& x) const {
+    return Platform::call(f, x);
+  }
+};
+// The first / the second of two elements.
+struct KeepLeft {
+  template <class X, class Y>
+  X operator()(const Lazy<X>& x, const Lazy<Y>&) const {
+    return x.get();
+  }
+};
+struct KeepRight {
+  template <class X, class Y>
+  Y operator()(const Lazy<X>&, const Lazy<Y>& y) const {
+    return y.get();
+  }
+};
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Combining (requires Zip of K and Semigroup of A; Repeat and Monoid for
+// mempty and mconcat).
+
+// The containers' zipWith of the elements' <>.
+template <class K, class A>
+Zippy<K, A> combine(const Zippy<K, A>& x, const Zippy<K, A>& y) {
+  return {UI::detail::ZipOf<K>::zipWith(detail::Combine{}, x.getZippy, y.getZippy)};
+}
+// x1 <> (x2 <> (... <> xn)); one element is returned as it is.
+template <class K, class A>
+Zippy<K, A> sconcat(const Data::List::NonEmpty::NonEmpty<Zippy<K, A>>& xs) {
+  std::vector<Zippy<K, A>> all{xs.head.get()};
+  for (const Zippy<K, A>& x : xs.tail) all.push_back(x);
+  Zippy<K, A> acc = all.back();
+  for (auto it = all.rbegin() + 1; it != all.rend(); ++it) acc = combine(*it, acc);
+  return acc;
+}
+// x combined with itself n times; n must be at least 1.
+template <class K, class A>
+Zippy<K, A> stimes(Int n, const Zippy<K, A>& x) {
+  if (n < 1) Platform::raise("stimes: positive multiplier expected", Platform::CallStack());
+  Zippy<K, A> acc = x;
+  for (Int i = 1; i < n; ++i) acc = combine(x, acc);
+  return acc;
+}
+// The container's repeat of the elements' mempty.
+template <class K, class A>
+Zippy<K, A> mempty() {
+  return {UI::detail::RepeatOf<K>::repeat(Data::Monoid::Monoid<A>::mempty())};
+}
+// The containers' zipWith of the elements' mappend.
+template <class K, class A>
+Zippy<K, A> mappend(const Zippy<K, A>& x, const Zippy<K, A>& y) {
+  return {UI::detail::ZipOf<K>::zipWith(detail::Mappend{}, x.getZippy, y.getZippy)};
+}
+// x1 `mappend` (x2 `mappend` (... `mappend` mempty)): always ends in mempty.
+template <class K, class A, class R>
+Zippy<K, A> mconcat(const R& xs) {
+  std::vector<Zippy<K, A>> all(std::begin(xs), std::end(xs));
+  Zippy<K, A> acc = mempty<K, A>();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) acc = mappend(*it, acc);
+  return acc;
+}
+
+// ---------------------------------------------------------------------------
+// Mapping and application (requires Functor of K; Zip for apply, Repeat for
+// pure).
+
+template <class G, class K, class A>
+auto fmap(const G& g, const Zippy<K, A>& x) {
+  return detail::wrap<K>(Data::Functor::Functor<K>::fmap(g, x.getZippy));
+}
+// y at every position of x.
+template <class K, class A, class Y>
+auto replaceAll(const Y& y, const Zippy<K, A>& x) {
+  return detail::wrap<K>(Data::Functor::Functor<K>::fmap([y](const Lazy<A>&) { return y; }, x.getZippy));
+}
+// The function at each position applied to the element at that position.
+template <class K, class F, class X>
+auto apply(const Zippy<K, F>& fs, const Zippy<K, X>& xs) {
+  return detail::wrap<K>(UI::detail::ZipOf<K>::zipWith(detail::Apply{}, fs.getZippy, xs.getZippy));
+}
+// b's elements at the positions zipWith keeps / a's.
+template <class K, class A, class B>
+auto applyRight(const Zippy<K, A>& a, const Zippy<K, B>& b) {
+  return detail::wrap<K>(UI::detail::ZipOf<K>::zipWith(detail::KeepRight{}, a.getZippy, b.getZippy));
+}
+template <class K, class A, class B>
+auto applyLeft(const Zippy<K, A>& a, const Zippy<K, B>& b) {
+  return detail::wrap<K>(UI::detail::ZipOf<K>::zipWith(detail::KeepLeft{}, a.getZippy, b.getZippy));
+}
+template <class G, class K, class A, class B>
+auto liftF2(const G& g, const Zippy<K, A>& a, const Zippy<K, B>& b) {
+  return detail::wrap<K>(UI::detail::ZipOf<K>::zipWith(g, a.getZippy, b.getZippy));
+}
+// x at every position.
+template <class K, class X>
+auto pure(const X& x) {
+  return detail::wrap<K>(UI::detail::RepeatOf<K>::repeat(x));
+}
+template <class K, class F, class X>
+auto ap(const Zippy<K, F>& fs, const Zippy<K, X>& xs) {
+  return apply(fs, xs);
+}
+template <class G, class K, class A, class B>
+auto liftA2(const G& g, const Zippy<K, A>& a, const Zippy<K, B>& b) {
+  return liftF2(g, a, b);
+}
+template <class K, class A, class B>
+auto apRight(const Zippy<K, A>& a, const Zippy<K, B>& b) {
+  return applyRight(a, b);
+}
+template <class K, class A, class B>
+auto apLeft(const Zippy<K, A>& a, const Zippy<K, B>& b) {
+  return applyLeft(a, b);
+}
+
 }  // namespace Data::Zip
+
+namespace Data::Functor {
+template <class K, class T>
+struct KindOf<Data::Zip::Zippy<K, T>> {
+  using type = Data::Zip::ZippyK<K>;
+};
+template <class K>
+struct Functor<Data::Zip::ZippyK<K>> {
+  template <class G, class T>
+  static auto fmap(const G& g, const Data::Zip::Zippy<K, T>& x) {
+    return Data::Zip::fmap(g, x);
+  }
+};
+}  // namespace Data::Functor
+
+template <class K, class A>
+  requires Data::Semigroup::IsSemigroup<A>
+struct Data::Semigroup::Semigroup<Data::Zip::Zippy<K, A>> {
+  static Data::Zip::Zippy<K, A> combine(const Data::Zip::Zippy<K, A>& x, const Data::Zip::Zippy<K, A>& y) {
+    return Data::Zip::combine(x, y);
+  }
+};
+
+template <class K, class A>
+  requires Data::Monoid::IsMonoid<A>
+struct Data::Monoid::Monoid<Data::Zip::Zippy<K, A>> {
+  static Data::Zip::Zippy<K, A> mempty() { return Data::Zip::mempty<K, A>(); }
+  static Data::Zip::Zippy<K, A> mappend(const Data::Zip::Zippy<K, A>& x, const Data::Zip::Zippy<K, A>& y) {
+    return Data::Zip::mappend(x, y);
+  }
+};
+
+// The record form: Zippy {getZippy = x}, in parentheses from precedence 11.
+template <class K, class A>
+  requires Platform::Showable<Data::Functor::App<K, A>>
+struct Platform::Show<Data::Zip::Zippy<K, A>> {
+  static void showsPrec(int d, const Data::Zip::Zippy<K, A>& z, std::string& out) {
+    Platform::showParen(d >= 11, out, [&] {
+      out += "Zippy {getZippy = ";
+      Platform::showsPrec(0, z.getZippy, out);
+      out += '}';
+    });
+  }
+};
+
+// Reads the record form, in any parentheses; outside them only up to
+// precedence 11.
+template <class K, class A>
+  requires Platform::Readable<Data::Functor::App<K, A>>
+struct Platform::Read<Data::Zip::Zippy<K, A>> {
+  using Z = Data::Zip::Zippy<K, A>;
+  static Parses<Z> readsPrec(int d, std::string_view s) {
+    return detail::withParens<Z>(d, s, [](int e, std::string_view in) {
+      Parses<Z> out;
+      if (e > 11) return out;
+      std::string_view t = in;
+      if (!detail::expectWord(t, "Zippy") || !detail::expectChar(t, '{') || !detail::expectWord(t, "getZippy") ||
+          !detail::expectChar(t, '='))
+        return out;
+      for (auto& [x, rest] : Platform::readsPrec<Data::Functor::App<K, A>>(0, t)) {
+        std::string_view r = rest;
+        if (detail::expectChar(r, '}')) out.emplace_back(Z{std::move(x)}, r);
+      }
+      return out;
+    });
+  }
+};
+
+// The containers' ordering.
+template <class K, class A>
+  requires Platform::OrdOf<Data::Functor::App<K, A>>
+struct Platform::Ord<Data::Zip::Zippy<K, A>> {
+  using Z = Data::Zip::Zippy<K, A>;
+  using O = Platform::Ord<Data::Functor::App<K, A>>;
+  static Ordering compare(const Z& x, const Z& y) { return O::compare(x.getZippy, y.getZippy); }
+  static Z max(const Z& x, const Z& y) { return {O::max(x.getZippy, y.getZippy)}; }
+  static Z min(const Z& x, const Z& y) { return {O::min(x.getZippy, y.getZippy)}; }
+};

@@ -1,0 +1,81 @@
+// Crosswalk traversals into alignable containers.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include <Data/Crosswalk.hpp>
+#include <Data/Functor/Compose.hpp>
+#include <Data/Maybe.hpp>
+#include <Data/Sequence.hpp>
+#include <Data/Vector.hpp>
+
+#include "Support.hpp"
+
+using namespace unisecttest;
+namespace CW = Data::Crosswalk;
+using Data::Maybe::Just;
+using Data::Maybe::Maybe;
+using Data::Maybe::MaybeK;
+using LL = List<List<int>>;
+
+namespace {
+template <class T>
+std::vector<std::vector<T>> nested(const List<List<T>>& xss) {
+  std::vector<std::vector<T>> out;
+  for (const List<T>& xs : Platform::toVector(xss)) out.push_back(Platform::toVector(xs));
+  return out;
+}
+}  // namespace
+
+TEST(Crosswalk, EmptyWalksGiveNil) {
+  auto g = [](int x) { return Just(x); };
+  EXPECT_TRUE(CW::crosswalk<MaybeK>(g, List<int>()).isNothing());
+  EXPECT_TRUE(CW::crosswalk<MaybeK>(g, Data::Sequence::Seq<int>()).isNothing());
+  EXPECT_TRUE(CW::crosswalk<MaybeK>(g, Maybe<int>()).isNothing());
+  EXPECT_TRUE(CW::crosswalk<MaybeK>(g, These<char, int>(This('a'))).isNothing());
+  EXPECT_TRUE(CW::crosswalk<MaybeK>(g, Data::Vector::fromList(std::vector<int>{})).isNothing());
+  EXPECT_TRUE(CW::sequenceL<MaybeK>(List<Maybe<int>>()).isNothing());
+}
+
+TEST(Crosswalk, PositionByPosition) {
+  EXPECT_EQ(CW::sequenceL(List<Maybe<int>>{Just(1), Maybe<int>(), Just(3)}), Just(List<int>{1, 3}));
+  EXPECT_EQ(nested(CW::sequenceL(LL{{1, 2}, {3}})), (std::vector<std::vector<int>>{{1, 3}, {2}}));
+  EXPECT_EQ(nested(CW::sequenceL(LL{{1}, {2, 3}})), (std::vector<std::vector<int>>{{1, 2}, {3}}));
+  auto s = CW::sequenceL(Data::Sequence::Seq<List<int>>{{1, 2}, {3}});
+  ASSERT_EQ(Platform::length(s), 2);
+  EXPECT_EQ(s.head(), (Data::Sequence::Seq<int>{1, 3}));
+  EXPECT_EQ(CW::crosswalk([](int x) { return Just(x * 2); }, Just(4)), Just(Just(8)));
+  EXPECT_EQ(CW::crosswalk([](int x) { return Just(x); }, These<char, int>('a', 5)), Just(These<char, int>('a', 5)));
+  EXPECT_EQ(CW::crosswalk([](int x) { return Just(x); }, std::pair('k', 5)), Just(std::pair('k', 5)));
+}
+
+TEST(Crosswalk, BoxedArraysCollectByTheListGrowth) {
+  std::vector<List<int>> rows{{1, 2}, {3}, {4}, {5}, {6}};
+  auto r = CW::sequenceL(Data::Vector::fromList(rows));
+  auto cols = Platform::toVector(r);
+  ASSERT_EQ(cols.size(), 2u);
+  EXPECT_EQ(cols[0].length, 5);
+  EXPECT_EQ(cols[0].array.size(), 8);
+  EXPECT_EQ(cols[0].array.index(4).get(), 6);
+  EXPECT_EQ(cols[1].length, 1);
+}
+
+TEST(Bicrosswalk, EitherAndThese) {
+  using E = Platform::Either<List<int>, List<int>>;
+  auto l = CW::bisequenceL<Platform::ListK>(E::left(List<int>{1, 2}));
+  auto lv = Platform::toVector(l);
+  ASSERT_EQ(lv.size(), 2u);
+  EXPECT_EQ(lv[1], (Platform::Either<int, int>::left(2)));
+  auto t = CW::bisequenceL<Platform::ListK>(These<List<int>, List<int>>(List<int>{1, 2}, List<int>{3}));
+  EXPECT_EQ(Platform::toVector(t), (std::vector<TI>{TI(1, 3), This(2)}));
+}
+
+TEST(Crosswalk, Compositions) {
+  using C = Data::Functor::Compose::Compose<Platform::ListK, Platform::ListK, int>;
+  auto r = CW::crosswalk([](int x) { return List<int>{x, -x}; }, C{LL{{1, 2}, {3}}});
+  auto rows = Platform::toVector(r);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(nested(rows[0].getCompose), (std::vector<std::vector<int>>{{1, 2}, {3}}));
+  EXPECT_EQ(nested(rows[1].getCompose), (std::vector<std::vector<int>>{{-1, -2}, {-3}}));
+}

@@ -1,0 +1,102 @@
+// The position-wise wrapper: its combining and applicative structure and its
+// record text form.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <Data/Zip.hpp>
+#include <Platform/ListText.hpp>
+
+#include "Support.hpp"
+
+using namespace unisecttest;
+namespace Z = Data::Zip;
+using Z::Zippy;
+using ZL = Zippy<ListK, int>;
+using ZS = Zippy<ListK, std::string>;
+
+namespace {
+template <class T>
+std::vector<T> items(const Zippy<ListK, T>& z) {
+  return Platform::toVector(z.getZippy);
+}
+std::string showAt(int d, const ZL& z) {
+  std::string out;
+  Platform::showsPrec(d, z, out);
+  return out;
+}
+// The values of the complete parses of text at precedence d.
+std::vector<std::vector<int>> readAt(int d, std::string_view text) {
+  std::vector<std::vector<int>> out;
+  for (const auto& [z, rest] : Platform::readsPrec<ZL>(d, text))
+    if (Platform::detail::skipSpace(rest).empty()) out.push_back(items(z));
+  return out;
+}
+}  // namespace
+
+TEST(ZippyText, RecordForm) {
+  const ZL z{List<int>{1, 2}};
+  EXPECT_EQ(Platform::show(z), "Zippy {getZippy = [1,2]}");
+  EXPECT_EQ(showAt(10, z), "Zippy {getZippy = [1,2]}");
+  EXPECT_EQ(showAt(11, z), "(Zippy {getZippy = [1,2]})");
+  std::string list;
+  Platform::showList(std::vector<ZL>{z, ZL{List<int>{}}}, list);
+  EXPECT_EQ(list, "[Zippy {getZippy = [1,2]},Zippy {getZippy = []}]");
+}
+
+TEST(ZippyText, ReadsWhatItShows) {
+  struct Case {
+    int d;
+    std::string_view text;
+    std::vector<std::vector<int>> want;
+  };
+  const std::vector<std::vector<int>> one{{1, 2}};
+  const Case cases[] = {
+      {0, "Zippy {getZippy = [1,2]}", one},
+      {0, "  Zippy{ getZippy=[ 1 , 2 ] }  ", one},
+      {0, "(Zippy {getZippy = [1,2]})", one},
+      {0, "((Zippy {getZippy = [1,2]}))", one},
+      {11, "Zippy {getZippy = [1,2]}", one},
+      {12, "Zippy {getZippy = [1,2]}", {}},
+      {12, "(Zippy {getZippy = [1,2]})", one},
+      {0, "Zippy {getZippy = [1,2]", {}},
+      {0, "Zippyx {getZippy = [1,2]}", {}},
+      {0, "Zippy {getZipy = [1,2]}", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readAt(c.d, c.text), c.want) << c.d << " " << c.text;
+}
+
+TEST(ZippyCombine, PositionByPosition) {
+  ZS a{List<std::string>{"a", "b", "c"}}, b{List<std::string>{"x", "y"}};
+  EXPECT_EQ(items(Z::combine(a, b)), (std::vector<std::string>{"ax", "by"}));
+  EXPECT_EQ(firstN(3, Z::mempty<ListK, std::string>().getZippy), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(firstN(2, Z::pure<ListK>(7).getZippy), (std::vector<int>{7, 7}));
+  EXPECT_EQ(firstN(2, Z::mconcat<ListK, std::string>(std::vector<ZS>{}).getZippy), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(items(Z::mconcat<ListK, std::string>(std::vector<ZS>{a})), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(items(Z::mconcat<ListK, std::string>(std::vector<ZS>{a, b})), (std::vector<std::string>{"ax", "by"}));
+  EXPECT_EQ(items(Z::sconcat(Data::List::NonEmpty::NonEmpty<ZS>{a, List<ZS>{}})), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(items(Z::sconcat(Data::List::NonEmpty::NonEmpty<ZS>{a, List<ZS>{b, a}})),
+            (std::vector<std::string>{"axa", "byb"}));
+  EXPECT_EQ(items(Z::stimes(3, b)), (std::vector<std::string>{"xxx", "yyy"}));
+  EXPECT_THROW((void)Z::stimes(0, b), Platform::Error);
+}
+
+TEST(ZippyApply, KeepsThePositionsZipWithKeeps) {
+  ZL a{List<int>{1, 2, 3}}, b{List<int>{10, 20}};
+  auto plus = [](int x, int y) { return x + y; };
+  EXPECT_EQ(items(Z::liftF2(plus, a, b)), items(Z::liftA2(plus, a, b)));
+  EXPECT_EQ(items(Z::applyRight(a, b)), (std::vector<int>{10, 20}));
+  EXPECT_EQ(items(Z::apRight(a, b)), (std::vector<int>{10, 20}));
+  EXPECT_EQ(items(Z::applyLeft(a, b)), (std::vector<int>{1, 2}));
+  EXPECT_EQ(items(Z::apLeft(a, b)), (std::vector<int>{1, 2}));
+  using Fn = std::function<int(int)>;
+  Zippy<ListK, Fn> fs{List<Fn>{[](int x) { return -x; }, [](int x) { return x * x; }}};
+  EXPECT_EQ(items(Z::ap(fs, a)), (std::vector<int>{-1, 4}));
+  EXPECT_EQ(items(Z::ap(Z::pure<ListK>(Fn([](int x) { return x + 1; })), a)), (std::vector<int>{2, 3, 4}));
+  EXPECT_EQ(items(Z::fmap([](int x) { return x * 2; }, a)), (std::vector<int>{2, 4, 6}));
+  EXPECT_EQ(items(Z::replaceAll(0, b)), (std::vector<int>{0, 0}));
+}
