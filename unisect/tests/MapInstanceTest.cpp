@@ -31,7 +31,6 @@ using TC = These<char, char>;
 struct Key {
   int n;
   char tag;
-  friend bool operator==(const Key& a, const Key& b) { return a.n == b.n; }
 };
 
 // Hashes every key to the same value and counts its calls.
@@ -125,7 +124,7 @@ TEST(IntMapInstance, NegativeKeysKeepTheirOrder) {
 
 TEST(HashMapInstance, AlignsByKeyWithoutHashing) {
   using HM = HashMap<int, char, CountingHash>;
-  HM l{{1, 'a'}, {2, 'b'}}, r{{2, 'c'}, {3, 'd'}};
+  HM l{{1, 'a'}, {2, 'b'}}, r{{2, 'c'}, {3, 'd'}}, far{{9, 'z'}};
   hashCalls = 0;
   auto a = U::align(l, r);
   // All keys share one hash: keys 1 and 3 stand apart, key 2 is These.
@@ -134,7 +133,7 @@ TEST(HashMapInstance, AlignsByKeyWithoutHashing) {
   EXPECT_EQ(a.table().find(HM::Table::key_type{1, 7})->second.get(), TC(This('a')));
   EXPECT_EQ(a.table().find(HM::Table::key_type{3, 7})->second.get(), TC(That('d')));
   EXPECT_EQ(U::zip(l, r).size(), 1);
-  EXPECT_EQ(U::zip(l, HM{{9, 'z'}}).size(), 0);
+  EXPECT_EQ(U::zip(l, far).size(), 0);
   (void)U::unalign(a);
   (void)U::unzip(U::zip(l, r));
   (void)U::ialignWith([](int k, const TC&) { return k; }, l, r);

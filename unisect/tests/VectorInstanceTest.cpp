@@ -57,7 +57,7 @@ TEST(BoxedAlign, EveryPositionOfTheLongerArray) {
     EXPECT_EQ(r.array.size(), static_cast<Int>(c.want.size()));
   }
   EXPECT_EQ(values(U::align(U::nil<VectorK, int>(), boxed({4, 5}))), (std::vector<TI>{That(4), That(5)}));
-  EXPECT_EQ(U::nil<VectorK, int>().length, 0);
+  EXPECT_EQ((U::nil<VectorK, int>().length), 0);
   // Neither the function nor the elements run while the array is built.
   int calls = 0;
   auto w = U::alignWith(

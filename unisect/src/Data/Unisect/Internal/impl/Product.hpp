@@ -35,8 +35,8 @@ auto bothSides(const Op& op, const Product<F, G, A>& p, const Product<F, G, B>& 
     decltype(auto) a = p.second.get();
     return std::pair<App<G, A>, App<G, B>>(a, q.second.get());
   });
-  auto fx = deferOn(x, [op](const auto& s) { return op.template on<F>(s.first, s.second); });
-  auto gy = deferOn(y, [op](const auto& s) { return op.template on<G>(s.first, s.second); });
+  auto fx = deferOn(x, [op](const auto& s) { return op.template on<F, true>(s.first, s.second); });
+  auto gy = deferOn(y, [op](const auto& s) { return op.template on<G, false>(s.first, s.second); });
   using U = typename decltype(fx)::value_type::value_type;
   return Product<F, G, U>{std::move(fx), std::move(gy)};
 }
@@ -59,7 +59,7 @@ auto splitSides(const Split& split, const Product<F, G, T>& p) {
 
 // The component operations, by the component's kind.
 struct AlignOp {
-  template <class K, class X, class Y>
+  template <class K, bool, class X, class Y>
   auto on(const X& x, const Y& y) const {
     return Unisect<K>::align(x, y);
   }
@@ -67,13 +67,13 @@ struct AlignOp {
 template <class H>
 struct AlignWithOp {
   H h;
-  template <class K, class X, class Y>
+  template <class K, bool, class X, class Y>
   auto on(const X& x, const Y& y) const {
     return Unisect<K>::alignWith(h, x, y);
   }
 };
 struct ZipOp {
-  template <class K, class X, class Y>
+  template <class K, bool, class X, class Y>
   auto on(const X& x, const Y& y) const {
     return Zip<K>::zip(x, y);
   }
@@ -81,7 +81,7 @@ struct ZipOp {
 template <class H>
 struct ZipWithOp {
   H h;
-  template <class K, class X, class Y>
+  template <class K, bool, class X, class Y>
   auto on(const X& x, const Y& y) const {
     return Zip<K>::zipWith(h, x, y);
   }
@@ -90,27 +90,26 @@ struct ZipWithOp {
 template <class H, class Index, bool Zipping>
 struct IndexedOp {
   H h;
-  template <class K>
+  template <class K, bool First>
   auto sided() const {
     using I = typename UnisectWithIndex<K>::Index;
     return [h = h](const I& i, const auto&... x) {
-      if constexpr (std::is_same_v<K, typename Index::First>)
+      if constexpr (First)
         return Platform::call(h, Index::Either::left(i), x...);
       else
         return Platform::call(h, Index::Either::right(i), x...);
     };
   }
-  template <class K, class X, class Y>
+  template <class K, bool First, class X, class Y>
   auto on(const X& x, const Y& y) const {
     if constexpr (Zipping)
-      return ZipWithIndex<K>::izipWith(sided<K>(), x, y);
+      return ZipWithIndex<K>::izipWith(sided<K, First>(), x, y);
     else
-      return UnisectWithIndex<K>::ialignWith(sided<K>(), x, y);
+      return UnisectWithIndex<K>::ialignWith(sided<K, First>(), x, y);
   }
 };
 template <class F, class G>
 struct SidedIndex {
-  using First = F;
   using Either = Platform::Either<typename UnisectWithIndex<F>::Index, typename UnisectWithIndex<G>::Index>;
 };
 struct UnalignOp {

@@ -69,21 +69,21 @@ struct AlignStep {
   StB b;
   Shared<F> f;
 
-  static X tagged(T t) {
+  [[gnu::always_inline]] static X tagged(T t) {
     if constexpr (deferred)
       return Lazy<T>::value(std::move(t));
     else
       return t;
   }
-  Y yieldOf(X x) const {
+  [[gnu::always_inline]] Y yieldOf(X x) const {
     if constexpr (std::is_same_v<Kind, AlignElems>)
       return BM::detail::applyElem(f, x);
     else
       return Y{&f, std::move(x)};
   }
-  static T both(const EA& x, const EB& y) { return T(lazyOf(x), lazyOf(y)); }
-  static T onlyLeft(const EA& x) { return T(This<Platform::ValueOf<EA>>(lazyOf(x))); }
-  static T onlyRight(const EB& y) { return T(That<Platform::ValueOf<EB>>(lazyOf(y))); }
+  [[gnu::always_inline]] static T both(const EA& x, const EB& y) { return T(lazyOf(x), lazyOf(y)); }
+  [[gnu::always_inline]] static T onlyLeft(const EA& x) { return T(This<Platform::ValueOf<EA>>(lazyOf(x))); }
+  [[gnu::always_inline]] static T onlyRight(const EB& y) { return T(That<Platform::ValueOf<EB>>(lazyOf(y))); }
 
   MOut operator()(const State& s) const {
     if (!s.pending && !s.leftDone) {
@@ -127,7 +127,9 @@ struct AlignStep {
     const Int rb = b.stepFn.remaining(s.right);
     return s.leftDone ? rb : std::max(a.stepFn.remaining(s.left), rb);
   }
-  Y at(const State& s, Int k) const
+  // Inlined into the materialiser's counted loop, where the These value
+  // and the chunk live in registers.
+  [[gnu::always_inline]] Y at(const State& s, Int k) const
     requires(BM::detail::Positional<StA> && BM::detail::Positional<StB>)
   {
     const Int ra = s.leftDone ? 0 : a.stepFn.remaining(s.left);
