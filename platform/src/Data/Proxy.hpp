@@ -3,6 +3,8 @@
 // index type is Void, the type without values.
 #include <Data/Functor.hpp>
 #include <Data/Functor/WithIndex.hpp>
+#include <Platform/Call.hpp>
+#include <Platform/Lazy.hpp>
 
 namespace Data::Proxy {
 
