@@ -356,7 +356,7 @@ template <>
 struct Unzip<detail::ProxyK> : UnzipDefaults<detail::ProxyK> {
   template <class G, class C>
   static auto unzipWith(const G&, const detail::Proxy<C>&) {
-    using P = detail::UnzipPair<G, C>;
+    using P = Platform::CallValue<G, const Lazy<C>&>;
     return std::pair<detail::Proxy<typename P::first_type>, detail::Proxy<typename P::second_type>>{};
   }
   template <class A, class B>
