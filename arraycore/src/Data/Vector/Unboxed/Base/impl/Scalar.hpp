@@ -6,7 +6,7 @@
 #include <utility>
 
 #include <Data/Primitive/ByteArray.hpp>
-#include <Data/Vector/Primitive.hpp>
+#include <Data/Vector/Primitive/impl/Base.hpp>
 #include <Data/Vector/Primitive/Mutable.hpp>
 #include <Data/Vector/Unboxed/Base/impl/Family.hpp>
 
