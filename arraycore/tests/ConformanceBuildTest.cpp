@@ -5,8 +5,6 @@
 #include <optional>
 #include <utility>
 
-#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
-
 #include "Conformance.hpp"
 
 using namespace conformance;

@@ -3,7 +3,6 @@
 
 #include <numeric>
 
-#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Platform/Error.hpp>
 
 #include "Conformance.hpp"

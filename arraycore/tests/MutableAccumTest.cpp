@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Platform/Error.hpp>
 
 #include "Chains.hpp"

@@ -1,4 +1,3 @@
-#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Data/Vector/Generic/Mutable.hpp>
 
 #include <gtest/gtest.h>

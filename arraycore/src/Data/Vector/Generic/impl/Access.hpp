@@ -1,7 +1,5 @@
 #pragma once
-#include <Data/Vector/Generic/impl/Sites.hpp>
-#include <Data/Vector/Generic/impl/Steps.hpp>
-#include <Data/Vector/Internal/Slices.hpp>
+#include <Data/Vector/Generic/impl/Build.hpp>
 
 namespace Data::Vector::Generic {
 

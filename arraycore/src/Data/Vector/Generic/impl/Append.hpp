@@ -5,8 +5,7 @@
 #include <vector>
 
 #include <Data/List/NonEmpty.hpp>
-#include <Data/Vector/Generic/impl/Sites.hpp>
-#include <Data/Vector/Generic/impl/Steps.hpp>
+#include <Data/Vector/Generic/impl/Common.hpp>
 
 namespace Data::Vector::Generic {
 

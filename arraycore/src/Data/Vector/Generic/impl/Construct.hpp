@@ -1,8 +1,5 @@
 #pragma once
-#include <Data/Vector/Generic/impl/Enum.hpp>
-#include <Data/Vector/Generic/impl/Num.hpp>
-#include <Data/Vector/Generic/impl/Sites.hpp>
-#include <Data/Vector/Generic/impl/Steps.hpp>
+#include <Data/Vector/Generic/impl/Build.hpp>
 
 namespace Data::Vector::Generic {
 

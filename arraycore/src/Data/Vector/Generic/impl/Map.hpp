@@ -1,6 +1,5 @@
 #pragma once
-#include <Data/Vector/Generic/impl/Rebind.hpp>
-#include <Data/Vector/Generic/impl/Steps.hpp>
+#include <Data/Vector/Generic/impl/Build.hpp>
 
 namespace Data::Vector::Generic {
 

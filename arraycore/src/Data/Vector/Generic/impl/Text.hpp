@@ -9,7 +9,6 @@
 
 #include <Data/Vector/Generic/impl/Build.hpp>
 #include <Data/Vector/Generic/impl/Construct.hpp>
-#include <Data/Vector/Generic/impl/Steps.hpp>
 #include <Platform/Data.hpp>
 #include <Platform/Read.hpp>
 #include <Platform/Show.hpp>

@@ -8,8 +8,6 @@
 #include <utility>
 
 #include <Data/Vector/Generic/impl/Build.hpp>
-#include <Data/Vector/Generic/impl/Sites.hpp>
-#include <Data/Vector/Generic/impl/Steps.hpp>
 
 namespace Data::Vector::Generic {
 

@@ -5,8 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <Data/Vector/Generic/impl/Rebind.hpp>
-#include <Data/Vector/Generic/impl/Steps.hpp>
+#include <Data/Vector/Generic/impl/Build.hpp>
 
 namespace Data::Vector::Generic {
 
