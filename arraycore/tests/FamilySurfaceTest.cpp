@@ -311,6 +311,8 @@ TEST(FamilySurface, FixedChainsEndAtTheModulesOwnEntry) {
   namespace PM = Data::Vector::Primitive::Mutable;
   const auto pm = P::thaw(pv);
   const auto uv = U::fromList<int>({1, 2});
+  namespace UM = Data::Vector::Unboxed::Mutable;
+  const auto um = UM::replicate(2, 0);
   const Row rows[] = {
       {"Data.Vector.copy", [&] { DV::copy(DV::Mutable::new_<int>(1), bv); },
        arraycoreSite("copy", "Data.Vector", 2246, 8, 2246, 14)},
@@ -354,6 +356,28 @@ TEST(FamilySurface, FixedChainsEndAtTheModulesOwnEntry) {
        arraycoreSite("indexM", "Data.Vector.Unboxed", 361, 10, 361, 18)},
       {"Data.Vector.Unboxed.slice", [&] { (void)U::slice(-1, 1, uv); },
        arraycoreSite("slice", "Data.Vector.Unboxed", 403, 9, 403, 16)},
+      {"Data.Vector.Unboxed.Mutable.slice", [&] { (void)UM::slice(1, 2, um); },
+       arraycoreSite("slice", "Data.Vector.Unboxed.Mutable", 105, 9, 105, 16)},
+      {"Data.Vector.Unboxed.Mutable.new", [] { (void)UM::new_<int>(-1); },
+       arraycoreSite("new", "Data.Vector.Unboxed.Mutable", 188, 7, 188, 12)},
+      {"Data.Vector.Unboxed.Mutable.grow", [&] { (void)UM::grow(um, -1); },
+       arraycoreSite("grow", "Data.Vector.Unboxed.Mutable", 276, 8, 276, 14)},
+      {"Data.Vector.Unboxed.Mutable.read", [&] { (void)UM::read(um, 2); },
+       arraycoreSite("read", "Data.Vector.Unboxed.Mutable", 310, 8, 310, 14)},
+      {"Data.Vector.Unboxed.Mutable.write", [&] { UM::write(um, 2, 0); },
+       arraycoreSite("write", "Data.Vector.Unboxed.Mutable", 332, 9, 332, 16)},
+      {"Data.Vector.Unboxed.Mutable.modify", [&] { UM::modify(um, [](int a) { return a; }, 2); },
+       arraycoreSite("modify", "Data.Vector.Unboxed.Mutable", 337, 10, 337, 18)},
+      {"Data.Vector.Unboxed.Mutable.modifyM", [&] { UM::modifyM(um, [](int a) { return a; }, 2); },
+       arraycoreSite("modifyM", "Data.Vector.Unboxed.Mutable", 344, 11, 344, 20)},
+      {"Data.Vector.Unboxed.Mutable.swap", [&] { UM::swap(um, 0, 2); },
+       arraycoreSite("swap", "Data.Vector.Unboxed.Mutable", 349, 8, 349, 14)},
+      {"Data.Vector.Unboxed.Mutable.exchange", [&] { (void)UM::exchange(um, 2, 0); },
+       arraycoreSite("exchange", "Data.Vector.Unboxed.Mutable", 354, 12, 354, 22)},
+      {"Data.Vector.Unboxed.Mutable.copy", [&] { UM::copy(um, um); },
+       arraycoreSite("copy", "Data.Vector.Unboxed.Mutable", 405, 8, 405, 14)},
+      {"Data.Vector.Unboxed.Mutable.move", [&] { UM::move(um, UM::new_<int>(1)); },
+       arraycoreSite("move", "Data.Vector.Unboxed.Mutable", 428, 8, 428, 14)},
   };
   for (const Row& r : rows) {
     try {

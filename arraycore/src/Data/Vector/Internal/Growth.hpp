@@ -22,11 +22,13 @@ inline Int addLengths(Int a, Int b) {
 
 // By how much a buffer of capacity c (c < end) grows to hold the elements up
 // to `end`: at least doubling, at least one, at least enough. Gives the
-// capacities 0, 1, 2, 4, 8, ... one element at a time.
+// capacities 0, 1, 2, 4, 8, ... one element at a time. The new capacity
+// c + by is the family's to judge (its grow adds with wrapping and applies
+// its own limits): a family that stores nothing, as the unit arrays, takes
+// any length, so the sum is not checked here; a caller that allocates
+// c + by itself checks it.
 inline Int growthBy(Int c, Int end) {
-  const Int by = std::max(std::max(c, Int{1}), end - c);
-  (void)addLengths(c, by);
-  return by;
+  return std::max(std::max(c, Int{1}), Platform::wrapSub(end, c));
 }
 
 // Grows mv in place, by the rule, when it cannot hold the elements up to

@@ -4,19 +4,26 @@
 // class Unbox<T>, which names the two class implementations every unboxed
 // operation goes through.
 //
-// Representations:
+// Representations, each chosen by the element type's traits:
 //   scalars (the machine integers, float, double, char32_t)
 //           the primitive array of T (offset, length, byte array); held()
 //           is that array, and the array is made from one;
 //   Unit    the length alone;
-//   pairs   the length and one unboxed array per component (column<0>(),
-//           column<1>()), each in its own representation; arrays of equal
-//           length combine into a pair array without a copy.
-// Tuples take the pairs' column scheme (detail::ColumnArray and its two class
-// implementations work for any number of components); a wrapper type keeps
-// the array of the type it wraps (detail::WrappedVectorImpl forwards every
-// slot to it).
+//   pairs and tuples of three to six components
+//           the length and one unboxed array per component (column<K>()),
+//           each in its own representation; arrays of equal length combine
+//           into a tuple array without a copy;
+//   another type's arrays (StoredAs<T>)
+//           bool as bytes (any non-zero byte reads true); All and Any as
+//           bool; the thirteen single-value wrappers as the type they hold;
+//           Complex and Arg as pairs; UnboxViaPrim as a primitive array; As
+//           (and a client type adopting it) as the arrays of its
+//           representation type. held() is that array.
 #include <Data/Vector/Unboxed/Base/impl/Family.hpp>
 #include <Data/Vector/Unboxed/Base/impl/Scalar.hpp>
 #include <Data/Vector/Unboxed/Base/impl/Unit.hpp>
 #include <Data/Vector/Unboxed/Base/impl/Columns.hpp>
+#include <Data/Vector/Unboxed/Base/impl/Held.hpp>
+#include <Data/Vector/Unboxed/Base/impl/Truth.hpp>
+#include <Data/Vector/Unboxed/Base/impl/Wrappers.hpp>
+#include <Data/Vector/Unboxed/Base/impl/Via.hpp>

@@ -198,7 +198,7 @@ class GrowBuffer {
  private:
   void grow() {
     const Int by = Data::Vector::Internal::growthBy(cap_, Data::Vector::Internal::addLengths(k_, 1));
-    buf_ = MutableArray<T>::relocatedRaw(std::move(buf_), k_, cap_ + by);
+    buf_ = MutableArray<T>::relocatedRaw(std::move(buf_), k_, Data::Vector::Internal::addLengths(cap_, by));
     slots_ = buf_.data();
     cap_ = buf_.size();
   }

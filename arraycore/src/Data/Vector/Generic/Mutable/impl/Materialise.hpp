@@ -217,7 +217,7 @@ void prependRoom(MV& v, Int& i) {
   const Int c = MI::basicLength(v);
   // The growth rule's step for one more element: max(c, 1), its sum checked.
   const Int d = Data::Vector::Internal::growthBy(c, addLengths(c, 1));
-  MV w = MI::basicUnsafeNew(c + d);
+  MV w = MI::basicUnsafeNew(addLengths(c, d));
   MI::basicUnsafeCopy(MI::basicUnsafeSlice(d, c, w), v);
   MI::basicInitialize(MI::basicUnsafeSlice(0, d, w));
   v = std::move(w);

@@ -1,10 +1,10 @@
 #pragma once
-// Element types made of components (pairs): one unboxed array per component,
-// each in its own representation, beside the common length. Element i is the
-// components' elements i. There is no offset of its own: a slice slices every
-// column, and each column keeps its own offset, so arrays of equal length
-// combine into a pair array, and split back into their columns, without a
-// copy.
+// Element types made of components (pairs, and tuples of three to six): one
+// unboxed array per component, each in its own representation, beside the
+// common length. Element i is the components' elements i. There is no offset
+// of its own: a slice slices every column, and each column keeps its own
+// offset, so arrays of equal length combine into a tuple array, and split
+// back into their columns, without a copy. One machinery serves every arity.
 //
 // Every slot runs the component types' slot of the same name, column by
 // column, first component first; nothing is checked here, and a failure of a
@@ -12,12 +12,40 @@
 // recomputed from the columns: a grow stores the plain, wrapping sum.
 #include <cstddef>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include <Data/Vector/Unboxed/Base/impl/Family.hpp>
 #include <Platform/Int.hpp>
+#include <Platform/Trait.hpp>
 
 namespace Data::Vector::Unboxed::Base {
+
+// The components of an element type stored column by column: pairs and the
+// tuples of three to six. Apply<F, Pre...> is F<Pre..., components...>.
+template <class T>
+struct ComponentsOf : Platform::Marker {};
+template <class A, class B>
+struct ComponentsOf<std::pair<A, B>> {
+  template <template <class...> class F, class... Pre>
+  using Apply = F<Pre..., A, B>;
+};
+template <class... Cs>
+  requires(sizeof...(Cs) >= 3 && sizeof...(Cs) <= 6)
+struct ComponentsOf<std::tuple<Cs...>> {
+  template <template <class...> class F, class... Pre>
+  using Apply = F<Pre..., Cs...>;
+};
+
+namespace detail {
+template <class... Cs>
+struct AllUnboxable : std::bool_constant<(Unboxable<Cs> && ...)> {};
+}  // namespace detail
+
+// Whether T is stored column by column: a pair or tuple whose components all
+// have unboxed representations.
+template <class T>
+concept Columnar = Platform::Specialised<ComponentsOf<T>> && ComponentsOf<T>::template Apply<detail::AllUnboxable>::value;
 
 namespace detail {
 
@@ -161,36 +189,50 @@ struct ColumnsVectorImpl {
   }
 };
 
+template <class... Cs>
+using MColumns = ColumnArray<Base::MVector, Cs...>;
+template <class... Cs>
+using VColumns = ColumnArray<Base::Vector, Cs...>;
+template <class MV, class E>
+using MColumnsImpl = typename ComponentsOf<E>::template Apply<ColumnsMVectorImpl, MV, E>;
+template <class V, class MV, class E>
+using VColumnsImpl = typename ComponentsOf<E>::template Apply<ColumnsVectorImpl, V, MV, E>;
+
 }  // namespace detail
 
-// Pairs: the first components' array and the second components' array.
-template <Unboxable A, Unboxable B>
-class MVector<std::pair<A, B>> : public detail::ColumnArray<Base::MVector, A, B> {
-  using detail::ColumnArray<Base::MVector, A, B>::ColumnArray;
+// Pairs and tuples: the length, then the array of each component in order
+// (column<K>()); made from the length and arrays of exactly that length.
+template <Columnar T>
+class MVector<T> : public ComponentsOf<T>::template Apply<detail::MColumns> {
+  using Columns = typename ComponentsOf<T>::template Apply<detail::MColumns>;
+
+ public:
+  using Columns::Columns;
 };
-template <Unboxable A, Unboxable B>
-class Vector<std::pair<A, B>> : public detail::ColumnArray<Base::Vector, A, B> {
-  using detail::ColumnArray<Base::Vector, A, B>::ColumnArray;
+template <Columnar T>
+class Vector<T> : public ComponentsOf<T>::template Apply<detail::VColumns> {
+  using Columns = typename ComponentsOf<T>::template Apply<detail::VColumns>;
+
+ public:
+  using Columns::Columns;
 };
 
-template <Unboxable A, Unboxable B>
-struct Unbox<std::pair<A, B>> : UnboxFrom<std::pair<A, B>> {};
+template <Columnar T>
+struct Unbox<T> : UnboxFrom<T> {};
 
 }  // namespace Data::Vector::Unboxed::Base
 
-template <Data::Vector::Unboxed::Base::Unboxable A, Data::Vector::Unboxed::Base::Unboxable B>
-struct Data::Vector::Generic::Mutable::Base::MVectorImpl<Data::Vector::Unboxed::Base::MVector<std::pair<A, B>>>
-    : Data::Vector::Unboxed::Base::detail::ColumnsMVectorImpl<Data::Vector::Unboxed::Base::MVector<std::pair<A, B>>,
-                                                              std::pair<A, B>, A, B> {
+template <Data::Vector::Unboxed::Base::Columnar T>
+struct Data::Vector::Generic::Mutable::Base::MVectorImpl<Data::Vector::Unboxed::Base::MVector<T>>
+    : Data::Vector::Unboxed::Base::detail::MColumnsImpl<Data::Vector::Unboxed::Base::MVector<T>, T> {
   template <class U>
   using Rebind = Data::Vector::Unboxed::Base::MVector<U>;
 };
 
-template <Data::Vector::Unboxed::Base::Unboxable A, Data::Vector::Unboxed::Base::Unboxable B>
-struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Unboxed::Base::Vector<std::pair<A, B>>>
-    : Data::Vector::Unboxed::Base::detail::ColumnsVectorImpl<Data::Vector::Unboxed::Base::Vector<std::pair<A, B>>,
-                                                             Data::Vector::Unboxed::Base::MVector<std::pair<A, B>>,
-                                                             std::pair<A, B>, A, B> {
+template <Data::Vector::Unboxed::Base::Columnar T>
+struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Unboxed::Base::Vector<T>>
+    : Data::Vector::Unboxed::Base::detail::VColumnsImpl<Data::Vector::Unboxed::Base::Vector<T>,
+                                                        Data::Vector::Unboxed::Base::MVector<T>, T> {
   template <class U>
   using Rebind = Data::Vector::Unboxed::Base::Vector<U>;
 };

@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include <Data/Vector/Generic/Mutable/Base.hpp>
+#include <Data/Vector/Internal/Package.hpp>
+#include <Data/Vector/Internal/Raise.hpp>
+#include <Platform/CallStack.hpp>
 #include <Platform/Int.hpp>
 
 namespace Data::Vector::Unboxed::Mutable {
@@ -17,5 +20,28 @@ using namespace Data::Vector::Generic::Mutable;
 
 inline constexpr std::string_view moduleName = "Data.Vector.Unboxed.Mutable";
 inline constexpr std::string_view sourceFile = "src/Data/Vector/Unboxed/Mutable";
+
+// The bottoms of the fixed chains of the checked operations: none takes a
+// chain from its caller.
+namespace site {
+using Data::Vector::Internal::packageId;
+using Platform::SrcLoc;
+inline constexpr Data::Vector::Internal::Module here{packageId, moduleName, sourceFile};
+inline constexpr SrcLoc sliceInSlice = here.at(105, 9, 105, 16);
+inline constexpr SrcLoc newInNew = here.at(188, 7, 188, 12);
+inline constexpr SrcLoc growInGrow = here.at(276, 8, 276, 14);
+inline constexpr SrcLoc readInRead = here.at(310, 8, 310, 14);
+inline constexpr SrcLoc writeInWrite = here.at(332, 9, 332, 16);
+inline constexpr SrcLoc modifyInModify = here.at(337, 10, 337, 18);
+inline constexpr SrcLoc modifyMInModifyM = here.at(344, 11, 344, 20);
+inline constexpr SrcLoc swapInSwap = here.at(349, 8, 349, 14);
+inline constexpr SrcLoc exchangeInExchange = here.at(354, 12, 354, 22);
+inline constexpr SrcLoc copyInCopy = here.at(405, 8, 405, 14);
+inline constexpr SrcLoc moveInMove = here.at(428, 8, 428, 14);
+}  // namespace site
+
+namespace detail {
+using Data::Vector::Internal::FixedSite;
+}  // namespace detail
 
 }  // namespace Data::Vector::Unboxed::Mutable

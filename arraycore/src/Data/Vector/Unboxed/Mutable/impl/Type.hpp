@@ -11,4 +11,9 @@ using Data::Vector::Unboxed::Base::MVector;
 using Data::Vector::Unboxed::Base::Unbox;
 using Data::Vector::Unboxed::Base::Unboxable;
 
+namespace detail {
+template <class T>
+using MI = Data::Vector::Generic::Mutable::Base::MVectorImpl<MVector<T>>;
+}  // namespace detail
+
 }  // namespace Data::Vector::Unboxed::Mutable

@@ -1,0 +1,304 @@
+// The mutable unboxed module: its checks with their fixed chains, slicing,
+// creation and growth, single elements, copies and moves, the zips and
+// unzips (views over the same columns) and the traversals and folds.
+#include <Data/Vector/Unboxed/Mutable.hpp>
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <Platform/Context.hpp>
+#include <Platform/Error.hpp>
+#include <Platform/Lazy.hpp>
+
+#include "AllocCount.hpp"
+#include "UnboxedTestSupport.hpp"
+
+namespace UM = Data::Vector::Unboxed::Mutable;
+
+namespace {
+
+template <class T>
+using MI = MVectorImpl<UM::MVector<T>>;
+
+// 1, 2, ..., n.
+template <class T = Int>
+UM::MVector<T> counting(Int n) {
+  return UM::generate<T>(n, [](Int i) { return static_cast<T>(i + 1); });
+}
+
+template <class T>
+std::vector<T> contents(const UM::MVector<T>& v) {
+  std::vector<T> out;
+  for (Int i = 0; i < MI<T>::basicLength(v); ++i) out.push_back(MI<T>::basicUnsafeRead(v, i));
+  return out;
+}
+
+Entry checkEntry(const char* fn, int sl, int sc, int el, int ec) {
+  return chains::arraycoreSite(fn, "Data.Vector.Internal.Check", sl, sc, el, ec);
+}
+Entry gm(const char* fn, int sl, int sc, int el, int ec) {
+  return chains::arraycoreSite(fn, "Data.Vector.Generic.Mutable", sl, sc, el, ec);
+}
+Entry um(const char* fn, int sl, int sc, int el, int ec) {
+  return chains::arraycoreSite(fn, "Data.Vector.Unboxed.Mutable", sl, sc, el, ec);
+}
+// `error` and `checkError`, then the rest, innermost first.
+std::vector<Entry> chain(std::vector<Entry> rest) {
+  std::vector<Entry> out = {checkEntry("error", 100, 12, 100, 19), checkEntry("checkError", 106, 17, 106, 27)};
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+struct FailRow {
+  const char* what;
+  std::function<void()> f;
+  std::string message;
+  std::vector<Entry> chain;
+};
+
+}  // namespace
+
+// Every check of the module: its message and its whole fixed chain, which
+// ends at the operation's own entry and carries nothing of the caller's.
+TEST(UnboxedMutable, ChecksRaiseTheirMessagesWithFixedChains) {
+  const UM::MVector<Int> v = counting(3);
+  const UM::MVector<std::pair<Int, double>> pairs = UM::zip(counting(4), counting<double>(4));
+  const Entry index = checkEntry("check", 119, 5, 119, 10);
+  const FailRow rows[] = {
+      {"slice", [&] { (void)UM::slice(2, 3, counting(4)); }, "invalid slice (2,3,4)",
+       chain({checkEntry("check", 146, 5, 146, 10), gm("checkSlice", 373, 15, 373, 25), um("slice", 105, 9, 105, 16)})},
+      {"slice of a negative start", [&] { (void)UM::slice(-1, 0, v); }, "invalid slice (-1,0,3)",
+       chain({checkEntry("check", 146, 5, 146, 10), gm("checkSlice", 373, 15, 373, 25), um("slice", 105, 9, 105, 16)})},
+      {"init", [&] { (void)UM::init(UM::new_<Int>(0)); }, "invalid slice (0,-1,0)",
+       chain({checkEntry("check", 146, 5, 146, 10), gm("checkSlice", 373, 15, 373, 25), gm("slice", 411, 10, 411, 15)})},
+      {"tail", [&] { (void)UM::tail(UM::new_<Int>(0)); }, "invalid slice (1,-1,0)",
+       chain({checkEntry("check", 146, 5, 146, 10), gm("checkSlice", 373, 15, 373, 25), gm("slice", 417, 10, 417, 15)})},
+      {"new", [] { (void)UM::new_<Int>(-1); }, "negative length -1",
+       chain({checkEntry("check", 132, 22, 132, 27), gm("checkLength", 465, 9, 465, 20), um("new", 188, 7, 188, 12)})},
+      {"grow", [&] { (void)UM::grow(v, -1); }, "negative length -1",
+       chain({checkEntry("check", 132, 22, 132, 27), gm("checkLength", 543, 13, 543, 24), um("grow", 276, 8, 276, 14)})},
+      {"read", [&] { (void)UM::read(v, -1); }, "index out of bounds (-1,3)",
+       chain({index, gm("checkIndex", 652, 12, 652, 22), um("read", 310, 8, 310, 14)})},
+      {"read past the end", [&] { (void)UM::read(v, 3); }, "index out of bounds (3,3)",
+       chain({index, gm("checkIndex", 652, 12, 652, 22), um("read", 310, 8, 310, 14)})},
+      {"write", [&] { UM::write(pairs, 4, std::pair<Int, double>(0, 0)); }, "index out of bounds (4,4)",
+       chain({index, gm("checkIndex", 676, 15, 676, 25), um("write", 332, 9, 332, 16)})},
+      {"modify", [&] { UM::modify(v, [](Int x) { return x; }, 3); }, "index out of bounds (3,3)",
+       chain({index, gm("checkIndex", 682, 16, 682, 26), um("modify", 337, 10, 337, 18)})},
+      {"modifyM", [&] { UM::modifyM(v, [](Int x) { return x; }, 7); }, "index out of bounds (7,3)",
+       chain({index, gm("checkIndex", 690, 17, 690, 27), um("modifyM", 344, 11, 344, 20)})},
+      {"swap, i first", [&] { UM::swap(v, 5, 0); }, "index out of bounds (5,3)",
+       chain({index, gm("checkIndex", 696, 14, 696, 24), um("swap", 349, 8, 349, 14)})},
+      {"swap, then j", [&] { UM::swap(v, 0, 5); }, "index out of bounds (5,3)",
+       chain({index, gm("checkIndex", 697, 14, 697, 24), um("swap", 349, 8, 349, 14)})},
+      {"exchange", [&] { (void)UM::exchange(v, 3, Int{0}); }, "index out of bounds (3,3)",
+       chain({index, gm("checkIndex", 703, 18, 703, 28), um("exchange", 354, 12, 354, 22)})},
+      {"copy of overlapping slices of other lengths",
+       [&] { UM::copy(UM::slice(0, 2, v), UM::slice(1, 1, v)); }, "overlapping vectors",
+       chain({gm("check", 946, 16, 946, 21), um("copy", 405, 8, 405, 14)})},
+      {"copy of other lengths", [&] { UM::copy(counting(2), counting(3)); }, "length mismatch",
+       chain({gm("check", 947, 16, 947, 21), um("copy", 405, 8, 405, 14)})},
+      {"move of other lengths", [&] { UM::move(counting(2), counting(3)); }, "length mismatch",
+       chain({gm("check", 962, 16, 962, 21), um("move", 428, 8, 428, 14)})},
+  };
+  for (const FailRow& r : rows) {
+    SCOPED_TRACE(r.what);
+    const Platform::Error e = raisedBy(r.f);
+    EXPECT_EQ(e.message(), r.message);
+    EXPECT_EQ(entriesOf(e.callStack()), r.chain);
+  }
+  // A failed check touched nothing.
+  EXPECT_EQ(contents(v), (std::vector<Int>{1, 2, 3}));
+}
+
+// Slicing clamps where the checked forms would fail, and every slice is a
+// view of the same storage.
+TEST(UnboxedMutable, SlicesAreClampedViews) {
+  const UM::MVector<Int> v = counting(5);
+  EXPECT_EQ(UM::length(UM::take(-5, v)), 0);
+  EXPECT_EQ(contents(UM::take(10, v)), (std::vector<Int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(UM::length(UM::drop(10, v)), 0);
+  EXPECT_EQ(UM::length(UM::drop(-2, v)), 5);
+  const auto [front, back] = UM::splitAt(7, v);
+  EXPECT_EQ(UM::length(front), 5);
+  EXPECT_EQ(UM::length(back), 0);
+  EXPECT_EQ(UM::length(UM::slice(5, 0, v)), 0);
+  EXPECT_EQ(UM::length(UM::init(UM::slice(0, 1, v))), 0);
+  UM::write(UM::slice(1, 3, v), 2, Int{40});
+  EXPECT_EQ(UM::read(v, 3), 40);
+}
+
+// Creation: new initialises (zero, False), replicate clamps, the builders in
+// a context run their actions once per element, in order.
+TEST(UnboxedMutable, CreationAndGrowth) {
+  EXPECT_EQ(contents(UM::new_<Int>(3)), (std::vector<Int>{0, 0, 0}));
+  EXPECT_EQ(contents(UM::new_<std::pair<Int, bool>>(2)), (std::vector<std::pair<Int, bool>>{{0, false}, {0, false}}));
+  EXPECT_EQ(UM::length(UM::new_<Int>(0)), 0);
+  EXPECT_EQ(UM::length(UM::replicate(-3, Int{7})), 0);
+  EXPECT_EQ(contents(UM::replicate(2, std::tuple<Int, std::int8_t, Unit>(7, 1, {}))),
+            (std::vector<std::tuple<Int, std::int8_t, Unit>>(2, {7, 1, {}})));
+
+  std::vector<Int> runs;
+  const auto act = [&runs] {
+    runs.push_back(static_cast<Int>(runs.size()) * 10);
+    return runs.back();
+  };
+  EXPECT_EQ(UM::length(UM::replicateM<Int>(-2, act)), 0);
+  EXPECT_TRUE(runs.empty());
+  EXPECT_EQ(contents(UM::replicateM<Int>(3, act)), (std::vector<Int>{0, 10, 20}));
+
+  std::vector<Int> called;
+  const auto f = [&called](Int i) {
+    called.push_back(i);
+    return i * i;
+  };
+  EXPECT_EQ(UM::length(UM::generate(0, f)), 0);
+  EXPECT_TRUE(called.empty());
+  EXPECT_EQ(contents(UM::generateM(3, f)), (std::vector<Int>{0, 1, 4}));
+  EXPECT_EQ(called, (std::vector<Int>{0, 1, 2}));
+
+  // grow: fresh storage, the old elements first and the new ones initialised;
+  // the argument is unchanged.
+  const UM::MVector<Int> v = counting(2);
+  const UM::MVector<Int> g = UM::grow(v, 2);
+  EXPECT_EQ(contents(g), (std::vector<Int>{1, 2, 0, 0}));
+  UM::write(g, 0, Int{9});
+  EXPECT_EQ(contents(v), (std::vector<Int>{1, 2}));
+  EXPECT_EQ(contents(UM::grow(v, 0)), contents(v));
+  EXPECT_FALSE(UM::overlaps(UM::grow(v, 0), v));
+  EXPECT_EQ(UM::length(UM::unsafeGrow(v, 3)), 5);
+  EXPECT_EQ(UM::length(UM::unsafeNew<double>(4)), 4);
+  // The representation's own allocation limit for the unchecked forms.
+  EXPECT_EQ(raisedBy([] { (void)UM::unsafeNew<Int>(-1); }).message(), "Primitive.basicUnsafeNew: negative length: -1");
+}
+
+// Single elements, fills, copies and moves; move allows overlap.
+TEST(UnboxedMutable, ElementsCopiesAndMoves) {
+  const UM::MVector<Int> v = counting(3);
+  EXPECT_EQ(UM::exchange(v, 1, Int{20}), 2);
+  EXPECT_EQ(UM::read(v, 1), 20);
+  UM::modify(v, [](Int x) { return x + 1; }, 0);
+  UM::swap(v, 0, 2);
+  EXPECT_EQ(contents(v), (std::vector<Int>{3, 20, 2}));
+  UM::swap(v, 1, 1);
+  EXPECT_EQ(contents(v), (std::vector<Int>{3, 20, 2}));
+  EXPECT_EQ(UM::readMaybe(v, -1), std::nullopt);
+  EXPECT_EQ(UM::readMaybe(v, 3), std::nullopt);
+
+  const UM::MVector<Int> w = counting(6);
+  UM::move(UM::slice(1, 4, w), UM::slice(0, 4, w));
+  EXPECT_EQ(contents(w), (std::vector<Int>{1, 1, 2, 3, 4, 6}));
+  UM::set(UM::slice(4, 2, w), Int{0});
+  const UM::MVector<Int> c = UM::new_<Int>(6);
+  UM::copy(c, w);
+  EXPECT_EQ(contents(c), (std::vector<Int>{1, 1, 2, 3, 0, 0}));
+  const UM::MVector<Int> cl = UM::clone(c);
+  EXPECT_FALSE(UM::overlaps(cl, c));
+  EXPECT_EQ(contents(cl), contents(c));
+
+  // A pair array copies column by column.
+  const auto p = UM::zip(counting(3), counting<double>(3));
+  const auto q = UM::replicate(3, std::pair<Int, double>(0, 0));
+  UM::copy(q, p);
+  EXPECT_EQ(contents(q), (std::vector<std::pair<Int, double>>{{1, 1.0}, {2, 2.0}, {3, 3.0}}));
+
+  const UM::MVector<Int> perm = counting(3);
+  EXPECT_TRUE(UM::nextPermutation(perm));
+  EXPECT_EQ(contents(perm), (std::vector<Int>{1, 3, 2}));
+}
+
+// A zip cuts its arguments to the shortest length and wraps them: a write
+// through the zip is seen through the arguments, and unzip hands back views
+// of the same storage. Both are O(1), whatever the length.
+TEST(UnboxedMutable, ZipsAndUnzipsAreViews) {
+  const UM::MVector<Int> as = counting(3);
+  const UM::MVector<double> bs = counting<double>(5);
+  const auto z = UM::zip(as, bs);
+  EXPECT_EQ(UM::length(z), 3);
+  UM::write(z, 1, std::pair<Int, double>(-1, -2.5));
+  EXPECT_EQ(UM::read(as, 1), -1);
+  EXPECT_EQ(UM::read(bs, 1), -2.5);
+  EXPECT_EQ(UM::length(UM::zip(UM::new_<Int>(0), bs)), 0);
+
+  // unzip gives the arguments cut to the shorter length, on their storage.
+  const auto [us, vs] = UM::unzip(z);
+  EXPECT_EQ(UM::length(vs), 3);
+  EXPECT_TRUE(UM::overlaps(vs, bs));
+  UM::write(us, 2, Int{30});
+  EXPECT_EQ(UM::read(z, 2).first, 30);
+
+  // zip3 of lengths 4, 2 and 7 has length 2; zip6 takes the smallest of six.
+  const auto z3 = UM::zip3(counting(4), counting<std::int8_t>(2), counting<float>(7));
+  EXPECT_EQ(UM::length(z3), 2);
+  const auto z6 = UM::zip6(counting(6), counting(5), counting<std::int16_t>(9), counting(4), counting(8), as);
+  EXPECT_EQ(UM::length(z6), 3);
+  UM::write(z6, 0, std::tuple<Int, Int, std::int16_t, Int, Int, Int>(1, 1, 1, 1, 1, 77));
+  EXPECT_EQ(UM::read(as, 0), 77);
+  const auto [a6, b6, c6, d6, e6, f6] = UM::unzip6(z6);
+  EXPECT_EQ(UM::length(c6), 3);
+  EXPECT_TRUE(UM::overlaps(f6, as));
+  const auto [x4, y4, z4, w4] = UM::unzip4(UM::zip4(as, as, bs, as));
+  EXPECT_EQ(UM::read(w4, 2), 30);
+
+  // Constant time whatever n: zipping and unzipping ten million elements
+  // allocates nothing and hands back the same byte arrays.
+  const UM::MVector<Int> big = UM::unsafeNew<Int>(10'000'000);
+  const std::size_t before = alloccount::allocations();
+  const auto zb = UM::zip5(big, big, big, big, big);
+  const auto cols = UM::unzip5(zb);
+  EXPECT_EQ(alloccount::allocations(), before);
+  EXPECT_EQ(UM::length(zb), 10'000'000);
+  EXPECT_EQ(std::get<4>(cols).byteArray().contents(), big.byteArray().contents());
+}
+
+// The traversals and folds: index order and direction, the indices passed,
+// and a write made by the caller's function seen by the later steps.
+TEST(UnboxedMutable, TraversalsAndFolds) {
+  const UM::MVector<Int> v = counting(3);
+  EXPECT_EQ(UM::foldl([](Int a, Int x) { return a - x; }, Int{0}, v).get(), -6);
+  EXPECT_EQ(UM::foldr([](Int x, Int a) { return x - a; }, Int{0}, v).get(), 2);
+  EXPECT_EQ(UM::foldlPrime([](Int a, Int x) { return a - x; }, Int{0}, v), -6);
+  std::vector<Int> seen;
+  (void)UM::ifoldr(
+      [&seen](Int i, Int x, Int a) {
+        seen.push_back(i * 100 + x);
+        return a;
+      },
+      Int{0}, v)
+      .get();
+  EXPECT_EQ(seen, (std::vector<Int>{203, 102, 1}));
+  seen.clear();
+  (void)UM::foldrM(
+      [&seen](Int x, Int a) {
+        seen.push_back(x);
+        return a;
+      },
+      Int{0}, v);
+  EXPECT_EQ(seen, (std::vector<Int>{3, 2, 1}));
+  seen.clear();
+  UM::imapM_(
+      [&](Int i, Int x) {
+        seen.push_back(x);
+        if (i + 1 < 3) UM::write(v, i + 1, Int{0});
+        return 0;
+      },
+      v);
+  EXPECT_EQ(seen, (std::vector<Int>{1, 0, 0}));
+  EXPECT_EQ(UM::foldM([](Int a, Int x) { return a + x; }, Int{5}, UM::new_<Int>(0)), 5);
+}
+
+RC_GTEST_PROP(UnboxedMutable, ZipThenUnzipGivesTheCutArguments, (const std::vector<Int>& xs, const std::vector<Int>& ys)) {
+  const auto as = UM::generate(static_cast<Int>(xs.size()), [&](Int i) { return xs[static_cast<std::size_t>(i)]; });
+  const auto bs = UM::generate(static_cast<Int>(ys.size()), [&](Int i) { return ys[static_cast<std::size_t>(i)]; });
+  const auto [us, vs] = UM::unzip(UM::zip(as, bs));
+  const std::size_t n = std::min(xs.size(), ys.size());
+  RC_ASSERT(contents(us) == std::vector<Int>(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n)));
+  RC_ASSERT(contents(vs) == std::vector<Int>(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(n)));
+}

@@ -1,0 +1,349 @@
+// Unboxed arrays: the representations beyond scalars, units and pairs —
+// tuples of three to six components, truth values as bytes, the wrapper
+// types, complex numbers and Arg, and the primitive- and conversion-based
+// representations a client adopts for a type of its own.
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <Data/Complex.hpp>
+#include <Data/Functor/Compose.hpp>
+#include <Data/Functor/Const.hpp>
+#include <Data/Functor/Identity.hpp>
+#include <Data/Ord.hpp>
+#include <Data/Semigroup/Internal.hpp>
+#include <Data/Semigroup/Wrappers.hpp>
+#include <Data/Vector/Unboxed/Mutable.hpp>
+
+#include "UnboxedTestSupport.hpp"
+
+namespace B = Data::Vector::Unboxed::Base;
+
+namespace {
+
+template <class T>
+using MI = MVectorImpl<U::MVector<T>>;
+template <class T>
+using VI = VectorImpl<U::Vector<T>>;
+
+// The bytes of the storage behind a scalar column.
+template <class A>
+Int storageBytes(const A& column) {
+  return column.byteArray().size();
+}
+
+using T3 = std::tuple<Int, double, std::int8_t>;
+using T4 = std::tuple<Int, std::int16_t, Unit, char32_t>;
+using T5 = std::tuple<std::int8_t, Int, Int, float, std::uint16_t>;
+using T6 = std::tuple<Int, double, std::int8_t, std::int16_t, std::int32_t, Int>;
+
+namespace SI = Data::Semigroup::Internal;
+namespace SG = Data::Semigroup;
+
+// A client's record, stored through As as the tuple of its fields.
+struct Particle {
+  double x;
+  double y;
+  std::int8_t charge;
+  friend bool operator==(const Particle&, const Particle&) = default;
+};
+using ParticleRepr = std::tuple<double, double, std::int8_t>;
+
+// A client's own primitive element: a packed colour.
+struct Rgb {
+  std::uint32_t packed;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// A kind for Sum, to compose with.
+struct SumK {
+  template <class A>
+  using Apply = SI::Sum<A>;
+};
+
+}  // namespace
+
+template <>
+struct Data::Vector::Unboxed::Base::StoredAs<Particle> : Data::Vector::Unboxed::Base::UnboxAs<Particle, ParticleRepr> {};
+
+template <>
+struct Data::Primitive::Prim<Rgb> {
+  static constexpr Int sizeOf = 4;
+  static Rgb indexOffAddr(const Rgb* p, Int i) noexcept { return p[i]; }
+  static void writeOffAddr(Rgb* p, Int i, Rgb x) noexcept { p[i] = x; }
+  static void setOffAddr(Rgb* p, Int n, Rgb x) noexcept {
+    for (Int i = 0; i < n; ++i) p[i] = x;
+  }
+  static Rgb indexByteArray(const ByteArray& a, Int i) noexcept { return indexOffAddr(reinterpret_cast<const Rgb*>(a.contents()), i); }
+  static Rgb readByteArray(const MutableByteArray& a, Int i) noexcept { return indexOffAddr(reinterpret_cast<const Rgb*>(a.contents()), i); }
+  static void writeByteArray(const MutableByteArray& a, Int i, Rgb x) noexcept { writeOffAddr(reinterpret_cast<Rgb*>(a.contents()), i, x); }
+  static void setByteArray(const MutableByteArray& a, Int i, Int n, Rgb x) noexcept { setOffAddr(reinterpret_cast<Rgb*>(a.contents()) + i, n, x); }
+};
+
+// A tuple array is its length and one scalar column per component, each of
+// exactly n elements of the component's width: no header, tag or padding per
+// element, measured on the storage itself.
+TEST(UnboxedTuples, ArrayIsExactlyItsColumns) {
+  static_assert(std::is_same_v<U::Unbox<T3>::Vector, VI<T3>>);
+  const Int n = 1000;
+  const U::MVector<T6> mv = MI<T6>::basicUnsafeNew(n);
+  EXPECT_EQ(MI<T6>::basicLength(mv), n);
+  const Int widths[] = {8, 8, 1, 2, 4, 8};
+  const Int stored[] = {storageBytes(mv.column<0>()), storageBytes(mv.column<1>()), storageBytes(mv.column<2>()),
+                        storageBytes(mv.column<3>()), storageBytes(mv.column<4>()), storageBytes(mv.column<5>())};
+  Int total = 0;
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_EQ(stored[k], widths[k] * n) << "column " << k;
+    total += stored[k];
+  }
+  EXPECT_EQ(total, 31 * n);  // 8+8+1+2+4+8 bytes per element, no more
+  // The record holds the length and the six column handles only.
+  EXPECT_EQ(sizeof(U::MVector<T6>), sizeof(Int) + sizeof(std::tuple<U::MVector<Int>, U::MVector<double>,
+                                                                    U::MVector<std::int8_t>, U::MVector<std::int16_t>,
+                                                                    U::MVector<std::int32_t>, U::MVector<Int>>));
+  // A unit component costs its length only.
+  const U::MVector<T4> four = MI<T4>::basicUnsafeNew(n);
+  EXPECT_EQ(storageBytes(four.column<0>()) + storageBytes(four.column<1>()) + storageBytes(four.column<3>()),
+            (8 + 2 + 4) * n);
+}
+
+// Every slot goes column by column; every arity behaves as the pair does.
+TEST(UnboxedTuples, SlotsActOnEveryColumn) {
+  const U::MVector<T6> mv = MI<T6>::basicUnsafeNew(5);
+  for (Int i = 0; i < 5; ++i)
+    MI<T6>::basicUnsafeWrite(mv, i, T6{i, i * 0.5, static_cast<std::int8_t>(-i), static_cast<std::int16_t>(i * 100),
+                                       static_cast<std::int32_t>(i * 1000), i * i});
+  EXPECT_EQ(MI<T6>::basicUnsafeRead(mv, 3), (T6{3, 1.5, -3, 300, 3000, 9}));
+  EXPECT_EQ(MVectorImpl<U::MVector<std::int16_t>>::basicUnsafeRead(mv.column<3>(), 3), 300);
+
+  // A slice cuts every column with the same start and length.
+  const U::MVector<T6> s = MI<T6>::basicUnsafeSlice(1, 2, mv);
+  EXPECT_EQ(MI<T6>::basicLength(s), 2);
+  EXPECT_EQ(MI<T6>::basicUnsafeRead(s, 0), (T6{1, 0.5, -1, 100, 1000, 1}));
+  EXPECT_EQ(s.column<5>().offset(), 1);
+
+  // A grow grows every column and keeps the old elements at the front.
+  const U::MVector<T6> g = MI<T6>::basicUnsafeGrow(s, 3);
+  EXPECT_EQ(MI<T6>::basicLength(g), 5);
+  EXPECT_EQ(MI<T6>::basicLength(g), MVectorImpl<U::MVector<Int>>::basicLength(g.column<0>()));
+  EXPECT_EQ(MI<T6>::basicUnsafeRead(g, 1), (T6{2, 1.0, -2, 200, 2000, 4}));
+
+  // Set, copy and freeze reach every column.
+  MI<T6>::basicSet(MI<T6>::basicUnsafeSlice(2, 3, g), T6{7, 7.5, 7, 7, 7, 7});
+  const U::MVector<T6> c = MI<T6>::basicUnsafeNew(5);
+  MI<T6>::basicUnsafeCopy(c, g);
+  const U::Vector<T6> v = VI<T6>::basicUnsafeFreeze(c);
+  EXPECT_EQ(unboxedtest::elems(v), (std::vector<T6>{{1, 0.5, -1, 100, 1000, 1},
+                                                     {2, 1.0, -2, 200, 2000, 4},
+                                                     {7, 7.5, 7, 7, 7, 7},
+                                                     {7, 7.5, 7, 7, 7, 7},
+                                                     {7, 7.5, 7, 7, 7, 7}}));
+  // Freezing shares each column's storage.
+  EXPECT_TRUE(Data::Primitive::sameByteArray(v.column<0>().byteArray(),
+                                             Data::Primitive::unsafeFreezeByteArray(c.column<0>().byteArray())));
+  EXPECT_EQ(VI<T6>::basicUnsafeIndexM(VI<T6>::basicUnsafeSlice(1, 1, v), 0).unBox, (T6{2, 1.0, -2, 200, 2000, 4}));
+
+  // basicUnsafeNew 0 gives empty columns.
+  const U::MVector<T3> none = MI<T3>::basicUnsafeNew(0);
+  EXPECT_EQ(MI<T3>::basicLength(none), 0);
+  EXPECT_EQ(MVectorImpl<U::MVector<std::int8_t>>::basicLength(none.column<2>()), 0);
+}
+
+// Two tuple arrays overlap when any column does, first column first; a
+// 5-tuple slice keeps every column aligned.
+TEST(UnboxedTuples, OverlapAndSliceOfEveryArity) {
+  using MV4 = U::MVector<std::tuple<Int, Int, Int, Int>>;
+  using M4 = MVectorImpl<MV4>;
+  const MV4 a = M4::basicUnsafeNew(4);
+  const MV4 b = M4::basicUnsafeNew(4);
+  // Only the fourth columns are shared.
+  const MV4 c{4, b.column<0>(), b.column<1>(), b.column<2>(), a.column<3>()};
+  EXPECT_TRUE(M4::basicOverlaps(a, c));
+  EXPECT_FALSE(M4::basicOverlaps(a, b));
+
+  const U::MVector<T5> mv = MI<T5>::basicUnsafeNew(4);
+  for (Int i = 0; i < 4; ++i)
+    MI<T5>::basicUnsafeWrite(mv, i, T5{static_cast<std::int8_t>(i), i, -i, i * 0.25f, static_cast<std::uint16_t>(i)});
+  const U::MVector<T5> s = MI<T5>::basicUnsafeSlice(1, 2, mv);
+  EXPECT_EQ(MI<T5>::basicUnsafeRead(s, 0), (T5{1, 1, -1, 0.25f, 1}));
+}
+
+RC_GTEST_PROP(UnboxedTuples, WriteThenReadIsTheTuple, (const std::vector<std::tuple<Int, std::int16_t, std::int8_t>>& xs)) {
+  using T = std::tuple<Int, std::int16_t, std::int8_t>;
+  const Int n = static_cast<Int>(xs.size());
+  const U::MVector<T> mv = MI<T>::basicUnsafeNew(n);
+  for (Int i = 0; i < n; ++i) MI<T>::basicUnsafeWrite(mv, i, xs[static_cast<std::size_t>(i)]);
+  const U::Vector<T> v = VI<T>::basicUnsafeFreeze(mv);
+  RC_ASSERT(unboxedtest::elems(v) == xs);
+}
+
+// Truth values take one byte each: writes store 0x00 and 0x01, and every
+// non-zero byte reads true through both the mutable read and the index.
+TEST(UnboxedTruth, OneBytePerElementAnyNonZeroIsTrue) {
+  using MB = MI<bool>;
+  const U::MVector<bool> mv = MB::basicUnsafeNew(1000);
+  EXPECT_EQ(mv.held().byteArray().size(), 1000);
+  MB::basicUnsafeWrite(mv, 0, true);
+  MB::basicUnsafeWrite(mv, 1, false);
+  EXPECT_EQ(mv.held().data()[0], 0x01);
+  EXPECT_EQ(mv.held().data()[1], 0x00);
+  const std::uint8_t bytes[] = {0x00, 0x01, 0x02, 0x7F, 0x80, 0xFF};
+  for (std::size_t k = 0; k < 6; ++k) mv.held().data()[k] = bytes[k];
+  const U::Vector<bool> v = VI<bool>::basicUnsafeFreeze(MB::basicUnsafeSlice(0, 6, mv));
+  EXPECT_EQ(unboxedtest::elems(v), (std::vector<bool>{false, true, true, true, true, true}));
+  for (Int i = 0; i < 6; ++i) EXPECT_EQ(MB::basicUnsafeRead(mv, i), i != 0) << i;
+
+  // Initialise touches the slice only; replicate stores 0x01 bytes.
+  MB::basicInitialize(MB::basicUnsafeSlice(2, 2, mv));
+  EXPECT_EQ(mv.held().data()[1], 0x01);
+  EXPECT_EQ(mv.held().data()[2], 0x00);
+  EXPECT_EQ(mv.held().data()[4], 0x80);
+  const U::MVector<bool> r = MB::basicUnsafeReplicate(3, true);
+  EXPECT_EQ(r.held().data()[2], 0x01);
+  EXPECT_EQ(r.held().offset(), 0);
+  // Negative lengths raise the scalar error; no length is too large.
+  EXPECT_EQ(raisedBy([] { (void)MB::basicUnsafeNew(-1); }).message(),
+            "Primitive.basicUnsafeNew: negative length: -1");
+  // Grow keeps the slice's elements at the front and leaves the old array.
+  const U::MVector<bool> g = MB::basicUnsafeGrow(MB::basicUnsafeSlice(4, 2, mv), 3);
+  EXPECT_EQ(MB::basicLength(g), 5);
+  EXPECT_EQ(g.held().data()[0], 0x80);
+  EXPECT_EQ(g.held().offset(), 0);
+
+  // All and Any are the arrays of the truth value they hold.
+  const U::MVector<SI::All> all = MI<SI::All>::basicUnsafeNew(2);
+  MI<SI::All>::basicUnsafeWrite(all, 1, SI::All{true});
+  EXPECT_EQ(all.held().held().data()[1], 0x01);
+  EXPECT_EQ(MI<SI::All>::basicUnsafeRead(all, 1), SI::All{true});
+  const U::MVector<SI::Any> any = MI<SI::Any>::basicUnsafeReplicate(2, SI::Any{false});
+  EXPECT_EQ(any.held().held().data()[0], 0x00);
+  EXPECT_EQ(all.held().held().byteArray().size(), 2);
+  EXPECT_EQ(any.held().held().byteArray().size(), 2);
+  EXPECT_EQ(sizeof(U::MVector<SI::Any>), sizeof(U::MVector<std::uint8_t>));
+}
+
+// A wrapper's array is the array of the type it holds: the same storage, no
+// conversion, no per-element cost; through nesting too.
+TEST(UnboxedWrappers, SameStorageAsTheHeldType) {
+  const U::Vector<Int> ints = U::generate<Int>(10, [](Int i) { return i; });
+  const U::Vector<SI::Sum<Int>> sums(ints);
+  EXPECT_TRUE(Data::Primitive::sameByteArray(sums.held().byteArray(), ints.byteArray()));
+  EXPECT_EQ(VI<SI::Sum<Int>>::basicLength(sums), 10);
+  const U::Vector<SI::Sum<Int>> s = VI<SI::Sum<Int>>::basicUnsafeSlice(2, 3, sums);
+  EXPECT_EQ(unboxedtest::elems(s), (std::vector<SI::Sum<Int>>{{2}, {3}, {4}}));
+  EXPECT_TRUE(Data::Primitive::sameByteArray(s.held().byteArray(), ints.byteArray()));
+
+  // Writes through either side are seen through the other.
+  const U::MVector<Int> m = MI<Int>::basicUnsafeNew(3);
+  const U::MVector<Data::Ord::Down<Int>> down(m);
+  MI<Data::Ord::Down<Int>>::basicUnsafeWrite(down, 1, {42});
+  EXPECT_EQ(MI<Int>::basicUnsafeRead(m, 1), 42);
+  MI<Int>::basicUnsafeWrite(m, 2, 7);
+  EXPECT_EQ(MI<Data::Ord::Down<Int>>::basicUnsafeRead(down, 2), Data::Ord::Down<Int>{7});
+
+  // Every wrapper's array is its held type's array, nothing more.
+  static_assert(sizeof(U::Vector<SI::Sum<Int>>) == sizeof(U::Vector<Int>));
+  static_assert(std::is_same_v<U::MVector<SG::Min<Int>>::Held, U::MVector<Int>>);
+  static_assert(std::is_same_v<U::MVector<SG::WrappedMonoid<double>>::Held, U::MVector<double>>);
+  static_assert(std::is_same_v<U::MVector<Data::Functor::Const::Const<Int, std::vector<int>>>::Held, U::MVector<Int>>);
+  static_assert(std::is_same_v<U::MVector<SI::Alt<Data::Functor::Identity::IdentityK, Int>>::Held,
+                               U::MVector<Data::Functor::Identity::Identity<Int>>>);
+  static_assert(std::is_same_v<U::MVector<Data::Functor::Compose::Compose<Data::Functor::Identity::IdentityK, SumK, Int>>::Held,
+                               U::MVector<Data::Functor::Identity::Identity<SI::Sum<Int>>>>);
+  static_assert(U::Unboxable<SI::Dual<SG::First<SG::Last<SI::Product<SG::Max<float>>>>>>);
+
+  // Nested wrappers reach the Int operation through both.
+  using Nested = SI::Sum<Data::Functor::Identity::Identity<Int>>;
+  const U::MVector<Nested> nested = MI<Nested>::basicUnsafeReplicate(4, Nested{Data::Functor::Identity::Identity<Int>(Int{5})});
+  EXPECT_EQ(nested.held().held().byteArray().size(), 4 * 8);
+  EXPECT_EQ(MI<Int>::basicUnsafeRead(nested.held().held(), 3), 5);
+  EXPECT_EQ(MI<Nested>::basicUnsafeRead(nested, 0).getSum.runIdentity.get(), 5);
+
+  // The held type's failures, with its texts.
+  EXPECT_EQ(raisedBy([] { (void)MI<Data::Functor::Identity::Identity<Int>>::basicUnsafeNew(-1); }).message(),
+            "Primitive.basicUnsafeNew: negative length: -1");
+  EXPECT_EQ(MI<Data::Functor::Identity::Identity<Int>>::basicLength(MI<Data::Functor::Identity::Identity<Int>>::basicUnsafeNew(0)), 0);
+}
+
+// Complex numbers and Arg values are their pair arrays: first field in the
+// first column, second in the second.
+TEST(UnboxedWrappers, ComplexAndArgArePairColumns) {
+  using Z = Data::Complex::Complex<double>;
+  const U::MVector<Z> zs = MI<Z>::basicUnsafeNew(3);
+  MI<Z>::basicUnsafeWrite(zs, 1, Z{1.5, -2.0});
+  EXPECT_EQ(MI<double>::basicUnsafeRead(zs.held().column<0>(), 1), 1.5);
+  EXPECT_EQ(MI<double>::basicUnsafeRead(zs.held().column<1>(), 1), -2.0);
+  EXPECT_EQ(MI<Z>::basicUnsafeRead(zs, 1), (Z{1.5, -2.0}));
+
+  using A = SG::Arg<Int, std::int8_t>;
+  const U::MVector<A> as = MI<A>::basicUnsafeReplicate(2, A{3, 4});
+  MI<A>::basicUnsafeWrite(as, 0, A{7, 8});
+  EXPECT_EQ(MI<std::int8_t>::basicUnsafeRead(as.held().column<1>(), 0), 8);
+  const A back = VI<A>::basicUnsafeIndexM(VI<A>::basicUnsafeFreeze(as), 1).unBox;
+  EXPECT_EQ(back.value, 3);
+  EXPECT_EQ(back.payload, 4);
+}
+
+// A client record stored through As as a tuple: its arrays are the tuple's
+// columns, written and read through the default field-by-field conversion,
+// and every unboxed operation takes it.
+TEST(UnboxedVia, ClientRecordStoredAsATuple) {
+  static_assert(U::Unboxable<Particle>);
+  static_assert(std::is_same_v<U::MVector<Particle>::Held, U::MVector<ParticleRepr>>);
+  const U::MVector<Particle> ps = Data::Vector::Unboxed::Mutable::replicate(3, Particle{0.5, -0.5, 1});
+  Data::Vector::Unboxed::Mutable::write(ps, 2, Particle{2.0, 3.0, -1});
+  EXPECT_EQ(ps.held().column<2>().byteArray().size(), 3);
+  EXPECT_EQ(MI<double>::basicUnsafeRead(ps.held().column<1>(), 2), 3.0);
+  EXPECT_EQ(Data::Vector::Unboxed::Mutable::read(ps, 0), (Particle{0.5, -0.5, 1}));
+  const U::Vector<Particle> v = U::fromList<Particle>({{1, 2, 3}, {4, 5, 6}});
+  EXPECT_EQ(U::at(v, 1), (Particle{4, 5, 6}));
+
+  // The default conversions map each field to the component at its position.
+  using Iso = B::IsoUnbox<Particle, ParticleRepr>;
+  EXPECT_EQ(Iso::toURepr(Particle{1, 2, 3}), (ParticleRepr{1, 2, 3}));
+  EXPECT_EQ(Iso::fromURepr(ParticleRepr{4, 5, 6}), (Particle{4, 5, 6}));
+
+  // As itself: arrays but no Unbox implementation; a conversion that fails
+  // on write leaves the stored element as it was.
+  using AsP = B::As<Particle, ParticleRepr>;
+  static_assert(!U::Unboxable<AsP>);
+  const U::MVector<AsP> raw = MI<AsP>::basicUnsafeNew(1);
+  MI<AsP>::basicUnsafeWrite(raw, 0, AsP{{1, 1, 1}});
+  EXPECT_EQ(MI<AsP>::basicUnsafeRead(raw, 0).value, (Particle{1, 1, 1}));
+  EXPECT_EQ(MI<ParticleRepr>::basicUnsafeRead(raw.held(), 0), (ParticleRepr{1, 1, 1}));
+}
+
+// UnboxViaPrim: exactly the primitive array over the type's Prim.
+TEST(UnboxedVia, PrimitiveBasedArrays) {
+  using W = B::UnboxViaPrim<Rgb>;
+  static_assert(!U::Unboxable<W>);
+  static_assert(std::is_same_v<U::MVector<W>::Held, Data::Vector::Primitive::Mutable::MVector<Rgb>>);
+  const U::MVector<W> mv = MI<W>::basicUnsafeNew(3);
+  EXPECT_EQ(mv.held().byteArray().size(), 12);
+  EXPECT_EQ(mv.held().offset(), 0);
+  MI<W>::basicSet(mv, W{{0xff0000}});
+  MI<W>::basicUnsafeWrite(mv, 1, W{{0x00ff00}});
+  EXPECT_EQ(MI<W>::basicUnsafeRead(mv, 1), (W{{0x00ff00}}));
+  EXPECT_EQ(VI<W>::basicUnsafeIndexM(VI<W>::basicUnsafeFreeze(mv), 2).unBox, (W{{0xff0000}}));
+  EXPECT_EQ(raisedBy([] { (void)MI<W>::basicUnsafeNew(-1); }).message(), "Primitive.basicUnsafeNew: negative length: -1");
+}
+
+// A unit array is its length alone, so its own grow takes any length: a
+// growing build of 2^62 units and then one more is the array of 2^62 + 1
+// units, not a size overflow of the shared growth rule (whose doubling would
+// ask for 2^63).
+TEST(UnboxedUnit, GrowingBuildsPastHalfTheLargestLength) {
+  const Int half = Int{1} << 62;
+  const U::Vector<Int> chunks = U::fromList<Int>({half, 1});
+  const U::Vector<Unit> units = U::concatMap([](Int n) { return U::replicate(n, Unit{}); }, chunks);
+  EXPECT_EQ(U::length(units), half + 1);
+  const U::Vector<std::pair<Unit, Unit>> pairs =
+      U::concatMap([](Int n) { return U::replicate(n, std::pair<Unit, Unit>{}); }, chunks);
+  EXPECT_EQ(U::length(pairs), half + 1);
+}
