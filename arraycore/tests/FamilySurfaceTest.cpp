@@ -313,6 +313,10 @@ TEST(FamilySurface, FixedChainsEndAtTheModulesOwnEntry) {
   const auto uv = U::fromList<int>({1, 2});
   namespace UM = Data::Vector::Unboxed::Mutable;
   const auto um = UM::replicate(2, 0);
+  namespace S = Data::Vector::Storable;
+  namespace SM = Data::Vector::Storable::Mutable;
+  const auto sv = S::fromList<int>({1, 2});
+  const auto sm = S::thaw(sv);
   const Row rows[] = {
       {"Data.Vector.copy", [&] { DV::copy(DV::Mutable::new_<int>(1), bv); },
        arraycoreSite("copy", "Data.Vector", 2246, 8, 2246, 14)},
@@ -378,6 +382,37 @@ TEST(FamilySurface, FixedChainsEndAtTheModulesOwnEntry) {
        arraycoreSite("copy", "Data.Vector.Unboxed.Mutable", 405, 8, 405, 14)},
       {"Data.Vector.Unboxed.Mutable.move", [&] { UM::move(um, UM::new_<int>(1)); },
        arraycoreSite("move", "Data.Vector.Unboxed.Mutable", 428, 8, 428, 14)},
+      {"Data.Vector.Storable.!", [&] { (void)S::at(sv, 2); }, arraycoreSite("!", "Data.Vector.Storable", 349, 7, 349, 12)},
+      {"Data.Vector.Storable.indexM", [&] { (void)S::indexM<C>(sv, -1); },
+       arraycoreSite("indexM", "Data.Vector.Storable", 404, 10, 404, 18)},
+      {"Data.Vector.Storable.slice", [&] { (void)S::slice(1, 2, sv); },
+       arraycoreSite("slice", "Data.Vector.Storable", 447, 9, 447, 16)},
+      {"Data.Vector.Storable.copy", [&] { S::copy(SM::new_<int>(1), sv); },
+       arraycoreSite("copy", "Data.Vector.Storable", 1939, 8, 1939, 14)},
+      {"Data.Vector.Storable.backpermute", [&] { (void)S::backpermute(sv, S::fromList<Int>({2})); },
+       arraycoreSite("backpermute", "Data.Vector.Storable", 866, 15, 866, 28)},
+      {"Data.Vector.Storable.Mutable.slice", [&] { (void)SM::slice(1, 2, sm); },
+       arraycoreSite("slice", "Data.Vector.Storable.Mutable", 297, 9, 297, 16)},
+      {"Data.Vector.Storable.Mutable.new", [] { (void)SM::new_<int>(-1); },
+       arraycoreSite("new", "Data.Vector.Storable.Mutable", 380, 7, 380, 12)},
+      {"Data.Vector.Storable.Mutable.grow", [&] { (void)SM::grow(sm, -1); },
+       arraycoreSite("grow", "Data.Vector.Storable.Mutable", 468, 8, 468, 14)},
+      {"Data.Vector.Storable.Mutable.read", [&] { (void)SM::read(sm, 2); },
+       arraycoreSite("read", "Data.Vector.Storable.Mutable", 502, 8, 502, 14)},
+      {"Data.Vector.Storable.Mutable.write", [&] { SM::write(sm, 2, 0); },
+       arraycoreSite("write", "Data.Vector.Storable.Mutable", 525, 9, 525, 16)},
+      {"Data.Vector.Storable.Mutable.modify", [&] { SM::modify(sm, [](int a) { return a; }, 2); },
+       arraycoreSite("modify", "Data.Vector.Storable.Mutable", 530, 10, 530, 18)},
+      {"Data.Vector.Storable.Mutable.modifyM", [&] { SM::modifyM(sm, [](int a) { return a; }, 2); },
+       arraycoreSite("modifyM", "Data.Vector.Storable.Mutable", 537, 11, 537, 20)},
+      {"Data.Vector.Storable.Mutable.swap", [&] { SM::swap(sm, 0, 2); },
+       arraycoreSite("swap", "Data.Vector.Storable.Mutable", 543, 8, 543, 14)},
+      {"Data.Vector.Storable.Mutable.exchange", [&] { (void)SM::exchange(sm, 2, 0); },
+       arraycoreSite("exchange", "Data.Vector.Storable.Mutable", 548, 12, 548, 22)},
+      {"Data.Vector.Storable.Mutable.copy", [&] { SM::copy(sm, sm); },
+       arraycoreSite("copy", "Data.Vector.Storable.Mutable", 599, 8, 599, 14)},
+      {"Data.Vector.Storable.Mutable.move", [&] { SM::move(sm, SM::new_<int>(1)); },
+       arraycoreSite("move", "Data.Vector.Storable.Mutable", 622, 8, 622, 14)},
   };
   for (const Row& r : rows) {
     try {

@@ -1,11 +1,15 @@
 #pragma once
-// Conversions of foreign-memory arrays and raw memory: made from foreign pointers, handed out as
-// foreign pointers and addresses, compared for identity. O(1); nothing is
-// checked or copied.
+// Conversions of foreign-memory arrays and raw memory: made from foreign
+// pointers, handed out as foreign pointers and addresses, compared for
+// identity, read as another element type, frozen and copied. The raw-memory
+// forms and the casts are O(1) and check and copy nothing; thaw, unsafeThaw,
+// unsafeCopy and toList are the generic ones.
 #include <tuple>
 #include <utility>
 
+#include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Storable/Internal.hpp>
+#include <Data/Vector/Storable/Mutable.hpp>
 #include <Data/Vector/Storable/impl/Type.hpp>
 
 namespace Data::Vector::Storable {
@@ -48,6 +52,42 @@ decltype(auto) unsafeWith(const Vector<T>& v, F&& f) {
 template <class T>
 bool isSameVector(const Vector<T>& v, const Vector<T>& w) noexcept {
   return v.length == w.length && v.ptr == w.ptr;
+}
+
+// The same memory seen as elements of type U: length floor(n * sizeOf T /
+// sizeOf U), a remainder dropped (the sizes need not agree); a U of size 0
+// raises the division-by-zero error. O(1), no copy.
+template <class U, class T>
+Vector<U> unsafeCast(const Vector<T>& v) {
+  return Vector<U>{Data::Vector::Storable::Mutable::detail::castLength<U, T>(v.length), v.ptr.template castPtr<U>(),
+                   v.owner};
+}
+
+// v itself, typed as an array of Us; nothing changes.
+template <class U, class T>
+Vector<U> unsafeCoerceVector(const Vector<T>& v) {
+  return Vector<U>{v.length, v.ptr.template castPtr<U>(), v.owner};
+}
+
+// The immutable array over mv's memory. O(1), no copy; mv must not be
+// written afterwards.
+template <class T>
+Vector<T> unsafeFreeze(const Mutable::MVector<T>& mv) {
+  return Generic::unsafeFreeze<Vector<T>>(mv);
+}
+
+// An immutable copy of mv in a block of its own: one allocation, one memcpy.
+template <class T>
+Vector<T> freeze(const Mutable::MVector<T>& mv) {
+  return Generic::freeze<Vector<T>>(mv);
+}
+
+// source's bytes into target with one memcpy; "length mismatch" unless the
+// lengths are equal, with the fixed chain that ends at `copy` in this module.
+// The two must not share memory (not tested).
+template <class T>
+void copy(const Mutable::MVector<T>& target, const Vector<T>& source) {
+  Generic::detail::copyFrom(detail::FixedSite{"copy", site::copyInCopy}, target, source);
 }
 
 }  // namespace Data::Vector::Storable

@@ -46,17 +46,11 @@ decltype(auto) unsafeWith(const MVector<T>& v, F&& f) {
 
 // The same memory seen as elements of type U: length floor(n * sizeOf T /
 // sizeOf U), a remainder dropped; a U of size 0 raises the division-by-zero
-// error.
+// error. O(1), no copy; writes through either are seen through both.
 template <class U, class T>
 MVector<U> unsafeCast(const MVector<T>& v) {
-  constexpr Int sb = Data::Vector::Storable::Mutable::detail::sizeOf<U>;
-  if constexpr (sb == 0) {
-    Platform::divideByZero();
-  } else {
-    const Int c = Platform::wrapMul(v.length, Data::Vector::Storable::Mutable::detail::sizeOf<T>);
-    const Int q = c / sb;
-    return MVector<U>{(c % sb != 0 && c < 0) ? q - 1 : q, v.ptr.template castPtr<U>(), v.owner};
-  }
+  return MVector<U>{Data::Vector::Storable::Mutable::detail::castLength<U, T>(v.length), v.ptr.template castPtr<U>(),
+                    v.owner};
 }
 
 // v itself, typed as an array of Us; nothing changes.

@@ -15,6 +15,7 @@
 
 #include <Data/Vector/Generic/Mutable/Base.hpp>
 #include <Data/Vector/Internal/Package.hpp>
+#include <Data/Vector/Internal/Raise.hpp>
 #include <Platform/CallStack.hpp>
 #include <Platform/Int.hpp>
 
@@ -35,7 +36,24 @@ using Platform::SrcLoc;
 // `error`, the one entry of the allocation errors' chains.
 inline constexpr SrcLoc errorInNegativeLength{packageId, moduleName, sourceFile, 162, 15, 162, 20};
 inline constexpr SrcLoc errorInLengthTooLarge{packageId, moduleName, sourceFile, 163, 16, 163, 21};
+// The bottoms of the fixed chains of the checked operations.
+inline constexpr Data::Vector::Internal::Module here{packageId, moduleName, sourceFile};
+inline constexpr SrcLoc sliceInSlice = here.at(297, 9, 297, 16);
+inline constexpr SrcLoc newInNew = here.at(380, 7, 380, 12);
+inline constexpr SrcLoc growInGrow = here.at(468, 8, 468, 14);
+inline constexpr SrcLoc readInRead = here.at(502, 8, 502, 14);
+inline constexpr SrcLoc writeInWrite = here.at(525, 9, 525, 16);
+inline constexpr SrcLoc modifyInModify = here.at(530, 10, 530, 18);
+inline constexpr SrcLoc modifyMInModifyM = here.at(537, 11, 537, 20);
+inline constexpr SrcLoc swapInSwap = here.at(543, 8, 543, 14);
+inline constexpr SrcLoc exchangeInExchange = here.at(548, 12, 548, 22);
+inline constexpr SrcLoc copyInCopy = here.at(599, 8, 599, 14);
+inline constexpr SrcLoc moveInMove = here.at(622, 8, 622, 14);
 }  // namespace site
+
+namespace detail {
+using Data::Vector::Internal::FixedSite;
+}  // namespace detail
 
 // The allocation errors: the count in decimal after the fixed text, with the
 // fixed one-entry chain and nothing of the caller's.

@@ -75,6 +75,20 @@ MVector<T> allocate(Int n) {
   return MVector<T>{n, fp.ptr, std::move(fp.owner)};
 }
 
+// The length of n Ts read as Us: floor(n * sizeOf T / sizeOf U), the product
+// wrapping; a U of size 0 raises the division-by-zero error.
+template <class U, class T>
+Int castLength(Int n) {
+  constexpr Int sb = sizeOf<U>;
+  if constexpr (sb == 0) {
+    Platform::divideByZero();
+  } else {
+    const Int c = Platform::wrapMul(n, sizeOf<T>);
+    const Int q = c / sb;
+    return (c % sb != 0 && c < 0) ? q - 1 : q;
+  }
+}
+
 // One block copy of the bytes of n elements (nothing for none, so an empty
 // array over a null address is never handed to memcpy).
 template <class T>
@@ -178,10 +192,12 @@ struct Data::Vector::Generic::Mutable::Base::MVectorImpl<Data::Vector::Storable:
     Data::Vector::Storable::Mutable::detail::moveElems(t.ptr, u.ptr, t.length);
   }
   // A fresh array of length + by (the wrapped total is what the allocation
-  // errors report), the old elements copied to its start with one memcpy.
+  // errors report), the old elements copied to its start with one memcpy. A
+  // negative `by` (only the unchecked grow lets one through) keeps the
+  // elements that fit rather than writing past the new block.
   static MV basicUnsafeGrow(const MV& v, Int by) {
     MV w = basicUnsafeNew(Platform::wrapAdd(v.length, by));
-    Data::Vector::Storable::Mutable::detail::copyElems(w.ptr, v.ptr, v.length);
+    Data::Vector::Storable::Mutable::detail::copyElems(w.ptr, v.ptr, v.length < w.length ? v.length : w.length);
     return w;
   }
 };
