@@ -5,6 +5,7 @@
 #include <rapidcheck/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -290,6 +291,38 @@ TEST(StorableInterop, ACallersBufferIsReadAndWrittenInPlaceAndReleasedOnce) {
     EXPECT_EQ(released, 0) << "v and tail still hold the buffer";
   }
   EXPECT_EQ(released, 1);
+}
+
+// A C caller's malloc'd buffer, with free as its release action: wrapped as a
+// mutable array, mapped in place through the mutable module, frozen and
+// handed back. Every step is the caller's own memory; the release runs once,
+// when the caller drops the last foreign pointer.
+TEST(StorableInterop, ACBufferMappedInPlaceAndHandedBackIsTheSameMemory) {
+  static int frees = 0;
+  frees = 0;
+  auto* raw = static_cast<float*>(std::malloc(4 * sizeof(float)));
+  ASSERT_NE(raw, nullptr);
+  for (int k = 0; k < 4; ++k) raw[k] = static_cast<float>(k + 1);
+  Foreign::ForeignPtr<float> mine = Foreign::newForeignPtr(Ptr<float>(raw), [](Ptr<float> p) {
+    ++frees;
+    std::free(p.get());
+  });
+  {
+    const auto mv = SM::unsafeFromForeignPtr0(mine, 4);
+    ASSERT_EQ(mv.ptr.get(), raw);
+    SM::imapM_([&](Int i, float x) { SM::unsafeWrite(mv, i, x * 10 + static_cast<float>(i)); }, mv);
+    const S::Vector<float> v = S::unsafeFreeze(mv);
+    const auto [back, n] = S::unsafeToForeignPtr0(v);
+    EXPECT_EQ(back.ptr.get(), raw) << "handed back without a copy";
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(S::unsafeWith(v, [](Ptr<float> p) { return p.get(); }), raw);
+    EXPECT_EQ(raw[0], 10.0f);
+    EXPECT_EQ(raw[3], 43.0f);
+    EXPECT_EQ(S::sum(v), 10.0f + 21.0f + 32.0f + 43.0f);
+  }
+  EXPECT_EQ(frees, 0) << "the caller still holds its pointer";
+  mine = {};
+  EXPECT_EQ(frees, 1);
 }
 
 TEST(StorableInterop, ForeignPointersOutAndBackIn) {

@@ -40,10 +40,11 @@ namespace detail {
 // array type (A has the fields length, ptr, owner, in that order). Nothing is
 // checked or copied; every array built shares the memory it is made from.
 
-// An array of n elements over fp.
+// An array of n elements over fp (its owner moved in when fp is given as a
+// temporary, so wrapping touches no count).
 template <class A, class T>
-A fromForeignPtr0(const ForeignPtr<T>& fp, Int n) {
-  return A{n, fp.ptr, fp.owner};
+A fromForeignPtr0(ForeignPtr<T> fp, Int n) {
+  return A{n, fp.ptr, std::move(fp.owner)};
 }
 
 // An array of n elements whose element 0 is element i of fp; the address
@@ -61,11 +62,12 @@ auto toForeignPtr(const A& v) {
   return std::tuple<ForeignPtr<T>, Int, Int>(ForeignPtr<T>{v.ptr, v.owner}, 0, v.length);
 }
 
-// (the foreign pointer of element 0, the length).
+// (the foreign pointer of element 0, the length); the owner moves out of an
+// array given as a temporary.
 template <class A>
-auto toForeignPtr0(const A& v) {
+auto toForeignPtr0(A&& v) {
   using T = typename decltype(v.ptr)::element_type;
-  return std::pair<ForeignPtr<T>, Int>(ForeignPtr<T>{v.ptr, v.owner}, v.length);
+  return std::pair<ForeignPtr<T>, Int>(ForeignPtr<T>{v.ptr, std::forward<A>(v).owner}, v.length);
 }
 
 // f applied to the address of element 0, the owner held until f returns even

@@ -13,10 +13,10 @@
 
 namespace Data::Vector::Storable::Mutable {
 
-// The array of n elements over fp.
+// The array of n elements over fp (a temporary fp's owner moves in).
 template <class T>
-MVector<T> unsafeFromForeignPtr0(const ForeignPtr<T>& fp, Int n) {
-  return Data::Vector::Storable::Internal::detail::fromForeignPtr0<MVector<T>>(fp, n);
+MVector<T> unsafeFromForeignPtr0(ForeignPtr<T> fp, Int n) {
+  return Data::Vector::Storable::Internal::detail::fromForeignPtr0<MVector<T>>(std::move(fp), n);
 }
 
 // The array of n elements starting at element i of fp.
@@ -31,10 +31,15 @@ std::tuple<ForeignPtr<T>, Int, Int> unsafeToForeignPtr(const MVector<T>& v) {
   return Data::Vector::Storable::Internal::detail::toForeignPtr(v);
 }
 
-// (foreign pointer of element 0, length).
+// (foreign pointer of element 0, length); from a temporary the owner moves
+// out, touching no count.
 template <class T>
 std::pair<ForeignPtr<T>, Int> unsafeToForeignPtr0(const MVector<T>& v) {
   return Data::Vector::Storable::Internal::detail::toForeignPtr0(v);
+}
+template <class T>
+std::pair<ForeignPtr<T>, Int> unsafeToForeignPtr0(MVector<T>&& v) {
+  return Data::Vector::Storable::Internal::detail::toForeignPtr0(std::move(v));
 }
 
 // f applied to the address of element 0; the memory stays alive until f
