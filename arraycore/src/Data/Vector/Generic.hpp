@@ -51,6 +51,7 @@
 #include <Data/Vector/Generic/impl/Construct.hpp>
 #include <Data/Vector/Generic/impl/ConstructM.hpp>
 #include <Data/Vector/Generic/impl/Append.hpp>
+#include <Data/Vector/Generic/impl/Combine.hpp>
 #include <Data/Vector/Generic/impl/Map.hpp>
 #include <Data/Vector/Generic/impl/Zip.hpp>
 #include <Data/Vector/Generic/impl/MapM.hpp>

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <Data/Vector/Generic/impl/Build.hpp>
@@ -126,6 +127,13 @@ auto dataCast(const Platform::TypeRep& arrayCon, const Platform::TypeRep& target
     -> std::optional<std::remove_cvref_t<decltype(std::forward<F>(f)(std::type_identity<T>{}))>> {
   if (!Platform::sameTypeRep(arrayCon, target)) return std::nullopt;
   return std::forward<F>(f)(std::type_identity<T>{});
+}
+
+// A cast to a two-parameter type constructor: an array type has one
+// parameter, so never.
+template <class T, class F>
+std::optional<std::monostate> dataCast2(const Platform::TypeRep&, F&&) {
+  return std::nullopt;
 }
 
 // The maps over a value's fields, derived from gfoldl for the one field an

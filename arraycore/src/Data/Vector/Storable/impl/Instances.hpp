@@ -8,13 +8,10 @@
 // forward to the one generic helper.
 #include <compare>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
-#include <Data/List/NonEmpty.hpp>
 #include <Data/Semigroup.hpp>
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Storable/impl/Type.hpp>
@@ -49,59 +46,19 @@ Platform::Unit liftRnf(const R&, const Vector<T>&) noexcept {
   return {};
 }
 
-// ---------------------------------------------------------------------------
-// Combining: a <> b is a ++ b.
-
-namespace detail {
-template <class X>
-inline constexpr bool isVector = false;
-template <class T>
-inline constexpr bool isVector<Vector<T>> = true;
-}  // namespace detail
-
-// a ++ b: one allocation, two block copies.
-template <class T>
-Vector<T> combine(const Vector<T>& a, const Vector<T>& b) {
-  return Data::Vector::Generic::append(a, b);
-}
-
-// The arrays of the list, in order, in one allocation; one array gives a
-// fresh copy of it.
-template <class T>
-Vector<T> sconcat(const Data::List::NonEmpty::NonEmpty<Vector<T>>& vs) {
-  return Data::Vector::Generic::concatNE(vs);
-}
-template <std::ranges::forward_range R>
-  requires detail::isVector<std::ranges::range_value_t<R>>
-auto sconcat(const R& vs) {
-  return Data::Vector::Generic::concat(vs);
-}
-
-// v <> v <> ... <> v, n times; "stimes: positive multiplier expected" for
-// n < 1.
-template <class T>
-Vector<T> stimes(Int n, const Vector<T>& v) {
-  return Data::Semigroup::stimes(n, v);
-}
-
-// The empty array, over a block of 0 bytes.
+// Combining: a <> b is a ++ b (combine, sconcat, stimes and mconcat are the
+// generic ones); the empty array is the unit.
 template <class T>
 Vector<T> mempty() {
   return Data::Vector::Generic::empty<Vector<T>>();
-}
-
-// The arrays of the list (a forward range), in order, in one allocation.
-template <std::ranges::forward_range R>
-  requires detail::isVector<std::ranges::range_value_t<R>>
-auto mconcat(const R& vs) {
-  return Data::Vector::Generic::concat(vs);
 }
 
 // ---------------------------------------------------------------------------
 // Reflection: to the reflection interface an array is the one constructor
 // "fromList" of the type "Data.Vector.Storable.Vector", applied to one field,
 // the list of its elements. The descriptions are made once, on first use.
-// The maps over fields (gmapT, gmapQ, ...) are the generic ones.
+// gfoldl, dataCast2 and the maps over fields (gmapT, gmapQ, ...) are the
+// generic ones.
 
 // Stands for the type constructor Vector, with no element type applied.
 struct VectorCon {};
@@ -127,12 +84,6 @@ Platform::TypeRep typeOf(const Vector<T>&) {
 }
 inline Platform::TypeRep typeConRep() { return Platform::typeRep<VectorCon>(); }
 
-// k(tag of the element list type, z(fromList), element list of v).
-template <class K, class Z, class T>
-decltype(auto) gfoldl(K&& k, Z&& z, const Vector<T>& v) {
-  return Data::Vector::Generic::gfoldl(std::forward<K>(k), std::forward<Z>(z), v);
-}
-
 // For V, an array type of this module: k(tag of the element list type,
 // z(fromList)) for the constructor "fromList"; "gunfold" for any other, with
 // a fixed chain that ends at `gunfold` in this module.
@@ -147,12 +98,6 @@ decltype(auto) gunfold(K&& k, Z&& z, const Platform::Constr& c) {
 template <class T, class F>
 auto dataCast1(const Platform::TypeRep& target, F&& f) {
   return Data::Vector::Generic::dataCast<T>(typeConRep(), target, std::forward<F>(f));
-}
-
-// A cast to a two-parameter type constructor: never.
-template <class T, class F>
-std::optional<std::monostate> dataCast2(const Platform::TypeRep&, F&&) {
-  return std::nullopt;
 }
 
 }  // namespace Data::Vector::Storable
