@@ -1,12 +1,11 @@
 #pragma once
 // Slicing and single elements of foreign-memory mutable arrays: the checked
-// operations, each with the fixed chain that ends at its own entry in this
-// module (init and tail keep the generic fixed chains). The others are the
-// generic ones, reached through the module's using-directive.
+// operations, each the generic one given the fixed chain that ends at its own
+// entry in this module (init and tail keep the generic fixed chains). The
+// others are the generic ones, reached through the module's using-directive.
 #include <utility>
 
 #include <Data/Vector/Generic/Mutable.hpp>
-#include <Data/Vector/Internal/Raise.hpp>
 #include <Data/Vector/Storable/Mutable/impl/Type.hpp>
 
 namespace Data::Vector::Storable::Mutable {
@@ -15,9 +14,7 @@ namespace Data::Vector::Storable::Mutable {
 // i + m <= n. O(1): the address moves, the owner is shared.
 template <class T>
 MVector<T> slice(Int i, Int m, const MVector<T>& v) {
-  using MI = Data::Vector::Generic::Mutable::Base::MVectorImpl<MVector<T>>;
-  return Data::Vector::Internal::sliceFrom<MI>(detail::FixedSite{"slice", site::sliceInSlice},
-                                               Generic::Mutable::site::checkSliceInSlice, i, m, v);
+  return Generic::Mutable::slice(detail::fixedChain<site::sliceInSlice>("slice"), i, m, v);
 }
 
 // Single elements: "index out of bounds (i,n)" unless 0 <= i < n (compared
@@ -26,50 +23,37 @@ MVector<T> slice(Int i, Int m, const MVector<T>& v) {
 // Element i.
 template <class T>
 T read(const MVector<T>& v, Int i) {
-  Generic::Mutable::detail::checkIndexAt(detail::FixedSite{"read", site::readInRead},
-                                         Generic::Mutable::site::checkIndexInRead, i, v);
-  return Generic::Mutable::unsafeRead(v, i);
+  return Generic::Mutable::read(detail::fixedChain<site::readInRead>("read"), v, i);
 }
 
 // x stored at i.
 template <class T, class X>
 void write(const MVector<T>& v, Int i, const X& x) {
-  Generic::Mutable::detail::checkIndexAt(detail::FixedSite{"write", site::writeInWrite},
-                                         Generic::Mutable::site::checkIndexInWrite, i, v);
-  Generic::Mutable::unsafeWrite(v, i, x);
+  Generic::Mutable::write(detail::fixedChain<site::writeInWrite>("write"), v, i, x);
 }
 
 // Element i replaced by f of it.
 template <class T, class F>
 void modify(const MVector<T>& v, F f, Int i) {
-  Generic::Mutable::detail::checkIndexAt(detail::FixedSite{"modify", site::modifyInModify},
-                                         Generic::Mutable::site::checkIndexInModify, i, v);
-  Generic::Mutable::unsafeModify(v, std::move(f), i);
+  Generic::Mutable::modify(detail::fixedChain<site::modifyInModify>("modify"), v, std::move(f), i);
 }
 
 // Element i replaced by the result of the action f of it.
 template <class T, class F>
 void modifyM(const MVector<T>& v, F f, Int i) {
-  Generic::Mutable::detail::checkIndexAt(detail::FixedSite{"modifyM", site::modifyMInModifyM},
-                                         Generic::Mutable::site::checkIndexInModifyM, i, v);
-  Generic::Mutable::unsafeModifyM(v, std::move(f), i);
+  Generic::Mutable::modifyM(detail::fixedChain<site::modifyMInModifyM>("modifyM"), v, std::move(f), i);
 }
 
 // Elements i and j exchanged; i is checked before j, each with its chain.
 template <class T>
 void swap(const MVector<T>& v, Int i, Int j) {
-  const detail::FixedSite at{"swap", site::swapInSwap};
-  Generic::Mutable::detail::checkIndexAt(at, Generic::Mutable::site::checkIndexInSwapI, i, v);
-  Generic::Mutable::detail::checkIndexAt(at, Generic::Mutable::site::checkIndexInSwapJ, j, v);
-  Generic::Mutable::unsafeSwap(v, i, j);
+  Generic::Mutable::swap(detail::fixedChain<site::swapInSwap>("swap"), v, i, j);
 }
 
 // x stored at i; the element that was there.
 template <class T, class X>
 T exchange(const MVector<T>& v, Int i, const X& x) {
-  Generic::Mutable::detail::checkIndexAt(detail::FixedSite{"exchange", site::exchangeInExchange},
-                                         Generic::Mutable::site::checkIndexInExchange, i, v);
-  return Generic::Mutable::unsafeExchange(v, i, x);
+  return Generic::Mutable::exchange(detail::fixedChain<site::exchangeInExchange>("exchange"), v, i, x);
 }
 
 }  // namespace Data::Vector::Storable::Mutable

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <Data/Vector/Generic/Mutable.hpp>
+#include <Data/Vector/Internal/Raise.hpp>
 #include <Data/Vector/Storable/Mutable/impl/Type.hpp>
 #include <Platform/Call.hpp>
 
@@ -24,9 +25,7 @@ using ElemOr = std::conditional_t<std::is_void_v<T>, D, T>;
 // chain that ends at `new` in this module, before anything is allocated.
 template <class T>
 MVector<T> new_(Int n) {
-  Generic::Mutable::detail::checkLengthAt(detail::FixedSite{"new", site::newInNew},
-                                          Generic::Mutable::site::checkLengthInNew, n);
-  return Generic::Mutable::detail::newInitialised<MVector<T>>(n);
+  return Generic::Mutable::new_<MVector<T>>(detail::fixedChain<site::newInNew>("new"), n);
 }
 
 // n elements, not initialised; a negative n raises the allocation rule's
@@ -72,7 +71,7 @@ auto generateM(Int n, F f) {
 // wrapped total. v is unchanged.
 template <class T>
 MVector<T> grow(const MVector<T>& v, Int by) {
-  Generic::Mutable::detail::checkLengthAt(detail::FixedSite{"grow", site::growInGrow},
+  Generic::Mutable::detail::checkLengthAt(Data::Vector::Internal::GivenChain{detail::fixedChain<site::growInGrow>("grow")},
                                           Generic::Mutable::site::checkLengthInGrow, by);
   MVector<T> w = detail::MI<T>::basicUnsafeGrow(v, by);
   detail::MI<T>::basicInitialize(detail::MI<T>::basicUnsafeSlice(v.length, by, w));

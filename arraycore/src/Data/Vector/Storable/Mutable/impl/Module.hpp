@@ -52,7 +52,14 @@ inline constexpr SrcLoc moveInMove = here.at(622, 8, 622, 14);
 }  // namespace site
 
 namespace detail {
-using Data::Vector::Internal::FixedSite;
+// The one-entry chain of `fn` at Loc, the outermost entry of a checked
+// operation's fixed chain (the generic operation pushes its entries on top),
+// made once.
+template <const Platform::SrcLoc& Loc>
+const Platform::CallStack& fixedChain(std::string_view fn) {
+  static const Platform::CallStack chain = Platform::CallStack().push(fn, Loc);
+  return chain;
+}
 }  // namespace detail
 
 // The allocation errors: the count in decimal after the fixed text, with the
