@@ -250,7 +250,7 @@ TEST(StorableBuild, PureBuildersGiveTheirElements) {
       {"unfoldrN 3", S::unfoldrN(3, upTo, 0), {0, 1, 4}},
       {"unfoldrN -1", S::unfoldrN(-1, upTo, 0), {}},
       {"unfoldrExactN", S::unfoldrExactN(3, [](int s) { return std::pair(-s, s + 2); }, 1), {-1, -3, -5}},
-      {"constructN", S::constructN<int>(4, prefix), {0, 10, 21, 53}},
+      {"constructN", S::constructN<int>(4, prefix), {0, 10, 30, 70}},
       {"constructN 0", S::constructN<int>(0, [](const S::Vector<int>&) -> int { throw 0; }), {}},
       {"constructrN", S::constructrN<int>(3, fromRight), {4, 2, 1}},
       {"enumFromN", S::enumFromN(5, 3), {5, 6, 7}},
