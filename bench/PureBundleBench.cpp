@@ -1,8 +1,8 @@
 // Pure bundles: equality of two bundles of 10^6 doubles against
-// std::ranges::equal, and the plain-function zip (whose elements are
-// deferred applications) materialised into a primitive array, against a
-// hand-written loop and against the bundle layer's zip at Id, which computes
-// each element as it steps.
+// std::ranges::equal, and the plain-function zip materialised into a
+// primitive array (its chunks carry f unapplied, and the strict slots apply
+// it) against a hand-written loop and against the bundle layer's zip at Id,
+// whose chunks are its computed elements.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,8 +45,8 @@ BENCHMARK(BM_HandWrittenEq)->Unit(benchmark::kMicrosecond);
 auto plus = [](double x, double y) { return x + y; };
 using DVec = Data::Vector::Primitive::Vector<double>;
 
-// The zip materialised into a strict array: each deferred element is forced
-// as it is written.
+// The zip materialised into a strict array: each element is computed as it
+// is written.
 void BM_PureZipWithMaterialise(benchmark::State& state) {
   const DVec a = Data::Vector::Primitive::fromList(input());
   for (auto _ : state) {

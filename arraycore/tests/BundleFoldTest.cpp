@@ -14,6 +14,7 @@
 
 #include <Platform/Error.hpp>
 
+#include "AllocCount.hpp"
 #include "Chains.hpp"
 #include "Recording.hpp"
 #include "Streams.hpp"
@@ -179,6 +180,20 @@ TEST(BundleFolds, OneElementAndEvaluation) {
   log->clear();
   EXPECT_THROW((void)B::foldlMPrime([](Lazy<int> a, Lazy<int>) { return a; }, failingZ, lazyIn), Platform::Error);
   EXPECT_EQ(*log, "") << "z is evaluated before any step";
+}
+
+// A strict fold's accumulator is a value whatever its elements: over
+// evaluated deferred elements it gives the value and makes no deferred cell.
+TEST(BundleFolds, AStrictFoldCarriesAValueOverDeferredElements) {
+  auto b = streams::bundleOf<LVec, Lazy<int>>(std::vector<Lazy<int>>(1000, Lazy<int>::value(2)), SZ::Unknown());
+  const auto plus = [](int a, int x) { return a + x; };
+  const std::size_t before = alloccount::allocations();
+  const auto sum = B::foldlPrime(plus, 0, b);
+  const auto sum1 = B::foldl1Prime(plus, b);
+  EXPECT_EQ(alloccount::allocations() - before, 0u);
+  static_assert(std::is_same_v<decltype(sum), const int>);
+  EXPECT_EQ(sum, 2000);
+  EXPECT_EQ(sum1.get(), 2000);
 }
 
 TEST(BundleFolds, AndOrAndToList) {

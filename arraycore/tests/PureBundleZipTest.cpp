@@ -1,6 +1,7 @@
-// The plain-function zips of pure bundles: their elements are deferred
-// applications that the zip never calls, and their steps are those of the
-// bundle layer's lockstep machine.
+// The plain-function zips of pure bundles: over plain elements they compute
+// f as they step, over deferred elements they yield deferred applications
+// that the zip never calls, their chunks carry f unapplied for the target's
+// slots, and their steps are those of the bundle layer's lockstep machine.
 #include <Data/Vector/Fusion/Bundle.hpp>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <Data/Vector/Generic.hpp>
 #include <Platform/Error.hpp>
 
+#include "AllocCount.hpp"
 #include "Recording.hpp"
 #include "Streams.hpp"
 
@@ -69,15 +71,32 @@ struct Digits {
   }
 };
 
-// For the zip of N inputs, input k yielding k+1, k+1, ...: f is never called
-// while the result is stepped or counted, every element calls it on its
-// first use only, and the chunk stream holds applications of its own.
+// Input k of a zip: 3 + k elements (so the first input is the shortest),
+// each k + 1, deferred or not.
+template <bool Deferred, std::size_t K>
+auto input() {
+  if constexpr (Deferred)
+    return streams::bundleOf<recording::Vec<Lazy<int>>, Lazy<int>>(
+        std::vector<Lazy<int>>(3 + K, Lazy<int>::value(int(K) + 1)), SZ::Unknown());
+  else
+    return streams::bundleOf<Vec>(std::vector<int>(3 + K, int(K) + 1), SZ::Unknown());
+}
+
+// What a slot of a deferred-slot family holds for a chunk of the zip: the
+// chunk's function applied to its elements, deferred.
+template <class Chunk>
+Lazy<int> slotOf(const Chunk& c) {
+  return Data::Vector::Generic::Base::applyToSlot<Lazy<int>>(*c.f, c.x);
+}
+
+// For the zip of N inputs of deferred elements: f is never called while the
+// result is stepped or counted, every element calls it on its first use only,
+// and the chunk stream holds applications of its own.
 template <std::size_t... K>
 void checkDeferred(std::index_sequence<K...>) {
   constexpr std::size_t n = sizeof...(K);
   auto calls = std::make_shared<int>(0);
-  // Input k has 3 + k elements, so the first input is the shortest.
-  auto z = zipWithN(Digits{calls}, streams::bundleOf<Vec>(std::vector<int>(3 + K, int(K) + 1), SZ::Unknown())...);
+  auto z = zipWithN(Digits{calls}, input<true, K>()...);
   static_assert(std::is_same_v<typename decltype(z)::Elem, Lazy<int>>);
 
   const auto es = elemsOf(z.sElems);
@@ -92,13 +111,37 @@ void checkDeferred(std::index_sequence<K...>) {
 
   const auto cs = elemsOf(z.sChunks);
   ASSERT_EQ(cs.size(), 3u);
-  EXPECT_EQ(cs[1].x.get(), expected);
+  EXPECT_EQ(slotOf(cs[1]).get(), expected);
   EXPECT_EQ(*calls, 2) << "the chunk stream's own application";
 }
 
-// For the zip of N inputs with an f that always fails: the result is stepped
-// to its end without failing; each element raises f's error when used, and
-// again at every later use.
+// For the zip of N inputs of plain elements: each step that completes a
+// position calls f once and yields its value; the chunk stream calls nothing
+// until a slot applies it.
+template <std::size_t... K>
+void checkComputed(std::index_sequence<K...>) {
+  constexpr std::size_t n = sizeof...(K);
+  auto calls = std::make_shared<int>(0);
+  auto z = zipWithN(Digits{calls}, input<false, K>()...);
+  static_assert(std::is_same_v<typename decltype(z)::Elem, int>);
+
+  int expected = 0;
+  for (std::size_t k = 0; k < n; ++k) expected = expected * 10 + int(k) + 1;
+  EXPECT_EQ(elemsOf(z.sElems), std::vector<int>(3, expected));
+  EXPECT_EQ(*calls, 3) << n << " inputs: one call per element, as stepped";
+  const auto cs = elemsOf(z.sChunks);
+  ASSERT_EQ(cs.size(), 3u);
+  EXPECT_EQ(FB::length(z), 3);
+  EXPECT_EQ(*calls, 3) << "stepping the chunks and counting call nothing";
+  EXPECT_EQ(slotOf(cs[1]).get(), expected);
+  EXPECT_EQ(*calls, 4);
+}
+
+// For the zip of N inputs with an f that always fails. Over deferred
+// elements the result is stepped to its end without failing, and each element
+// raises f's error when used, and again at every later use. Over plain
+// elements the step that completes the first position raises it; counting
+// from an exact hint steps nothing.
 template <std::size_t... K>
 void checkFailingF(std::index_sequence<K...>) {
   auto calls = std::make_shared<int>(0);
@@ -106,7 +149,9 @@ void checkFailingF(std::index_sequence<K...>) {
     ++*calls;
     Platform::raise("f failed", Platform::CallStack());
   };
-  auto z = zipWithN(fails, streams::bundleOf<Vec>({1, 2}, SZ::Exact(Int{2 + int(K)}))...);
+  using LVec = recording::Vec<Lazy<int>>;
+  auto z = zipWithN(fails, streams::bundleOf<LVec, Lazy<int>>({Lazy<int>::value(1), Lazy<int>::value(2)},
+                                                              SZ::Exact(Int{2 + int(K)}))...);
   const auto es = elemsOf(z.sElems);
   EXPECT_EQ(es.size(), 2u);
   EXPECT_EQ(FB::length(z), 2);
@@ -114,24 +159,36 @@ void checkFailingF(std::index_sequence<K...>) {
   EXPECT_THROW((void)es[0].get(), Platform::Error);
   EXPECT_THROW((void)es[0].get(), Platform::Error);
   EXPECT_EQ(*calls, 1) << "the stored error is raised again, f is not called again";
+
+  auto plain = zipWithN(fails, streams::bundleOf<Vec>({1, 2}, SZ::Exact(Int{2 + int(K)}))...);
+  EXPECT_EQ(FB::length(plain), 2);
+  EXPECT_EQ(*calls, 1);
+  EXPECT_THROW((void)elemsOf(plain.sElems), Platform::Error);
+  EXPECT_EQ(*calls, 2) << "raised by the first complete position";
+}
+
+// check(std::make_index_sequence<N>()) for every zip arity N, 2 to 6.
+template <class Check>
+void forEveryArity(Check check) {
+  check(std::make_index_sequence<2>());
+  check(std::make_index_sequence<3>());
+  check(std::make_index_sequence<4>());
+  check(std::make_index_sequence<5>());
+  check(std::make_index_sequence<6>());
 }
 
 }  // namespace
 
-TEST(PureBundleZips, ElementsAreDeferredApplicationsTheZipNeverCalls) {
-  checkDeferred(std::make_index_sequence<2>());
-  checkDeferred(std::make_index_sequence<3>());
-  checkDeferred(std::make_index_sequence<4>());
-  checkDeferred(std::make_index_sequence<5>());
-  checkDeferred(std::make_index_sequence<6>());
+TEST(PureBundleZips, OverDeferredElementsElementsAreDeferredApplicationsTheZipNeverCalls) {
+  forEveryArity([](auto arity) { checkDeferred(arity); });
 }
 
-TEST(PureBundleZips, AFunctionThatAlwaysFailsFailsOnlyWhereAnElementIsUsed) {
-  checkFailingF(std::make_index_sequence<2>());
-  checkFailingF(std::make_index_sequence<3>());
-  checkFailingF(std::make_index_sequence<4>());
-  checkFailingF(std::make_index_sequence<5>());
-  checkFailingF(std::make_index_sequence<6>());
+TEST(PureBundleZips, OverPlainElementsElementsAreComputedAsTheZipSteps) {
+  forEveryArity([](auto arity) { checkComputed(arity); });
+}
+
+TEST(PureBundleZips, AFunctionThatAlwaysFailsFailsOnlyWhereAnElementIsUsedOrComputed) {
+  forEveryArity([](auto arity) { checkFailingF(arity); });
 }
 
 TEST(PureBundleZips, DeferredInputElementsAreUsedOnlyWhereFUsesThem) {
@@ -167,7 +224,7 @@ TEST(PureBundleZips, ABoxedArrayStoresTheApplicationsUnevaluated) {
 
 RC_GTEST_PROP(PureBundleZipLaws, StepsAndValuesAreThoseOfTheLockstepMachine, ()) {
   // Six scripts with random skips; each zip arity over the first N of them
-  // steps its inputs as the bundle layer's machine at Id does, and its forced
+  // steps its inputs as the bundle layer's machine at Id does, and its
   // elements are that machine's values.
   std::array<Script, 6> scripts;
   for (auto& s : scripts) {
@@ -183,7 +240,7 @@ RC_GTEST_PROP(PureBundleZipLaws, StepsAndValuesAreThoseOfTheLockstepMachine, ())
         elemsOf(monadicZipN(add, logged(scripts[decltype(k)::value], monadicLog, char('a' + decltype(k)::value))...).sElems);
     RC_ASSERT(*pureLog == *monadicLog);
     RC_ASSERT(p.size() == m.size());
-    for (std::size_t i = 0; i < p.size(); ++i) RC_ASSERT(p[i].get() == m[i]);
+    for (std::size_t i = 0; i < p.size(); ++i) RC_ASSERT(p[i] == m[i]);
   };
   using std::integral_constant;
   check(integral_constant<int, 0>{}, integral_constant<int, 1>{});
@@ -206,4 +263,21 @@ TEST(PureBundleZips, TupleZipsPairTheElementsUnexamined) {
                            streams::bundleOf<Vec>({5}, SZ::Exact(Int{1})), streams::bundleOf<Vec>({6}, SZ::Max(Int{1})));
   EXPECT_EQ(elemsOf(z6.sElems), (std::vector<std::tuple<int, int, int, int, int, int>>{{1, 2, 3, 4, 5, 6}}));
   EXPECT_EQ(SZ::show(FB::size(z6)), "Max 1");
+}
+
+// Pipelines of plain elements compute as they step: building them and
+// folding them allocates nothing, however long the input.
+TEST(PureBundleZips, PipelinesOfPlainElementsAllocateNothing) {
+  const auto v = recording::fromStd<double, false>(std::vector<double>(4096, 0.5));
+  const auto plus = [](double a, double x) { return a + x; };
+  const std::size_t before = alloccount::allocations();
+  const double zipped = FB::foldlPrime(
+      plus, 0.0,
+      FB::map([](double x) { return x * 4.0; },
+              FB::zipWith([](double x, double y) { return x * y; }, FB::fromVector(v), FB::fromVector(v))));
+  const double kept = FB::foldlPrime(
+      plus, 0.0, FB::filter([](double x) { return x > 1.0; }, FB::map([](double x) { return x * 3.0; }, FB::fromVector(v))));
+  EXPECT_EQ(alloccount::allocations() - before, 0u);
+  EXPECT_EQ(zipped, 4096.0);
+  EXPECT_EQ(kept, 6144.0);
 }

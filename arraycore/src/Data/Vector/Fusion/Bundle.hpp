@@ -5,9 +5,9 @@
 // A pure operation is the bundle operation of the same name taken at Id,
 // reached through the one using-directive below. What is the pure
 // module's own: the producers with the context fixed to Id; its
-// plain-function zips, whose elements are deferred applications that the zip
-// never calls; equality and ordering of bundles; and the operations that lift
-// a pure bundle into a caller's context.
+// plain-function zips, whose chunks carry the function unapplied for the
+// target's slots to apply; equality and ordering of bundles; and the
+// operations that lift a pure bundle into a caller's context.
 #include <Data/Vector/Fusion/Bundle/impl/Core.hpp>
 #include <Data/Vector/Fusion/Bundle/impl/Produce.hpp>
 #include <Data/Vector/Fusion/Bundle/impl/Zip.hpp>

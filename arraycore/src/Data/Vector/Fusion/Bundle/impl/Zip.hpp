@@ -4,11 +4,13 @@
 // step, in argument order; the first Done ends the zip); the zips into
 // tuples are the bundle layer's own.
 //
-// An element of a plain-function zip is the deferred application of f to
-// the inputs' elements: the zip never calls f, so stepping or counting the
-// result raises nothing of f's, and f runs when, and only if, an element is
-// used (once per element and per stream stepped: the chunk stream holds its
-// own applications).
+// An element of a plain-function zip is f applied to the inputs' elements,
+// computed as the zip steps when they are plain values and a deferred
+// application of f, which the zip never calls, when any is deferred. The
+// chunk stream, which materialisers write from, carries f and the elements
+// unapplied, so the target's slots decide: a family with deferred slots
+// stores a deferred application and f is not called.
+#include <tuple>
 #include <utility>
 
 #include <Data/Vector/Fusion/Bundle/impl/Core.hpp>
@@ -19,48 +21,70 @@ namespace Data::Vector::Fusion::Bundle {
 
 namespace detail {
 
-// The combining of the plain-function zips: f applied to one element of each
-// input, deferred, sharing the one copy of f.
+// f applied to one position's elements, taken as one tuple: the argument a
+// one-element chunk carries to the slot it is written to. A Spread of a
+// stateless f is stateless too, so its shared copy costs no cell.
 template <class F>
-struct Deferred {
-  Platform::Shared<F> f;
+struct Spread {
+  [[no_unique_address]] F f;
+  template <class... X>
+  auto operator()(const std::tuple<X...>& xs) const {
+    return std::apply([this](const X&... x) { return Platform::call(f, x...); }, xs);
+  }
+};
+
+// The chunk of one position: f and the elements, unapplied. Points at the
+// one copy of f that the chunk stream holds.
+template <class F>
+struct ApplyLater {
+  Platform::Shared<Spread<F>> f;
   template <class... X>
   auto operator()(const X&... x) const {
-    return Platform::deferCall<Platform::ValueOf<Platform::CallValue<F, const X&...>>>(f, x...);
+    return Monadic::chunk::Apply<Spread<F>, std::tuple<X...>>{&f, std::tuple<X...>(x...)};
   }
 };
 
 template <class Read, class F, PureBundle... B>
-auto zipDeferred(Read order, F f, const B&... b) {
-  return Monadic::detail::zipBundles<Id>(order, Deferred<F>{Platform::Shared<F>(std::move(f))}, b...);
+auto zipApplying(Read order, F f, B&&... b) {
+  namespace MD = Monadic::detail;
+  using First = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<B...>>>;
+  // The hint and the chunks first: they copy what they need of the inputs,
+  // and the elements then take over the streams of temporary inputs.
+  auto hint = MD::zipHint(order, b...);
+  auto chunks = MD::zipStream<Id>(ApplyLater<F>{Platform::Shared<Spread<F>>(Spread<F>{f})}, b...);
+  auto elems = MD::zipStream<Id>(MD::CombinePlain<Id, F>{Platform::Shared<F>(std::move(f))}, std::forward<B>(b)...);
+  // Built in place, with no source array (as map's result is).
+  return Monadic::Bundle<Id, typename First::Vec, decltype(elems), decltype(chunks), decltype(hint)>{
+      std::move(elems), std::move(chunks), std::nullopt, std::move(hint)};
 }
 
 }  // namespace detail
 
-// f x y for each pair of positions, deferred; the smaller hint of the two.
+// f x y for each pair of positions; the smaller hint of the two.
 template <class F, PureBundle A, PureBundle B>
-auto zipWith(F f, const A& a, const B& b) {
-  return detail::zipDeferred(Monadic::detail::Read2{}, std::move(f), a, b);
+auto zipWith(F f, A&& a, B&& b) {
+  return detail::zipApplying(Monadic::detail::Read2{}, std::move(f), std::forward<A>(a), std::forward<B>(b));
 }
-// f over three bundles, deferred.
+// f over three bundles.
 template <class F, PureBundle A, PureBundle B, PureBundle C>
-auto zipWith3(F f, const A& a, const B& b, const C& c) {
-  return detail::zipDeferred(Monadic::detail::Read3{}, std::move(f), a, b, c);
+auto zipWith3(F f, A&& a, B&& b, C&& c) {
+  return detail::zipApplying(Monadic::detail::Read3{}, std::move(f), std::forward<A>(a), std::forward<B>(b),
+                             std::forward<C>(c));
 }
-// f over four bundles, deferred.
+// f over four bundles.
 template <class F, PureBundle A, PureBundle B, PureBundle C, PureBundle D>
 auto zipWith4(F f, const A& a, const B& b, const C& c, const D& d) {
-  return detail::zipDeferred(Monadic::detail::Read4{}, std::move(f), a, b, c, d);
+  return detail::zipApplying(Monadic::detail::Read4{}, std::move(f), a, b, c, d);
 }
-// f over five bundles, deferred.
+// f over five bundles.
 template <class F, PureBundle A, PureBundle B, PureBundle C, PureBundle D, PureBundle E>
 auto zipWith5(F f, const A& a, const B& b, const C& c, const D& d, const E& e) {
-  return detail::zipDeferred(Monadic::detail::Read5{}, std::move(f), a, b, c, d, e);
+  return detail::zipApplying(Monadic::detail::Read5{}, std::move(f), a, b, c, d, e);
 }
-// f over six bundles, deferred.
+// f over six bundles.
 template <class F, PureBundle A, PureBundle B, PureBundle C, PureBundle D, PureBundle E, PureBundle G>
 auto zipWith6(F f, const A& a, const B& b, const C& c, const D& d, const E& e, const G& g) {
-  return detail::zipDeferred(Monadic::detail::Read6{}, std::move(f), a, b, c, d, e, g);
+  return detail::zipApplying(Monadic::detail::Read6{}, std::move(f), a, b, c, d, e, g);
 }
 
 }  // namespace Data::Vector::Fusion::Bundle

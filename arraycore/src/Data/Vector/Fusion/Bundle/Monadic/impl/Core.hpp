@@ -320,14 +320,27 @@ struct OneChunks {
 // A bundle from an element stream and a hint; every element becomes a chunk
 // of length 1, and stepping the chunk stream runs exactly the element steps.
 template <class V, class C, class S, class F, class SF>
-auto fromStream(const Stream<C, S, F>& elems, SF sizeFn) {
+auto fromStream(Stream<C, S, F> elems, SF sizeFn) {
   using ES = Stream<C, S, F>;
   auto chunks = makeStream<C>(detail::OneChunks<C, ES>{elems}, elems.start);
-  return makeBundle<C, V>(elems, std::move(chunks), std::optional<V>{}, std::move(sizeFn));
+  // Built in place: no source array (moving an empty optional trips GCC's
+  // maybe-uninitialized analysis).
+  return Bundle<C, V, ES, decltype(chunks), SF>{std::move(elems), std::move(chunks), std::nullopt, std::move(sizeFn)};
 }
 template <class V, class C, class S, class F>
-auto fromStream(const Stream<C, S, F>& elems, Size hint) {
-  return fromStream<V>(elems, ConstSize{std::move(hint)});
+auto fromStream(Stream<C, S, F> elems, Size hint) {
+  return fromStream<V>(std::move(elems), ConstSize{std::move(hint)});
+}
+
+// A member of the bundle b whose reference type is B: moved from when b is
+// an rvalue, so an operation on a temporary bundle takes over its streams
+// rather than copying them (and the arrays they hold).
+template <class B, class M>
+decltype(auto) memberOf(M& m) noexcept {
+  if constexpr (std::is_lvalue_reference_v<B>)
+    return static_cast<const M&>(m);
+  else
+    return static_cast<M&&>(m);
 }
 
 // The bundle with its hint replaced; the streams are untouched.

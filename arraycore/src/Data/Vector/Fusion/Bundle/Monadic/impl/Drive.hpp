@@ -105,6 +105,40 @@ bool walkFrom(const St& st, typename St::State s, OnYield&& onYield) {
   }
 }
 
+// Steps st from s to Done, threading an accumulator through acc =
+// step(acc, x) for each element x, and gives the last one. For streams of
+// plain steps only; the same steps as walkFrom. The accumulator goes through
+// every loop as a value, never through memory that a consumer writes by
+// reference, so a filtered fold is a select the compiler keeps in a register
+// and vectorises, where a conditional store would stay a store. A step
+// function may offer fold(s, acc, step): the same walk as its input's fold.
+template <class St, class A, class StepA>
+A foldFrom(const St& st, typename St::State s, A acc, const StepA& step) {
+  using Run = Platform::RunOf<typename St::Context>;
+  if constexpr (Positional<St>) {
+    const Int r = st.stepFn.remaining(s);
+    for (Int k = 0; k < r; ++k) acc = step(std::move(acc), st.stepFn.at(s, k));
+    s = st.stepFn.advance(s, r);
+  }
+  if constexpr (requires { st.stepFn.fold(s, std::move(acc), step); }) {
+    return st.stepFn.fold(s, std::move(acc), step);
+  } else if constexpr (requires { st.stepFn.nextPosition(s); }) {
+    for (;;) {
+      auto y = st.stepFn.nextPosition(s);
+      if (!y) return acc;
+      acc = step(std::move(acc), std::move(*y));
+    }
+  } else {
+    for (;;) {
+      auto m = st.step(s);
+      auto&& r = Run::value(m);
+      if (r.isDone()) return acc;
+      if (r.isYield()) acc = step(std::move(acc), std::move(r).elem());
+      s = std::move(r).state();
+    }
+  }
+}
+
 // Steps st from its start to Done, handing each element to onYield, then
 // gives finish() in st's context. onYield answers void (go on), a Flow (Stop
 // ends the walk early, with finish()), or an action of the context (a failed

@@ -46,30 +46,43 @@ struct KeepStep {
     });
     return !stopped;
   }
+  // The fold from s as the input's own fold: a kept element is stepped into
+  // the accumulator, a dropped one leaves it as it was.
+  template <class A, class StepA>
+  A fold(const S& s, A acc, const StepA& step) const
+    requires(Walkable<In> && !StopAtFalse)
+  {
+    return foldFrom(in, s, std::move(acc), [&](A a, auto&& x) -> A {
+      if (Platform::RunOf<C>::value(Platform::call(p, x))) return step(std::move(a), std::forward<decltype(x)>(x));
+      return a;
+    });
+  }
 };
 
 // The elements for which the action p x answers true; at the first false one
 // the stream skips it, or ends when StopAtFalse. The hint becomes a bound.
 template <bool StopAtFalse, ABundle B, class P>
-auto keepWhere(P p, const B& b) {
-  using C = typename B::Context;
-  auto elems = makeStream<C>(KeepStep<StopAtFalse, C, typename B::ElemStream, P>{b.sElems, std::move(p)},
-                             b.sElems.start);
-  auto hint = [sf = b.sizeFn] { return SizeHint::toMax(sf()); };
-  return fromStream<typename B::Vec>(std::move(elems), std::move(hint));
+auto keepWhere(P p, B&& b) {
+  using Bare = std::remove_cvref_t<B>;
+  using C = typename Bare::Context;
+  auto start = b.sElems.start;
+  auto elems = makeStream<C>(KeepStep<StopAtFalse, C, typename Bare::ElemStream, P>{memberOf<B>(b.sElems), std::move(p)},
+                             std::move(start));
+  auto hint = [sf = memberOf<B>(b.sizeFn)] { return SizeHint::toMax(sf()); };
+  return fromStream<typename Bare::Vec>(std::move(elems), std::move(hint));
 }
 }  // namespace detail
 
 // The elements for which the action p x answers true.
 template <ABundle B, class P>
-auto filterM(P p, const B& b) {
-  return detail::keepWhere<false>(std::move(p), b);
+auto filterM(P p, B&& b) {
+  return detail::keepWhere<false>(std::move(p), std::forward<B>(b));
 }
 
 // The elements that satisfy p.
 template <ABundle B, class P>
-auto filter(P p, const B& b) {
-  return filterM(detail::pureTest<typename B::Context>(std::move(p)), b);
+auto filter(P p, B&& b) {
+  return filterM(detail::pureTest<typename std::remove_cvref_t<B>::Context>(std::move(p)), std::forward<B>(b));
 }
 
 // The present values of the actions f x, in order.

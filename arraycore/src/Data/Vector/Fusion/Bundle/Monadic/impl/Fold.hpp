@@ -43,55 +43,112 @@ void evaluate(const X& x) {
   if constexpr (Platform::IsLazy<X>) x.force();
 }
 
-// The onYield of a left fold: the action f acc x gives the new accumulator,
-// evaluated at once when Primed. In a context whose actions may fail, the
-// walk goes on with f's action.
-template <bool Primed, class C, class F, class A>
+// The first element of a pure stream from the state s, with the state after
+// it; nothing when the stream ends first.
+template <class St>
+std::optional<std::pair<typename St::Elem, typename St::State>> firstFrom(const St& st, typename St::State s) {
+  using S = typename St::State;
+  using E = typename St::Elem;
+  using P = std::pair<E, S>;
+  using Out = Step<P, S>;
+  auto paired = makeStream<Platform::Id>(
+      [&st](const S& t) {
+        return passStep<Platform::Id, Out>(st, t, [](auto&& x, auto&& next0) {
+          S next = std::forward<decltype(next0)>(next0);
+          return Out::yield(P(std::forward<decltype(x)>(x), next), next);
+        });
+      },
+      std::move(s));
+  std::optional<P> got;
+  drive(paired, [&got](auto&& p) {
+    got.emplace(std::forward<decltype(p)>(p));
+    return Flow::Stop;
+  });
+  return got;
+}
+
+// The next accumulator of type A from what f gave: evaluated when Primed (a
+// strict fold's accumulator is a value), kept as given otherwise.
+template <bool Primed, class A, class R>
+A nextAcc(R&& r) {
+  if constexpr (Primed)
+    return Platform::forcedAs<A>(std::forward<R>(r));
+  else
+    return asAcc<A>(std::forward<R>(r));
+}
+
+// The accumulator a left fold from z carries: a value when Primed, z's own
+// type otherwise.
+template <bool Primed, class Z>
+using LeftAcc = std::conditional_t<Primed, Platform::ValueOf<Z>, Z>;
+
+// The onYield of a left fold in a context whose actions may fail: the action
+// f acc x gives the new accumulator, and the walk goes on with f's action.
+// A Plain f gives the accumulator itself, which the context wraps.
+template <bool Primed, bool Plain, class C, class F, class A>
 auto leftStep(const F& f, A& acc) {
   return [&f, &acc](auto&& x) {
-    if constexpr (plainContext<C>) {
-      acc = asAcc<A>(Platform::call(f, acc, std::forward<decltype(x)>(x)));
-      if constexpr (Primed) evaluate(acc);
+    if constexpr (Plain) {
+      acc = nextAcc<Primed, A>(Platform::call(f, acc, std::forward<decltype(x)>(x)));
+      return C::pure(Platform::Unit{});
     } else {
       return C::bind(Platform::call(f, acc, std::forward<decltype(x)>(x)), [&acc](auto&& next) {
-        acc = asAcc<A>(std::forward<decltype(next)>(next));
-        if constexpr (Primed) evaluate(acc);
+        acc = nextAcc<Primed, A>(std::forward<decltype(next)>(next));
         return C::pure(Platform::Unit{});
       });
     }
   };
 }
 
-// The left fold from z; Primed evaluates z before the first step.
-template <bool Primed, ABundle B, class F, class Z>
+// The left fold of b's elements from the accumulator acc in a context whose
+// steps are plain calls (where f's action is its value): one loop that
+// carries the accumulator as a value.
+template <bool Primed, class A, class St, class F>
+A foldPlain(const F& f, A acc, const St& st, typename St::State s) {
+  return foldFrom(st, std::move(s), std::move(acc), [&f](A a, auto&& x) -> A {
+    return nextAcc<Primed, A>(Platform::call(f, std::as_const(a), std::forward<decltype(x)>(x)));
+  });
+}
+
+// The left fold from z; Primed evaluates z before the first step and every
+// accumulator after it, carrying a value, and gives the result as z's type.
+template <bool Primed, bool Plain, ABundle B, class F, class Z>
 auto foldlWith(const F& f, Z z, const B& b) -> typename B::Context::template M<Z> {
   using C = typename B::Context;
-  if constexpr (Primed) evaluate(z);
-  return drive<Z>(b.sElems, leftStep<Primed, C>(f, z), [&] { return std::move(z); });
+  using A = LeftAcc<Primed, Z>;
+  A acc = nextAcc<Primed, A>(std::move(z));
+  if constexpr (plainContext<C>) {
+    return asAcc<Z>(foldPlain<Primed>(f, std::move(acc), b.sElems, b.sElems.start));
+  } else {
+    return drive<Z>(b.sElems, leftStep<Primed, Plain, C>(f, acc), [&] { return asAcc<Z>(std::move(acc)); });
+  }
 }
 
 // The left fold whose initial accumulator is the first element (evaluated
 // when Primed); an empty stream raises the form's empty-stream error.
-template <bool Primed, ABundle B, class F>
+template <bool Primed, bool Plain, ABundle B, class F>
 auto foldl1With(const F& f, EndedEarly form, const B& b) -> typename B::Context::template M<typename B::Elem> {
   using C = typename B::Context;
   using E = typename B::Elem;
-  std::optional<E> acc;
-  return drive<E>(
-      b.sElems,
-      [&](auto&& x) {
-        if (!acc) {
-          acc.emplace(std::forward<decltype(x)>(x));
-          if constexpr (Primed) evaluate(*acc);
-          if constexpr (!plainContext<C>) return C::pure(Platform::Unit{});
-        } else {
-          return leftStep<Primed, C>(f, *acc)(std::forward<decltype(x)>(x));
-        }
-      },
-      [&]() -> E {
-        if (!acc) endedEarly(form);
-        return std::move(*acc);
-      });
+  using A = LeftAcc<Primed, E>;
+  if constexpr (plainContext<C>) {
+    auto first = firstFrom(b.sElems, b.sElems.start);
+    if (!first) endedEarly(form);
+    return asAcc<E>(foldPlain<Primed>(f, nextAcc<Primed, A>(std::move(first->first)), b.sElems, std::move(first->second)));
+  } else {
+    std::optional<A> acc;
+    return drive<E>(
+        b.sElems,
+        [&](auto&& x) {
+          if (acc) return leftStep<Primed, Plain, C>(f, *acc)(std::forward<decltype(x)>(x));
+          acc.emplace(nextAcc<Primed, A>(std::forward<decltype(x)>(x)));
+          return C::pure(Platform::Unit{});
+        },
+        [&]() -> E {
+          if (!acc) endedEarly(form);
+          return asAcc<E>(std::move(*acc));
+        });
+  }
 }
 
 // A plain f as the action that wraps f acc x as an accumulator of type A.
@@ -117,7 +174,7 @@ auto plainAcc(Z z) {
 // The left fold whose action f acc x gives each new accumulator.
 template <ABundle B, class F, class Z>
 auto foldlM(F f, Z z, const B& b) {
-  return detail::foldlWith<false>(f, std::move(z), b);
+  return detail::foldlWith<false, false>(f, std::move(z), b);
 }
 
 // foldlM under its second name.
@@ -138,7 +195,7 @@ auto foldl(F f, Z z, const B& b) {
 // stream raises the empty-stream error with the chain of foldl1M.
 template <ABundle B, class F>
 auto foldl1M(F f, const B& b) {
-  return detail::foldl1With<false>(f, EndedEarly::Foldl1M, b);
+  return detail::foldl1With<false, false>(f, EndedEarly::Foldl1M, b);
 }
 
 // foldl1M under its second name.
@@ -157,7 +214,7 @@ auto foldl1(F f, const B& b) {
 // accumulator are evaluated before the next step.
 template <ABundle B, class F, class Z>
 auto foldlMPrime(F f, Z z, const B& b) {
-  return detail::foldlWith<true>(f, std::move(z), b);
+  return detail::foldlWith<true, false>(f, std::move(z), b);
 }
 
 // foldlMPrime under its second name.
@@ -170,14 +227,14 @@ auto foldMPrime(F f, Z z, const B& b) {
 // the next step.
 template <ABundle B, class F, class Z>
 auto foldlPrime(F f, Z z, const B& b) {
-  return foldlMPrime(detail::plainAccStep<B, Z>(std::move(f)), detail::plainAcc<B>(std::move(z)), b);
+  return detail::foldlWith<true, true>(f, std::move(z), b);
 }
 
 // The left fold from the first element, evaluated; an empty stream raises the
 // empty-stream error with the chain of foldl1M'.
 template <ABundle B, class F>
 auto foldl1MPrime(F f, const B& b) {
-  return detail::foldl1With<true>(f, EndedEarly::Foldl1MPrime, b);
+  return detail::foldl1With<true, false>(f, EndedEarly::Foldl1MPrime, b);
 }
 
 // foldl1MPrime under its second name.
@@ -189,7 +246,7 @@ auto fold1MPrime(F f, const B& b) {
 // foldl1MPrime with a plain f.
 template <ABundle B, class F>
 auto foldl1Prime(F f, const B& b) {
-  return foldl1MPrime(detail::plainAccStep<B, typename B::Elem>(std::move(f)), b);
+  return detail::foldl1With<true, true>(f, EndedEarly::Foldl1MPrime, b);
 }
 
 namespace detail {
@@ -197,30 +254,6 @@ namespace detail {
 // Whether f takes its K-th argument of X... deferred.
 template <class F, std::size_t K, class... X>
 inline constexpr bool takesLazyAt = ((Platform::lazyPositions<const F&, const X&...> >> (sizeof...(X) - 1 - K)) & 1u) != 0;
-
-// The first element of a pure stream from the state s, with the state after
-// it; nothing when the stream ends first.
-template <class St>
-std::optional<std::pair<typename St::Elem, typename St::State>> firstFrom(const St& st, typename St::State s) {
-  using S = typename St::State;
-  using E = typename St::Elem;
-  using P = std::pair<E, S>;
-  using Out = Step<P, S>;
-  auto paired = makeStream<Platform::Id>(
-      [&st](const S& t) {
-        return passStep<Platform::Id, Out>(st, t, [](auto&& x, auto&& next0) {
-          S next = std::forward<decltype(next0)>(next0);
-          return Out::yield(P(std::forward<decltype(x)>(x), next), next);
-        });
-      },
-      std::move(s));
-  std::optional<P> got;
-  drive(paired, [&got](auto&& p) {
-    got.emplace(std::forward<decltype(p)>(p));
-    return Flow::Stop;
-  });
-  return got;
-}
 
 // Every element of a stream, after all its steps: an action of its context.
 template <class St>

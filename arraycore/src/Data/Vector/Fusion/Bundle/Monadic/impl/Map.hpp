@@ -163,10 +163,27 @@ struct MapStep {
   {
     return walkFrom(in, s, [&](auto&& x) { return sink(yieldOf(std::forward<decltype(x)>(x))) ? Flow::Go : Flow::Stop; });
   }
+  template <class A, class StepA>
+  A fold(const S& s, A acc, const StepA& step) const
+    requires(Walkable<In> && !Positional<In>)
+  {
+    return foldFrom(in, s, std::move(acc),
+                    [&](A a, auto&& x) { return step(std::move(a), yieldOf(std::forward<decltype(x)>(x))); });
+  }
 };
 
 
-// Whether b's chunks are f0 x unapplied from a map's step, which holds f0.
+// The function whose applications the chunk steps of st yield unapplied:
+// a map's f, or a zip's (held by its combining); nothing for other steps.
+template <class St>
+decltype(auto) appliedFnOf(const St& st) {
+  if constexpr (requires { st.f; })
+    return (st.f);
+  else if constexpr (requires { st.comb.f; })
+    return (st.comb.f);
+}
+
+// Whether b's chunks are f0 x unapplied from a step that holds f0.
 template <class K>
 struct AppliedChunk : std::false_type {};
 template <class F0, class X>
@@ -177,23 +194,27 @@ struct AppliedChunk<chunk::Apply<F0, X>> : std::true_type {
 template <class B>
 concept MappedChunks = AppliedChunk<typename B::ChunkStream::Elem>::value && requires(const B& b) {
   {
-    b.sChunks.stepFn.f
+    appliedFnOf(b.sChunks.stepFn)
   } -> std::same_as<const Platform::Shared<typename AppliedChunk<typename B::ChunkStream::Elem>::Fn>&>;
 };
 
-// The chunk stream of map f over b. Over b's own mapped chunks (f0 x) it
-// steps those and carries the composition f . f0 with x, one copy per
-// stream, so that the target's slot type decides for f0 as well; otherwise it
-// steps b's elements and carries f with each.
+// The chunk stream of map f over b. Over b's own chunks of f0 x unapplied
+// (a map's or a zip's) it steps those and carries the composition f . f0
+// with x, one copy per stream, so that the target's slot type decides for f0
+// as well; otherwise it steps b's elements and carries f with each. Takes
+// over the stream it steps when b is a temporary.
 template <class C, class F, class B>
-auto mapChunks(const Platform::Shared<F>& held, const B& b) {
-  if constexpr (MappedChunks<B>) {
-    using K = AppliedChunk<typename B::ChunkStream::Elem>;
+auto mapChunks(const Platform::Shared<F>& held, B&& b) {
+  using Bare = std::remove_cvref_t<B>;
+  if constexpr (MappedChunks<Bare>) {
+    using K = AppliedChunk<typename Bare::ChunkStream::Elem>;
     using H = Composed<F, typename K::Fn, typename K::Arg>;
-    const Platform::Shared<H> composed(H{holdIn(held), holdIn(b.sChunks.stepFn.f)});
-    return makeStream<C>(MapStep<C, typename B::ChunkStream, H, MapComposed>{b.sChunks, composed}, b.sChunks.start);
+    const Platform::Shared<H> composed(H{holdIn(held), holdIn(appliedFnOf(b.sChunks.stepFn))});
+    auto start = b.sChunks.start;
+    return makeStream<C>(MapStep<C, typename Bare::ChunkStream, H, MapComposed>{memberOf<B>(b.sChunks), composed},
+                         std::move(start));
   } else {
-    return makeStream<C>(MapStep<C, typename B::ElemStream, F, MapChunks>{b.sElems, held}, b.sElems.start);
+    return makeStream<C>(MapStep<C, typename Bare::ElemStream, F, MapChunks>{b.sElems, held}, b.sElems.start);
   }
 }
 
@@ -204,16 +225,21 @@ auto mapChunks(const Platform::Shared<F>& held, const B& b) {
 // write from, carries f and x unapplied: the target's slot type decides, so a
 // family with deferred slots gets a deferred application and f is not called.
 template <ABundle B, class F>
-auto map(F f, const B& b) {
-  using C = typename B::Context;
+auto map(F f, B&& b) {
+  using Bare = std::remove_cvref_t<B>;
+  using C = typename Bare::Context;
   const Platform::Shared<F> held(std::move(f));
-  auto elems = makeStream<C>(detail::MapStep<C, typename B::ElemStream, F, detail::MapElems>{b.sElems, held},
-                             b.sElems.start);
-  auto chunks = detail::mapChunks<C>(held, b);
+  // The chunks first: they take b's chunk stream or copy its element stream,
+  // and the elements then take over b's element stream when b is a
+  // temporary.
+  auto chunks = detail::mapChunks<C>(held, std::forward<B>(b));
+  auto start = b.sElems.start;
+  auto elems = makeStream<C>(
+      detail::MapStep<C, typename Bare::ElemStream, F, detail::MapElems>{memberOf<B>(b.sElems), held}, std::move(start));
   // Built in place: no source array (moving an empty optional trips GCC's
   // maybe-uninitialized analysis).
-  return Bundle<C, typename B::Vec, decltype(elems), decltype(chunks), std::decay_t<decltype(b.sizeFn)>>{
-      std::move(elems), std::move(chunks), std::nullopt, b.sizeFn};
+  return Bundle<C, typename Bare::Vec, decltype(elems), decltype(chunks), std::decay_t<decltype(b.sizeFn)>>{
+      std::move(elems), std::move(chunks), std::nullopt, memberOf<B>(b.sizeFn)};
 }
 
 // Every element replaced by y, unexamined.

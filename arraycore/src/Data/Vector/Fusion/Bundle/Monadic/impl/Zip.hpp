@@ -203,14 +203,25 @@ Size zipSize(const std::tuple<SF...>& hints) {
 template <std::size_t... Order>
 struct ReadOrder {};
 
-template <class C, class Comb, std::size_t... Order, ABundle... B>
-auto zipBundles(ReadOrder<Order...>, Comb comb, const B&... bs) {
+// The lockstep stream of the bundles' element streams, combined by comb.
+// Takes over the element streams of the bundles that are temporaries.
+template <class C, class Comb, ABundle... B>
+auto zipStream(Comb comb, B&&... bs) {
+  using St = ZipStep<C, Comb, typename std::remove_cvref_t<B>::ElemStream...>;
+  typename St::State start{{bs.sElems.start...}, {}, 0};
+  return makeStream<C>(St{{memberOf<B>(bs.sElems)...}, std::move(comb)}, std::move(start));
+}
+
+// The hint of the zip of the bundles, computed when read.
+template <std::size_t... Order, ABundle... B>
+auto zipHint(ReadOrder<Order...>, const B&... bs) {
+  return [fns = std::make_tuple(bs.sizeFn...)] { return zipSize<Order...>(fns); };
+}
+
+template <class C, class Comb, class Order, ABundle... B>
+auto zipBundles(Order order, Comb comb, const B&... bs) {
   using First = std::tuple_element_t<0, std::tuple<B...>>;
-  using St = ZipStep<C, Comb, typename B::ElemStream...>;
-  auto elems = makeStream<C>(St{std::tuple<typename B::ElemStream...>(bs.sElems...), std::move(comb)},
-                             typename St::State{{bs.sElems.start...}, {}, 0});
-  auto hint = [fns = std::make_tuple(bs.sizeFn...)] { return zipSize<Order...>(fns); };
-  return fromStream<typename First::Vec>(std::move(elems), std::move(hint));
+  return fromStream<typename First::Vec>(zipStream<C>(std::move(comb), bs...), zipHint(order, bs...));
 }
 
 // The combining actions of the three forms.
