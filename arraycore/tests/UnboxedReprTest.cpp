@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include <Platform/Data.hpp>
+#include <Platform/NFData.hpp>
+
 #include <Data/Complex.hpp>
 #include <Data/Functor/Compose.hpp>
 #include <Data/Functor/Const.hpp>
@@ -19,6 +22,7 @@
 #include <Data/Ord.hpp>
 #include <Data/Semigroup/Internal.hpp>
 #include <Data/Semigroup/Wrappers.hpp>
+#include <Data/Vector.hpp>
 #include <Data/Vector/Unboxed/Mutable.hpp>
 
 #include "UnboxedTestSupport.hpp"
@@ -346,4 +350,45 @@ TEST(UnboxedUnit, GrowingBuildsPastHalfTheLargestLength) {
   const U::Vector<std::pair<Unit, Unit>> pairs =
       U::concatMap([](Int n) { return U::replicate(n, std::pair<Unit, Unit>{}); }, chunks);
   EXPECT_EQ(U::length(pairs), half + 1);
+}
+
+// Reflection sees any unboxed array as the one constructor "fromList" of
+// "Data.Vector.Unboxed.Vector" over its element list; full evaluation is
+// evaluating the array.
+TEST(UnboxedInstances, ReflectionAndEvaluation) {
+  const U::Vector<std::pair<Int, bool>> v = U::fromList<std::pair<Int, bool>>({{1, true}, {2, false}});
+  const Platform::DataType dt = U::dataTypeOf(v);
+  EXPECT_EQ(dt.name, "Data.Vector.Unboxed.Vector");
+  ASSERT_EQ(dt.constrs->size(), 1u);
+  EXPECT_EQ(U::toConstr(v).name, "fromList");
+  EXPECT_EQ(Platform::constrIndex(U::toConstr(U::empty<Int>())), 1);
+  const auto size = [](auto tag) { return sizeof(typename decltype(tag)::type); };
+  EXPECT_EQ(U::dataCast1<double>(U::typeConRep(), size), std::optional<std::size_t>(8));
+  EXPECT_EQ(U::dataCast1<double>(Platform::typeRep<Data::Vector::Vector<double>>(), size), std::nullopt);
+  EXPECT_FALSE(U::dataCast2<double>(U::typeConRep(), size).has_value());
+
+  const auto again =
+      U::gfoldl([](auto, const auto& make, const auto& xs) { return make(xs); }, [](const auto& f) { return f; }, v);
+  EXPECT_EQ(unboxedtest::elems(again), unboxedtest::elems(v));
+  const U::Vector<Int> built = U::gunfold<U::Vector<Int>>(
+      [](auto, const auto& make) { return make(std::vector<Int>{1, 2, 3}); }, [](const auto& f) { return f; },
+      U::toConstr(U::empty<Int>()));
+  EXPECT_EQ(unboxedtest::elems(built), (std::vector<Int>{1, 2, 3}));
+  const auto otherType = [] {
+    return Platform::mkDataType("Other", {Platform::Constr{"A", {}, Platform::Fixity::Prefix, {}},
+                                          Platform::Constr{"B", {}, Platform::Fixity::Prefix, {}}});
+  };
+  const Platform::Constr second = Platform::mkConstr(otherType, "B", {}, Platform::Fixity::Prefix);
+  const Platform::Error e = raisedBy([&] {
+    (void)U::gunfold<U::Vector<Int>>([](auto, const auto& make) { return make(std::vector<Int>{}); },
+                                     [](const auto& f) { return f; }, second);
+  });
+  EXPECT_EQ(e.message(), "gunfold");
+  EXPECT_EQ(entriesOf(e.callStack()),
+            (std::vector<Entry>{chains::arraycoreSite("error", "Data.Vector.Generic", 2657, 8, 2657, 13),
+                                chains::arraycoreSite("gunfold", "Data.Vector.Unboxed.Base", 99, 18, 99, 27)}));
+
+  EXPECT_EQ(Platform::rnf(v), Unit{});
+  EXPECT_EQ(Platform::rnf(MI<Int>::basicUnsafeNew(2)), Unit{});
+  EXPECT_EQ(U::liftRnf([](Int) { throw 0; }, U::empty<Int>()), Unit{});
 }

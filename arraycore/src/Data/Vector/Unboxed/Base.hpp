@@ -27,3 +27,4 @@
 #include <Data/Vector/Unboxed/Base/impl/Truth.hpp>
 #include <Data/Vector/Unboxed/Base/impl/Wrappers.hpp>
 #include <Data/Vector/Unboxed/Base/impl/Via.hpp>
+#include <Data/Vector/Unboxed/Base/impl/Instances.hpp>

@@ -83,11 +83,4 @@ void unsafeFreeze(A&&...) = delete;
 template <class... A>
 void freeze(A&&...) = delete;
 
-// Reflection.
-template <class... A>
-void gfoldl(A&&...) = delete;
-template <class... A>
-void gunfold(A&&...) = delete;
-template <class... A>
-void dataTypeOf(A&&...) = delete;
 }  // namespace Data::Vector::Unboxed

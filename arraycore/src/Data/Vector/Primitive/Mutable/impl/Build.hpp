@@ -22,9 +22,7 @@ using ElemOr = std::conditional_t<std::is_void_v<T>, D, T>;
 // chain that ends at `new` in this module. One allocation.
 template <class T>
 MVector<T> new_(Int n) {
-  Generic::Mutable::detail::checkLengthAt(detail::FixedSite{"new", site::newInNew},
-                                          Generic::Mutable::site::checkLengthInNew, n);
-  return Generic::Mutable::detail::newInitialised<MVector<T>>(n);
+  return detail::Checked::new_<MVector<T>>(n);
 }
 
 // n elements, not initialised; a negative n raises the allocation rule's
@@ -68,11 +66,7 @@ auto generateM(Int n, F f) {
 // wrapped sum. v is unchanged. One allocation, one block copy, one zero fill.
 template <class T>
 MVector<T> grow(const MVector<T>& v, Int by) {
-  Generic::Mutable::detail::checkLengthAt(detail::FixedSite{"grow", site::growInGrow},
-                                          Generic::Mutable::site::checkLengthInGrow, by);
-  MVector<T> w = detail::MI<T>::basicUnsafeGrow(v, by);
-  detail::MI<T>::basicInitialize(detail::MI<T>::basicUnsafeSlice(v.length(), by, w));
-  return w;
+  return detail::Checked::grow(v, by);
 }
 
 // As grow without the test of by; the new elements are not set.

@@ -21,6 +21,7 @@
 #include <Data/Primitive/ByteArray.hpp>
 #include <Data/Primitive/Types.hpp>
 #include <Data/Vector/Generic/Mutable/Base.hpp>
+#include <Data/Vector/Internal/FixedChecks.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Data/Vector/Internal/Raise.hpp>
 #include <Platform/CallStack.hpp>
@@ -60,6 +61,20 @@ inline constexpr SrcLoc swapInSwap = here.at(442, 8, 442, 14);
 inline constexpr SrcLoc exchangeInExchange = here.at(447, 12, 447, 22);
 inline constexpr SrcLoc copyInCopy = here.at(498, 8, 498, 14);
 inline constexpr SrcLoc moveInMove = here.at(521, 8, 521, 14);
+// The entries above, as the fixed-chain operations take them.
+struct Fixed {
+  static constexpr const SrcLoc& slice = sliceInSlice;
+  static constexpr const SrcLoc& new_ = newInNew;
+  static constexpr const SrcLoc& grow = growInGrow;
+  static constexpr const SrcLoc& read = readInRead;
+  static constexpr const SrcLoc& write = writeInWrite;
+  static constexpr const SrcLoc& modify = modifyInModify;
+  static constexpr const SrcLoc& modifyM = modifyMInModifyM;
+  static constexpr const SrcLoc& swap = swapInSwap;
+  static constexpr const SrcLoc& exchange = exchangeInExchange;
+  static constexpr const SrcLoc& copy = copyInCopy;
+  static constexpr const SrcLoc& move = moveInMove;
+};
 // `error`, pushed on the caller's chain by unsafeCast.
 inline constexpr SrcLoc errorInUnsafeCast = here.at(707, 17, 707, 22);
 }  // namespace site
@@ -70,6 +85,8 @@ namespace detail {
 // "Element size mismatch", with `error` pushed on the caller's chain.
 [[noreturn]] ARRAYCORE_API void failElementSize(const Platform::CallStack& chain);
 using Data::Vector::Internal::FixedSite;
+// The checked operations, reporting this module's fixed chains.
+using Checked = Data::Vector::Internal::FixedChecks<site::Fixed>;
 }  // namespace detail
 
 // The byte count of n elements of `size` bytes, after the allocation rule's

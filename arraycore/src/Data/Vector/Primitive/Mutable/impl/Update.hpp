@@ -11,14 +11,14 @@ namespace Data::Vector::Primitive::Mutable {
 // mismatch", with the fixed chain that ends at `copy` in this module.
 template <class T>
 void copy(const MVector<T>& dst, const MVector<T>& src) {
-  Generic::Mutable::detail::copyChecked(detail::FixedSite{"copy", site::copyInCopy}, dst, src);
+  detail::Checked::copy(dst, src);
 }
 
 // src's elements into dst as one memmove, as if through a temporary; "length
 // mismatch", with the fixed chain that ends at `move` in this module.
 template <class T>
 void move(const MVector<T>& dst, const MVector<T>& src) {
-  Generic::Mutable::detail::moveChecked(detail::FixedSite{"move", site::moveInMove}, dst, src);
+  detail::Checked::move(dst, src);
 }
 
 }  // namespace Data::Vector::Primitive::Mutable

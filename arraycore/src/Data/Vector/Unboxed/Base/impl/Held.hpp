@@ -60,30 +60,30 @@ struct FieldOf {
 template <class T>
 concept StoredAsAnother = Platform::Specialised<StoredAs<T>>;
 
-// The mutable array of T: the held array, wrapped at no cost.
-template <StoredAsAnother T>
-class MVector<T> {
+namespace detail {
+// An array that is the array H under a new name: it holds H and nothing
+// else, and is made from one at no cost.
+template <class H>
+class Holding {
  public:
-  using Held = typename detail::HeldArrays<T>::M;
-  MVector() noexcept = default;
-  explicit MVector(Held h) noexcept : h_(std::move(h)) {}
-  const Held& held() const noexcept { return h_; }
+  using Held = H;
+  Holding() noexcept = default;
+  explicit Holding(H h) noexcept : h_(std::move(h)) {}
+  const H& held() const noexcept { return h_; }
 
  private:
-  Held h_;
+  H h_;
 };
+}  // namespace detail
 
-// The immutable array of T: the held array, wrapped at no cost.
+// The mutable and immutable arrays of T: the held arrays.
 template <StoredAsAnother T>
-class Vector<T> {
- public:
-  using Held = typename detail::HeldArrays<T>::V;
-  Vector() noexcept = default;
-  explicit Vector(Held h) noexcept : h_(std::move(h)) {}
-  const Held& held() const noexcept { return h_; }
-
- private:
-  Held h_;
+class MVector<T> : public detail::Holding<typename detail::HeldArrays<T>::M> {
+  using detail::Holding<typename detail::HeldArrays<T>::M>::Holding;
+};
+template <StoredAsAnother T>
+class Vector<T> : public detail::Holding<typename detail::HeldArrays<T>::V> {
+  using detail::Holding<typename detail::HeldArrays<T>::V>::Holding;
 };
 
 template <StoredAsAnother T>

@@ -23,9 +23,7 @@ using ElemOr = std::conditional_t<std::is_void_v<T>, D, T>;
 // module. One allocation per column.
 template <class T>
 MVector<T> new_(Int n) {
-  Generic::Mutable::detail::checkLengthAt(detail::FixedSite{"new", site::newInNew},
-                                          Generic::Mutable::site::checkLengthInNew, n);
-  return Generic::Mutable::detail::newInitialised<MVector<T>>(n);
+  return detail::Checked::new_<MVector<T>>(n);
 }
 
 // n elements, not initialised; unchecked (a negative n raises the
@@ -68,11 +66,7 @@ auto generateM(Int n, F f) {
 // unchanged; the result is fresh storage.
 template <class T>
 MVector<T> grow(const MVector<T>& v, Int by) {
-  Generic::Mutable::detail::checkLengthAt(detail::FixedSite{"grow", site::growInGrow},
-                                          Generic::Mutable::site::checkLengthInGrow, by);
-  MVector<T> w = detail::MI<T>::basicUnsafeGrow(v, by);
-  detail::MI<T>::basicInitialize(detail::MI<T>::basicUnsafeSlice(detail::MI<T>::basicLength(v), by, w));
-  return w;
+  return detail::Checked::grow(v, by);
 }
 
 // As grow without the test of by; the new elements are not set.

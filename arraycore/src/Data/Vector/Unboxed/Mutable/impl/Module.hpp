@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <Data/Vector/Generic/Mutable/Base.hpp>
+#include <Data/Vector/Internal/FixedChecks.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Data/Vector/Internal/Raise.hpp>
 #include <Platform/CallStack.hpp>
@@ -38,10 +39,26 @@ inline constexpr SrcLoc swapInSwap = here.at(349, 8, 349, 14);
 inline constexpr SrcLoc exchangeInExchange = here.at(354, 12, 354, 22);
 inline constexpr SrcLoc copyInCopy = here.at(405, 8, 405, 14);
 inline constexpr SrcLoc moveInMove = here.at(428, 8, 428, 14);
+// The entries above, as the fixed-chain operations take them.
+struct Fixed {
+  static constexpr const SrcLoc& slice = sliceInSlice;
+  static constexpr const SrcLoc& new_ = newInNew;
+  static constexpr const SrcLoc& grow = growInGrow;
+  static constexpr const SrcLoc& read = readInRead;
+  static constexpr const SrcLoc& write = writeInWrite;
+  static constexpr const SrcLoc& modify = modifyInModify;
+  static constexpr const SrcLoc& modifyM = modifyMInModifyM;
+  static constexpr const SrcLoc& swap = swapInSwap;
+  static constexpr const SrcLoc& exchange = exchangeInExchange;
+  static constexpr const SrcLoc& copy = copyInCopy;
+  static constexpr const SrcLoc& move = moveInMove;
+};
 }  // namespace site
 
 namespace detail {
-using Data::Vector::Internal::FixedSite;
+// The checked operations, reporting this module's fixed chains.
+using Checked = Data::Vector::Internal::FixedChecks<site::Fixed>;
 }  // namespace detail
+
 
 }  // namespace Data::Vector::Unboxed::Mutable
