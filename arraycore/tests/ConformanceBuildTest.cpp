@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
+
 #include "Conformance.hpp"
 
 using namespace conformance;

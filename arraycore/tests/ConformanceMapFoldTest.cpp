@@ -3,6 +3,7 @@
 
 #include <numeric>
 
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Platform/Error.hpp>
 
 #include "Conformance.hpp"

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
+#include <Data/Vector/Generic/Mutable.hpp>
 #include <Platform/Context.hpp>
 #include <Platform/Error.hpp>
 #include <Platform/List.hpp>

@@ -1,6 +1,7 @@
 // Partitions and splits of the generic immutable operations over the
 // recording family: element order in each part, how the parts lie in
 // storage, where the splits stop testing, and the lazy list of runs.
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Data/Vector/Generic.hpp>
 
 #include <gtest/gtest.h>

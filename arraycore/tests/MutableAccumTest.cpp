@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Platform/Error.hpp>
 
 #include "Chains.hpp"

@@ -1,3 +1,4 @@
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Data/Vector/Generic/Mutable.hpp>
 
 #include <gtest/gtest.h>

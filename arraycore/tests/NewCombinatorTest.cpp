@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Platform/Error.hpp>
 
 #include "Chains.hpp"

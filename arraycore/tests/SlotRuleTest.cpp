@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Platform/Error.hpp>
 
 #include "Recording.hpp"

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include <Data/Vector/Primitive.hpp>
 #include <Platform/Context.hpp>
 #include <Platform/Error.hpp>
 #include <Platform/Show.hpp>

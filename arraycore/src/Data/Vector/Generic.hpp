@@ -47,6 +47,7 @@
 // `error`), never writing past the buffer.
 #include <Data/Vector/Generic/impl/Common.hpp>
 #include <Data/Vector/Generic/impl/Build.hpp>
+#include <Data/Vector/Generic/impl/Stream.hpp>
 #include <Data/Vector/Generic/impl/Access.hpp>
 #include <Data/Vector/Generic/impl/Construct.hpp>
 #include <Data/Vector/Generic/impl/ConstructM.hpp>

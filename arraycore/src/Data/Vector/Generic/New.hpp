@@ -23,9 +23,12 @@
 #include <type_traits>
 #include <utility>
 
-#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
+#include <Data/Vector/Fusion/Bundle/Monadic/impl/Core.hpp>
 #include <Data/Vector/Generic/Base.hpp>
-#include <Data/Vector/Generic/Mutable.hpp>
+#include <Data/Vector/Generic/Mutable/Base.hpp>
+#include <Data/Vector/Generic/Mutable/impl/Access.hpp>
+#include <Data/Vector/Generic/Mutable/impl/Materialise.hpp>
+#include <Data/Vector/Generic/Mutable/impl/Stream.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Data/Vector/Internal/Raise.hpp>
 

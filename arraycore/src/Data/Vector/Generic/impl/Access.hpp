@@ -1,5 +1,7 @@
 #pragma once
-#include <Data/Vector/Generic/impl/Build.hpp>
+#include <Data/Vector/Generic/impl/Sites.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
+#include <Data/Vector/Internal/Slices.hpp>
 
 namespace Data::Vector::Generic {
 

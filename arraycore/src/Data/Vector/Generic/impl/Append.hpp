@@ -5,7 +5,8 @@
 #include <vector>
 
 #include <Data/List/NonEmpty.hpp>
-#include <Data/Vector/Generic/impl/Common.hpp>
+#include <Data/Vector/Generic/impl/Sites.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
 
 namespace Data::Vector::Generic {
 

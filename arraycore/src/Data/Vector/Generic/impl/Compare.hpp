@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
 
+#include <Data/Vector/Generic/impl/Steps.hpp>
 #include <Platform/Ordering.hpp>
 
-#include <Data/Vector/Generic/impl/Common.hpp>
 
 namespace Data::Vector::Generic {
 

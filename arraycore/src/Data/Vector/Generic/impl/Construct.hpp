@@ -1,5 +1,8 @@
 #pragma once
-#include <Data/Vector/Generic/impl/Build.hpp>
+#include <Data/Vector/Generic/impl/Enum.hpp>
+#include <Data/Vector/Generic/impl/Num.hpp>
+#include <Data/Vector/Generic/impl/Sites.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
 
 namespace Data::Vector::Generic {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include <Data/Vector/Generic/impl/Build.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
 #include <Platform/Run.hpp>
 
 namespace Data::Vector::Generic {

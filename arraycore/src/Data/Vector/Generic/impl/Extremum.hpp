@@ -1,7 +1,8 @@
 #pragma once
+#include <Data/Vector/Generic/impl/Sites.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
 #include <Platform/Ord.hpp>
 
-#include <Data/Vector/Generic/impl/Build.hpp>
 
 namespace Data::Vector::Generic {
 

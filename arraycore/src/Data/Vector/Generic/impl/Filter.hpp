@@ -1,7 +1,8 @@
 #pragma once
-#include <Data/Vector/Generic/impl/Build.hpp>
 #include <Data/Vector/Generic/impl/ConstructM.hpp>
+#include <Data/Vector/Generic/impl/Rebind.hpp>
 #include <Data/Vector/Generic/impl/Search.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
 
 namespace Data::Vector::Generic {
 

@@ -1,6 +1,7 @@
 #pragma once
-#include <Data/Vector/Generic/impl/Build.hpp>
 #include <Data/Vector/Generic/impl/ConstructM.hpp>
+#include <Data/Vector/Generic/impl/Sites.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
 
 namespace Data::Vector::Generic {
 

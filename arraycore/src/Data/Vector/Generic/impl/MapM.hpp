@@ -4,8 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include <Data/Vector/Generic/impl/Build.hpp>
 #include <Data/Vector/Generic/impl/ConstructM.hpp>
+#include <Data/Vector/Generic/impl/Rebind.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
 #include <Data/Vector/Generic/impl/Zip.hpp>
 #include <Platform/Context.hpp>
 #include <Platform/Run.hpp>

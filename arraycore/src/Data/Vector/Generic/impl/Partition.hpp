@@ -1,10 +1,13 @@
 #pragma once
-#include <Platform/List.hpp>
-
+#include <Data/Vector/Generic/Mutable/impl/Partition.hpp>
+#include <Data/Vector/Generic/Mutable/impl/Reorder.hpp>
 #include <Data/Vector/Generic/impl/Access.hpp>
-#include <Data/Vector/Generic/impl/Build.hpp>
 #include <Data/Vector/Generic/impl/Compare.hpp>
+#include <Data/Vector/Generic/impl/Rebind.hpp>
 #include <Data/Vector/Generic/impl/Search.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
+#include <Data/Vector/Generic/impl/Stream.hpp>
+#include <Platform/List.hpp>
 
 namespace Data::Vector::Generic {
 

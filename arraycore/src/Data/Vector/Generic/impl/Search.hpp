@@ -1,5 +1,6 @@
 #pragma once
-#include <Data/Vector/Generic/impl/Build.hpp>
+#include <Data/Vector/Generic/impl/Rebind.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
 
 namespace Data::Vector::Generic {
 

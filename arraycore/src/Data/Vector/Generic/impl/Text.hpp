@@ -10,6 +10,7 @@
 
 #include <Data/Vector/Generic/impl/Build.hpp>
 #include <Data/Vector/Generic/impl/Construct.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
 #include <Platform/Data.hpp>
 #include <Platform/Read.hpp>
 #include <Platform/Show.hpp>

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include <Data/Vector/Generic/impl/Build.hpp>
+#include <Data/Vector/Generic/impl/Sites.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
 
 namespace Data::Vector::Generic {
 

@@ -5,7 +5,8 @@
 #include <type_traits>
 #include <utility>
 
-#include <Data/Vector/Generic/impl/Build.hpp>
+#include <Data/Vector/Generic/impl/Rebind.hpp>
+#include <Data/Vector/Generic/impl/Steps.hpp>
 
 namespace Data::Vector::Generic {
 

@@ -2,6 +2,7 @@
 // Length, slices and single elements of a mutable array. Nothing here
 // allocates element storage.
 #include <Data/Vector/Generic/Mutable/impl/Common.hpp>
+#include <Data/Vector/Internal/Slices.hpp>
 
 namespace Data::Vector::Generic::Mutable {
 

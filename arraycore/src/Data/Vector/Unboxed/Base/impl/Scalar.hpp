@@ -6,8 +6,8 @@
 #include <utility>
 
 #include <Data/Primitive/ByteArray.hpp>
-#include <Data/Vector/Primitive.hpp>
-#include <Data/Vector/Primitive/Mutable.hpp>
+#include <Data/Vector/Primitive/impl/Type.hpp>
+#include <Data/Vector/Primitive/Mutable/impl/Type.hpp>
 #include <Data/Vector/Unboxed/Base/impl/Family.hpp>
 
 namespace Data::Vector::Unboxed::Base {

@@ -1,0 +1,85 @@
+#pragma once
+// The names every generic operation is written with (the two array classes,
+// Int, deferred values) and the build steps: read an element, allocate, write
+// one element, grow to fit, cut and freeze.
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
+#include <Data/Vector/Generic/Base.hpp>
+#include <Data/Vector/Generic/Mutable/Base.hpp>
+#include <Data/Vector/Internal/Growth.hpp>
+#include <Platform/Call.hpp>
+#include <Platform/CallStack.hpp>
+#include <Platform/Int.hpp>
+#include <Platform/Lazy.hpp>
+
+namespace Data::Vector::Generic {
+
+using Data::Vector::Generic::Base::ElemOf;
+using Data::Vector::Generic::Base::MutableOf;
+using Data::Vector::Generic::Base::toSlot;
+using Data::Vector::Generic::Base::Vector;
+using Data::Vector::Generic::Base::VectorImpl;
+using Data::Vector::Generic::Mutable::Base::MVectorImpl;
+using Platform::CallStack;
+using Platform::Int;
+using Platform::Lazy;
+
+namespace detail {
+
+using Platform::ValueOf;
+
+// x as a deferred T, without forcing it.
+template <class T, class X>
+Lazy<T> lazyAs(X&& x) {
+  if constexpr (std::is_same_v<std::remove_cvref_t<X>, Lazy<T>>)
+    return std::forward<X>(x);
+  else if constexpr (Platform::IsLazy<X>)
+    return Lazy<T>::deferAfter(x, [x]() -> T { return static_cast<T>(x.get()); });
+  else
+    return Lazy<T>::value(static_cast<T>(std::forward<X>(x)));
+}
+
+template <class V>
+using MI = MVectorImpl<MutableOf<V>>;
+
+// Element i of v, out of its box, unevaluated.
+template <class V>
+ElemOf<V> read(const V& v, Int i) {
+  return VectorImpl<V>::basicUnsafeIndexM(v, i).unBox;
+}
+
+// The build steps: allocate, write one element, grow to fit, cut and freeze.
+template <class V>
+MutableOf<V> alloc(Int n) {
+  return MI<V>::basicUnsafeNew(n);
+}
+template <class V, class X>
+void put(const MutableOf<V>& mv, Int j, X&& x) {
+  MI<V>::basicUnsafeWrite(mv, j, toSlot<ElemOf<V>>(std::forward<X>(x)));
+}
+template <class V>
+V finish(const MutableOf<V>& mv, Int j) {
+  return VectorImpl<V>::basicUnsafeFreeze(MI<V>::basicUnsafeSlice(0, j, mv));
+}
+using Data::Vector::Internal::addLengths;
+// The growing build's step: room for the elements up to `end`.
+template <class V>
+void growTo(MutableOf<V>& mv, Int end) {
+  Data::Vector::Internal::growToFit(mv, end);
+}
+
+inline constexpr Int clampCount(Int n) noexcept { return n > 0 ? n : 0; }
+
+// Whether the call adapter passes the K-th of arguments X... to F deferred.
+template <class F, std::size_t K, class... X>
+inline constexpr bool lazyAt =
+    ((Platform::lazyPositions<const F&, const X&...> >> (sizeof...(X) - 1 - K)) & 1u) != 0;
+
+using Data::Vector::Generic::Base::applyToSlot;
+using Data::Vector::Generic::Base::holdFn;
+
+}  // namespace detail
+
+}  // namespace Data::Vector::Generic
