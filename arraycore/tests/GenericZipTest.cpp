@@ -34,9 +34,34 @@ Boxed boxedOf(const std::vector<Lazy<int>>& xs) { return G::fromList<Boxed>(xs);
 
 }  // namespace
 
-// The result is as long as the shortest input and nothing beyond it is read;
-// one allocation of exactly that length.
-TEST(GenericZip, ShortestLengthOneAllocationNoReadsBeyond) {
+// Two or three inputs of the given lengths, input K recording its reads and
+// the others silent.
+template <std::size_t K, std::size_t I>
+auto inputOf(Int n) {
+  std::vector<int> xs(static_cast<std::size_t>(n));
+  for (std::size_t j = 0; j < xs.size(); ++j) xs[j] = static_cast<int>(10 * I + j);
+  if constexpr (K == I)
+    return rec(std::move(xs));
+  else
+    return quiet(std::move(xs));
+}
+
+// The positions input K is read at, in order, by zipWith (two lengths) or
+// zipWith3 (three).
+template <std::size_t K>
+std::vector<Int> readsOf(const std::vector<Int>& ns) {
+  recording::clearLog();
+  const auto add = [](const auto&... x) { return (0 + ... + x); };
+  if (ns.size() == 2)
+    (void)G::zipWith(add, inputOf<K, 0>(ns[0]), inputOf<K, 1>(ns[1]));
+  else
+    (void)G::zipWith3(add, inputOf<K, 0>(ns[0]), inputOf<K, 1>(ns[1]), inputOf<K, 2>(ns[2]));
+  return recording::firstArgsOf("basicUnsafeIndexM");
+}
+
+// The result is as long as the shortest input; one allocation of exactly that
+// length.
+TEST(GenericZip, ShortestLengthOneAllocation) {
   struct Row {
     std::vector<int> a, b;
     std::vector<int> sums;
@@ -53,10 +78,43 @@ TEST(GenericZip, ShortestLengthOneAllocationNoReadsBeyond) {
     const Rec s = G::zipWith([](int x, int y) { return x + y; }, a, b);
     EXPECT_EQ(s.toStd(), r.sums);
     EXPECT_EQ(recording::firstArgsOf("basicUnsafeNew"), std::vector<Int>{static_cast<Int>(r.sums.size())});
-    const std::vector<Int> reads = recording::firstArgsOf("basicUnsafeIndexM");
-    EXPECT_EQ(reads.size(), 2 * r.sums.size());
-    for (const Int i : reads) EXPECT_LT(i, static_cast<Int>(r.sums.size()));
   }
+}
+
+// Each position reads the inputs in argument order and stops at the first
+// that has no element there: at the final position the inputs before the
+// first shortest one are read once more, the others not at all.
+TEST(GenericZip, TheFinalPositionReadsTheInputsBeforeTheFirstShortest) {
+  struct Row {
+    std::vector<Int> lengths;
+    std::vector<std::vector<Int>> reads;  // per input
+  };
+  const Row rows[] = {
+      {{3, 5}, {{0, 1, 2}, {0, 1, 2}}},
+      {{5, 3}, {{0, 1, 2, 3}, {0, 1, 2}}},
+      {{4, 4}, {{0, 1, 2, 3}, {0, 1, 2, 3}}},
+      {{0, 2}, {{}, {}}},
+      {{2, 0}, {{0}, {}}},
+      {{4, 2, 3}, {{0, 1, 2}, {0, 1}, {0, 1}}},
+      {{3, 5, 1}, {{0, 1}, {0, 1}, {0}}},
+      {{2, 0, 5}, {{0}, {}, {}}},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::vector<Int>> got = {readsOf<0>(r.lengths), readsOf<1>(r.lengths)};
+    if (r.lengths.size() == 3) got.push_back(readsOf<2>(r.lengths));
+    EXPECT_EQ(got, r.reads) << ::testing::PrintToString(r.lengths);
+  }
+}
+
+// zip3 reads as zipWith3 does: lengths 2, 0 and 5 read element 0 of the
+// first input only.
+TEST(GenericZip, Zip3ReadsLikeTheOtherForms) {
+  recording::clearLog();
+  EXPECT_EQ(G::length(G::zip3(rec({1, 2}), quiet({}), quiet({1, 2, 3, 4, 5}))), 0);
+  EXPECT_EQ(recording::firstArgsOf("basicUnsafeIndexM"), std::vector<Int>{0});
+  recording::clearLog();
+  EXPECT_EQ(G::length(G::izipWith([](Int, int x, int y) { return x + y; }, rec({1, 2, 3, 4, 5}), quiet({1, 2}))), 2);
+  EXPECT_EQ(recording::firstArgsOf("basicUnsafeIndexM"), (std::vector<Int>{0, 1, 2}));
 }
 
 TEST(GenericZip, IndexedFormsPassThePositionFirst) {

@@ -22,13 +22,38 @@ namespace Data::Vector::Generic {
 
 namespace detail {
 
-// The smallest of the lengths, each input measured in argument order.
+// The lengths of the inputs, each measured once, in argument order.
 template <class... V>
-Int shortestLength(const V&... vs) {
-  const std::array<Int, sizeof...(V)> ns{VectorImpl<V>::basicLength(vs)...};  // braces: left to right
+std::array<Int, sizeof...(V)> lengthsOf(const V&... vs) {
+  return {VectorImpl<V>::basicLength(vs)...};  // braces: left to right
+}
+
+template <std::size_t N>
+Int shortest(const std::array<Int, N>& ns) {
   Int m = ns[0];
   for (const Int n : ns) m = n < m ? n : m;
   return m;
+}
+
+// The smallest of the lengths, each input measured in argument order.
+template <class... V>
+Int shortestLength(const V&... vs) {
+  return shortest(lengthsOf(vs...));
+}
+
+// The lockstep loop tests each input in turn for an element at j and stops
+// at the first that has none: at the final position m, the inputs before the
+// first shortest one are read once more and their elements dropped. Those
+// reads come after the loop, so the loop itself tests j < m only.
+template <class... V>
+void readAtEnd(Int m, const std::array<Int, sizeof...(V)>& ns, const V&... vs) {
+  std::size_t k = 0;
+  bool going = true;
+  const auto step = [&](const auto& v) {
+    going = going && ns[k++] > m;
+    if (going) (void)read(v, m);
+  };
+  (step(vs), ...);
 }
 
 // The known-size build of the zips: element j = held applied to (j,) the
@@ -36,7 +61,8 @@ Int shortestLength(const V&... vs) {
 template <class Out, bool Indexed, class H, class... V>
 Out zipBuild(const H& held, const V&... vs) {
   using EO = ElemOf<Out>;
-  const Int m = shortestLength(vs...);
+  const std::array<Int, sizeof...(V)> ns = lengthsOf(vs...);
+  const Int m = shortest(ns);
   MutableOf<Out> mv = alloc<Out>(m);
   for (Int j = 0; j < m; ++j) {
     if constexpr (Indexed)
@@ -44,6 +70,7 @@ Out zipBuild(const H& held, const V&... vs) {
     else
       put<Out>(mv, j, applyToSlot<EO>(held, read(vs, j)...));
   }
+  readAtEnd(m, ns, vs...);
   return finish<Out>(mv, m);
 }
 
