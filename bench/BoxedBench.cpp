@@ -9,7 +9,13 @@
 //     range of a std::vector<double>;
 //   - map + foldl' over fresh deferred cells on a thread that has just dropped
 //     a backpermute result (its cells freed in permuted order) vs the same on
-//     a fresh thread: cell memory must not stay scattered after such a drop.
+//     a fresh thread: cell memory must not stay scattered after such a drop;
+//   - over evaluated doubles: zipWith + foldl' (one deferred application per
+//     element, forced by the fold), filter, scanl' and maximumBy vs the same
+//     loops over std::vector<double>, results allocated the same way (one
+//     block of the input's length);
+//   - zipWith3 + foldl' over deferred elements vs the same pipeline over
+//     std::vector<std::shared_ptr<double>>.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -148,8 +154,140 @@ void BM_BoxedSumFreshThread(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+constexpr auto times = [](double x, double y) { return x * y; };
+constexpr auto above = [](double x) { return x > 100.0; };
+constexpr auto order = [](double x, double y) { return Platform::compare(x, y); };
+constexpr auto mix = [](double x, double y, double z) { return x * y + z; };
+
+void BM_BoxedZipWithFoldl(benchmark::State& state) {
+  const V::Vector<double> a = V::fromList(inputs(state.range(0)));
+  const V::Vector<double> b = V::reverse(a);
+  for (auto _ : state) {
+    const V::Vector<double> z = V::zipWith(times, a, b);
+    double sum = V::foldlPrime(plus, 0.0, z);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdVectorZipWithFoldl(benchmark::State& state) {
+  const std::vector<double> a = inputs(state.range(0));
+  const std::vector<double> b(a.rbegin(), a.rend());
+  for (auto _ : state) {
+    std::vector<double> z(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) z[i] = times(a[i], b[i]);
+    double sum = 0.0;
+    for (double x : z) sum = plus(sum, x);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BoxedFilter(benchmark::State& state) {
+  const V::Vector<double> a = V::fromList(inputs(state.range(0)));
+  for (auto _ : state) {
+    const V::Vector<double> f = V::filter(above, a);
+    benchmark::DoNotOptimize(f.length);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdVectorFilter(benchmark::State& state) {
+  const std::vector<double> a = inputs(state.range(0));
+  for (auto _ : state) {
+    std::vector<double> f;
+    f.reserve(a.size());
+    for (double x : a)
+      if (above(x)) f.push_back(x);
+    benchmark::DoNotOptimize(f.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BoxedScanlPrime(benchmark::State& state) {
+  const V::Vector<double> a = V::fromList(inputs(state.range(0)));
+  for (auto _ : state) {
+    const V::Vector<double> s = V::scanlPrime(plus, 0.0, a);
+    benchmark::DoNotOptimize(s.array.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdVectorScanl(benchmark::State& state) {
+  const std::vector<double> a = inputs(state.range(0));
+  for (auto _ : state) {
+    std::vector<double> s(a.size() + 1);
+    double acc = 0.0;
+    s[0] = acc;
+    for (std::size_t i = 0; i < a.size(); ++i) s[i + 1] = acc = plus(acc, a[i]);
+    benchmark::DoNotOptimize(s.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BoxedMaximumBy(benchmark::State& state) {
+  const V::Vector<double> a = V::fromList(inputs(state.range(0)));
+  for (auto _ : state) {
+    double m = V::maximumBy(order, a);
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdVectorMaximumBy(benchmark::State& state) {
+  const std::vector<double> a = inputs(state.range(0));
+  for (auto _ : state) {
+    double m = a[0];
+    for (std::size_t i = 1; i < a.size(); ++i)
+      if (order(m, a[i]) == Platform::Ordering::LT) m = a[i];
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BoxedZipWith3Foldl(benchmark::State& state) {
+  const V::Vector<double> a = V::fromList(inputs(state.range(0)));
+  const V::Vector<double> b = V::reverse(a);
+  const V::Vector<double> c = V::map(scale, a);
+  for (auto _ : state) {
+    const V::Vector<double> z = V::zipWith3(mix, a, b, c);
+    double sum = V::foldlPrime(plus, 0.0, z);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SharedPtrZipWith3Foldl(benchmark::State& state) {
+  std::vector<std::shared_ptr<double>> a, b, c;
+  const std::vector<double> xs = inputs(state.range(0));
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    a.push_back(std::make_shared<double>(xs[i]));
+    b.push_back(std::make_shared<double>(xs[xs.size() - 1 - i]));
+    c.push_back(std::make_shared<double>(scale(xs[i])));
+  }
+  for (auto _ : state) {
+    std::vector<std::shared_ptr<double>> z;
+    z.reserve(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) z.push_back(std::make_shared<double>(mix(*a[i], *b[i], *c[i])));
+    double sum = 0.0;
+    for (const auto& p : z) sum = plus(sum, *p);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_BoxedZipWithFoldl)->Arg(1'000)->Arg(1'000'000);
+BENCHMARK(BM_StdVectorZipWithFoldl)->Arg(1'000)->Arg(1'000'000);
+BENCHMARK(BM_BoxedFilter)->Arg(1'000)->Arg(1'000'000);
+BENCHMARK(BM_StdVectorFilter)->Arg(1'000)->Arg(1'000'000);
+BENCHMARK(BM_BoxedScanlPrime)->Arg(1'000)->Arg(1'000'000);
+BENCHMARK(BM_StdVectorScanl)->Arg(1'000)->Arg(1'000'000);
+BENCHMARK(BM_BoxedMaximumBy)->Arg(1'000)->Arg(1'000'000);
+BENCHMARK(BM_StdVectorMaximumBy)->Arg(1'000)->Arg(1'000'000);
+BENCHMARK(BM_BoxedZipWith3Foldl)->Arg(1'000)->Arg(1'000'000);
+BENCHMARK(BM_SharedPtrZipWith3Foldl)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_BoxedFromListFoldl)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_StdVectorFromListFoldl)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_BoxedMapFoldl)->Arg(1'000)->Arg(1'000'000);

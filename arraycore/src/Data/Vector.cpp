@@ -15,3 +15,27 @@ const Platform::CallStack& backpermuteChain() {
 }
 
 }  // namespace Data::Vector::detail
+
+namespace Data::Vector::detail {
+
+const Platform::CallStack& gunfoldChain() {
+  static const Platform::CallStack chain = Platform::CallStack().push("gunfold", Data::Vector::site::gunfoldInGunfold);
+  return chain;
+}
+
+const Platform::DataType& vectorDataType() {
+  static const Platform::DataType dt = Data::Vector::Generic::mkVecType("Data.Vector.Vector");
+  return dt;
+}
+
+const Platform::Constr& vectorConstr() {
+  static const Platform::Constr c = Data::Vector::Generic::mkVecConstr("Data.Vector.Vector");
+  return c;
+}
+
+[[gnu::cold]] void failGmapQi() {
+  static constexpr Platform::SrcLoc fromJustInData{"base", "Data.Data", "libraries/base/Data/Data", 370, 51, 370, 59};
+  Platform::raise("Maybe.fromJust: Nothing", Platform::CallStack().push("fromJust", fromJustInData));
+}
+
+}  // namespace Data::Vector::detail

@@ -1,0 +1,191 @@
+// Element access and slicing of boxed arrays with their fixed call-site
+// chains (compared as data), and putting arrays together: concatenation, the
+// combining instances, failure and the fix point.
+#include <Data/Vector.hpp>
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <Data/List/NonEmpty.hpp>
+#include <Data/Semigroup.hpp>
+#include <Platform/Context.hpp>
+#include <Platform/Error.hpp>
+
+#include "Boxed.hpp"
+#include "Chains.hpp"
+
+namespace V = Data::Vector;
+using boxed::failing;
+using boxed::values;
+using chains::Entry;
+using Platform::Int;
+using Platform::Lazy;
+
+namespace {
+
+Entry check(const char* fn, int sl, int sc, int el, int ec) {
+  return chains::arraycoreSite(fn, "Data.Vector.Internal.Check", sl, sc, el, ec);
+}
+Entry generic(const char* fn, int sl, int sc, int el, int ec) {
+  return chains::arraycoreSite(fn, "Data.Vector.Generic", sl, sc, el, ec);
+}
+Entry vec(const char* fn, int sl, int sc, int el, int ec) {
+  return chains::arraycoreSite(fn, "Data.Vector", sl, sc, el, ec);
+}
+
+std::vector<Entry> indexChain(Entry checkIndex, Entry bottom) {
+  return {check("error", 100, 12, 100, 19), check("checkError", 106, 17, 106, 27), check("check", 119, 5, 119, 10),
+          checkIndex, bottom};
+}
+std::vector<Entry> sliceChain(Entry bottom) {
+  return {check("error", 100, 12, 100, 19), check("checkError", 106, 17, 106, 27), check("check", 146, 5, 146, 10),
+          generic("checkSlice", 396, 15, 396, 25), bottom};
+}
+
+V::Vector<int> ints(std::vector<int> xs) { return V::fromList(xs); }
+
+}  // namespace
+
+TEST(BoxedAccess, ChecksFailWithTheirMessagesAndFixedChains) {
+  const V::Vector<int> three = ints({1, 2, 3});
+  const V::Vector<int> none = V::empty<int>();
+  using C = Platform::Id;
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::string message;
+    std::vector<Entry> chain;
+  };
+  const std::vector<Case> cases = {
+      {"! negative", [&] { (void)V::at(three, -1); }, "index out of bounds (-1,3)",
+       indexChain(generic("checkIndex", 245, 11, 245, 21), vec("!", 495, 7, 495, 12))},
+      {"! length", [&] { (void)V::at(three, 3); }, "index out of bounds (3,3)",
+       indexChain(generic("checkIndex", 245, 11, 245, 21), vec("!", 495, 7, 495, 12))},
+      {"head", [&] { (void)V::head(none); }, "index out of bounds (0,0)",
+       indexChain(generic("checkIndex", 245, 11, 245, 21), generic("!", 259, 12, 259, 13))},
+      {"last", [&] { (void)V::last(none); }, "index out of bounds (-1,0)",
+       indexChain(generic("checkIndex", 245, 11, 245, 21), generic("!", 264, 12, 264, 13))},
+      {"indexM", [&] { (void)V::indexM<C>(three, 5); }, "index out of bounds (5,3)",
+       indexChain(generic("checkIndex", 329, 14, 329, 24), vec("indexM", 550, 10, 550, 18))},
+      {"headM", [&] { (void)V::headM<C>(none); }, "index out of bounds (0,0)",
+       indexChain(generic("checkIndex", 329, 14, 329, 24), generic("indexM", 335, 11, 335, 17))},
+      {"lastM", [&] { (void)V::lastM<C>(none); }, "index out of bounds (-1,0)",
+       indexChain(generic("checkIndex", 329, 14, 329, 24), generic("indexM", 341, 11, 341, 17))},
+      {"slice", [&] { (void)V::slice(1, 2, V::take(2, three)); }, "invalid slice (1,2,2)",
+       sliceChain(vec("slice", 592, 9, 592, 16))},
+      {"slice negative", [&] { (void)V::slice(-1, 0, three); }, "invalid slice (-1,0,3)",
+       sliceChain(vec("slice", 592, 9, 592, 16))},
+      {"init", [&] { (void)V::init(none); }, "invalid slice (0,-1,0)", sliceChain(generic("slice", 402, 10, 402, 15))},
+      {"tail", [&] { (void)V::tail(none); }, "invalid slice (1,-1,0)", sliceChain(generic("slice", 408, 10, 408, 15))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Platform::Error e = chains::raisedBy(c.run);
+    EXPECT_EQ(e.message(), c.message);
+    EXPECT_EQ(chains::entriesOf(e.callStack()), c.chain);
+  }
+}
+
+TEST(BoxedAccess, SlicesShareStorageAndClamp) {
+  const V::Vector<int> v = ints({1, 2, 3, 4});
+  EXPECT_TRUE(V::null(V::empty<int>()));
+  EXPECT_TRUE(V::null(V::slice(4, 0, v)));
+  EXPECT_FALSE(V::atMaybe(v, -1).has_value());
+  EXPECT_EQ(V::atMaybe(v, 3)->get(), 4);
+  EXPECT_TRUE(V::null(V::take(-5, v)));
+  EXPECT_EQ(values(V::take(9, v)), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(values(V::drop(-5, v)), (std::vector<int>{1, 2, 3, 4}));
+  const auto [front, back] = V::splitAt(0, v);
+  EXPECT_TRUE(V::null(front));
+  EXPECT_EQ(V::length(back), 4);
+  const V::Vector<int> tt = V::tail(V::tail(v));
+  const V::Vector<int> d2 = V::drop(2, v);
+  EXPECT_EQ(tt.offset, d2.offset);
+  EXPECT_EQ(tt.length, d2.length);
+  EXPECT_EQ(tt.array.data(), v.array.data());
+  EXPECT_FALSE(V::uncons(V::empty<int>()).has_value());
+  EXPECT_FALSE(V::unsnoc(V::empty<int>()).has_value());
+  const auto one = V::uncons(V::singleton(7));
+  ASSERT_TRUE(one.has_value());
+  EXPECT_EQ(one->first.get(), 7);
+  EXPECT_TRUE(V::null(one->second));
+}
+
+TEST(BoxedAccess, TakingAnElementOutDoesNotEvaluateIt) {
+  const V::Vector<int> v = V::fromList({Lazy<int>::value(1), failing("e")});
+  // Out without a use: no error.
+  (void)V::atMaybe(v, 1);
+  (void)V::indexM<Platform::Id>(v, 1);
+  (void)V::unsnoc(v);
+  (void)V::slice(1, 1, v);
+  // Used: the element's own error.
+  EXPECT_THROW((void)V::at(v, 1).get(), std::runtime_error);
+  EXPECT_THROW((void)V::last(v).get(), std::runtime_error);
+  EXPECT_EQ(V::unsnoc(v)->first.length, 1);
+}
+
+TEST(BoxedCombine, ConcatenationsAllocateOnceOverFreshStorage) {
+  const V::Vector<int> v = ints({1, 2});
+  const std::vector<V::Vector<int>> none;
+  EXPECT_TRUE(V::null(V::concat(none)));
+  EXPECT_TRUE(V::null(V::mconcat(none)));
+  EXPECT_TRUE(V::null(V::concat(std::vector{V::empty<int>(), V::empty<int>()})));
+  EXPECT_EQ(values(V::concat(std::vector{v, ints({3}), v})), (std::vector<int>{1, 2, 3, 1, 2}));
+  EXPECT_EQ(values(V::mconcat(std::vector{v, v})), (std::vector<int>{1, 2, 1, 2}));
+
+  for (const V::Vector<int>& w : {V::combine(V::empty<int>(), v), V::combine(v, V::empty<int>()),
+                                  V::combine(V::mempty<int>(), v), Data::Semigroup::combine(v, V::mempty<int>())}) {
+    EXPECT_EQ(values(w), (std::vector<int>{1, 2}));
+    EXPECT_NE(w.array.data(), v.array.data());
+  }
+  const V::Vector<int> copy = V::sconcat(Data::List::NonEmpty::NonEmpty<V::Vector<int>>(v, {}));
+  EXPECT_EQ(values(copy), (std::vector<int>{1, 2}));
+  EXPECT_NE(copy.array.data(), v.array.data());
+  EXPECT_EQ(values(V::stimes(3, v)), (std::vector<int>{1, 2, 1, 2, 1, 2}));
+  EXPECT_THROW((void)V::stimes(0, v), Platform::Error);
+
+  // cons and snoc leave their element unevaluated.
+  const V::Vector<int> c = V::snoc(V::cons(failing("x"), v), failing("y"));
+  EXPECT_EQ(V::length(c), 4);
+  EXPECT_EQ(V::at(c, 1).get(), 1);
+}
+
+TEST(BoxedCombine, FailGivesTheEmptyArrayWithoutLookingAtItsMessage) {
+  const Lazy<std::string> message =
+      Lazy<std::string>::defer([]() -> std::string { throw std::runtime_error("message"); });
+  EXPECT_TRUE(V::null(V::fail<int>(message)));
+}
+
+TEST(BoxedCombine, FixPointAppliesTheFunctionOncePerUsedElement) {
+  int calls = 0;
+  const V::Vector<int> r = V::mfix<int>([&](const Lazy<int>&) {
+    ++calls;
+    return ints({1, 2, 3});
+  });
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(values(r), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(calls, 3);
+
+  const V::Vector<int> none = V::mfix<int>([](const Lazy<int>&) { return V::empty<int>(); });
+  EXPECT_TRUE(V::null(none));
+
+  // An element that is its own argument depends on itself: using it raises.
+  const V::Vector<int> self = V::mfix<int>([](const Lazy<int>& x) { return V::singleton(x); });
+  EXPECT_EQ(V::length(self), 1);
+  EXPECT_THROW((void)V::head(self).get(), std::exception);
+}
+
+RC_GTEST_PROP(BoxedCombine, AppendIsAssociativeWithTheEmptyArrayAsUnit,
+              (std::vector<int> a, std::vector<int> b, std::vector<int> c)) {
+  const V::Vector<int> x = V::fromList(a), y = V::fromList(b), z = V::fromList(c);
+  RC_ASSERT(values(V::combine(V::combine(x, y), z)) == values(V::combine(x, V::combine(y, z))));
+  RC_ASSERT(values(V::combine(V::mempty<int>(), x)) == a);
+  RC_ASSERT(values(V::combine(x, V::mempty<int>())) == a);
+  RC_ASSERT(values(V::mconcat(std::vector{x, y, z})) == values(V::combine(x, V::combine(y, z))));
+}
