@@ -400,6 +400,19 @@ TEST(BoxedScans, StrictRightScansCallFFromTheRight) {
   (void)V::scanr1Prime(r, ints({1, 2, 3}));
   EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{2, 3}, {1, 5}}));
   calls.clear();
+  (void)V::scanrPrime(r, 0, ints({1, 2, 3}));
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{3, 0}, {2, 3}, {1, 5}}));
+  calls.clear();
+  (void)V::iscanrPrime([&](Int i, int x, int acc) { return calls.emplace_back(static_cast<int>(i), x), x + acc; }, 0,
+                       ints({7, 8}));
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 8}, {0, 7}}));
+  // The strict left scans call f left to right, during the call.
+  calls.clear();
+  const auto l = [&](int acc, int x) { return calls.emplace_back(acc, x), acc + x; };
+  (void)V::scanlPrime(l, 0, ints({1, 2}));
+  (void)V::iscanlPrime([&](Int, int acc, int x) { return l(acc, x); }, 10, ints({1}));
+  EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {10, 1}}));
+  calls.clear();
   const V::Vector<int> lazy = V::scanr(r, 0, ints({1, 2}));
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(V::head(lazy).get(), 3);
