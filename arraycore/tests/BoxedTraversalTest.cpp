@@ -440,6 +440,10 @@ TEST(BoxedContextMaps, ActionsRunInIndexOrderAndTheContextDecides) {
   EXPECT_EQ(runs, 3);
   const V::Vector<int> stored = V::mapM<Platform::Id>([](const Lazy<int>& x) { return x; }, withErrorAt(2, 1));
   EXPECT_THROW((void)V::at(stored, 1).get(), std::runtime_error);
+  // sequence_ runs the stored actions in order and gives unit.
+  EXPECT_EQ(V::sequence_<Platform::Maybe>(V::fromList({std::optional(1), std::optional(2)})),
+            std::optional(Platform::Unit{}));
+  EXPECT_FALSE(V::sequence_<Platform::Maybe>(V::fromList({std::optional(1), std::optional<int>()})).has_value());
 }
 
 TEST(BoxedContextZips, OneActionPerPositionOfTheShorterArray) {

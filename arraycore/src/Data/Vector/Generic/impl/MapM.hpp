@@ -96,6 +96,14 @@ auto sequence(const V& v) {
   return mapM<C, W>([](const auto& act) { return act; }, v);
 }
 
+// The actions that v's elements are, run in index order for their effects;
+// the unit value.
+template <class C, Vector V>
+auto sequence_(const V& v) {
+  return detail::runN<C>(VectorImpl<V>::basicLength(v),
+                         [&](Int i) { return Platform::forcedAs<Platform::ValueOf<ElemOf<V>>>(detail::read(v, i)); });
+}
+
 // Runs f (element i) for each i in C, for its effects; gives the unit value.
 template <class C, Vector V, class F>
 auto mapM_(F f, const V& v) {
