@@ -218,8 +218,8 @@ TEST(BoxedReflection, OneConstructorFromListWithTheElementList) {
   }};
   const auto k = [](auto, auto f) { return f(std::vector<int>{4, 5}); };
   const auto z = [](auto f) { return f; };
-  EXPECT_EQ(values(V::gunfold<int>(k, z, V::toConstr(v))), (std::vector<int>{4, 5}));
-  const Platform::Error e = chains::raisedBy([&] { (void)V::gunfold<int>(k, z, second); });
+  EXPECT_EQ(values(V::gunfold<V::Vector<int>>(k, z, V::toConstr(v))), (std::vector<int>{4, 5}));
+  const Platform::Error e = chains::raisedBy([&] { (void)V::gunfold<V::Vector<int>>(k, z, second); });
   EXPECT_EQ(e.message(), "gunfold");
   EXPECT_EQ(chains::entriesOf(e.callStack()),
             (std::vector<chains::Entry>{chains::arraycoreSite("error", "Data.Vector.Generic", 2657, 8, 2657, 13),

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include <Data/List/NonEmpty.hpp>
 #include <Platform/Context.hpp>
 #include <Platform/Data.hpp>
 #include <Platform/Error.hpp>
@@ -67,7 +68,7 @@ struct Dep {
   using type = T;
 };
 
-// What the reflection rows' k gives (gk answers 0 whatever it is handed).
+// What the reflection rows' k gives.
 using GfoldlResult = int;
 using GunfoldResult = int;
 
@@ -136,10 +137,14 @@ struct Sum {
   [[maybe_unused]] const auto eq2 = [](int a, int b) { return a == b; };                                                    \
   [[maybe_unused]] const auto cmp2 = [](int a, int b) { return Platform::compare(a, b); };                                  \
   [[maybe_unused]] const auto withPtr = [](const auto&) { return 0; };                                                      \
-  [[maybe_unused]] typename Dep<D, int>::type fix{}, showElem{}, showElems{}, readElem{}, readElems{};                    \
-  [[maybe_unused]] const auto gk = [](auto, const auto&...) { return 0; };                                                  \
-  [[maybe_unused]] const auto gz = [](const auto&) { return 0; };                                                           \
+  [[maybe_unused]] typename Dep<D, int>::type showElem{}, showElems{};                                                      \
+  [[maybe_unused]] const auto fix = [](const Platform::Lazy<int>&) -> V<int> { throw 0; };                                  \
+  [[maybe_unused]] const auto readElem = [](int d, std::string_view t) { return Platform::readsPrec<int>(d, t); };          \
+  [[maybe_unused]] const auto readElems = [](std::string_view t) { return Platform::readListPrec<int>(0, t); };             \
+  [[maybe_unused]] const auto gk = [](auto, auto&&...) -> GfoldlResult { return 0; };                                       \
+  [[maybe_unused]] const auto gz = [](auto g) { return g; };                                                                \
   [[maybe_unused]] typename Dep<D, Platform::Constr>::type constr;                                                          \
+  [[maybe_unused]] typename Dep<D, Data::List::NonEmpty::NonEmpty<V<int>>>::type* nvs = nullptr;                            \
   (void)sizeof(I);
 
 }  // namespace
@@ -307,6 +312,7 @@ TEST(FamilySurface, FixedChainsEndAtTheModulesOwnEntry) {
     chains::Entry last;
   };
   const auto bv = DV::fromList<int>({1, 2});
+  const auto bm = DV::Mutable::new_<int>(2);
   const auto pv = P::fromList<int>({1, 2});
   namespace PM = Data::Vector::Primitive::Mutable;
   const auto pm = P::thaw(pv);
@@ -324,6 +330,30 @@ TEST(FamilySurface, FixedChainsEndAtTheModulesOwnEntry) {
        arraycoreSite("backpermute", "Data.Vector", 1058, 15, 1058, 28)},
       {"Data.Vector.Mutable.new", [] { (void)DV::Mutable::new_<int>(-1); },
        arraycoreSite("new", "Data.Vector.Mutable", 322, 7, 322, 12)},
+      {"Data.Vector.!", [&] { (void)DV::at(bv, 2); }, arraycoreSite("!", "Data.Vector", 495, 7, 495, 12)},
+      {"Data.Vector.indexM", [&] { (void)DV::indexM<C>(bv, -1); },
+       arraycoreSite("indexM", "Data.Vector", 550, 10, 550, 18)},
+      {"Data.Vector.slice", [&] { (void)DV::slice(1, 2, bv); }, arraycoreSite("slice", "Data.Vector", 592, 9, 592, 16)},
+      {"Data.Vector.Mutable.slice", [&] { (void)DV::Mutable::slice(1, 2, bm); },
+       arraycoreSite("slice", "Data.Vector.Mutable", 240, 9, 240, 16)},
+      {"Data.Vector.Mutable.grow", [&] { (void)DV::Mutable::grow(bm, -1); },
+       arraycoreSite("grow", "Data.Vector.Mutable", 407, 8, 407, 14)},
+      {"Data.Vector.Mutable.read", [&] { (void)DV::Mutable::read(bm, 2); },
+       arraycoreSite("read", "Data.Vector.Mutable", 441, 8, 441, 14)},
+      {"Data.Vector.Mutable.write", [&] { DV::Mutable::write(bm, 2, 0); },
+       arraycoreSite("write", "Data.Vector.Mutable", 463, 9, 463, 16)},
+      {"Data.Vector.Mutable.modify", [&] { DV::Mutable::modify(bm, [](int y) { return y; }, 2); },
+       arraycoreSite("modify", "Data.Vector.Mutable", 468, 10, 468, 18)},
+      {"Data.Vector.Mutable.modifyM", [&] { DV::Mutable::modifyM(bm, [](int y) { return y; }, 2); },
+       arraycoreSite("modifyM", "Data.Vector.Mutable", 475, 11, 475, 20)},
+      {"Data.Vector.Mutable.swap", [&] { DV::Mutable::swap(bm, 0, 2); },
+       arraycoreSite("swap", "Data.Vector.Mutable", 480, 8, 480, 14)},
+      {"Data.Vector.Mutable.exchange", [&] { (void)DV::Mutable::exchange(bm, 2, 0); },
+       arraycoreSite("exchange", "Data.Vector.Mutable", 485, 12, 485, 22)},
+      {"Data.Vector.Mutable.copy", [&] { DV::Mutable::copy(bm, DV::Mutable::new_<int>(1)); },
+       arraycoreSite("copy", "Data.Vector.Mutable", 535, 8, 535, 14)},
+      {"Data.Vector.Mutable.move", [&] { DV::Mutable::move(bm, DV::Mutable::new_<int>(1)); },
+       arraycoreSite("move", "Data.Vector.Mutable", 556, 8, 556, 14)},
       {"Data.Vector.Primitive.!", [&] { (void)P::at(pv, 2); }, arraycoreSite("!", "Data.Vector.Primitive", 338, 7, 338, 12)},
       {"Data.Vector.Primitive.indexM", [&] { (void)P::indexM<C>(pv, -1); },
        arraycoreSite("indexM", "Data.Vector.Primitive", 393, 10, 393, 18)},

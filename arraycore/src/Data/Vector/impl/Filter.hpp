@@ -1,6 +1,37 @@
 #pragma once
-// Filters and partitions of boxed arrays: the module's own versions. The others are the generic
-// ones, reached through the module's using-directive.
+// Filters and partitions of boxed arrays: the module's own versions. The
+// others are the generic ones, reached through the module's using-directive;
+// like them, these allocate one block of the input's length and give its
+// filled prefix.
+#include <optional>
+
+#include <Data/Vector/Generic.hpp>
+#include <Data/Vector/impl/Fold.hpp>
 #include <Data/Vector/impl/Type.hpp>
 
-namespace Data::Vector {}  // namespace Data::Vector
+namespace Data::Vector {
+
+// The elements x of v with p x, in order, stored as they are (evaluated only
+// as far as p evaluates them). One allocation of v's length, the result its
+// filled prefix.
+template <class P, class T>
+Vector<T> filter(P p, const Vector<T>& v) {
+  constexpr bool byValue = Data::Vector::detail::takesValues<P, T>;
+  const MVector<T> out = Data::Vector::Mutable::unsafeNew<T>(v.length);
+  Lazy<T>* o = out._array.data();
+  const Lazy<T>* x = v.array.data() + v.offset;
+  Int k = 0;
+  for (Int i = 0; i < v.length; ++i)
+    if (static_cast<bool>(Data::Vector::detail::callOnSlot<byValue>(p, x[i]))) o[k++] = Data::Vector::Mutable::detail::element(x[i]);
+  return Vector<T>{0, k, Data::Primitive::unsafeFreezeArray(out._array)};
+}
+
+// The values that v's optional elements hold, in order. Every element is
+// evaluated (to see whether it holds a value); the values are stored as they
+// are. One allocation of v's length, the result its filled prefix.
+template <class T>
+Vector<T> catMaybes(const Vector<std::optional<T>>& v) {
+  return Data::Vector::Generic::mapMaybe([](const std::optional<T>& x) { return x; }, v);
+}
+
+}  // namespace Data::Vector

@@ -2,6 +2,7 @@
 // Folds of boxed arrays: the module's own versions; the rest are the generic
 // ones. Nothing here evaluates an element unless the operation needs its
 // value.
+#include <type_traits>
 #include <utility>
 
 #include <Data/Vector/Generic.hpp>
@@ -18,6 +19,31 @@ Lazy<T> fold(const Vector<T>& v) {
 }
 
 namespace detail {
+
+// Whether f takes Args and then an element of T all as values, so that a
+// call forces the element anyway (the call adapter prefers values).
+template <class F, class T, class... Args>
+inline constexpr bool takesValues = std::is_invocable_v<const F&, const Args&..., const T&>;
+
+// f(args..., element in slot x) through its handle (an unwritten slot is
+// the uninitialised element): out of the loops, which call f straight on the
+// value of an evaluated element and keep their state in registers.
+template <class F, class T, class... Args>
+[[gnu::noinline]] auto callOnHandle(const F& f, const Lazy<T>& x, const Args... args) {
+  return Platform::call(f, args..., Data::Vector::Mutable::detail::element(x));
+}
+
+// f(args..., element in slot x): straight from the slot when the element is
+// evaluated and f takes its value.
+template <bool ByValue, class F, class T, class... Args>
+auto callOnSlot(const F& f, const Lazy<T>& x, const Args&... args) {
+  if constexpr (ByValue) {
+    if (x.hasValue()) [[likely]]
+      return Platform::call(f, args..., x.get());
+  }
+  return Data::Vector::detail::callOnHandle(f, x, args...);
+}
+
 // A strict fold's step on an element that is not evaluated yet: out of the
 // loop, so the accumulator stays in a register there. When f takes the
 // element as a value, the element is evaluated in its slot (an unwritten slot
@@ -62,6 +88,43 @@ Platform::ValueOf<Z> foldlPrime(F f, Z z, const Vector<T>& v) {
       acc = detail::foldStep<byValue, A>(f, acc, s[i], end - i > ahead ? s + i + ahead : nullptr);
   }
   return acc;
+}
+
+namespace detail {
+// The element that cmp best x selects, scanning from element 0 (evaluated)
+// and evaluating every new best; cmp gets the best as a value.
+template <class Better, class Cmp, class T>
+T selectBy(const Cmp& cmp, const Vector<T>& v) {
+  const Int n = Data::Vector::Generic::detail::nonEmptyLength(v);
+  constexpr bool byValue = Data::Vector::detail::takesValues<Cmp, T, T>;
+  const Lazy<T>* x = v.array.data() + v.offset;
+  T best = Data::Vector::Mutable::detail::element(x[0]).get();
+  for (Int i = 1; i < n; ++i)
+    if (Better{}(Platform::toOrdering(Data::Vector::detail::callOnSlot<byValue>(cmp, x[i], best))))
+      best = Data::Vector::Mutable::detail::element(x[i]).get();
+  return best;
+}
+struct IsLT {
+  bool operator()(Platform::Ordering o) const noexcept { return o == Platform::Ordering::LT; }
+};
+struct IsGT {
+  bool operator()(Platform::Ordering o) const noexcept { return o == Platform::Ordering::GT; }
+};
+}  // namespace detail
+
+// The first greatest element under cmp (cmp best x, the best so far first;
+// a later element wins only when the best compares LT with it). The element
+// type's empty-array failure on an empty v.
+template <class Cmp, class T>
+T maximumBy(Cmp cmp, const Vector<T>& v) {
+  return Data::Vector::detail::selectBy<Data::Vector::detail::IsLT>(cmp, v);
+}
+
+// The first least element under cmp (a later element wins only when the best
+// compares GT with it).
+template <class Cmp, class T>
+T minimumBy(Cmp cmp, const Vector<T>& v) {
+  return Data::Vector::detail::selectBy<Data::Vector::detail::IsGT>(cmp, v);
 }
 
 }  // namespace Data::Vector

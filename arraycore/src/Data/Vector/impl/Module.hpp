@@ -10,6 +10,7 @@
 
 #include <Data/Vector/Internal/Package.hpp>
 #include <Platform/CallStack.hpp>
+#include <Platform/Data.hpp>
 #include <Platform/Int.hpp>
 #include <Platform/Lazy.hpp>
 
@@ -28,11 +29,23 @@ using Platform::SrcLoc;
 inline constexpr SrcLoc copyInCopy{packageId, moduleName, sourceFile, 2246, 8, 2246, 14};
 // `backpermute`, the bottom of backpermute's fixed chain.
 inline constexpr SrcLoc backpermuteInBackpermute{packageId, moduleName, sourceFile, 1058, 15, 1058, 28};
+// The bottoms of the fixed chains of !, indexM and slice.
+inline constexpr SrcLoc indexInAt{packageId, moduleName, sourceFile, 495, 7, 495, 12};
+inline constexpr SrcLoc indexMInIndexM{packageId, moduleName, sourceFile, 550, 10, 550, 18};
+inline constexpr SrcLoc sliceInSlice{packageId, moduleName, sourceFile, 592, 9, 592, 16};
+// `gunfold`, the bottom of gunfold's fixed chain.
+inline constexpr SrcLoc gunfoldInGunfold{packageId, moduleName, sourceFile, 266, 18, 266, 27};
 }  // namespace site
 
 namespace detail {
 [[noreturn]] ARRAYCORE_API void failCopyLength();
 ARRAYCORE_API const Platform::CallStack& backpermuteChain();
+// Reflection: gunfold's fixed chain, the data type "Data.Vector.Vector" and
+// its constructor "fromList", and gmapQi's empty-optional failure.
+ARRAYCORE_API const Platform::CallStack& gunfoldChain();
+ARRAYCORE_API const Platform::DataType& vectorDataType();
+ARRAYCORE_API const Platform::Constr& vectorConstr();
+[[noreturn]] ARRAYCORE_API void failGmapQi();
 }  // namespace detail
 
 }  // namespace Data::Vector

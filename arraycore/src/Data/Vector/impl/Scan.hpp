@@ -1,6 +1,94 @@
 #pragma once
-// Scans of boxed arrays: the module's own versions. The others are the generic
-// ones, reached through the module's using-directive.
-#include <Data/Vector/impl/Type.hpp>
+// Scans of boxed arrays: the module's own versions, the strict scans one
+// element longer than their input, which evaluate every accumulator before
+// storing it. The others are the generic ones, reached through the module's
+// using-directive.
+#include <type_traits>
+#include <utility>
 
-namespace Data::Vector {}  // namespace Data::Vector
+#include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Mutable.hpp>
+#include <Data/Vector/impl/Convert.hpp>
+#include <Data/Vector/impl/Type.hpp>
+#include <Platform/Call.hpp>
+
+namespace Data::Vector {
+
+namespace detail {
+// One step of a strict scan on an element that is not evaluated yet: out of
+// the loop, so that the accumulator stays in a register there.
+template <bool Right, bool Indexed, class F, class A, class T>
+[[gnu::noinline]] A scanStepOnHandle(const F& f, const A a, Int i, const Lazy<T>& x) {
+  return Platform::forcedAs<A>(
+      Data::Vector::Generic::detail::scanCall<Right, Indexed>(f, a, i, Data::Vector::Mutable::detail::element(x)));
+}
+
+// The scans one element longer than v whose every accumulator is evaluated
+// before it is stored: z (evaluated) at the end they start from, then f's
+// accumulators, f called in fill order. One allocation of n + 1 slots (the
+// size-overflow error, before it, when n + 1 wraps); the values are stored
+// in their handles.
+template <bool Right, bool Indexed, class F, class A, class T>
+Vector<A> strictFullScan(const F& f, A acc, const Vector<T>& v) {
+  const Int n = v.length;
+  const Int m = Data::Vector::Generic::detail::addLengths(n, 1);
+  const MVector<A> out = Data::Vector::Mutable::unsafeNew<A>(m);
+  Lazy<A>* s = out._array.data();
+  const Lazy<T>* x = v.array.data() + v.offset;
+  // f's arguments in its order are values: the element is handed over from
+  // its slot when it is evaluated.
+  constexpr bool byValue = Right ? (Indexed ? std::is_invocable_v<const F&, const Int&, const T&, const A&>
+                                            : std::is_invocable_v<const F&, const T&, const A&>)
+                                 : (Indexed ? std::is_invocable_v<const F&, const Int&, const A&, const T&>
+                                            : std::is_invocable_v<const F&, const A&, const T&>);
+  const auto step = [&f, x](Int i, const A a) -> A {
+    if constexpr (byValue) {
+      if (x[i].hasValue()) [[likely]]
+        return Platform::forcedAs<A>(Data::Vector::Generic::detail::scanCall<Right, Indexed>(f, a, i, x[i].get()));
+    }
+    return Data::Vector::detail::scanStepOnHandle<Right, Indexed>(f, a, i, x[i]);
+  };
+  if constexpr (Right) {
+    s[n] = Lazy<A>::value(acc);
+    for (Int i = n; i-- > 0;) {
+      acc = step(i, acc);
+      s[i] = Lazy<A>::value(acc);
+    }
+  } else {
+    s[0] = Lazy<A>::value(acc);
+    for (Int i = 0; i < n; ++i) {
+      acc = step(i, acc);
+      s[i + 1] = Lazy<A>::value(acc);
+    }
+  }
+  return Data::Vector::unsafeFreeze(out);
+}
+}  // namespace detail
+
+// z, f z v[0], ...: n + 1 accumulators, z and each one evaluated before it
+// is stored (f runs left to right during the call).
+template <class F, class Z, class T>
+Vector<Platform::ValueOf<Z>> scanlPrime(F f, Z z, const Vector<T>& v) {
+  return Data::Vector::detail::strictFullScan<false, false>(f, Platform::forcedAs<Platform::ValueOf<Z>>(std::move(z)), v);
+}
+
+// As scanlPrime with f also given the element's position.
+template <class F, class Z, class T>
+Vector<Platform::ValueOf<Z>> iscanlPrime(F f, Z z, const Vector<T>& v) {
+  return Data::Vector::detail::strictFullScan<false, true>(f, Platform::forcedAs<Platform::ValueOf<Z>>(std::move(z)), v);
+}
+
+// ..., f v[n-1] z, z: n + 1 accumulators from the right, each evaluated
+// before it is stored (f runs right to left during the call).
+template <class F, class Z, class T>
+Vector<Platform::ValueOf<Z>> scanrPrime(F f, Z z, const Vector<T>& v) {
+  return Data::Vector::detail::strictFullScan<true, false>(f, Platform::forcedAs<Platform::ValueOf<Z>>(std::move(z)), v);
+}
+
+// As scanrPrime with f also given the element's position.
+template <class F, class Z, class T>
+Vector<Platform::ValueOf<Z>> iscanrPrime(F f, Z z, const Vector<T>& v) {
+  return Data::Vector::detail::strictFullScan<true, true>(f, Platform::forcedAs<Platform::ValueOf<Z>>(std::move(z)), v);
+}
+
+}  // namespace Data::Vector

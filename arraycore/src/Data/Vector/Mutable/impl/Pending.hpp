@@ -9,9 +9,4 @@
 
 namespace Data::Vector::Mutable {
 
-// Conversions to and from arrays of references.
-template <class... A>
-void fromMutableArray(A&&...) = delete;
-template <class... A>
-void toMutableArray(A&&...) = delete;
 }  // namespace Data::Vector::Mutable
