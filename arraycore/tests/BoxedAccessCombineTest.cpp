@@ -29,23 +29,15 @@ using Platform::Lazy;
 
 namespace {
 
-Entry check(const char* fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Internal.Check", sl, sc, el, ec);
-}
-Entry generic(const char* fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Generic", sl, sc, el, ec);
-}
-Entry vec(const char* fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector", sl, sc, el, ec);
-}
+const auto check = chains::siteIn("Data.Vector.Internal.Check");
+const auto generic = chains::siteIn("Data.Vector.Generic");
+const auto vec = chains::siteIn("Data.Vector");
 
 std::vector<Entry> indexChain(Entry checkIndex, Entry bottom) {
-  return {check("error", 100, 12, 100, 19), check("checkError", 106, 17, 106, 27), check("check", 119, 5, 119, 10),
-          checkIndex, bottom};
+  return chains::checkErrorThen({check("check", 119, 5, 119, 10), checkIndex, bottom});
 }
 std::vector<Entry> sliceChain(Entry bottom) {
-  return {check("error", 100, 12, 100, 19), check("checkError", 106, 17, 106, 27), check("check", 146, 5, 146, 10),
-          generic("checkSlice", 396, 15, 396, 25), bottom};
+  return chains::checkErrorThen({check("check", 146, 5, 146, 10), generic("checkSlice", 396, 15, 396, 25), bottom});
 }
 
 V::Vector<int> ints(std::vector<int> xs) { return V::fromList(xs); }
@@ -56,13 +48,7 @@ TEST(BoxedAccess, ChecksFailWithTheirMessagesAndFixedChains) {
   const V::Vector<int> three = ints({1, 2, 3});
   const V::Vector<int> none = V::empty<int>();
   using C = Platform::Id;
-  struct Case {
-    const char* name;
-    std::function<void()> run;
-    std::string message;
-    std::vector<Entry> chain;
-  };
-  const std::vector<Case> cases = {
+  chains::expectFailures({
       {"! negative", [&] { (void)V::at(three, -1); }, "index out of bounds (-1,3)",
        indexChain(generic("checkIndex", 245, 11, 245, 21), vec("!", 495, 7, 495, 12))},
       {"! length", [&] { (void)V::at(three, 3); }, "index out of bounds (3,3)",
@@ -83,13 +69,7 @@ TEST(BoxedAccess, ChecksFailWithTheirMessagesAndFixedChains) {
        sliceChain(vec("slice", 592, 9, 592, 16))},
       {"init", [&] { (void)V::init(none); }, "invalid slice (0,-1,0)", sliceChain(generic("slice", 402, 10, 402, 15))},
       {"tail", [&] { (void)V::tail(none); }, "invalid slice (1,-1,0)", sliceChain(generic("slice", 408, 10, 408, 15))},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Platform::Error e = chains::raisedBy(c.run);
-    EXPECT_EQ(e.message(), c.message);
-    EXPECT_EQ(chains::entriesOf(e.callStack()), c.chain);
-  }
+  });
 }
 
 TEST(BoxedAccess, SlicesShareStorageAndClamp) {

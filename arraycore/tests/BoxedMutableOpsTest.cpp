@@ -41,22 +41,10 @@ Lazy<int> failing(const char* what) {
   return Lazy<int>::defer([what]() -> int { throw std::runtime_error(what); });
 }
 
-Entry check(const char* fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Internal.Check", sl, sc, el, ec);
-}
-Entry genericMutable(const char* fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Generic.Mutable", sl, sc, el, ec);
-}
-Entry boxedMutable(const char* fn, int sl, int sc, int el, int ec) {
-  return chains::arraycoreSite(fn, "Data.Vector.Mutable", sl, sc, el, ec);
-}
-
-// `error` and `checkError` of the check module, then the given entries.
-std::vector<Entry> checkErrorThen(std::vector<Entry> below) {
-  std::vector<Entry> out = {check("error", 100, 12, 100, 19), check("checkError", 106, 17, 106, 27)};
-  out.insert(out.end(), below.begin(), below.end());
-  return out;
-}
+const auto check = chains::siteIn("Data.Vector.Internal.Check");
+const auto genericMutable = chains::siteIn("Data.Vector.Generic.Mutable");
+const auto boxedMutable = chains::siteIn("Data.Vector.Mutable");
+using chains::checkErrorThen;
 
 }  // namespace
 
@@ -65,13 +53,7 @@ TEST(BoxedMutableChecks, EveryCheckFailsWithItsMessageAndFixedChain) {
   const VM::MVector<int> four = ints({1, 2, 3, 4});
   const VM::MVector<int> none = VM::new_<int>(0);
   const auto inc = [](int x) { return x + 1; };
-  struct Case {
-    const char* name;
-    std::function<void()> run;
-    std::string message;
-    std::vector<Entry> chain;
-  };
-  const std::vector<Case> cases = {
+  chains::expectFailures({
       {"new", [] { (void)VM::new_<int>(-1); }, "negative length -1",
        checkErrorThen({check("check", 132, 22, 132, 27), genericMutable("checkLength", 465, 9, 465, 20),
                        boxedMutable("new", 322, 7, 322, 12)})},
@@ -117,13 +99,7 @@ TEST(BoxedMutableChecks, EveryCheckFailsWithItsMessageAndFixedChain) {
        checkErrorThen({genericMutable("check", 947, 16, 947, 21), boxedMutable("copy", 535, 8, 535, 14)})},
       {"move lengths", [&] { VM::move(three, four); }, "length mismatch",
        checkErrorThen({genericMutable("check", 962, 16, 962, 21), boxedMutable("move", 556, 8, 556, 14)})},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Platform::Error e = chains::raisedBy(c.run);
-    EXPECT_EQ(e.message(), c.message);
-    EXPECT_EQ(chains::entriesOf(e.callStack()), c.chain);
-  }
+  });
   // Nothing was written by a failing check.
   EXPECT_EQ(valuesOf(three), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(valuesOf(four), (std::vector<int>{1, 2, 3, 4}));

@@ -1,8 +1,10 @@
 #pragma once
 // Call-site chains as plain data, so tests compare them field by field with
 // the literal numbers they expect.
+#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Platform/CallStack.hpp>
@@ -36,6 +38,23 @@ inline Entry arraycoreSite(const std::string& function, const std::string& modul
   for (char& c : file)
     if (c == '.') c = '/';
   return {function, "arraycore-0.1.0.0", module, file, sl, sc, el, ec};
+}
+
+// A maker of the entries of one of the library's modules:
+// siteIn(module)(function, start line, start column, end line, end column).
+inline auto siteIn(std::string module) {
+  return [module = std::move(module)](const std::string& function, int sl, int sc, int el, int ec) {
+    return arraycoreSite(function, module, sl, sc, el, ec);
+  };
+}
+
+// `error` and `checkError` of the check module, innermost first, then the
+// entries below them: the chain of every failing check.
+inline std::vector<Entry> checkErrorThen(const std::vector<Entry>& below) {
+  std::vector<Entry> out = {arraycoreSite("error", "Data.Vector.Internal.Check", 100, 12, 100, 19),
+                            arraycoreSite("checkError", "Data.Vector.Internal.Check", 106, 17, 106, 27)};
+  out.insert(out.end(), below.begin(), below.end());
+  return out;
 }
 
 // An entry of the element stream's module, and of the bundle module.
@@ -86,6 +105,24 @@ Platform::Error raisedBy(F&& f) {
   }
   ADD_FAILURE() << "expected an error";
   return Platform::Error("", Platform::CallStack());
+}
+
+// A call that must fail, with the message and the whole chain it must carry.
+struct Failure {
+  const char* name;
+  std::function<void()> run;
+  std::string message;
+  std::vector<Entry> chain;
+};
+
+// Each case fails with its message and chain.
+inline void expectFailures(const std::vector<Failure>& cases) {
+  for (const Failure& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Platform::Error e = raisedBy(c.run);
+    EXPECT_EQ(e.message(), c.message);
+    EXPECT_EQ(entriesOf(e.callStack()), c.chain);
+  }
 }
 
 }  // namespace chains

@@ -98,14 +98,8 @@ bool operator==(const Vector<T>& x, const Vector<T>& y) {
 // One walk with the element type's compare (Platform::Ord<T>).
 template <Platform::OrdOf T>
 std::weak_ordering operator<=>(const Vector<T>& x, const Vector<T>& y) {
-  switch (Data::Vector::Generic::cmpBy([](const T& a, const T& b) { return Platform::Ord<T>::compare(a, b); }, x, y)) {
-    case Platform::Ordering::LT:
-      return std::weak_ordering::less;
-    case Platform::Ordering::EQ:
-      return std::weak_ordering::equivalent;
-    default:
-      return std::weak_ordering::greater;
-  }
+  return Platform::toWeakOrdering(
+      Data::Vector::Generic::cmpBy([](const T& a, const T& b) { return Platform::Ord<T>::compare(a, b); }, x, y));
 }
 
 // a's elements followed by b's, over fresh storage (operator <>).

@@ -79,14 +79,7 @@ bool operator==(const A& x, const B& y) {
 template <class A, class B>
   requires ::Data::Vector::Fusion::Bundle::detail::Alike<A, B>
 std::weak_ordering operator<=>(const A& x, const B& y) {
-  switch (::Data::Vector::Fusion::Bundle::cmp(x, y)) {
-    case Platform::Ordering::LT:
-      return std::weak_ordering::less;
-    case Platform::Ordering::EQ:
-      return std::weak_ordering::equivalent;
-    default:
-      return std::weak_ordering::greater;
-  }
+  return Platform::toWeakOrdering(::Data::Vector::Fusion::Bundle::cmp(x, y));
 }
 
 }  // namespace Data::Vector::Fusion::Bundle::Monadic
