@@ -15,7 +15,10 @@
 //     loops over std::vector<double>, results allocated the same way (one
 //     block of the input's length);
 //   - zipWith3 + foldl' over deferred elements vs the same pipeline over
-//     std::vector<std::shared_ptr<double>>.
+//     std::vector<std::shared_ptr<double>>;
+//   - sequencing as lists of alternatives: xs >>= f making 10^6 elements
+//     from 10^3 x 10^3, and liftA2 over two arrays of 10^3, vs nested loops
+//     filling a std::vector by push_back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -276,8 +279,56 @@ void BM_SharedPtrZipWith3Foldl(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_BoxedBind(benchmark::State& state) {
+  const V::Vector<double> xs = V::fromList(inputs(1'000));
+  const V::Vector<double> ys = V::fromList(inputs(1'000));
+  for (auto _ : state) {
+    const V::Vector<double> r = V::bind(xs, [&ys](const Platform::Lazy<double>&) { return ys; });
+    benchmark::DoNotOptimize(r.array.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+
+void BM_StdVectorBind(benchmark::State& state) {
+  const std::vector<double> xs = inputs(1'000);
+  const std::vector<double> ys = inputs(1'000);
+  for (auto _ : state) {
+    std::vector<double> r;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+      for (double y : ys) r.push_back(y);
+    benchmark::DoNotOptimize(r.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+
+void BM_BoxedLiftA2(benchmark::State& state) {
+  const V::Vector<double> xs = V::fromList(inputs(1'000));
+  const V::Vector<double> ys = V::fromList(inputs(1'000));
+  for (auto _ : state) {
+    const V::Vector<double> r = V::liftA2(times, xs, ys);
+    benchmark::DoNotOptimize(r.array.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+
+void BM_StdVectorLiftA2(benchmark::State& state) {
+  const std::vector<double> xs = inputs(1'000);
+  const std::vector<double> ys = inputs(1'000);
+  for (auto _ : state) {
+    std::vector<double> r;
+    for (double x : xs)
+      for (double y : ys) r.push_back(times(x, y));
+    benchmark::DoNotOptimize(r.data());
+  }
+  state.SetItemsProcessed(state.iterations() * 1'000'000);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BoxedBind);
+BENCHMARK(BM_StdVectorBind);
+BENCHMARK(BM_BoxedLiftA2);
+BENCHMARK(BM_StdVectorLiftA2);
 BENCHMARK(BM_BoxedZipWithFoldl)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_StdVectorZipWithFoldl)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_BoxedFilter)->Arg(1'000)->Arg(1'000'000);

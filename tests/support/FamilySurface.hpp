@@ -5,7 +5,7 @@
 //
 // kind      builder, access, fixed (access whose failure carries a fixed
 //           chain), convert, combine, update, map, zip, filter, search, fold,
-//           scan, compare, instance, mutable (an operation of NSM) or
+//           scan, compare, sequence, instance, mutable (an operation of NSM) or
 //           mutable_fixed (one whose failure carries a fixed chain). The
 //           last entry of a fixed chain is checked, for every family that
 //           built the operation, in FamilySurfaceTest.cpp;
@@ -270,6 +270,16 @@ ROW(convert, unsafeFromForeignPtr, none, none, none, own,     (NS::unsafeFromFor
 ROW(convert, unsafeToForeignPtr0, none, none, none, own,     (NS::unsafeToForeignPtr0(v)), std::pair<Fp, Int>)
 ROW(convert, unsafeWith, none,  none,    none,    own,     (NS::unsafeWith(v, withPtr)), int)
 ROW(convert, isSameVector, none, none,   none,    own,     (NS::isSameVector(v, w)), bool)
+
+// Sequencing as lists of alternatives (boxed arrays only).
+ROW(sequence, then,     own,     none,    none,    none,    (NS::then(v, w)), V<int>)
+ROW(sequence, apRight,  own,     none,    none,    none,    (NS::apRight(v, w)), V<int>)
+ROW(sequence, apLeft,   own,     none,    none,    none,    (NS::apLeft(v, w)), V<int>)
+ROW(sequence, liftA2,   own,     none,    none,    none,    (NS::liftA2(f2, v, w)), V<int>)
+ROW(sequence, pure,     own,     none,    none,    none,    (NS::pure(x)), V<int>)
+ROW(sequence, bind,     own,     none,    none,    none,    (NS::bind(v, fv)), V<int>)
+ROW(sequence, some,     own,     none,    none,    none,    (NS::some(v)), V<Platform::List<int>>)
+ROW(sequence, many,     own,     none,    none,    none,    (NS::many(v)), V<Platform::List<int>>)
 
 // Standard instances: operators found by argument, the platform's traits,
 // and the lifted forms.

@@ -39,6 +39,7 @@
 #include <Data/Vector/impl/Scan.hpp>
 #include <Data/Vector/impl/Update.hpp>
 #include <Data/Vector/impl/Instances.hpp>
+#include <Data/Vector/impl/Sequence.hpp>
 
 namespace Data::Vector {
 

@@ -13,6 +13,12 @@ namespace Platform {
 template <class C>
 struct RunOf;
 
+// A context whose bind may run its continuation more than once (a list of
+// alternatives). A loop over its actions is written as nested binds, each
+// continuation carrying what came before it; it has no RunOf.
+template <class C>
+concept Resuming = requires { requires C::resumes; };
+
 // Contexts whose actions always give their value.
 template <>
 struct RunOf<Id> {

@@ -188,6 +188,22 @@ class GrowBuffer {
     ::new (static_cast<void*>(slots_ + k_)) Lazy<T>(std::move(x));
     ++k_;
   }
+
+  // Copies of the k handles src[0..k) after the filled prefix, the buffer
+  // grown first by the growth rule when they do not fit. k = 0 does nothing.
+  void pushBlock(const Lazy<T>* src, Int k) {
+    if (k <= 0) return;
+    const Int want = Data::Vector::Internal::addLengths(k_, k);
+    if (want > cap_) {
+      buf_ = MutableArray<T>::relocatedRaw(std::move(buf_), k_, cap_ + Data::Vector::Internal::growthBy(cap_, want));
+      slots_ = buf_.data();
+      cap_ = buf_.size();
+    }
+    for (Int j = 0; j < k; ++j) ::new (static_cast<void*>(slots_ + k_ + j)) Lazy<T>(src[j]);
+    k_ = want;
+  }
+  void pushArray(const Vector<T>& v) { pushBlock(v.array.data() + v.offset, v.length); }
+  Int capacity() const noexcept { return cap_; }
   // The filled prefix, frozen in place; the spare tail stays behind it.
   Vector<T> finish() && {
     buf_.emptyFrom(k_);

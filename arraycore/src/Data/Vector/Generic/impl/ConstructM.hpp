@@ -37,8 +37,8 @@ struct AsIs {
 // at the context's failure, each result kept as take makes it; then the
 // array of them, with one allocation of max(n, 0). Nothing is allocated for
 // a gathering that stops.
-template <class C, class Out, class Act, class Take = AsIs>
-auto gatherN(Int n, const Act& act, Take take = {}) -> typename C::template M<Out> {
+template <class C, class Out, class Act, class Take>
+auto gatherLoop(Int n, const Act& act, const Take& take) -> typename C::template M<Out> {
   using Run = Platform::RunOf<C>;
   using Result = typename C::template M<Out>;
   using B = std::remove_cvref_t<decltype(take(Run::value(act(Int{0}))))>;
@@ -53,6 +53,35 @@ auto gatherN(Int n, const Act& act, Take take = {}) -> typename C::template M<Ou
   MutableOf<Out> mv = alloc<Out>(m);
   for (Int j = 0; j < m; ++j) put<Out>(mv, j, std::move(results[static_cast<std::size_t>(j)]));
   return Result(C::pure(finish<Out>(mv, m)));
+}
+
+// The same for a context that may resume a continuation more than once: each
+// continuation carries the results before it on its own run, and every run
+// that reaches the end gets its own array.
+template <class C, class Out, class Act, class Take>
+auto gatherResuming(Int m, const Act& act, const Take& take) -> typename C::template M<Out> {
+  using B = std::remove_cvref_t<decltype(take(std::declval<ActionValue<C, decltype(act(Int{0}))>>()))>;
+  const auto step = [&](const auto& self, Int i, const std::vector<B>& got) -> typename C::template M<Out> {
+    if (i == m) {
+      MutableOf<Out> mv = alloc<Out>(m);
+      for (Int j = 0; j < m; ++j) put<Out>(mv, j, got[static_cast<std::size_t>(j)]);
+      return C::pure(finish<Out>(mv, m));
+    }
+    return C::bind(act(i), [&self, &take, i, &got](const auto& y) {
+      std::vector<B> next = got;
+      next.push_back(take(y));
+      return self(self, i + 1, next);
+    });
+  };
+  return step(step, 0, {});
+}
+
+template <class C, class Out, class Act, class Take = AsIs>
+auto gatherN(Int n, const Act& act, Take take = {}) -> typename C::template M<Out> {
+  if constexpr (Platform::Resuming<C>)
+    return gatherResuming<C, Out>(clampCount(n), act, take);
+  else
+    return gatherLoop<C, Out>(n, act, take);
 }
 }  // namespace detail
 

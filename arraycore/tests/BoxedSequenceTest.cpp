@@ -1,0 +1,188 @@
+// Boxed arrays as lists of alternatives: row order, lengths, the storage
+// each method leaves behind (growth sequences as data), deferred elements,
+// repetition of an empty array through its self-referring definitions, and
+// the context members.
+#include <Data/Vector.hpp>
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <Platform/List.hpp>
+
+#include "Boxed.hpp"
+
+namespace V = Data::Vector;
+using boxed::failing;
+using boxed::values;
+using Platform::Int;
+using Platform::Lazy;
+
+namespace {
+
+V::Vector<int> ints(std::vector<int> xs) { return V::fromList(xs); }
+
+// n elements that all raise when used.
+V::Vector<int> broken(int n) {
+  std::vector<Lazy<int>> xs;
+  for (int i = 0; i < n; ++i) xs.push_back(failing("element"));
+  return V::fromList(xs);
+}
+
+}  // namespace
+
+TEST(BoxedSequenceBuffer, GrowthSequencesOfTheResultBuffer) {
+  struct Case {
+    const char* name;
+    std::vector<Int> blocks;
+    std::vector<Int> capacities;
+  };
+  const std::vector<Case> cases = {
+      {"single elements", {1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 2, 4, 4, 8, 8, 8, 8, 16}},
+      {"blocks of five", {5, 5, 5}, {5, 10, 20}},
+      {"2, 1, 2", {2, 1, 2}, {2, 4, 8}},
+      {"nothing", {0, 0}, {0, 0}},
+  };
+  const V::Vector<int> source = ints({1, 2, 3, 4, 5});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    V::detail::GrowBuffer<int> b;
+    std::vector<Int> seen;
+    for (Int k : c.blocks) {
+      b.pushBlock(source.array.data(), k);
+      seen.push_back(b.capacity());
+    }
+    EXPECT_EQ(seen, c.capacities);
+  }
+}
+
+TEST(BoxedSequence, RowOrderLengthsAndStorage) {
+  const auto pair = [](int x, int y) { return x * 10 + y; };
+  struct Case {
+    const char* name;
+    V::Vector<int> result;
+    std::vector<int> elements;
+    Int storage;
+  };
+  const std::vector<Case> cases = {
+      {"liftA2 2x3", V::liftA2(pair, ints({1, 2}), ints({5, 6, 7})), {15, 16, 17, 25, 26, 27}, 6},
+      {"liftA2 3x3", V::liftA2(pair, ints({1, 2, 3}), ints({0, 0, 0})), {10, 10, 10, 20, 20, 20, 30, 30, 30}, 12},
+      {"liftA2 1x17 over a slice", V::liftA2(pair, V::drop(2, ints({9, 9, 1})), V::replicate(17, 2)),
+       std::vector<int>(17, 12), 17},
+      {"<* ", V::apLeft(ints({1, 2}), ints({7, 8, 9})), {1, 1, 1, 2, 2, 2}, 6},
+      {"*> 3x2", V::apRight(ints({0, 0, 0}), ints({4, 5})), {4, 5, 4, 5, 4, 5}, 8},
+      {"*> 2x3", V::apRight(ints({0, 0}), ints({1, 2, 3})), {1, 2, 3, 1, 2, 3}, 6},
+      {">> 3x5", V::then(ints({0, 0, 0}), ints({1, 2, 3, 4, 5})),
+       {1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5}, 20},
+      {">> 4x2", V::then(ints({0, 0, 0, 0}), ints({1, 2})), {1, 2, 1, 2, 1, 2, 1, 2}, 8},
+      {">> 1 over a slice", V::then(ints({0}), V::drop(1, ints({0, 3, 4}))), {3, 4}, 2},
+      {">> empty", V::then(V::empty<int>(), ints({1})), {}, 0},
+      {"*> empty second", V::apRight(ints({1, 2, 3, 4}), V::empty<int>()), {}, 0},
+      {">>= copies", V::bind(ints({1, 2, 3}), [](int x) { return V::replicate(x, x); }), {1, 2, 2, 3, 3, 3}, 6},
+      {">>= 2, 1, 2", V::bind(ints({2, 1, 2}), [](int x) { return V::replicate(x, 0); }), {0, 0, 0, 0, 0}, 8},
+      {">>= pure", V::bind(ints({1, 2, 3}), [](const Lazy<int>& x) { return V::pure(x); }), {1, 2, 3}, 4},
+      {"pure", V::pure(7), {7}, 1},
+      {"<*>", V::ap(V::fromList(std::vector<std::function<int(int)>>{[](int x) { return x + 1; },
+                                                                     [](int x) { return x * 2; }}),
+                    ints({10, 20, 30})),
+       {11, 21, 31, 20, 40, 60}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(values(c.result), c.elements);
+    EXPECT_EQ(c.result.offset, 0);
+    EXPECT_EQ(c.result.array.size(), c.storage);
+  }
+  // The spare slots hold the uninitialised element.
+  const V::Vector<int> spare = V::then(ints({0, 0, 0}), ints({1, 2, 3, 4, 5}));
+  EXPECT_THROW((void)spare.array.data()[17].get(), std::exception);
+}
+
+TEST(BoxedSequence, NoMethodEvaluatesAnElement) {
+  // Failing elements stay unraised until used.
+  const V::Vector<int> reps = V::then(broken(3), ints({1, 2}));
+  EXPECT_EQ(values(reps), (std::vector<int>{1, 2, 1, 2, 1, 2}));
+  EXPECT_EQ(values(V::apRight(broken(2), ints({3}))), (std::vector<int>{3, 3}));
+  EXPECT_EQ(values(V::bind(broken(3), [](const Lazy<int>&) { return ints({1, 2}); })),
+            (std::vector<int>{1, 2, 1, 2, 1, 2}));
+  int calls = 0;
+  const V::Vector<int> pairs = V::liftA2([&](int x, int y) { return ++calls, x + y; }, ints({1, 2}), broken(2));
+  EXPECT_EQ(V::length(pairs), 4);
+  EXPECT_EQ(calls, 0);
+  EXPECT_THROW((void)V::at(pairs, 0).get(), std::runtime_error);
+  const V::Vector<int> left = V::apLeft(ints({1, 2}), broken(3));
+  EXPECT_EQ(values(left), (std::vector<int>{1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(V::length(V::pure(failing("x"))), 1);
+
+  // A curried function meets its first argument once per row.
+  int rowsBuilt = 0;
+  const auto curried = [&](int x) {
+    ++rowsBuilt;
+    return [x](int y) { return x * 100 + y; };
+  };
+  const V::Vector<int> grid = V::liftA2(curried, ints({1, 2}), ints({3, 4, 5}));
+  EXPECT_EQ(rowsBuilt, 0);
+  EXPECT_EQ(values(grid), (std::vector<int>{103, 104, 105, 203, 204, 205}));
+  EXPECT_EQ(rowsBuilt, 2);
+
+  // bind stops at the first function that raises.
+  std::vector<int> applied;
+  EXPECT_THROW((void)V::bind(ints({1, 2, 3}),
+                             [&](int x) {
+                               applied.push_back(x);
+                               if (x == 2) throw std::runtime_error("f");
+                               return ints({x});
+                             }),
+               std::runtime_error);
+  EXPECT_EQ(applied, (std::vector<int>{1, 2}));
+}
+
+TEST(BoxedSequence, SomeAndManyOfAnEmptyArrayThroughTheirDefinitions) {
+  const V::Vector<Platform::List<int>> s = V::some(V::empty<int>());
+  EXPECT_EQ(V::length(s), 0);
+  const V::Vector<Platform::List<int>> m = V::many(V::drop(3, ints({1, 2, 3})));
+  ASSERT_EQ(V::length(m), 1);
+  EXPECT_EQ(m.array.size(), 1);
+  EXPECT_TRUE(V::at(m, 0).get().null());
+  // A non-empty array has no finite result: its value needs itself.
+  EXPECT_THROW((void)V::some(ints({1})), std::exception);
+  EXPECT_THROW((void)V::many(ints({1})), std::exception);
+}
+
+TEST(BoxedSequence, TheContextTables) {
+  using C = V::Context;
+  EXPECT_EQ(values(C::pure(3)), (std::vector<int>{3}));
+  EXPECT_EQ(values(C::bind(ints({1, 2}), [](int x) { return ints({x, -x}); })), (std::vector<int>{1, -1, 2, -2}));
+  EXPECT_EQ(values(C::alt(ints({1}), ints({2}))), (std::vector<int>{1, 2}));
+  EXPECT_EQ(V::length(C::empty<int>()), 0);
+  EXPECT_EQ(V::length(C::fail<int>(std::string("no"))), 0);
+  EXPECT_EQ(values(C::then(ints({0, 0}), ints({5}))), values(C::apRight(ints({0, 0}), ints({5}))));
+}
+
+RC_GTEST_PROP(BoxedSequence, PairsInRowOrder, (std::vector<int> a, std::vector<int> b)) {
+  std::vector<int> expected;
+  for (int x : a)
+    for (int y : b) expected.push_back(x ^ y);
+  const V::Vector<int> r = V::liftA2([](int x, int y) { return x ^ y; }, V::fromList(a), V::fromList(b));
+  RC_ASSERT(values(r) == expected);
+  RC_ASSERT(values(V::bind(V::fromList(a), [&](int x) {
+              return V::map([x](int y) { return x ^ y; }, V::fromList(b));
+            })) == expected);
+}
+
+TEST(BoxedSequence, GenericMapMInTheBoxedArrayContext) {
+  // Each action gives two alternatives; mapM gives every combination, in
+  // the order of the context's bind.
+  const auto both = [](int x) { return V::fromList(std::vector<int>{x, x + 10}); };
+  const V::Vector<V::Vector<int>> all = Data::Vector::Generic::mapM<V::Context>(both, ints({1, 2}));
+  std::vector<std::vector<int>> got;
+  for (const V::Vector<int>& r : values(all)) got.push_back(values(r));
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{1, 2}, {1, 12}, {11, 2}, {11, 12}}));
+  EXPECT_EQ(V::length(Data::Vector::Generic::mapM<V::Context>(both, V::empty<int>())), 1);
+  EXPECT_EQ(V::length(Data::Vector::Generic::replicateM<V::Vector<int>, V::Context>(2, [] { return ints({1, 2, 3}); })),
+            9);
+}
