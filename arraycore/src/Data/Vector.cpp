@@ -14,9 +14,6 @@ const Platform::CallStack& backpermuteChain() {
   return chain;
 }
 
-}  // namespace Data::Vector::detail
-
-namespace Data::Vector::detail {
 
 const Platform::CallStack& gunfoldChain() {
   static const Platform::CallStack chain = Platform::CallStack().push("gunfold", Data::Vector::site::gunfoldInGunfold);
@@ -31,11 +28,6 @@ const Platform::DataType& vectorDataType() {
 const Platform::Constr& vectorConstr() {
   static const Platform::Constr c = Data::Vector::Generic::mkVecConstr("Data.Vector.Vector");
   return c;
-}
-
-[[gnu::cold]] void failGmapQi() {
-  static constexpr Platform::SrcLoc fromJustInData{"base", "Data.Data", "libraries/base/Data/Data", 370, 51, 370, 59};
-  Platform::raise("Maybe.fromJust: Nothing", Platform::CallStack().push("fromJust", fromJustInData));
 }
 
 }  // namespace Data::Vector::detail

@@ -72,7 +72,7 @@ inline bool isAlgConstr(const Constr& c) { return isAlgType(c.dataType()); }
 // The reflection support's failure for a field that is not there (taking the
 // value of an absent optional value): "Maybe.fromJust: Nothing", with the one
 // entry `fromJust`.
-inline constexpr SrcLoc fromJustSite{"platform", "Data.Data", "src/Data/Data", 1, 1, 1, 9};
+inline constexpr SrcLoc fromJustSite{"base", "Data.Data", "libraries/base/Data/Data", 370, 51, 370, 59};
 [[noreturn]] inline void fromJustNothing() {
   raise("Maybe.fromJust: Nothing", CallStack().push("fromJust", fromJustSite));
 }

@@ -6,7 +6,7 @@
 // Platform::Read, Platform::NFData, Data::Semigroup::Semigroup, Data::Monoid::Monoid).
 // Each is a short forward to the one generic helper where there is one. The
 // failure and fix-point instances and reflection are functions of the module.
-// Nothing here raises an error of its own but stimes, gunfold and gmapQi.
+// Nothing here raises an error of its own but stimes and gunfold.
 #include <compare>
 #include <exception>
 #include <memory>
@@ -272,54 +272,18 @@ auto dataCast1(const Platform::TypeRep& t, F&& f) {
   return Data::Vector::Generic::dataCast<T>(Platform::typeRep<VectorCon>(), t, std::forward<F>(f));
 }
 
-// An array rebuilt from what f makes of the element list: fresh storage.
-template <class F, class T>
-auto gmapT(F f, const Vector<T>& v) {
-  return Data::Vector::fromList(f(Data::Vector::Generic::toList(v)));
-}
-
-// o(r, f(element list)).
-template <class O, class R, class F, class T>
-auto gmapQl(O o, R r, F f, const Vector<T>& v) {
-  return o(std::move(r), f(Data::Vector::Generic::toList(v)));
-}
-
-// o(f(element list), r).
-template <class O, class R, class F, class T>
-auto gmapQr(O o, R r, F f, const Vector<T>& v) {
-  return o(f(Data::Vector::Generic::toList(v)), std::move(r));
-}
-
-// The one answer of f on the element list, as a list.
-template <class F, class T>
-auto gmapQ(F f, const Vector<T>& v) {
-  return std::vector{f(Data::Vector::Generic::toList(v))};
-}
-
-// f of the element list for i = 0; any other index raises the empty-optional
-// failure with its fixed chain.
-template <class F, class T>
-auto gmapQi(Int i, F f, const Vector<T>& v) {
-  if (i != 0) [[unlikely]]
-    Data::Vector::detail::failGmapQi();
-  return f(Data::Vector::Generic::toList(v));
-}
-
-// The action f(element list) of context C, then the array of its list.
-template <class C, class F, class T>
-auto gmapM(F f, const Vector<T>& v) {
-  return C::bind(f(Data::Vector::Generic::toList(v)), [](const auto& xs) { return C::pure(Data::Vector::fromList(xs)); });
-}
+// The maps over the one field (gmapT, gmapQ, gmapQl, gmapQr, gmapQi, gmapM)
+// are the generic ones.
 
 // As gmapM: the array of f's list where f succeeds, the context's failure
 // where it fails (the array has one field, so one success decides).
 template <class C, class F, class T>
 auto gmapMp(F f, const Vector<T>& v) {
-  return Data::Vector::gmapM<C>(std::move(f), v);
+  return Data::Vector::Generic::gmapM<C>(std::move(f), v);
 }
 template <class C, class F, class T>
 auto gmapMo(F f, const Vector<T>& v) {
-  return Data::Vector::gmapM<C>(std::move(f), v);
+  return Data::Vector::Generic::gmapM<C>(std::move(f), v);
 }
 
 }  // namespace Data::Vector

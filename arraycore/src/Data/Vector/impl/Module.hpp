@@ -41,11 +41,10 @@ namespace detail {
 [[noreturn]] ARRAYCORE_API void failCopyLength();
 ARRAYCORE_API const Platform::CallStack& backpermuteChain();
 // Reflection: gunfold's fixed chain, the data type "Data.Vector.Vector" and
-// its constructor "fromList", and gmapQi's empty-optional failure.
+// its constructor "fromList".
 ARRAYCORE_API const Platform::CallStack& gunfoldChain();
 ARRAYCORE_API const Platform::DataType& vectorDataType();
 ARRAYCORE_API const Platform::Constr& vectorConstr();
-[[noreturn]] ARRAYCORE_API void failGmapQi();
 }  // namespace detail
 
 }  // namespace Data::Vector
