@@ -7,6 +7,7 @@
 #include <rapidcheck/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -129,6 +130,9 @@ TEST(BoxedCombine, ConcatenationsAllocateOnceOverFreshStorage) {
   EXPECT_NE(copy.array.data(), v.array.data());
   EXPECT_EQ(values(V::stimes(3, v)), (std::vector<int>{1, 2, 1, 2, 1, 2}));
   EXPECT_THROW((void)V::stimes(0, v), Platform::Error);
+  // Repetition doubles: a count near the largest Int over an empty array is
+  // a few dozen appends.
+  EXPECT_EQ(V::length(V::stimes(std::numeric_limits<Int>::max(), V::empty<int>())), 0);
 
   // cons and snoc leave their element unevaluated.
   const V::Vector<int> c = V::snoc(V::cons(failing("x"), v), failing("y"));

@@ -134,19 +134,12 @@ Vector<T> sconcat(const Data::List::NonEmpty::NonEmpty<Vector<T>>& vs) {
   return Data::Vector::Generic::concatNE(vs);
 }
 
-// v's elements n times in a row, over one allocation of the final length;
-// "stimes: positive multiplier expected" for n < 1. A total beyond the
-// largest Int raises the size-overflow error with the total wrapped.
+// v's elements n times in a row: the platform's repetition by doubling (a
+// logarithmic number of appends); "stimes: positive multiplier expected"
+// for n < 1.
 template <class T>
 Vector<T> stimes(Int n, const Vector<T>& v) {
-  if (n < 1) [[unlikely]]
-    Data::Semigroup::detail::failStimes();
-  using VI = Data::Vector::Generic::Base::VectorImpl<Vector<T>>;
-  Int total = 0;
-  for (Int k = 0; k < n; ++k) total = Data::Vector::Generic::detail::addLengths(total, v.length);
-  MVector<T> m = Data::Vector::Mutable::unsafeNew<T>(total);
-  for (Int k = 0; k < n; ++k) VI::basicUnsafeCopy(MVector<T>{k * v.length, v.length, m._array}, v);
-  return Data::Vector::unsafeFreeze(m);
+  return Data::Semigroup::stimes(n, v);
 }
 
 // The empty array; the message is not looked at.
