@@ -10,6 +10,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Platform/List.hpp>
@@ -57,6 +58,53 @@ TEST(BoxedSequenceBuffer, GrowthSequencesOfTheResultBuffer) {
       seen.push_back(b.capacity());
     }
     EXPECT_EQ(seen, c.capacities);
+  }
+}
+
+TEST(BoxedSequence, ResultStorageGrowsByDoublingRows) {
+  // n rows of m elements: the first row makes the result buffer exactly m
+  // slots, each later growth doubles it; an empty second operand leaves the
+  // zero-slot start. The storage of n = 1 .. 9 rows, as each method leaves it.
+  using Method = std::function<V::Vector<int>(const V::Vector<int>&, const V::Vector<int>&)>;
+  const auto plus = [](int x, int y) { return x + y; };
+  const std::vector<std::pair<const char*, Method>> methods = {
+      {">>", [](const auto& a, const auto& b) { return V::then(a, b); }},
+      {"*>", [](const auto& a, const auto& b) { return V::apRight(a, b); }},
+      {"<*", [](const auto& a, const auto& b) { return V::apLeft(a, b); }},
+      {"liftA2", [&](const auto& a, const auto& b) { return V::liftA2(plus, a, b); }},
+      {">>= (each x gives the second)", [](const auto& a, const auto& b) {
+         return V::bind(a, [b](const Lazy<int>&) { return b; });
+       }},
+      {"<*>", [](const auto& a, const auto& b) {
+         return V::ap(V::map([](int x) { return std::function<int(int)>([x](int y) { return x + y; }); }, a), b);
+       }},
+  };
+  struct Case {
+    Int m;
+    std::vector<Int> storage;  // for n = 1 .. 9
+  };
+  const std::vector<Case> cases = {
+      {3, {3, 6, 12, 12, 24, 24, 24, 24, 48}},
+      {1, {1, 2, 4, 4, 8, 8, 8, 8, 16}},
+      {0, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& [name, method] : methods) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name) + ", m = " + std::to_string(c.m));
+      std::vector<Int> seen;
+      const V::Vector<int> second = V::replicate(c.m, 2);
+      for (int n = 1; n <= 9; ++n) {
+        const V::Vector<int> r = method(V::replicate(n, 1), second);
+        EXPECT_EQ(V::length(r), n * c.m);
+        EXPECT_EQ(r.offset, 0);
+        // Fresh storage, never the second operand's, not even for one row.
+        if (c.m > 0) {
+          EXPECT_NE(r.array.data(), second.array.data());
+        }
+        seen.push_back(r.array.size());
+      }
+      EXPECT_EQ(seen, c.storage);
+    }
   }
 }
 
@@ -117,6 +165,15 @@ TEST(BoxedSequence, NoMethodEvaluatesAnElement) {
   const V::Vector<int> left = V::apLeft(ints({1, 2}), broken(3));
   EXPECT_EQ(values(left), (std::vector<int>{1, 1, 1, 2, 2, 2}));
   EXPECT_EQ(V::length(V::pure(failing("x"))), 1);
+  // <*>: neither a failing function nor a failing argument is touched.
+  using Fn = std::function<int(int)>;
+  const V::Vector<Fn> fs = V::fromList(std::vector<Lazy<Fn>>{
+      Lazy<Fn>::defer([]() -> Fn { throw std::runtime_error("function"); }), Lazy<Fn>::value([](int x) { return x; })});
+  const V::Vector<int> each = V::ap(fs, V::fromList(std::vector<Lazy<int>>{Lazy<int>::value(4), failing("argument")}));
+  ASSERT_EQ(V::length(each), 4);
+  EXPECT_THROW((void)V::at(each, 0).get(), std::runtime_error);
+  EXPECT_EQ(V::at(each, 2).get(), 4);
+  EXPECT_THROW((void)V::at(each, 3).get(), std::runtime_error);
 
   // A curried function meets its first argument once per row.
   int rowsBuilt = 0;

@@ -521,9 +521,11 @@ class Lazy {
 
 namespace detail {
 
-// The storage of a Shared function: a stateless function is held by value
-// (nothing to share); any other lives once in a counted cell.
-template <class F, bool Stateless = std::is_empty_v<F> && std::is_trivially_copyable_v<F>>
+// The storage of a Shared function: a small function copied as plain bytes
+// (a stateless one, a function pointer) is held by value, which costs no more
+// than a counted pointer and no atomic count per copy; any other lives once
+// in a counted cell.
+template <class F, bool ByValue = std::is_trivially_copyable_v<F> && sizeof(F) <= 2 * sizeof(void*)>
 class SharedBox {
  public:
   explicit SharedBox(F f) : cell_(PlainCell<F>::makeValue(std::move(f))) {}

@@ -3,6 +3,7 @@
 // own (the empty array has none). The constructors fix the family for the
 // generic builds, whose result type no argument names; the element type is
 // the value type of what is stored (T for T and for Lazy<T>), or T when given.
+#include <cstring>
 #include <initializer_list>
 #include <ranges>
 #include <tuple>
@@ -184,7 +185,7 @@ class GrowBuffer {
 
   void push(Lazy<T> x) {
     if (k_ == cap_) [[unlikely]]
-      grow();
+      fit(Data::Vector::Internal::addLengths(k_, 1));
     ::new (static_cast<void*>(slots_ + k_)) Lazy<T>(std::move(x));
     ++k_;
   }
@@ -194,15 +195,24 @@ class GrowBuffer {
   void pushBlock(const Lazy<T>* src, Int k) {
     if (k <= 0) return;
     const Int want = Data::Vector::Internal::addLengths(k_, k);
-    if (want > cap_) {
-      buf_ = MutableArray<T>::relocatedRaw(std::move(buf_), k_, cap_ + Data::Vector::Internal::growthBy(cap_, want));
-      slots_ = buf_.data();
-      cap_ = buf_.size();
-    }
+    fit(want);
     for (Int j = 0; j < k; ++j) ::new (static_cast<void*>(slots_ + k_ + j)) Lazy<T>(src[j]);
     k_ = want;
   }
   void pushArray(const Vector<T>& v) { pushBlock(v.array.data() + v.offset, v.length); }
+  // The whole filled prefix of `from`, a buffer nobody else sees, appended as
+  // a block: its handles move over as plain bytes (no count changes) and
+  // `from` is left empty.
+  void pushTaken(GrowBuffer&& from) {
+    const Int k = from.k_;
+    if (k <= 0) return;
+    const Int want = Data::Vector::Internal::addLengths(k_, k);
+    fit(want);
+    std::memcpy(static_cast<void*>(slots_ + k_), static_cast<const void*>(from.slots_),
+                static_cast<std::size_t>(k) * sizeof(Lazy<T>));
+    from.k_ = 0;
+    k_ = want;
+  }
   Int capacity() const noexcept { return cap_; }
   // The filled prefix, frozen in place; the spare tail stays behind it.
   Vector<T> finish() && {
@@ -212,8 +222,10 @@ class GrowBuffer {
   }
 
  private:
-  void grow() {
-    const Int by = Data::Vector::Internal::growthBy(cap_, Data::Vector::Internal::addLengths(k_, 1));
+  // Room for want slots, grown by the growth rule when they do not fit.
+  void fit(Int want) {
+    if (want <= cap_) return;
+    const Int by = Data::Vector::Internal::growthBy(cap_, want);
     buf_ = MutableArray<T>::relocatedRaw(std::move(buf_), k_, Data::Vector::Internal::addLengths(cap_, by));
     slots_ = buf_.data();
     cap_ = buf_.size();

@@ -32,8 +32,11 @@ namespace Data::Vector {
 namespace detail {
 
 // The rows of a two-level method: for each of n rows, a fresh inner buffer
-// filled by element(i, j) for the m columns, frozen and appended to the
-// outer buffer as one block. The second operand is read only when n >= 1.
+// filled by element(i, j) for the m columns, then appended to the outer
+// buffer as one block. The inner buffer is dropped right after, so its
+// handles move over without touching the cells' counts (a count change per
+// element is an atomic write that waits for the row's fresh cells to reach
+// memory). The second operand is read only when n >= 1.
 template <class T, class Second, class Element>
 Vector<T> rows(Int n, const Second& second, const Element& element) {
   GrowBuffer<T> outer;
@@ -42,8 +45,7 @@ Vector<T> rows(Int n, const Second& second, const Element& element) {
   for (Int i = 0; i < n; ++i) {
     GrowBuffer<T> inner;
     for (Int j = 0; j < ys.length; ++j) inner.push(element(i, ys.array.data()[ys.offset + j]));
-    const Vector<T> row = std::move(inner).finish();
-    outer.pushArray(row);
+    outer.pushTaken(std::move(inner));
   }
   return std::move(outer).finish();
 }
