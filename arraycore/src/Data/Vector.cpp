@@ -14,7 +14,6 @@ const Platform::CallStack& backpermuteChain() {
   return chain;
 }
 
-
 const Platform::CallStack& gunfoldChain() {
   static const Platform::CallStack chain = Platform::CallStack().push("gunfold", Data::Vector::site::gunfoldInGunfold);
   return chain;
