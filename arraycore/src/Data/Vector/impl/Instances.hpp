@@ -19,7 +19,6 @@
 #include <utility>
 #include <vector>
 
-#include <Data/List/NonEmpty.hpp>
 #include <Data/Monoid.hpp>
 #include <Data/Semigroup.hpp>
 #include <Data/Vector/Generic.hpp>
@@ -102,13 +101,8 @@ std::weak_ordering operator<=>(const Vector<T>& x, const Vector<T>& y) {
       Data::Vector::Generic::cmpBy([](const T& a, const T& b) { return Platform::Ord<T>::compare(a, b); }, x, y));
 }
 
-// a's elements followed by b's, over fresh storage (operator <>).
-template <class T>
-Vector<T> combine(const Vector<T>& a, const Vector<T>& b) {
-  return Data::Vector::Generic::append(a, b);
-}
-
-// The neutral element of combine: the empty array.
+// combine, sconcat, stimes and mconcat are the generic ones (a <> b is
+// a ++ b). The neutral element of combine: the empty array.
 template <class T>
 Vector<T> mempty() {
   return Vector<T>{};
@@ -117,29 +111,7 @@ Vector<T> mempty() {
 // combine under the neutral-element interface's name.
 template <class T>
 Vector<T> mappend(const Vector<T>& a, const Vector<T>& b) {
-  return Data::Vector::Generic::append(a, b);
-}
-
-// The elements of the arrays of vs in order (a forward range of arrays):
-// their lengths summed first, then one allocation filled by block copies.
-template <class R>
-auto mconcat(const R& vs) {
-  return Data::Vector::Generic::concat(vs);
-}
-
-// The elements of the non-empty list's arrays in order; a single array gives
-// a copy of it.
-template <class T>
-Vector<T> sconcat(const Data::List::NonEmpty::NonEmpty<Vector<T>>& vs) {
-  return Data::Vector::Generic::concatNE(vs);
-}
-
-// v's elements n times in a row: the platform's repetition by doubling (a
-// logarithmic number of appends); "stimes: positive multiplier expected"
-// for n < 1.
-template <class T>
-Vector<T> stimes(Int n, const Vector<T>& v) {
-  return Data::Semigroup::stimes(n, v);
+  return Data::Vector::Generic::combine(a, b);
 }
 
 // The empty array; the message is not looked at.
@@ -309,7 +281,7 @@ struct Platform::Read<Data::Vector::Vector<T>> {
 template <class T>
 struct Data::Semigroup::Semigroup<Data::Vector::Vector<T>> {
   static Data::Vector::Vector<T> combine(const Data::Vector::Vector<T>& a, const Data::Vector::Vector<T>& b) {
-    return Data::Vector::combine(a, b);
+    return Data::Vector::Generic::combine(a, b);
   }
 };
 
@@ -317,6 +289,6 @@ template <class T>
 struct Data::Monoid::Monoid<Data::Vector::Vector<T>> {
   static Data::Vector::Vector<T> mempty() { return Data::Vector::mempty<T>(); }
   static Data::Vector::Vector<T> mappend(const Data::Vector::Vector<T>& a, const Data::Vector::Vector<T>& b) {
-    return Data::Vector::combine(a, b);
+    return Data::Vector::Generic::combine(a, b);
   }
 };
