@@ -227,7 +227,7 @@ using MV = NSM::MVector<T>;
 using E = int;
 using VPairs = V<std::pair<int, int>>;
 using VOptions = V<int>;
-using VBools = V<int>;
+using VBools = V<bool>;
 using MVPairs = MV<std::pair<int, int>>;
 using Arr = NoArray;
 using MArr = NoArray;
@@ -385,6 +385,10 @@ TEST(FamilySurface, FixedChainsEndAtTheModulesOwnEntry) {
        arraycoreSite("copy", "Data.Vector.Primitive.Mutable", 498, 8, 498, 14)},
       {"Data.Vector.Primitive.Mutable.move", [&] { PM::move(pm, PM::new_<int>(1)); },
        arraycoreSite("move", "Data.Vector.Primitive.Mutable", 521, 8, 521, 14)},
+      {"Data.Vector.Unboxed.copy", [&] { U::copy(U::thaw(U::singleton(1)), uv); },
+       arraycoreSite("copy", "Data.Vector.Unboxed", 1968, 8, 1968, 14)},
+      {"Data.Vector.Unboxed.backpermute", [&] { (void)U::backpermute(uv, U::fromList<Int>({2})); },
+       arraycoreSite("backpermute", "Data.Vector.Unboxed", 873, 15, 873, 28)},
       {"Data.Vector.Unboxed.!", [&] { (void)U::at(uv, 2); }, arraycoreSite("!", "Data.Vector.Unboxed", 306, 7, 306, 12)},
       {"Data.Vector.Unboxed.indexM", [&] { (void)U::indexM<C>(uv, 5); },
        arraycoreSite("indexM", "Data.Vector.Unboxed", 361, 10, 361, 18)},

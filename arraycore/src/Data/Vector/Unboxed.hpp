@@ -5,13 +5,15 @@
 //
 // Every generic immutable operation reaches these arrays through the
 // module's using-directive; the module's own operations are those whose
-// call-site chain is its own (at, indexM, slice), indexed (whose pair array
-// is built column by column), the builders whose element type no argument
-// tells, and the text form.
+// call-site chain is its own (at, indexM, slice, backpermute, copy), the
+// zips and unzips (constant time: a tuple array is its columns), indexed
+// (whose pair array is built column by column), the builders whose element
+// type no argument tells, freezing, combining, and the instances.
 //
-// Call-site chains. `at` (!), indexM and slice report fixed chains that end at
-// their own entry in this module and hold nothing of their caller; head, last,
-// headM, lastM, init and tail report the generic fixed chains.
+// Call-site chains. `at` (!), indexM, slice, backpermute and copy report fixed
+// chains that end at their own entry in this module and hold nothing of their
+// caller; head, last, headM, lastM, init, tail, the checked updates and
+// accumulations, constructN and constructrN report the generic fixed chains.
 //
 // Folds that need an element raise, on an empty array, the stream layer's
 // empty-stream message with one of three fixed two-entry chains

@@ -1,4 +1,5 @@
 #pragma once
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -46,6 +47,18 @@ decltype(auto) pairValue(const P& p) {
     return p.get();
   else
     return (p);
+}
+
+// Position k of an index array: a plain load where the array keeps its Ints
+// back to back (data()), else read through its class.
+template <class I>
+Int indexAt(const I& is, Int k) {
+  if constexpr (requires {
+                  { is.data() } -> std::same_as<const Int*>;
+                })
+    return is.data()[k];
+  else
+    return Platform::forcedAs<Int>(read(is, k));
 }
 
 enum class Change : std::uint8_t { Update, Accumulate };
@@ -103,7 +116,7 @@ V changeArrays(const V& v, const H& fn, const I& is, const X& xs) {
   const Int mx = VectorImpl<X>::basicLength(xs);
   MutableOf<V> mv = cloneMutable(v);
   const Int n = MI<V>::basicLength(mv);
-  for (Int k = 0; k < mi && k < mx; ++k) changeOne<V, K, Checked>(mv, n, fn, std::pair(read(is, k), read(xs, k)));
+  for (Int k = 0; k < mi && k < mx; ++k) changeOne<V, K, Checked>(mv, n, fn, std::pair(indexAt(is, k), read(xs, k)));
   return VectorImpl<V>::basicUnsafeFreeze(mv);
 }
 
@@ -221,7 +234,7 @@ V backpermuteFrom(const O& origin, const V& v, const I& is) {
   const Int m = VectorImpl<I>::basicLength(is);
   MutableOf<V> mv = alloc<V>(m);
   for (Int p = 0; p < m; ++p) {
-    const Int i = Platform::forcedAs<Int>(read(is, p));
+    const Int i = indexAt(is, p);
     if constexpr (Checked) {
       if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
         Data::Vector::Internal::failIndex(origin.get().push("index", site::indexInBackpermute), site::checkIndexInBackpermute, i, n);

@@ -6,13 +6,12 @@
 // The element type is deduced from an element argument, the function's result
 // or the list's elements, or given first: Primitive::constructN<double>(n, f).
 #include <initializer_list>
-#include <optional>
 #include <ranges>
 #include <type_traits>
-#include <tuple>
 #include <utility>
 
 #include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Generic/impl/Deduce.hpp>
 #include <Data/Vector/Primitive/impl/Type.hpp>
 #include <Platform/Call.hpp>
 #include <Platform/Int.hpp>
@@ -20,13 +19,9 @@
 namespace Data::Vector::Primitive {
 
 namespace detail {
-// T when given, else D.
-template <class T, class D>
-using ElemOr = std::conditional_t<std::is_void_v<T>, D, T>;
-// The element of the pair inside the optional that an unfold's step gives.
-template <class F, class S>
-using UnfoldElem =
-    std::remove_cvref_t<typename std::remove_cvref_t<Platform::CallResult<const F&, const S&>>::value_type::first_type>;
+using Generic::deduce::ElemOr;
+using Generic::deduce::UnfoldElem;
+using Generic::deduce::UnfoldExactElem;
 }  // namespace detail
 
 // The array of no elements.
@@ -78,7 +73,7 @@ auto unfoldrN(Int n, F f, S s) {
 // allocation.
 template <class T = void, class F, class S>
 auto unfoldrExactN(Int n, F f, S s) {
-  using E = detail::ElemOr<T, std::remove_cvref_t<typename Platform::CallResult<const F&, const S&>::first_type>>;
+  using E = detail::ElemOr<T, detail::UnfoldExactElem<F, S>>;
   return Generic::unfoldrExactN<Vector<E>>(n, std::move(f), std::move(s));
 }
 
@@ -160,30 +155,10 @@ Vector<T> force(const Vector<T>& v) {
 // elements for the counted builders, growing 0, 1, 2, 4, ... for the unfolds.
 
 namespace detail {
-// The value an action of C yields, as a plain value.
-template <class C, class MA>
-using ActionElem = Platform::ValueOf<Generic::detail::ActionValue<C, MA>>;
-// The first component of a pair (or tuple) P.
-template <class P>
-using FirstOf = Platform::ValueOf<std::tuple_element_t<0, std::remove_cvref_t<P>>>;
-// The element type of the mutable arrays in S: an MVector, or a pair, tuple,
-// std::array, optional or range whose first part holds one.
+using Generic::deduce::ActionElem;
+using Generic::deduce::FirstOf;
 template <class S>
-struct ElementOfMVector {
-  using type = typename ElementOfMVector<std::ranges::range_value_t<S>>::type;
-};
-template <class T>
-struct ElementOfMVector<MVector<T>> {
-  using type = T;
-};
-template <class A, class B>
-struct ElementOfMVector<std::pair<A, B>> : ElementOfMVector<A> {};
-template <class A, class... B>
-struct ElementOfMVector<std::tuple<A, B...>> : ElementOfMVector<A> {};
-template <class A>
-struct ElementOfMVector<std::optional<A>> : ElementOfMVector<A> {};
-template <class S>
-using MVectorElem = typename ElementOfMVector<std::remove_cvref_t<S>>::type;
+using MVectorElem = Generic::deduce::MutableElem<MVector, S>;
 }  // namespace detail
 
 // The results of the actions f 0, f 1, ..., f (n-1), run in this order.

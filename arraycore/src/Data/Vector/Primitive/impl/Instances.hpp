@@ -3,18 +3,16 @@
 // the module's namespace, beside the array types, where lookup by argument
 // finds them; the text form, reading, full evaluation and combining are
 // specialisations of the platform's traits (Platform::Show, Platform::Read,
-// Platform::NFData, Data::Semigroup::Semigroup); the monoid's operations and
-// reflection are functions of the module. Each is a short forward to the one
-// generic helper.
+// Platform::NFData, Data::Semigroup::Semigroup); mempty and reflection are
+// functions of the module (the other combining operations are the generic
+// ones). Each is a short forward to the one generic helper.
 #include <compare>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 
-#include <Data/List/NonEmpty.hpp>
 #include <Data/Semigroup.hpp>
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Primitive/impl/Type.hpp>
@@ -49,53 +47,12 @@ Platform::Unit liftRnf(const R&, const Vector<T>&) noexcept {
   return {};
 }
 
-// ---------------------------------------------------------------------------
-// Combining: a <> b is a ++ b.
-
-namespace detail {
-template <class X>
-inline constexpr bool isVector = false;
-template <class T>
-inline constexpr bool isVector<Vector<T>> = true;
-}  // namespace detail
-
-// a ++ b: one allocation, two block copies.
-template <class T>
-Vector<T> combine(const Vector<T>& a, const Vector<T>& b) {
-  return Data::Vector::Generic::append(a, b);
-}
-
-// The arrays of the list, in order, in one allocation; one array gives a
-// fresh copy of it.
-template <class T>
-Vector<T> sconcat(const Data::List::NonEmpty::NonEmpty<Vector<T>>& vs) {
-  return Data::Vector::Generic::concatNE(vs);
-}
-template <std::ranges::forward_range R>
-  requires detail::isVector<std::ranges::range_value_t<R>>
-auto sconcat(const R& vs) {
-  return Data::Vector::Generic::concat(vs);
-}
-
-// v <> v <> ... <> v, n times; "stimes: positive multiplier expected" for
-// n < 1.
-template <class T>
-Vector<T> stimes(Int n, const Vector<T>& v) {
-  return Data::Semigroup::stimes(n, v);
-}
-
 // The empty array, under the allocation rule's tests for 0 elements (an
-// element type of size 0 raises the division by zero).
+// element type of size 0 raises the division by zero). The other combining
+// operations are the generic ones.
 template <class T>
 Vector<T> mempty() {
   return Data::Vector::Generic::empty<Vector<T>>();
-}
-
-// The arrays of the list (a forward range), in order, in one allocation.
-template <std::ranges::forward_range R>
-  requires detail::isVector<std::ranges::range_value_t<R>>
-auto mconcat(const R& vs) {
-  return Data::Vector::Generic::concat(vs);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,23 +1,55 @@
 #pragma once
 // The standard instances of unboxed arrays. The operators == and <=> live in
-// namespace Data::Vector::Unboxed::Base, beside the array types, where lookup by argument finds them; the text form,
-// reading, full evaluation and reflection are specialisations of the
-// platform's traits (Platform::Show, Platform::Read, Platform::NFData, ...).
-// Each is a short forward to the one generic helper (Generic::eq,
-// Generic::cmp, Generic::showsPrec, Generic::readPrec, the reflection helpers
-// of the generic module).
+// namespace Data::Vector::Unboxed::Base, beside the array types, where lookup
+// by argument finds them; the text form, reading and combining are
+// specialisations of the platform's traits (Platform::Show, Platform::Read,
+// Data::Semigroup::Semigroup); mempty, liftRnf and reflection are functions
+// of the module (full evaluation is with the representations). Each is a
+// short forward to the one generic helper.
+#include <compare>
+#include <concepts>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
+#include <Data/Semigroup.hpp>
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Unboxed/impl/Type.hpp>
 #include <Platform/CallStack.hpp>
 #include <Platform/Data.hpp>
+#include <Platform/Ordering.hpp>
+#include <Platform/Read.hpp>
 #include <Platform/Show.hpp>
 
+namespace Data::Vector::Unboxed::Base {
+
+// Equal lengths (decided without reading an element), then equal elements
+// pair by pair, the first unequal pair ending the walk.
+template <class T>
+  requires std::equality_comparable<T>
+bool operator==(const Vector<T>& a, const Vector<T>& b) {
+  return Data::Vector::Generic::eq(a, b);
+}
+
+// Lexicographic by the elements' order (a NaN is greater, either way); a
+// proper prefix is less. Stops at the first pair that is not equivalent.
+template <class T>
+  requires std::equality_comparable<T> && requires(const T& x) { x < x; }
+std::weak_ordering operator<=>(const Vector<T>& a, const Vector<T>& b) {
+  return Platform::toWeakOrdering(Data::Vector::Generic::cmp(a, b));
+}
+
+}  // namespace Data::Vector::Unboxed::Base
+
 namespace Data::Vector::Unboxed {
+
+// The empty array; the other combining operations are the generic ones.
+template <class T>
+Vector<T> mempty() {
+  return Data::Vector::Generic::empty<Vector<T>>();
+}
 
 // ---------------------------------------------------------------------------
 // Full evaluation, given an element's: not needed, elements are computed
@@ -82,10 +114,31 @@ std::optional<std::monostate> dataCast2(const Platform::TypeRep&, F&&) {
 
 }  // namespace Data::Vector::Unboxed
 
+// The element type's list form of the elements ("[1,2,3]"), whatever the
+// precedence.
 template <class T>
   requires Platform::Showable<T>
 struct Platform::Show<Data::Vector::Unboxed::Base::Vector<T>> {
   static void showsPrec(int d, const Data::Vector::Unboxed::Base::Vector<T>& v, std::string& out) {
     Data::Vector::Generic::showsPrec(d, v, out);
+  }
+};
+
+// The element type's list form, read as it reads; an array per parse, built
+// as fromList builds.
+template <class T>
+  requires Platform::Readable<T>
+struct Platform::Read<Data::Vector::Unboxed::Base::Vector<T>> {
+  static Platform::Parses<Data::Vector::Unboxed::Base::Vector<T>> readsPrec(int d, std::string_view s) {
+    return Data::Vector::Generic::readPrec<Data::Vector::Unboxed::Base::Vector<T>>(d, s);
+  }
+};
+
+// a <> b is a ++ b.
+template <class T>
+struct Data::Semigroup::Semigroup<Data::Vector::Unboxed::Base::Vector<T>> {
+  static Data::Vector::Unboxed::Base::Vector<T> combine(const Data::Vector::Unboxed::Base::Vector<T>& a,
+                                                        const Data::Vector::Unboxed::Base::Vector<T>& b) {
+    return Data::Vector::Generic::append(a, b);
   }
 };

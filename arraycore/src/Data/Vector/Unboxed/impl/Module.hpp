@@ -34,6 +34,9 @@ inline constexpr Data::Vector::Internal::Module here{packageId, moduleName, sour
 inline constexpr SrcLoc indexInAt = here.at(306, 7, 306, 12);
 inline constexpr SrcLoc indexMInIndexM = here.at(361, 10, 361, 18);
 inline constexpr SrcLoc sliceInSlice = here.at(403, 9, 403, 16);
+// The bottoms of the fixed chains of backpermute and copy.
+inline constexpr SrcLoc backpermuteInBackpermute = here.at(873, 15, 873, 28);
+inline constexpr SrcLoc copyInCopy = here.at(1968, 8, 1968, 14);
 }  // namespace site
 
 // The empty-array errors of the folds that need an element: foldl1; foldr1;

@@ -153,6 +153,7 @@ struct ColumnsVectorImpl {
   using Mutable = MV;
   using Elem = E;
   using Ks = std::index_sequence_for<Cs...>;
+  static constexpr bool copyOverwritesInitialize = (copyOverwrites<VImpl<Cs>> && ...);
 
   static V basicUnsafeFreeze(const MV& mv) { return freeze(mv, Ks{}); }
   static MV basicUnsafeThaw(const V& v) { return thaw(v, Ks{}); }

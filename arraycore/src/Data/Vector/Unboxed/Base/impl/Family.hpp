@@ -116,6 +116,11 @@ struct WrappedMVectorImpl {
   static MV basicUnsafeGrow(const MV& v, Int by) { return MV(I::basicUnsafeGrow(v.held(), by)); }
 };
 
+// Whether a block copy by the immutable class implementation I leaves
+// nothing of an initialisation to see (the clone pattern then skips it).
+template <class I>
+inline constexpr bool copyOverwrites = requires { requires I::copyOverwritesInitialize; };
+
 // The immutable class implementation of V = a wrapper over the immutable
 // array H, whose twin wraps H's twin.
 template <class V, class MV, class H, class E, class Coerce = SameElem<E>>
@@ -123,6 +128,7 @@ struct WrappedVectorImpl {
   using I = Data::Vector::Generic::Base::VectorImpl<H>;
   using Mutable = MV;
   using Elem = E;
+  static constexpr bool copyOverwritesInitialize = copyOverwrites<I>;
   static V basicUnsafeFreeze(const MV& mv) { return V(I::basicUnsafeFreeze(mv.held())); }
   static MV basicUnsafeThaw(const V& v) { return MV(I::basicUnsafeThaw(v.held())); }
   static Int basicLength(const V& v) noexcept { return I::basicLength(v.held()); }

@@ -65,6 +65,8 @@ struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Unboxed::Base::Vect
   using Elem = Platform::Unit;
   template <class U>
   using Rebind = Data::Vector::Unboxed::Base::Vector<U>;
+  // Neither a copy nor an initialisation touches anything.
+  static constexpr bool copyOverwritesInitialize = true;
 
   static V basicUnsafeFreeze(const Mutable& mv) noexcept { return V(mv.length()); }
   static Mutable basicUnsafeThaw(const V& v) noexcept { return Mutable(v.length()); }

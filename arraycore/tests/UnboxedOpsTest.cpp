@@ -1,0 +1,348 @@
+// Unboxed arrays: zips and unzips over shared columns, the bulk updates and
+// permutations with their fixed chains, filters and searches with their
+// buffers, the folds that need an element and the scans that add one, over
+// scalars, units and pairs.
+
+#include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <Data/Stream/Monadic.hpp>
+#include <Platform/Context.hpp>
+#include <Platform/Error.hpp>
+#include <Platform/Ordering.hpp>
+
+#include "UnboxedTestSupport.hpp"
+
+namespace {
+
+using unboxedtest::elems;
+using IntDouble = std::pair<Int, double>;
+
+using chains::arraycoreSite;
+
+// The chain of a failing index check, below `checkError` and `check`.
+std::vector<Entry> indexChain(Entry checkIndex, Entry middle, Entry bottom) {
+  return chains::indexCheckChain({std::move(checkIndex), std::move(middle), std::move(bottom)});
+}
+const std::vector<Entry> updateChain =
+    indexChain(arraycoreSite("checkIndex", "Data.Vector.Generic.Mutable", 1011, 17, 1011, 27),
+               arraycoreSite("upd", "Data.Vector.Generic.Mutable", 1007, 28, 1007, 31),
+               arraycoreSite("update", "Data.Vector.Generic", 863, 34, 863, 42));
+const std::vector<Entry> accumChain =
+    indexChain(arraycoreSite("checkIndex", "Data.Vector.Generic.Mutable", 1000, 24, 1000, 34),
+               arraycoreSite("upd", "Data.Vector.Generic.Mutable", 995, 29, 995, 32),
+               arraycoreSite("accum", "Data.Vector.Generic", 946, 36, 946, 43));
+const std::vector<Entry> backpermuteChain =
+    indexChain(arraycoreSite("checkIndex", "Data.Vector.Generic", 1006, 15, 1006, 25),
+               arraycoreSite("index", "Data.Vector.Generic", 997, 31, 997, 36),
+               arraycoreSite("backpermute", "Data.Vector.Unboxed", 873, 15, 873, 28));
+
+const std::vector<Entry> foldl1MChain = chains::emptyFoldChain(947, "foldl1M", 566, 13, 22);
+const std::vector<Entry> foldr1MChain = chains::emptyFoldChain(1036, "foldr1M", 622, 13, 22);
+const std::vector<Entry> foldl1MPrimeChain = chains::emptyFoldChain(995, "foldl1M'", 597, 14, 24);
+
+U::Vector<Int> ints(std::vector<Int> xs) { return U::fromList<Int>(xs); }
+
+template <class T>
+const void* storageOf(const U::Vector<T>& v) {
+  return v.byteArray().contents();
+}
+
+}  // namespace
+
+// A zip cuts every input to the shortest length and puts the cut arrays side
+// by side: nothing is read or copied, the columns are the inputs' storage.
+// An unzip hands the columns back as stored.
+TEST(UnboxedZip, ZipSharesTheInputsAsColumns) {
+  const U::Vector<Int> a = U::slice(1, 3, ints({0, 1, 2, 3}));
+  const U::Vector<double> b = U::fromList<double>({0.5, 1.5, 2.5, 3.5, 4.5});
+  const U::Vector<IntDouble> z = U::zip(a, b);
+  EXPECT_EQ(elems(z), (std::vector<IntDouble>{{1, 0.5}, {2, 1.5}, {3, 2.5}}));
+  EXPECT_EQ(z.column<0>().offset(), 1);
+  EXPECT_EQ(storageOf(z.column<0>()), storageOf(a));
+  EXPECT_EQ(z.column<1>().length(), 3);
+  EXPECT_EQ(storageOf(z.column<1>()), storageOf(b));
+
+  const auto [xs, ys] = U::unzip(z);
+  EXPECT_EQ(storageOf(xs), storageOf(a));
+  EXPECT_EQ(ys.offset(), 0);
+  EXPECT_EQ(elems(ys), (std::vector<double>{0.5, 1.5, 2.5}));
+  EXPECT_EQ(U::unzip(U::zip(a, U::take(3, b))), std::pair(a, U::take(3, b)));
+
+  const U::Vector<IntDouble> none = U::zip(U::empty<Int>(), b);
+  EXPECT_TRUE(U::null(none));
+  EXPECT_TRUE(U::null(none.column<1>()));
+  // Columns of columns: a pair of a pair and a unit.
+  const auto nested = U::zip(z, U::replicate(10, Unit{}));
+  EXPECT_EQ(U::length(nested), 3);
+  EXPECT_EQ(U::last(nested), (std::pair<IntDouble, Unit>{{3, 2.5}, Unit{}}));
+}
+
+RC_GTEST_PROP(UnboxedZip, UnzipOfZipIsTheInputsCutToTheShorter,
+              (const std::vector<Int>& a, const std::vector<std::int16_t>& b)) {
+  const U::Vector<Int> x = U::fromList<Int>(a);
+  const U::Vector<std::int16_t> y = U::fromList<std::int16_t>(b);
+  const Int n = std::min(U::length(x), U::length(y));
+  RC_ASSERT(U::unzip(U::zip(x, y)) == std::pair(U::take(n, x), U::take(n, y)));
+}
+
+// Three to six inputs zip the same way, into tuple arrays whose columns are
+// the cut inputs; the unzips give the columns back as stored.
+TEST(UnboxedZip, TuplesOfThreeToSix) {
+  const U::Vector<Int> a = ints({1, 2, 3, 4});
+  const U::Vector<double> b = U::fromList<double>({0.5, 1.5});
+  const U::Vector<IntDouble> p = U::zip(ints({7, 8, 9}), U::fromList<double>({7.5, 8.5, 9.5}));
+  const U::Vector<std::tuple<Int, double, IntDouble>> t3 = U::zip3(a, b, p);
+  EXPECT_EQ(elems(t3), (std::vector<std::tuple<Int, double, IntDouble>>{{1, 0.5, {7, 7.5}}, {2, 1.5, {8, 8.5}}}));
+  const auto [x, y, z] = U::unzip3(t3);
+  EXPECT_EQ(storageOf(x), storageOf(a));
+  EXPECT_EQ(y, b);
+  EXPECT_EQ(U::length(z), 2);
+  const auto t6 = U::zip6(a, b, a, U::replicate(9, Unit{}), a, U::fromList<std::int8_t>({1, 2, 3}));
+  EXPECT_EQ(U::length(t6), 2);
+  EXPECT_EQ(U::last(t6), (std::tuple<Int, double, Int, Unit, Int, std::int8_t>{2, 1.5, 2, Unit{}, 2, 2}));
+  EXPECT_EQ(std::get<5>(U::unzip6(t6)), U::fromList<std::int8_t>({1, 2}));
+  EXPECT_EQ(U::length(U::zip4(a, a, a, U::empty<Int>())), 0);
+  EXPECT_EQ(std::get<4>(U::unzip5(U::zip5(a, a, a, a, b))), b);
+  const auto [e1, e2, e3, e4] = U::unzip4(U::zip4(a, a, b, a));
+  EXPECT_EQ(e4, U::take(2, a));
+  (void)e1, (void)e2, (void)e3;
+}
+
+
+// The zips with a function write a fresh array of the shortest length,
+// applying f once per position in order, also for a unit result.
+TEST(UnboxedZip, ZipsWithAFunction) {
+  const U::Vector<Int> a = ints({1, 2, 3, 4, 5});
+  const U::Vector<double> b = U::fromList<double>({0.5, 0.25, 0.125});
+  const U::Vector<IntDouble> p = U::zip(ints({7, 8, 9}), b);
+  EXPECT_EQ(elems(U::zipWith3([](Int x, double y, const IntDouble& z) { return IntDouble{x + z.first, y * z.second}; },
+                              a, b, p)),
+            (std::vector<IntDouble>{{8, 0.25}, {10, 0.0625}, {12, 0.015625}}));
+  EXPECT_EQ(elems(U::izipWith([](Int i, Int x, double) { return i * 100 + x; }, a, b)),
+            (std::vector<Int>{1, 102, 203}));
+  std::vector<Int> seen;
+  const U::Vector<Unit> units = U::zipWith(
+      [&](Int x, double) {
+        seen.push_back(x);
+        return Unit{};
+      },
+      a, b);
+  EXPECT_EQ(U::length(units), 3);
+  EXPECT_EQ(seen, (std::vector<Int>{1, 2, 3}));
+  const U::Vector<Int> same = U::zipWith([](Int x, Int) { return x; }, a, a);
+  EXPECT_EQ(same, a);
+  EXPECT_NE(storageOf(same), storageOf(a));
+}
+
+// Every checked update, accumulation and permutation raises at the first bad
+// index with the message and the fixed chain of its group.
+TEST(UnboxedUpdate, IndexFailuresCarryTheirFixedChains) {
+  const U::Vector<Int> v = ints({10, 20, 30});
+  const auto plus = [](Int a, Int b) { return a + b; };
+  struct Row {
+    const char* what;
+    std::function<void()> run;
+    const char* message;
+    const std::vector<Entry>& chain;
+  };
+  const Row rows[] = {
+      {"//", [&] { (void)U::upd(v, std::vector<std::pair<Int, Int>>{{0, 1}, {-1, 5}}); }, "index out of bounds (-1,3)",
+       updateChain},
+      {"update", [&] { (void)U::update(v, U::zip(ints({3}), ints({5}))); }, "index out of bounds (3,3)", updateChain},
+      {"update_", [&] { (void)U::update_(v, ints({1, 7}), ints({5, 6})); }, "index out of bounds (7,3)", updateChain},
+      {"accum", [&] { (void)U::accum(plus, v, std::vector<std::pair<Int, Int>>{{3, 1}}); },
+       "index out of bounds (3,3)", accumChain},
+      {"accumulate", [&] { (void)U::accumulate(plus, v, U::zip(ints({-2}), ints({1}))); },
+       "index out of bounds (-2,3)", accumChain},
+      {"accumulate_", [&] { (void)U::accumulate_(plus, v, ints({4}), ints({1})); }, "index out of bounds (4,3)",
+       accumChain},
+      {"backpermute", [&] { (void)U::backpermute(v, ints({2, 3})); }, "index out of bounds (3,3)", backpermuteChain},
+      {"backpermute of empty", [&] { (void)U::backpermute(U::empty<Int>(), ints({5})); }, "index out of bounds (5,0)",
+       backpermuteChain},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const Platform::Error e = raisedBy(r.run);
+    EXPECT_EQ(e.message(), r.message);
+    EXPECT_EQ(entriesOf(e.callStack()), r.chain);
+  }
+}
+
+// Updates work on a copy in storage of its own, in walk order; the index and
+// value arrays pair up to the shorter one, so a bad index past it is never
+// checked.
+TEST(UnboxedUpdate, CopiesAndWalkOrder) {
+  const U::Vector<IntDouble> v = U::zip(ints({1, 2, 3}), U::fromList<double>({0.5, 1.5, 2.5}));
+  const U::Vector<IntDouble> u =
+      U::update(v, U::zip(ints({1, 1}), U::fromList({IntDouble{7, 7.0}, IntDouble{8, 8.0}})));
+  EXPECT_EQ(elems(u), (std::vector<IntDouble>{{1, 0.5}, {8, 8.0}, {3, 2.5}}));
+  EXPECT_EQ(elems(v), (std::vector<IntDouble>{{1, 0.5}, {2, 1.5}, {3, 2.5}}));
+  EXPECT_EQ(U::update(v, U::zip(U::empty<Int>(), U::empty<IntDouble>())), v);
+  EXPECT_EQ(elems(U::update_(ints({0, 0}), ints({1, 99}), ints({5}))), (std::vector<Int>{0, 5}));
+  const auto minus = [](Int a, Int b) { return a - b; };
+  EXPECT_EQ(elems(U::accumulate_(minus, ints({10, 10}), ints({0, 0, 99}), ints({1, 2}))), (std::vector<Int>{7, 10}));
+  EXPECT_EQ(elems(U::accum(minus, ints({10, 10}), std::vector<std::pair<Int, Int>>{{1, 1}, {1, 2}})),
+            (std::vector<Int>{10, 7}));
+
+  const U::Vector<Int> s = U::slice(2, 2, ints({1, 2, 3, 4, 5}));
+  const U::Vector<Int> forced = U::force(s);
+  EXPECT_EQ(forced, s);
+  EXPECT_EQ(forced.byteArray().size(), 2 * static_cast<Int>(sizeof(Int)));
+  EXPECT_EQ(elems(U::reverse(s)), (std::vector<Int>{4, 3}));
+  EXPECT_EQ(elems(U::backpermute(v, ints({2, 0, 2}))), (std::vector<IntDouble>{{3, 2.5}, {1, 0.5}, {3, 2.5}}));
+  EXPECT_TRUE(U::null(U::backpermute(U::empty<Int>(), U::empty<Int>())));
+  const auto writeFirst = [](const U::MVector<Int>& mv) { U::Mutable::unsafeWrite(mv, 0, Int{-1}); };
+  const U::Vector<Int> modified = U::modify(writeFirst, s);
+  EXPECT_EQ(elems(modified), (std::vector<Int>{-1, 4}));
+  EXPECT_EQ(elems(s), (std::vector<Int>{3, 4}));
+}
+
+// The filters keep into one buffer of the input's length, of the result's
+// element type; the index searches write Int arrays of 8 bytes per input
+// element, and refuse an input longer than an Int array may be.
+TEST(UnboxedFilter, BuffersAndIndexArrays) {
+  const U::Vector<Int> v = ints({3, 5, 7, 5});
+  const U::Vector<Int> is = U::findIndices([](Int x) { return x == 5; }, v);
+  EXPECT_EQ(elems(is), (std::vector<Int>{1, 3}));
+  EXPECT_EQ(is.offset(), 0);
+  EXPECT_EQ(is.byteArray().size(), 4 * 8);
+  EXPECT_EQ(elems(U::elemIndices(Int{5}, v)), (std::vector<Int>{1, 3}));
+  EXPECT_TRUE(U::null(U::findIndices([](Int) { return false; }, v)));
+  const U::Vector<std::uint8_t> small =
+      U::mapMaybe([](Int x) { return x > 4 ? std::optional(static_cast<std::uint8_t>(x)) : std::nullopt; }, v);
+  EXPECT_EQ(elems(small), (std::vector<std::uint8_t>{5, 7, 5}));
+  EXPECT_EQ(small.byteArray().size(), 4);
+
+  const U::Vector<IntDouble> p = U::zip(ints({1, 3, 2, 4, 0}), U::fromList<double>({0.1, 0.3, 0.2, 0.4, 0.0}));
+  const auto big = [](const IntDouble& x) { return x.first > 2; };
+  const auto [yes, no] = U::partition(big, p);
+  EXPECT_EQ(elems(yes), (std::vector<IntDouble>{{3, 0.3}, {4, 0.4}}));
+  EXPECT_EQ(elems(no), (std::vector<IntDouble>{{1, 0.1}, {2, 0.2}, {0, 0.0}}));
+  EXPECT_EQ(elems(U::unstablePartition(big, p).second), (std::vector<IntDouble>{{0, 0.0}, {2, 0.2}, {1, 0.1}}));
+  EXPECT_EQ(elems(U::filter(big, p)), elems(yes));
+  EXPECT_EQ(elems(U::uniq(ints({1, 1, 2, 1}))), (std::vector<Int>{1, 2, 1}));
+  EXPECT_EQ(U::maximumBy([](const IntDouble& a, const IntDouble& b) { return Platform::compare(a.first, b.first); },
+                         U::zip(ints({1, 3, 3, 2}), U::fromList<double>({10, 20, 30, 40}))),
+            (IntDouble{3, 20}));
+
+  bool called = false;
+  const U::Vector<Unit> tooLong(Int{1} << 60);
+  const Platform::Error e = raisedBy([&] {
+    (void)U::findIndices(
+        [&](Unit) {
+          called = true;
+          return true;
+        },
+        tooLong);
+  });
+  EXPECT_EQ(e.message(), "Primitive.basicUnsafeNew: length too large: 1152921504606846976");
+  EXPECT_EQ(entriesOf(e.callStack()),
+            (std::vector<Entry>{arraycoreSite("error", "Data.Vector.Primitive.Mutable", 140, 16, 140, 21)}));
+  EXPECT_FALSE(called);
+}
+
+// The folds that need an element raise on an empty array, before any
+// function runs, with the chain of their group.
+TEST(UnboxedFold, EmptyArrayFailures) {
+  const U::Vector<IntDouble> e = U::empty<IntDouble>();
+  bool called = false;
+  const auto f = [&](const IntDouble& a, const IntDouble&) {
+    called = true;
+    return a;
+  };
+  const auto cmp = [&](const IntDouble&, const IntDouble&) {
+    called = true;
+    return Platform::Ordering::EQ;
+  };
+  const auto key = [&](const IntDouble& x) {
+    called = true;
+    return x.first;
+  };
+  const auto fm = [&](const IntDouble& a, const IntDouble&) -> std::optional<IntDouble> {
+    called = true;
+    return a;
+  };
+  using Platform::Maybe;
+  struct Row {
+    const char* what;
+    std::function<void()> run;
+    const std::vector<Entry>& chain;
+  };
+  const Row rows[] = {
+      {"foldl1", [&] { (void)U::foldl1(f, e).get(); }, foldl1MChain},
+      {"foldr1", [&] { (void)U::foldr1(f, e).get(); }, foldr1MChain},
+      {"fold1M", [&] { (void)U::fold1M<Maybe>(fm, e); }, foldl1MChain},
+      {"fold1M_", [&] { (void)U::fold1M_<Maybe>(fm, e); }, foldl1MChain},
+      {"foldl1'", [&] { (void)U::foldl1Prime(f, e); }, foldl1MPrimeChain},
+      {"foldr1'", [&] { (void)U::foldr1Prime(f, e); }, foldl1MPrimeChain},
+      {"fold1M'", [&] { (void)U::fold1MPrime<Maybe>(fm, e); }, foldl1MPrimeChain},
+      {"maximum", [&] { (void)U::maximum(e); }, foldl1MPrimeChain},
+      {"minimumBy", [&] { (void)U::minimumBy(cmp, e); }, foldl1MPrimeChain},
+      {"maximumOn", [&] { (void)U::maximumOn(key, e); }, foldl1MPrimeChain},
+      {"minIndex", [&] { (void)U::minIndex(e); }, foldl1MPrimeChain},
+      {"maxIndexBy", [&] { (void)U::maxIndexBy(cmp, e); }, foldl1MPrimeChain},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const Platform::Error err = raisedBy(r.run);
+    EXPECT_EQ(err.message(), Data::Stream::Monadic::emptyStreamMessage);
+    EXPECT_EQ(entriesOf(err.callStack()), r.chain);
+  }
+  EXPECT_FALSE(called);
+}
+
+// The scans of n + 1 elements test the length first: a unit array of the
+// largest length raises the overflow before anything is allocated.
+TEST(UnboxedScan, ValuesAndTheOverflowOfScanl) {
+  const U::Vector<Int> v = ints({1, 2, 3});
+  const auto plus = [](Int a, Int b) { return a + b; };
+  EXPECT_EQ(elems(U::prescanl(plus, Int{0}, v)), (std::vector<Int>{0, 1, 3}));
+  EXPECT_EQ(elems(U::postscanr(plus, Int{0}, v)), (std::vector<Int>{6, 5, 3}));
+  EXPECT_EQ(elems(U::scanlPrime(plus, Int{0}, v)), (std::vector<Int>{0, 1, 3, 6}));
+  EXPECT_EQ(elems(U::iscanl([](Int i, Int acc, Int) { return acc + i; }, Int{0}, ints({10, 20}))),
+            (std::vector<Int>{0, 0, 1}));
+  EXPECT_EQ(elems(U::iscanr([](Int i, Int, Int acc) { return acc + i; }, Int{0}, ints({10, 20}))),
+            (std::vector<Int>{1, 1, 0}));
+  // Over pairs, into a scalar result.
+  EXPECT_EQ(elems(U::scanl([](double acc, const IntDouble& x) { return acc + x.second; }, 0.5,
+                           U::zip(ints({1, 2}), U::fromList<double>({1.0, 2.0})))),
+            (std::vector<double>{0.5, 1.5, 3.5}));
+
+  const U::Vector<Unit> longest = U::replicate(std::numeric_limits<Int>::max(), Unit{});
+  const auto keep = [](Unit, Unit) { return Unit{}; };
+  const std::vector<Entry> sizeChain = {arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)};
+  const std::function<void()> scans[] = {
+      [&] { (void)U::scanl(keep, Unit{}, longest); },
+      [&] { (void)U::scanrPrime(keep, Unit{}, longest); },
+      [&] { (void)U::iscanl([](Int, Unit, Unit) { return Unit{}; }, Unit{}, longest); },
+  };
+  for (const auto& scan : scans) {
+    const Platform::Error e = raisedBy(scan);
+    EXPECT_EQ(e.message(), "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808");
+    EXPECT_EQ(entriesOf(e.callStack()), sizeChain);
+  }
+}
+
+// The truth-value reductions read the bytes of the array's own slice, and
+// stop at the first deciding one.
+TEST(UnboxedFold, TruthValues) {
+  EXPECT_FALSE(U::or_(U::empty<bool>()));
+  EXPECT_TRUE(U::and_(U::empty<bool>()));
+  EXPECT_TRUE(U::or_(U::fromList<bool>({false, false, true})));
+  EXPECT_FALSE(U::and_(U::fromList<bool>({true, false, true})));
+  const U::Vector<bool> v = U::fromList<bool>({false, true, true, false});
+  EXPECT_TRUE(U::and_(U::slice(1, 2, v)));
+  EXPECT_FALSE(U::or_(U::slice(3, 1, v)));
+  EXPECT_FALSE(U::or_(U::slice(0, 1, v)));
+}

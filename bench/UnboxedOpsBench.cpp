@@ -1,0 +1,378 @@
+// Unboxed operations at 10^3 and 10^7 elements over Int, double and a pair
+// column (Int, double): filter, zipWith3, scanl', maximumBy, backpermute,
+// update, partition and the sum over a three-column zip, each against the
+// same work written by hand over std::vector inputs (one std::vector per
+// column for the pairs). The hand loops write into fresh uninitialised
+// blocks, one per column, as the family allocates. Then zip itself at both
+// sizes: it shares its inputs as columns, so its time does not grow with n.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <Data/Vector/Unboxed.hpp>
+#include <Platform/Ordering.hpp>
+
+namespace U = Data::Vector::Unboxed;
+using Platform::Int;
+
+namespace {
+
+using IntDouble = std::pair<Int, double>;
+
+// Element i of every input: a saw of period 997, so a predicate on it keeps
+// long runs and drops long runs.
+template <class T>
+T element(Int i) {
+  if constexpr (std::is_same_v<T, IntDouble>)
+    return {i % 997, static_cast<double>(i % 991) * 0.5};
+  else
+    return static_cast<T>(i % 997);
+}
+
+// The work on one element, the same on both sides.
+template <class T>
+double key(const T& x) {
+  if constexpr (std::is_same_v<T, IntDouble>)
+    return static_cast<double>(x.first);
+  else
+    return static_cast<double>(x);
+}
+template <class T>
+T plus(const T& a, const T& b) {
+  if constexpr (std::is_same_v<T, IntDouble>)
+    return {a.first + b.first, a.second + b.second};
+  else
+    return a + b;
+}
+template <class T>
+T mulAdd(const T& a, const T& b, const T& c) {
+  if constexpr (std::is_same_v<T, IntDouble>)
+    return {a.first * b.first + c.first, a.second * b.second + c.second};
+  else
+    return a * b + c;
+}
+template <class T>
+bool keep(const T& x) {
+  return key(x) > 498;
+}
+
+// The hand side's columns: one std::vector of T, or one per component.
+template <class T>
+struct Columns {
+  std::vector<T> c;
+  explicit Columns(Int n) : c(static_cast<std::size_t>(n)) {}
+  T at(Int i) const { return c[static_cast<std::size_t>(i)]; }
+  void set(Int i, const T& x) { c[static_cast<std::size_t>(i)] = x; }
+};
+template <>
+struct Columns<IntDouble> {
+  std::vector<Int> a;
+  std::vector<double> b;
+  explicit Columns(Int n) : a(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n)) {}
+  IntDouble at(Int i) const { return {a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)]}; }
+  void set(Int i, const IntDouble& x) {
+    a[static_cast<std::size_t>(i)] = x.first;
+    b[static_cast<std::size_t>(i)] = x.second;
+  }
+};
+
+// A fresh uninitialised block per column, as the family allocates.
+template <class T>
+struct Out {
+  std::unique_ptr<T[]> c;
+  explicit Out(Int n) : c(new T[static_cast<std::size_t>(n)]) {}
+  void put(Int j, const T& x) { c[j] = x; }
+  void reverse(Int from, Int to) { std::reverse(c.get() + from, c.get() + to); }
+  const void* data() const { return c.get(); }
+};
+template <>
+struct Out<IntDouble> {
+  std::unique_ptr<Int[]> a;
+  std::unique_ptr<double[]> b;
+  explicit Out(Int n) : a(new Int[static_cast<std::size_t>(n)]), b(new double[static_cast<std::size_t>(n)]) {}
+  void put(Int j, const IntDouble& x) {
+    a[j] = x.first;
+    b[j] = x.second;
+  }
+  void reverse(Int from, Int to) {
+    std::reverse(a.get() + from, a.get() + to);
+    std::reverse(b.get() + from, b.get() + to);
+  }
+  const void* data() const { return b.get(); }
+};
+
+// The inputs of one element type and length, made once and shared by both
+// sides: the family's array (offset 0) and the hand side's columns.
+template <class T>
+struct Inputs {
+  U::Vector<T> v;
+  Columns<T> h;
+  U::Vector<Int> perm;  // a permutation of 0 .. n-1
+  std::vector<Int> hperm;
+  U::Vector<std::pair<Int, T>> changes;  // n / 8 (index, value) pairs
+  std::vector<Int> hidx;
+  Columns<T> hval;
+  explicit Inputs(Int n)
+      : v(U::generate(n, [](Int i) { return element<T>(i); })), h(n), hperm(static_cast<std::size_t>(n)), hval(n / 8) {
+    for (Int i = 0; i < n; ++i) h.set(i, element<T>(i));
+    // A full-period step through 0 .. n-1 (the step is prime to n).
+    Int step = (n / 3) | 1;
+    while (std::gcd(step, n) != 1) step += 2;
+    for (Int i = 0; i < n; ++i) hperm[static_cast<std::size_t>(i)] = (i * step) % n;
+    perm = U::fromList<Int>(hperm);
+    const Int m = n / 8;
+    hidx.resize(static_cast<std::size_t>(m));
+    for (Int k = 0; k < m; ++k) {
+      hidx[static_cast<std::size_t>(k)] = hperm[static_cast<std::size_t>(k * 8)];
+      hval.set(k, element<T>(k + 5));
+    }
+    changes = U::zip(U::fromList<Int>(hidx), U::generate(m, [](Int k) { return element<T>(k + 5); }));
+  }
+};
+template <class T>
+const Inputs<T>& inputs(Int n) {
+  static std::map<Int, std::unique_ptr<Inputs<T>>> made;
+  auto& slot = made[n];
+  if (!slot) slot = std::make_unique<Inputs<T>>(n);
+  return *slot;
+}
+
+template <class F>
+void measure(benchmark::State& state, F body) {
+  for (auto _ : state) {
+    body();
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// ---------------------------------------------------------------------------
+
+template <class T>
+void BM_UnboxedFilter(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  measure(state, [&] { benchmark::DoNotOptimize(U::filter([](const T& x) { return keep(x); }, in.v)); });
+}
+template <class T>
+void BM_HandFilter(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  const Int n = state.range(0);
+  measure(state, [&] {
+    Out<T> o(n);
+    Int j = 0;
+    for (Int i = 0; i < n; ++i) {
+      const T x = in.h.at(i);
+      if (keep(x)) o.put(j++, x);
+    }
+    benchmark::DoNotOptimize(o.data());
+    benchmark::DoNotOptimize(j);
+  });
+}
+
+template <class T>
+void BM_UnboxedZipWith3(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  measure(state, [&] {
+    benchmark::DoNotOptimize(
+        U::zipWith3([](const T& a, const T& b, const T& c) { return mulAdd(a, b, c); }, in.v, in.v, in.v));
+  });
+}
+template <class T>
+void BM_HandZipWith3(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  const Int n = state.range(0);
+  measure(state, [&] {
+    Out<T> o(n);
+    for (Int i = 0; i < n; ++i) o.put(i, mulAdd(in.h.at(i), in.h.at(i), in.h.at(i)));
+    benchmark::DoNotOptimize(o.data());
+  });
+}
+
+template <class T>
+void BM_UnboxedScanlPrime(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  measure(state, [&] {
+    benchmark::DoNotOptimize(U::scanlPrime([](const T& a, const T& b) { return plus(a, b); }, element<T>(1), in.v));
+  });
+}
+template <class T>
+void BM_HandScanlPrime(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  const Int n = state.range(0);
+  measure(state, [&] {
+    Out<T> o(n + 1);
+    T acc = element<T>(1);
+    o.put(0, acc);
+    for (Int i = 0; i < n; ++i) {
+      acc = plus(acc, in.h.at(i));
+      o.put(i + 1, acc);
+    }
+    benchmark::DoNotOptimize(o.data());
+  });
+}
+
+template <class T>
+void BM_UnboxedMaximumBy(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  measure(state, [&] {
+    benchmark::DoNotOptimize(
+        U::maximumBy([](const T& a, const T& b) { return Platform::compare(key(a), key(b)); }, in.v));
+  });
+}
+template <class T>
+void BM_HandMaximumBy(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  const Int n = state.range(0);
+  measure(state, [&] {
+    T best = in.h.at(0);
+    for (Int i = 1; i < n; ++i) {
+      const T x = in.h.at(i);
+      if (key(best) < key(x)) best = x;
+    }
+    benchmark::DoNotOptimize(best);
+  });
+}
+
+template <class T>
+void BM_UnboxedBackpermute(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  measure(state, [&] { benchmark::DoNotOptimize(U::backpermute(in.v, in.perm)); });
+}
+template <class T>
+void BM_HandBackpermute(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  const Int n = state.range(0);
+  measure(state, [&] {
+    Out<T> o(n);
+    for (Int k = 0; k < n; ++k) {
+      const Int i = in.hperm[static_cast<std::size_t>(k)];
+      if (static_cast<std::uint64_t>(i) >= static_cast<std::uint64_t>(n)) std::abort();
+      o.put(k, in.h.at(i));
+    }
+    benchmark::DoNotOptimize(o.data());
+  });
+}
+
+template <class T>
+void BM_UnboxedUpdate(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  measure(state, [&] { benchmark::DoNotOptimize(U::update(in.v, in.changes)); });
+}
+template <class T>
+void BM_HandUpdate(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  const Int n = state.range(0);
+  const Int m = n / 8;
+  measure(state, [&] {
+    Out<T> o(n);
+    for (Int i = 0; i < n; ++i) o.put(i, in.h.at(i));
+    for (Int k = 0; k < m; ++k) {
+      const Int i = in.hidx[static_cast<std::size_t>(k)];
+      if (static_cast<std::uint64_t>(i) >= static_cast<std::uint64_t>(n)) std::abort();
+      o.put(i, in.hval.at(k));
+    }
+    benchmark::DoNotOptimize(o.data());
+  });
+}
+
+template <class T>
+void BM_UnboxedPartition(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  measure(state, [&] { benchmark::DoNotOptimize(U::partition([](const T& x) { return keep(x); }, in.v)); });
+}
+// The same work by hand: one buffer, the kept elements from its front, the
+// others from its back, which is then reversed into input order.
+template <class T>
+void BM_HandPartition(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  const Int n = state.range(0);
+  measure(state, [&] {
+    Out<T> buf(n);
+    Int i = 0, j = n;
+    for (Int k = 0; k < n; ++k) {
+      const T x = in.h.at(k);
+      if (keep(x))
+        buf.put(i++, x);
+      else
+        buf.put(--j, x);
+    }
+    buf.reverse(j, n);
+    benchmark::DoNotOptimize(buf.data());
+    benchmark::DoNotOptimize(i);
+  });
+}
+
+// The sum of every component over the zip of three columns (a triple, or
+// a pair of a pair and a column where triples are not stored yet).
+template <class T>
+T sum3(const std::tuple<T, T, T>& t) {
+  return plus(std::get<0>(t), plus(std::get<1>(t), std::get<2>(t)));
+}
+template <class T>
+T sum3(const std::pair<std::pair<T, T>, T>& t) {
+  return plus(t.first.first, plus(t.first.second, t.second));
+}
+template <class T>
+void BM_UnboxedSumOfZip3(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  measure(state, [&] {
+    const auto z = [&] {
+      if constexpr (requires { U::zip3(in.v, in.v, in.v); })
+        return U::zip3(in.v, in.v, in.v);
+      else
+        return U::zip(U::zip(in.v, in.v), in.v);
+    }();
+    benchmark::DoNotOptimize(U::foldlPrime([](const T& acc, const auto& t) { return plus(acc, sum3<T>(t)); }, T{}, z));
+  });
+}
+template <class T>
+void BM_HandSumOfZip3(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  const Int n = state.range(0);
+  measure(state, [&] {
+    T acc{};
+    for (Int i = 0; i < n; ++i) acc = plus(acc, plus(in.h.at(i), plus(in.h.at(i), in.h.at(i))));
+    benchmark::DoNotOptimize(acc);
+  });
+}
+
+// zip of two arrays: two slices and a record, whatever n.
+template <class T>
+void BM_UnboxedZip(benchmark::State& state) {
+  const auto& in = inputs<T>(state.range(0));
+  measure(state, [&] { benchmark::DoNotOptimize(U::zip(in.v, in.v)); });
+}
+
+}  // namespace
+
+#define UNBOXED_OPS_BENCH(name)                                                                     \
+  BENCHMARK_TEMPLATE(name, Int)->Arg(1000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);       \
+  BENCHMARK_TEMPLATE(name, double)->Arg(1000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);    \
+  BENCHMARK_TEMPLATE(name, IntDouble)->Arg(1000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond)
+UNBOXED_OPS_BENCH(BM_UnboxedFilter);
+UNBOXED_OPS_BENCH(BM_HandFilter);
+UNBOXED_OPS_BENCH(BM_UnboxedZipWith3);
+UNBOXED_OPS_BENCH(BM_HandZipWith3);
+UNBOXED_OPS_BENCH(BM_UnboxedScanlPrime);
+UNBOXED_OPS_BENCH(BM_HandScanlPrime);
+UNBOXED_OPS_BENCH(BM_UnboxedMaximumBy);
+UNBOXED_OPS_BENCH(BM_HandMaximumBy);
+UNBOXED_OPS_BENCH(BM_UnboxedBackpermute);
+UNBOXED_OPS_BENCH(BM_HandBackpermute);
+UNBOXED_OPS_BENCH(BM_UnboxedUpdate);
+UNBOXED_OPS_BENCH(BM_HandUpdate);
+UNBOXED_OPS_BENCH(BM_UnboxedPartition);
+UNBOXED_OPS_BENCH(BM_HandPartition);
+UNBOXED_OPS_BENCH(BM_UnboxedSumOfZip3);
+UNBOXED_OPS_BENCH(BM_HandSumOfZip3);
+UNBOXED_OPS_BENCH(BM_UnboxedZip);
