@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Mutable/impl/Build.hpp>
 #include <Data/Vector/impl/Fold.hpp>
 #include <Data/Vector/impl/Type.hpp>
 
