@@ -9,8 +9,9 @@
 //   };
 //
 // Size and alignment are properties of the type alone, so no value is ever
-// needed (or evaluated) to ask them. Every read and write copies bytes with
-// memcpy: memory a caller hands in need not be aligned for T. peek, poke,
+// needed (or evaluated) to ask them. Every read and write is an unaligned
+// access (a byte copy or a load at alignment 1): memory a caller hands in
+// need not be aligned for T. peek, poke,
 // peekByteOff and pokeByteOff are written once on top of the two element
 // operations.
 //
@@ -58,11 +59,25 @@ struct BytesStorable {
   }
 };
 
+// A number's layout: the same bytes, read and written as a T at alignment 1,
+// which the compiler keeps in T's own registers (GCC loads a memcpy'd double
+// into an integer register first, one more step on every element).
+template <class T>
+struct ScalarStorable : BytesStorable<T> {
+  using Unaligned [[gnu::aligned(1), gnu::may_alias]] = T;
+  static T peekElemOff(Ptr<T> p, Int i) noexcept {
+    return *reinterpret_cast<const Unaligned*>(p.bytes() + i * static_cast<Int>(sizeof(T)));
+  }
+  static void pokeElemOff(Ptr<T> p, Int i, const T& x) noexcept {
+    *reinterpret_cast<Unaligned*>(p.bytes() + i * static_cast<Int>(sizeof(T))) = x;
+  }
+};
+
 }  // namespace detail
 
 template <class T>
   requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
-struct Storable<T> : detail::BytesStorable<T> {};
+struct Storable<T> : detail::ScalarStorable<T> {};
 
 template <class T>
 struct Storable<Ptr<T>> : detail::BytesStorable<Ptr<T>> {};
