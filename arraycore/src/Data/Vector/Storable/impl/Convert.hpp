@@ -92,7 +92,7 @@ Vector<T> freeze(const Mutable::MVector<T>& mv) {
 // The two must not share memory (not tested).
 template <class T>
 void copy(const Mutable::MVector<T>& target, const Vector<T>& source) {
-  Generic::copy(detail::fixedChain<site::copyInCopy>("copy"), target, source);
+  Generic::detail::copyFrom(detail::FixedSite{"copy", site::copyInCopy}, target, source);
 }
 
 }  // namespace Data::Vector::Storable

@@ -89,8 +89,8 @@ inline Platform::TypeRep typeConRep() { return Platform::typeRep<VectorCon>(); }
 // a fixed chain that ends at `gunfold` in this module.
 template <class V, class K, class Z>
 decltype(auto) gunfold(K&& k, Z&& z, const Platform::Constr& c) {
-  return Data::Vector::Generic::gunfold<V>(detail::fixedChain<site::gunfoldInGunfold>("gunfold"), std::forward<K>(k),
-                                           std::forward<Z>(z), c);
+  static const Platform::CallStack chain = Platform::CallStack().push("gunfold", site::gunfoldInGunfold);
+  return Data::Vector::Generic::gunfold<V>(chain, std::forward<K>(k), std::forward<Z>(z), c);
 }
 
 // f taken at T (f(std::type_identity<T>)) when target is this array's type

@@ -37,7 +37,7 @@ inline constexpr SrcLoc gunfoldInGunfold = here.at(249, 18, 249, 27);
 }  // namespace site
 
 namespace detail {
-using Data::Vector::Storable::Mutable::detail::fixedChain;
+using Data::Vector::Internal::FixedSite;
 }  // namespace detail
 
 // The allocation errors, as the growth of a build of unknown size raises them

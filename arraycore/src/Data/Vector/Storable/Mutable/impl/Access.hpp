@@ -1,8 +1,8 @@
 #pragma once
 // Slicing and single elements of foreign-memory mutable arrays: the checked
-// operations, each the generic one given the fixed chain that ends at its own
-// entry in this module (init and tail keep the generic fixed chains). The
-// others are the generic ones, reached through the module's using-directive.
+// operations, each reporting the fixed chain that ends at its own entry in
+// this module (init and tail keep the generic fixed chains). The others are
+// the generic ones, reached through the module's using-directive.
 #include <utility>
 
 #include <Data/Vector/Generic/Mutable.hpp>
@@ -14,7 +14,7 @@ namespace Data::Vector::Storable::Mutable {
 // i + m <= n. O(1): the address moves, the owner is shared.
 template <class T>
 MVector<T> slice(Int i, Int m, const MVector<T>& v) {
-  return Generic::Mutable::slice(detail::fixedChain<site::sliceInSlice>("slice"), i, m, v);
+  return detail::Checked::slice(i, m, v);
 }
 
 // Single elements: "index out of bounds (i,n)" unless 0 <= i < n (compared
@@ -23,37 +23,37 @@ MVector<T> slice(Int i, Int m, const MVector<T>& v) {
 // Element i.
 template <class T>
 T read(const MVector<T>& v, Int i) {
-  return Generic::Mutable::read(detail::fixedChain<site::readInRead>("read"), v, i);
+  return detail::Checked::read(v, i);
 }
 
 // x stored at i.
 template <class T, class X>
 void write(const MVector<T>& v, Int i, const X& x) {
-  Generic::Mutable::write(detail::fixedChain<site::writeInWrite>("write"), v, i, x);
+  detail::Checked::write(v, i, x);
 }
 
 // Element i replaced by f of it.
 template <class T, class F>
 void modify(const MVector<T>& v, F f, Int i) {
-  Generic::Mutable::modify(detail::fixedChain<site::modifyInModify>("modify"), v, std::move(f), i);
+  detail::Checked::modify(v, std::move(f), i);
 }
 
 // Element i replaced by the result of the action f of it.
 template <class T, class F>
 void modifyM(const MVector<T>& v, F f, Int i) {
-  Generic::Mutable::modifyM(detail::fixedChain<site::modifyMInModifyM>("modifyM"), v, std::move(f), i);
+  detail::Checked::modifyM(v, std::move(f), i);
 }
 
 // Elements i and j exchanged; i is checked before j, each with its chain.
 template <class T>
 void swap(const MVector<T>& v, Int i, Int j) {
-  Generic::Mutable::swap(detail::fixedChain<site::swapInSwap>("swap"), v, i, j);
+  detail::Checked::swap(v, i, j);
 }
 
 // x stored at i; the element that was there.
 template <class T, class X>
 T exchange(const MVector<T>& v, Int i, const X& x) {
-  return Generic::Mutable::exchange(detail::fixedChain<site::exchangeInExchange>("exchange"), v, i, x);
+  return detail::Checked::exchange(v, i, x);
 }
 
 }  // namespace Data::Vector::Storable::Mutable

@@ -25,7 +25,7 @@ using ElemOr = std::conditional_t<std::is_void_v<T>, D, T>;
 // chain that ends at `new` in this module, before anything is allocated.
 template <class T>
 MVector<T> new_(Int n) {
-  return Generic::Mutable::new_<MVector<T>>(detail::fixedChain<site::newInNew>("new"), n);
+  return detail::Checked::new_<MVector<T>>(n);
 }
 
 // n elements, not initialised; a negative n raises the allocation rule's
@@ -71,11 +71,7 @@ auto generateM(Int n, F f) {
 // wrapped total. v is unchanged.
 template <class T>
 MVector<T> grow(const MVector<T>& v, Int by) {
-  Generic::Mutable::detail::checkLengthAt(Data::Vector::Internal::GivenChain{detail::fixedChain<site::growInGrow>("grow")},
-                                          Generic::Mutable::site::checkLengthInGrow, by);
-  MVector<T> w = detail::MI<T>::basicUnsafeGrow(v, by);
-  detail::MI<T>::basicInitialize(detail::MI<T>::basicUnsafeSlice(v.length, by, w));
-  return w;
+  return detail::Checked::grow(v, by);
 }
 
 // As grow without the test of by; the new elements are not set.

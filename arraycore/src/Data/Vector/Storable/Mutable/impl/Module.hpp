@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include <Data/Vector/Generic/Mutable/Base.hpp>
+#include <Data/Vector/Internal/FixedChecks.hpp>
 #include <Data/Vector/Internal/Package.hpp>
 #include <Data/Vector/Internal/Raise.hpp>
 #include <Platform/CallStack.hpp>
@@ -49,17 +50,26 @@ inline constexpr SrcLoc swapInSwap = here.at(543, 8, 543, 14);
 inline constexpr SrcLoc exchangeInExchange = here.at(548, 12, 548, 22);
 inline constexpr SrcLoc copyInCopy = here.at(599, 8, 599, 14);
 inline constexpr SrcLoc moveInMove = here.at(622, 8, 622, 14);
+// The entries above, as the fixed-chain operations take them.
+struct Fixed {
+  static constexpr const SrcLoc& slice = sliceInSlice;
+  static constexpr const SrcLoc& new_ = newInNew;
+  static constexpr const SrcLoc& grow = growInGrow;
+  static constexpr const SrcLoc& read = readInRead;
+  static constexpr const SrcLoc& write = writeInWrite;
+  static constexpr const SrcLoc& modify = modifyInModify;
+  static constexpr const SrcLoc& modifyM = modifyMInModifyM;
+  static constexpr const SrcLoc& swap = swapInSwap;
+  static constexpr const SrcLoc& exchange = exchangeInExchange;
+  static constexpr const SrcLoc& copy = copyInCopy;
+  static constexpr const SrcLoc& move = moveInMove;
+};
 }  // namespace site
 
 namespace detail {
-// The one-entry chain of `fn` at Loc, the outermost entry of a checked
-// operation's fixed chain (the generic operation pushes its entries on top),
-// made once.
-template <const Platform::SrcLoc& Loc>
-const Platform::CallStack& fixedChain(std::string_view fn) {
-  static const Platform::CallStack chain = Platform::CallStack().push(fn, Loc);
-  return chain;
-}
+using Data::Vector::Internal::FixedSite;
+// The checked operations, reporting this module's fixed chains.
+using Checked = Data::Vector::Internal::FixedChecks<site::Fixed>;
 }  // namespace detail
 
 // The allocation errors: the count in decimal after the fixed text, with the

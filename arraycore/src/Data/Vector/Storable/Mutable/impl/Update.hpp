@@ -14,14 +14,14 @@ namespace Data::Vector::Storable::Mutable {
 // ends at `copy` in this module.
 template <class T>
 void copy(const MVector<T>& dst, const MVector<T>& src) {
-  Generic::Mutable::copy(detail::fixedChain<site::copyInCopy>("copy"), dst, src);
+  detail::Checked::copy(dst, src);
 }
 
 // src's bytes into dst with one memmove (the ranges may meet); "length
 // mismatch", with the fixed chain that ends at `move` in this module.
 template <class T>
 void move(const MVector<T>& dst, const MVector<T>& src) {
-  Generic::Mutable::move(detail::fixedChain<site::moveInMove>("move"), dst, src);
+  detail::Checked::move(dst, src);
 }
 
 // Fills n elements at fp with x: writes x once, reads its bytes back as one
