@@ -7,7 +7,6 @@
 #include <utility>
 
 #include <Data/Vector/Generic/Mutable.hpp>
-#include <Data/Vector/Internal/Raise.hpp>
 #include <Data/Vector/Storable/Mutable/impl/Type.hpp>
 #include <Platform/Call.hpp>
 
