@@ -67,7 +67,6 @@ struct Fixed {
 }  // namespace site
 
 namespace detail {
-using Data::Vector::Internal::FixedSite;
 // The checked operations, reporting this module's fixed chains.
 using Checked = Data::Vector::Internal::FixedChecks<site::Fixed>;
 }  // namespace detail
