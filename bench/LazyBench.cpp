@@ -4,9 +4,16 @@
 //   deferred value   Lazy<int>::defer, force, drop   | shared_ptr holding the closure
 //   chain            10^n deferAfter steps           | shared_ptr + std::function steps
 //   list walk        List<int> walked                | std::forward_list<int> walked
+//   list length      length of a List<int>           | std::distance over a forward_list
+//   list map, walk   map over a List<int>, walked    | a mapped forward_list built, walked
 //   list cons        List<int> built, walked, dropped| std::forward_list<int> the same
-//   list zip/align   Platform::zip, align, padZip    | lazy cons list of shared_ptr cells
+//   list zip/align   Platform::zip, align, padZip    | the result in a std::vector, and
+//                                                    | a lazy cons list of shared_ptr cells
 //   Seq zip/align    Data::Sequence zip, align, ...  | the result in a std::vector
+//
+// The list walks, maps and zips and their std::vector and forward_list
+// baselines run at 10^3 and 10^7 elements, each with and without a second
+// busy thread (second argument 1).
 //
 // Compare medians of --benchmark_repetitions=5; run with glibc keeping freed
 // memory (see CMakeLists.txt). The program starts a second thread before any
@@ -15,6 +22,7 @@
 
 #include <cstdint>
 #include <forward_list>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +37,8 @@
 #include <Platform/Lazy.hpp>
 #include <Platform/List.hpp>
 
+#include "BusyThread.hpp"
+
 namespace {
 
 using Platform::Lazy;
@@ -41,6 +51,16 @@ using Platform::List;
 
 void sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1'000)->Arg(1'000'000);
+}
+
+// Lengths with and without the busy thread.
+void listSizes(benchmark::internal::Benchmark* b) {
+  for (const std::int64_t n : {1'000, 10'000'000})
+    for (const std::int64_t busy : {0, 1}) b->Args({n, busy});
+}
+// The other list benches at the deferred values' lengths, never busy.
+void quietSizes(benchmark::internal::Benchmark* b) {
+  b->Args({1'000, 0})->Args({1'000'000, 0});
 }
 
 void perElement(benchmark::State& state) {
@@ -172,6 +192,7 @@ std::forward_list<int> intForwardList(std::int64_t n) {
 
 void BM_ListWalk(benchmark::State& state) {
   const List<int> xs = intList(state.range(0));
+  const BusyThread busy(state.range(1) != 0);
   for (auto _ : state) {
     std::int64_t sum = 0;
     for (int x : xs) sum += x;
@@ -179,10 +200,11 @@ void BM_ListWalk(benchmark::State& state) {
   }
   perElement(state);
 }
-BENCHMARK(BM_ListWalk)->Apply(sizes);
+BENCHMARK(BM_ListWalk)->Apply(listSizes);
 
 void BM_BaselineForwardListWalk(benchmark::State& state) {
   const std::forward_list<int> xs = intForwardList(state.range(0));
+  const BusyThread busy(state.range(1) != 0);
   for (auto _ : state) {
     std::int64_t sum = 0;
     for (int x : xs) sum += x;
@@ -190,7 +212,53 @@ void BM_BaselineForwardListWalk(benchmark::State& state) {
   }
   perElement(state);
 }
-BENCHMARK(BM_BaselineForwardListWalk)->Apply(sizes);
+BENCHMARK(BM_BaselineForwardListWalk)->Apply(listSizes);
+
+void BM_ListLength(benchmark::State& state) {
+  const List<int> xs = intList(state.range(0));
+  const BusyThread busy(state.range(1) != 0);
+  for (auto _ : state) benchmark::DoNotOptimize(Platform::length(xs));
+  perElement(state);
+}
+BENCHMARK(BM_ListLength)->Apply(listSizes);
+
+void BM_BaselineForwardListLength(benchmark::State& state) {
+  const std::forward_list<int> xs = intForwardList(state.range(0));
+  const BusyThread busy(state.range(1) != 0);
+  for (auto _ : state) benchmark::DoNotOptimize(std::distance(xs.begin(), xs.end()));
+  perElement(state);
+}
+BENCHMARK(BM_BaselineForwardListLength)->Apply(listSizes);
+
+// Map a list (each element's application deferred), walk the result reading
+// every element, drop it.
+void BM_ListMapWalk(benchmark::State& state) {
+  const List<int> xs = intList(state.range(0));
+  const BusyThread busy(state.range(1) != 0);
+  for (auto _ : state) {
+    const List<int> ys = Platform::map([](int x) { return x * 3 + 1; }, xs);
+    std::int64_t sum = 0;
+    for (int y : ys) sum += y;
+    benchmark::DoNotOptimize(sum);
+  }
+  perElement(state);
+}
+BENCHMARK(BM_ListMapWalk)->Apply(listSizes);
+
+void BM_BaselineForwardListMapWalk(benchmark::State& state) {
+  const std::forward_list<int> xs = intForwardList(state.range(0));
+  const BusyThread busy(state.range(1) != 0);
+  for (auto _ : state) {
+    std::forward_list<int> ys;
+    auto last = ys.before_begin();
+    for (int x : xs) last = ys.insert_after(last, x * 3 + 1);
+    std::int64_t sum = 0;
+    for (int y : ys) sum += y;
+    benchmark::DoNotOptimize(sum);
+  }
+  perElement(state);
+}
+BENCHMARK(BM_BaselineForwardListMapWalk)->Apply(listSizes);
 
 void BM_ListConsBuildWalkDrop(benchmark::State& state) {
   for (auto _ : state) {
@@ -236,6 +304,7 @@ template <class Build, class Make>
 void positions(benchmark::State& state, Build build, Make make) {
   const auto xs = build(state.range(0));
   const auto ys = build(state.range(0) - state.range(0) / 10);
+  const BusyThread busy(state.range(1) != 0);
   for (auto _ : state) {
     auto zs = make(xs, ys);
     std::int64_t sum = 0;
@@ -252,15 +321,15 @@ void listPositions(benchmark::State& state, Make make) {
 void BM_ListZip(benchmark::State& state) {
   listPositions(state, [](const auto& xs, const auto& ys) { return Data::Zip::zip(xs, ys); });
 }
-BENCHMARK(BM_ListZip)->Apply(sizes);
+BENCHMARK(BM_ListZip)->Apply(listSizes);
 void BM_ListAlign(benchmark::State& state) {
   listPositions(state, [](const auto& xs, const auto& ys) { return Data::Align::align(xs, ys); });
 }
-BENCHMARK(BM_ListAlign)->Apply(sizes);
+BENCHMARK(BM_ListAlign)->Apply(listSizes);
 void BM_ListPadZip(benchmark::State& state) {
   listPositions(state, [](const auto& xs, const auto& ys) { return Data::Align::padZip(xs, ys); });
 }
-BENCHMARK(BM_ListPadZip)->Apply(sizes);
+BENCHMARK(BM_ListPadZip)->Apply(listSizes);
 
 // The hand-written lazy list: shared_ptr cells, each holding the closure
 // that computes its head and tail until it is forced.
@@ -371,11 +440,11 @@ void baselineListPositions(benchmark::State& state) {
 }
 
 void BM_BaselineListZip(benchmark::State& state) { baselineListPositions<ZipShape>(state); }
-BENCHMARK(BM_BaselineListZip)->Apply(sizes);
+BENCHMARK(BM_BaselineListZip)->Apply(quietSizes);
 void BM_BaselineListAlign(benchmark::State& state) { baselineListPositions<AlignShape>(state); }
-BENCHMARK(BM_BaselineListAlign)->Apply(sizes);
+BENCHMARK(BM_BaselineListAlign)->Apply(quietSizes);
 void BM_BaselineListPadZip(benchmark::State& state) { baselineListPositions<PadZipShape>(state); }
-BENCHMARK(BM_BaselineListPadZip)->Apply(sizes);
+BENCHMARK(BM_BaselineListPadZip)->Apply(quietSizes);
 
 // ---------------------------------------------------------------------------
 // Seq zip / align / padZip against the same result computed into a vector.
@@ -394,15 +463,15 @@ void seqPositions(benchmark::State& state, Make make) {
 void BM_SeqZip(benchmark::State& state) {
   seqPositions(state, [](const auto& xs, const auto& ys) { return Data::Zip::zip(xs, ys); });
 }
-BENCHMARK(BM_SeqZip)->Apply(sizes);
+BENCHMARK(BM_SeqZip)->Apply(quietSizes);
 void BM_SeqAlign(benchmark::State& state) {
   seqPositions(state, [](const auto& xs, const auto& ys) { return Data::Align::align(xs, ys); });
 }
-BENCHMARK(BM_SeqAlign)->Apply(sizes);
+BENCHMARK(BM_SeqAlign)->Apply(quietSizes);
 void BM_SeqPadZip(benchmark::State& state) {
   seqPositions(state, [](const auto& xs, const auto& ys) { return Data::Align::padZip(xs, ys); });
 }
-BENCHMARK(BM_SeqPadZip)->Apply(sizes);
+BENCHMARK(BM_SeqPadZip)->Apply(quietSizes);
 
 template <class Shape>
 void baselineVectorPositions(benchmark::State& state) {
@@ -412,6 +481,7 @@ void baselineVectorPositions(benchmark::State& state) {
   const auto& right = Shape::right;
   std::vector<int> xs(static_cast<std::size_t>(state.range(0)));
   std::vector<int> ys(static_cast<std::size_t>(state.range(0) - state.range(0) / 10));
+  const BusyThread busy(state.range(1) != 0);
   for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<int>(i);
   for (std::size_t i = 0; i < ys.size(); ++i) ys[i] = static_cast<int>(i);
   for (auto _ : state) {
@@ -432,10 +502,10 @@ void baselineVectorPositions(benchmark::State& state) {
 }
 
 void BM_BaselineVectorZip(benchmark::State& state) { baselineVectorPositions<ZipShape>(state); }
-BENCHMARK(BM_BaselineVectorZip)->Apply(sizes);
+BENCHMARK(BM_BaselineVectorZip)->Apply(listSizes);
 void BM_BaselineVectorAlign(benchmark::State& state) { baselineVectorPositions<AlignShape>(state); }
-BENCHMARK(BM_BaselineVectorAlign)->Apply(sizes);
+BENCHMARK(BM_BaselineVectorAlign)->Apply(listSizes);
 void BM_BaselineVectorPadZip(benchmark::State& state) { baselineVectorPositions<PadZipShape>(state); }
-BENCHMARK(BM_BaselineVectorPadZip)->Apply(sizes);
+BENCHMARK(BM_BaselineVectorPadZip)->Apply(listSizes);
 
 }  // namespace

@@ -117,11 +117,7 @@ class List {
   List tail() const { return *restOf(nonEmpty("tail")); }
 
   // The first cell, forced; null for the empty list. Valid while this list lives.
-  const Node* cell() const {
-    if (node_.empty()) return nullptr;
-    const Node& n = node_.get();
-    return n.head.empty() ? nullptr : &n;
-  }
+  const Node* cell() const { return nodeOf(node_.cellOrNull()); }
   // The list after this list's first cell `c`: c's tail, or this list itself
   // for a repeat cell. Valid while this list lives.
   const List* restOf(const Node* c) const noexcept { return c->tail.node_.isMarked() ? this : &c->tail; }
@@ -140,20 +136,21 @@ class List {
   // holds the list it started from and borrows every later cell from it, so
   // stepping touches no reference count; it stays valid on its own (copied,
   // moved, or after the list it came from has gone), and keeps the cells it
-  // has passed alive while it lives.
+  // has passed alive while it lives. It keeps the cell it stands on as a
+  // plain pointer (never the address of its own parts), so a walk stays in
+  // registers.
   class iterator {
    public:
     using value_type = T;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    explicit iterator(const List& start) : start_(start) {}
+    explicit iterator(const List& start) : start_(start), at_(start_.node_.cellOrNull()) {}
     decltype(auto) operator*() const { return current("head")->head.get(); }
     iterator& operator++() {
-      const Node* n = current("tail");
-      const List& here = rest();
-      const List* next = here.restOf(n);
-      if (next != &here) {
-        at_ = next;
+      const Lazy<Node>& rest = current("tail")->tail.node_;
+      // A repeat cell's rest is the cell itself.
+      if (!rest.isMarked()) {
+        at_ = rest.cellOrNull();
         node_ = nullptr;
       }
       return *this;
@@ -162,10 +159,9 @@ class List {
     friend bool operator==(const iterator& it, std::default_sentinel_t) { return it.cell() == nullptr; }
 
    private:
-    const List& rest() const noexcept { return at_ ? *at_ : start_; }
     // The first cell of the rest, forced once and kept.
     const Node* cell() const {
-      if (!node_) node_ = rest().cell();
+      if (!node_) node_ = nodeOf(at_);
       return node_;
     }
     const Node* current(const char* op) const {
@@ -175,8 +171,8 @@ class List {
     }
 
     List start_;
-    const List* at_ = nullptr;            // the rest, inside a cell start_ keeps; null: start_ itself
-    mutable const Node* node_ = nullptr;  // its first cell, once forced
+    detail::Cell<Node>* at_ = nullptr;    // the cell of the rest, kept alive by start_; null: the empty list
+    mutable const Node* node_ = nullptr;  // its value, once forced
   };
   iterator begin() const { return iterator(*this); }
   std::default_sentinel_t end() const noexcept { return {}; }
@@ -191,6 +187,15 @@ class List {
   static Lazy<T> present(Lazy<T> x) {
     if (!x.empty()) return x;
     return Lazy<T>::defer([]() -> T { detail::raiseEmptyLazy(); });
+  }
+
+  // The forced value of a list's cell; null for the empty list (no cell, or
+  // the cell of the empty list).
+  static const Node* nodeOf(detail::Cell<Node>* c) {
+    if (!c) return nullptr;
+    if (!c->holdsValue()) detail::forcePending(c);
+    const Node& n = c->value;
+    return n.head.empty() ? nullptr : &n;
   }
 
   static Node toNode(Node n) { return n; }
@@ -385,7 +390,7 @@ List<T> take(Int n, const List<T>& xs) {
 template <class T>
 Int length(const List<T>& xs) {
   Int n = 0;
-  for (const List<T>* at = &xs; const auto* c = at->cell(); at = at->restOf(c)) n = wrapAdd(n, 1);
+  for (auto it = xs.begin(); it != std::default_sentinel; ++it) n = wrapAdd(n, 1);
   return n;
 }
 
