@@ -501,8 +501,6 @@ class Lazy {
     return l;
   }
   bool isMarked() const noexcept { return kind_ == Kind::Marked; }
-  // The cell, or null when the handle holds none (empty, marked or inline).
-  Cell* cellOrNull() const noexcept { return kind_ == Kind::Celled ? cell_ : nullptr; }
   // The value of a handle known to hold an evaluated cell.
   const T& cellValue() const noexcept { return cell_->value; }
   bool celledValue() const noexcept {

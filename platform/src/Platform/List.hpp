@@ -117,7 +117,7 @@ class List {
   List tail() const { return *restOf(nonEmpty("tail")); }
 
   // The first cell, forced; null for the empty list. Valid while this list lives.
-  const Node* cell() const { return nodeOf(node_.cellOrNull()); }
+  const Node* cell() const { return nodeOf(cellOf(node_)); }
   // The list after this list's first cell `c`: c's tail, or this list itself
   // for a repeat cell. Valid while this list lives.
   const List* restOf(const Node* c) const noexcept { return c->tail.node_.isMarked() ? this : &c->tail; }
@@ -144,13 +144,13 @@ class List {
     using value_type = T;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    explicit iterator(const List& start) : start_(start), at_(start_.node_.cellOrNull()) {}
+    explicit iterator(const List& start) : start_(start), at_(cellOf(start_.node_)) {}
     decltype(auto) operator*() const { return current("head")->head.get(); }
     iterator& operator++() {
       const Lazy<Node>& rest = current("tail")->tail.node_;
       // A repeat cell's rest is the cell itself.
       if (!rest.isMarked()) {
-        at_ = rest.cellOrNull();
+        at_ = cellOf(rest);
         node_ = nullptr;
       }
       return *this;
@@ -189,6 +189,11 @@ class List {
     return Lazy<T>::defer([]() -> T { detail::raiseEmptyLazy(); });
   }
 
+  // The cell of a list handle, or null when it holds none (the empty list, or
+  // the marked rest of a repeat cell).
+  static detail::Cell<Node>* cellOf(const Lazy<Node>& l) noexcept {
+    return l.kind_ == Lazy<Node>::Kind::Celled ? l.cell_ : nullptr;
+  }
   // The forced value of a list's cell; null for the empty list (no cell, or
   // the cell of the empty list).
   static const Node* nodeOf(detail::Cell<Node>* c) {
@@ -248,7 +253,7 @@ List<U> mapShared(const Shared<G>& g, const List<T>& xs) {
   return List<U>::lazilyAfter(xs, [g, xs]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
-    return List<U>::makeNode(Platform::deferCall<U>(g, c->head), mapShared<U>(g, xs.tail()));
+    return List<U>::makeNode(Platform::deferCall<U>(g, c->head), mapShared<U>(g, *xs.restOf(c)));
   });
 }
 
@@ -259,7 +264,7 @@ List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
   return List<U>::lazilyAfter(xs, [g, i, xs]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
-    return List<U>::makeNode(Platform::deferCall<U>(g, i, c->head), imapFrom<U>(g, wrapAdd(i, 1), xs.tail()));
+    return List<U>::makeNode(Platform::deferCall<U>(g, i, c->head), imapFrom<U>(g, wrapAdd(i, 1), *xs.restOf(c)));
   });
 }
 
@@ -382,7 +387,7 @@ List<T> take(Int n, const List<T>& xs) {
   return List<T>::lazilyAfter(xs, [n, xs]() -> typename List<T>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
-    return List<T>::makeNode(c->head, Platform::take(n - 1, xs.tail()));
+    return List<T>::makeNode(c->head, Platform::take(n - 1, *xs.restOf(c)));
   });
 }
 
