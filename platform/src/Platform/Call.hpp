@@ -206,7 +206,8 @@ Lazy<U> deferCall(const Shared<G>& g, const X&... x) {
     if ((detail::evaluatedInline(x) && ...))
       return Lazy<U>::defer(detail::ApplyToValues<U, G, ValueOf<X>...>{g, {detail::valueOfEvaluated(x)...}});
   }
-  auto run = [g, x...]() -> U { return forcedAs<U>(call(g.get(), x...)); };
+  // Initialised captures: members that moves of the closure move, not copy.
+  auto run = [g = g, ... x = x]() -> U { return forcedAs<U>(call(g.get(), x...)); };
   constexpr int k = firstForced<const G&, const X&...>();
   if constexpr (k >= 0)
     return Lazy<U>::deferAfter(detail::nthArg<static_cast<std::size_t>(k)>(x...), std::move(run));

@@ -236,7 +236,7 @@ namespace detail {
 // A lazy list over a forward view kept alive by the cells.
 template <class T, class V, class It>
 List<T> listFromView(const std::shared_ptr<V>& view, It it) {
-  return List<T>::lazily([view, it]() -> typename List<T>::Node {
+  return List<T>::lazily([view = view, it]() -> typename List<T>::Node {
     if (it == std::ranges::end(*view)) return {};
     Lazy<T> x = Lazy<T>::value(T(*it));
     return List<T>::makeNode(std::move(x), listFromView<T>(view, std::ranges::next(it)));
@@ -245,12 +245,16 @@ List<T> listFromView(const std::shared_ptr<V>& view, It it) {
 
 }  // namespace detail
 
+// The closures below capture their reference parameters with initialisers
+// (xs = xs): a plain capture of a const reference makes a const member, which
+// every later move of the closure copies, at a count change each.
+
 // g applied to every element as a list of U, each application deferred until
 // its element is used and all of them sharing the one copy of g. For
 // containers built of lists, which map their parts with the same g.
 template <class U, class G, class T>
 List<U> mapShared(const Shared<G>& g, const List<T>& xs) {
-  return List<U>::lazilyAfter(xs, [g, xs]() -> typename List<U>::Node {
+  return List<U>::lazilyAfter(xs, [g = g, xs = xs]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
     return List<U>::makeNode(Platform::deferCall<U>(g, c->head), mapShared<U>(g, *xs.restOf(c)));
@@ -261,7 +265,7 @@ List<U> mapShared(const Shared<G>& g, const List<T>& xs) {
 // elements.
 template <class U, class G, class T>
 List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
-  return List<U>::lazilyAfter(xs, [g, i, xs]() -> typename List<U>::Node {
+  return List<U>::lazilyAfter(xs, [g = g, i, xs = xs]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
     return List<U>::makeNode(Platform::deferCall<U>(g, i, c->head), imapFrom<U>(g, wrapAdd(i, 1), *xs.restOf(c)));
@@ -273,7 +277,7 @@ namespace detail {
 // The list of mk(x, y) for the element handles at each common position.
 template <class U, class Mk, class A, class B>
 List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys) {
-  return List<U>::lazilyAfter(xs, [mk, xs, ys]() -> typename List<U>::Node {
+  return List<U>::lazilyAfter(xs, [mk = mk, xs = xs, ys = ys]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
     const auto* d = ys.cell();
@@ -303,7 +307,7 @@ struct PairOf {
   Lazy<std::pair<A, B>> operator()(const Lazy<A>& x, const Lazy<B>& y) const {
     using P = std::pair<A, B>;
     if (x.hasValue() && y.hasValue()) return Lazy<P>::value(P(x.get(), y.get()));
-    return Lazy<P>::deferAfter(x, [x, y]() -> P {
+    return Lazy<P>::deferAfter(x, [x = x, y = y]() -> P {
       decltype(auto) a = x.get();
       return P(a, y.get());
     });
@@ -384,7 +388,7 @@ List<std::pair<A, B>> zip(const List<A>& xs, const List<B>& ys) {
 template <class T>
 List<T> take(Int n, const List<T>& xs) {
   if (n <= 0) return List<T>();
-  return List<T>::lazilyAfter(xs, [n, xs]() -> typename List<T>::Node {
+  return List<T>::lazilyAfter(xs, [n, xs = xs]() -> typename List<T>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
     return List<T>::makeNode(c->head, Platform::take(n - 1, *xs.restOf(c)));

@@ -19,12 +19,13 @@ namespace detail {
 template <class A, class B>
 List<These<A, B>> listAlign(const List<A>& xs, const List<B>& ys) {
   using T = These<A, B>;
-  return List<T>::lazilyAfter(ys, [xs, ys]() -> typename List<T>::Node {
+  // Initialised captures: members that moves of the closure move, not copy.
+  return List<T>::lazilyAfter(ys, [xs = xs, ys = ys]() -> typename List<T>::Node {
     const auto* d = ys.cell();
     if (!d) return Platform::map([](const Lazy<A>& x) { return T(This<A>(x)); }, xs).forceNode();
     const auto* c = xs.cell();
     if (!c) return Platform::map([](const Lazy<B>& y) { return T(That<B>(y)); }, ys).forceNode();
-    return List<T>::makeNode(Lazy<T>::value(T(c->head, d->head)), listAlign(xs.tail(), ys.tail()));
+    return List<T>::makeNode(Lazy<T>::value(T(c->head, d->head)), listAlign(*xs.restOf(c), *ys.restOf(d)));
   });
 }
 
