@@ -190,95 +190,69 @@ std::forward_list<int> intForwardList(std::int64_t n) {
   return xs;
 }
 
-void BM_ListWalk(benchmark::State& state) {
-  const List<int> xs = intList(state.range(0));
+template <class Xs>
+std::int64_t sumOf(const Xs& xs) {
+  std::int64_t sum = 0;
+  for (int x : xs) sum += x;
+  return sum;
+}
+
+// Runs body(xs) once per iteration over a list of n ints made by `make`,
+// with the busy thread asked for by the second argument.
+template <class Make, class Body>
+void overList(benchmark::State& state, Make make, Body body) {
+  const auto xs = make(state.range(0));
   const BusyThread busy(state.range(1) != 0);
-  for (auto _ : state) {
-    std::int64_t sum = 0;
-    for (int x : xs) sum += x;
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) body(xs);
   perElement(state);
 }
-BENCHMARK(BM_ListWalk)->Apply(listSizes);
 
+void BM_ListWalk(benchmark::State& state) {
+  overList(state, intList, [](const List<int>& xs) { benchmark::DoNotOptimize(sumOf(xs)); });
+}
+BENCHMARK(BM_ListWalk)->Apply(listSizes);
 void BM_BaselineForwardListWalk(benchmark::State& state) {
-  const std::forward_list<int> xs = intForwardList(state.range(0));
-  const BusyThread busy(state.range(1) != 0);
-  for (auto _ : state) {
-    std::int64_t sum = 0;
-    for (int x : xs) sum += x;
-    benchmark::DoNotOptimize(sum);
-  }
-  perElement(state);
+  overList(state, intForwardList, [](const std::forward_list<int>& xs) { benchmark::DoNotOptimize(sumOf(xs)); });
 }
 BENCHMARK(BM_BaselineForwardListWalk)->Apply(listSizes);
 
 void BM_ListLength(benchmark::State& state) {
-  const List<int> xs = intList(state.range(0));
-  const BusyThread busy(state.range(1) != 0);
-  for (auto _ : state) benchmark::DoNotOptimize(Platform::length(xs));
-  perElement(state);
+  overList(state, intList, [](const List<int>& xs) { benchmark::DoNotOptimize(Platform::length(xs)); });
 }
 BENCHMARK(BM_ListLength)->Apply(listSizes);
-
 void BM_BaselineForwardListLength(benchmark::State& state) {
-  const std::forward_list<int> xs = intForwardList(state.range(0));
-  const BusyThread busy(state.range(1) != 0);
-  for (auto _ : state) benchmark::DoNotOptimize(std::distance(xs.begin(), xs.end()));
-  perElement(state);
+  overList(state, intForwardList,
+           [](const std::forward_list<int>& xs) { benchmark::DoNotOptimize(std::distance(xs.begin(), xs.end())); });
 }
 BENCHMARK(BM_BaselineForwardListLength)->Apply(listSizes);
 
 // Map a list (each element's application deferred), walk the result reading
 // every element, drop it.
 void BM_ListMapWalk(benchmark::State& state) {
-  const List<int> xs = intList(state.range(0));
-  const BusyThread busy(state.range(1) != 0);
-  for (auto _ : state) {
-    const List<int> ys = Platform::map([](int x) { return x * 3 + 1; }, xs);
-    std::int64_t sum = 0;
-    for (int y : ys) sum += y;
-    benchmark::DoNotOptimize(sum);
-  }
-  perElement(state);
+  overList(state, intList, [](const List<int>& xs) {
+    benchmark::DoNotOptimize(sumOf(Platform::map([](int x) { return x * 3 + 1; }, xs)));
+  });
 }
 BENCHMARK(BM_ListMapWalk)->Apply(listSizes);
-
 void BM_BaselineForwardListMapWalk(benchmark::State& state) {
-  const std::forward_list<int> xs = intForwardList(state.range(0));
-  const BusyThread busy(state.range(1) != 0);
-  for (auto _ : state) {
+  overList(state, intForwardList, [](const std::forward_list<int>& xs) {
     std::forward_list<int> ys;
     auto last = ys.before_begin();
     for (int x : xs) last = ys.insert_after(last, x * 3 + 1);
-    std::int64_t sum = 0;
-    for (int y : ys) sum += y;
-    benchmark::DoNotOptimize(sum);
-  }
-  perElement(state);
+    benchmark::DoNotOptimize(sumOf(ys));
+  });
 }
 BENCHMARK(BM_BaselineForwardListMapWalk)->Apply(listSizes);
 
 void BM_ListConsBuildWalkDrop(benchmark::State& state) {
-  for (auto _ : state) {
-    List<int> xs = intList(state.range(0));
-    std::int64_t sum = 0;
-    for (int x : xs) sum += x;
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(sumOf(intList(state.range(0))));
   perElement(state);
   state.counters["bytes_per_cell"] = static_cast<double>(Platform::detail::consCellBytes<int>);
 }
 BENCHMARK(BM_ListConsBuildWalkDrop)->Apply(sizes);
 
 void BM_BaselineForwardListBuildWalkDrop(benchmark::State& state) {
-  for (auto _ : state) {
-    std::forward_list<int> xs = intForwardList(state.range(0));
-    std::int64_t sum = 0;
-    for (int x : xs) sum += x;
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(sumOf(intForwardList(state.range(0))));
   perElement(state);
   // A node is the next pointer and the int; malloc rounds the block to 32.
   state.counters["bytes_per_cell"] = 32;
