@@ -13,11 +13,9 @@
 // optimised build, so it counts the baseline's shared cells only there).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
