@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,23 @@ TEST(GenericAppend, AppendConsSnocConcatBuildFreshStorage) {
   EXPECT_EQ(G::snoc(a, 4).toStd(), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(G::concat({a, vec({}), b}).toStd(), G::append(a, b).toStd());
   EXPECT_TRUE(G::null(G::concat(std::vector<Vec>{})));
+}
+
+// Arrays short enough to be written in element by element and long enough
+// to be copied as a block, sliced or not, concatenate to the joined lists.
+RC_GTEST_PROP(GenericAppend, ConcatJoinsTheLists, (const std::vector<std::vector<int>>& parts, std::uint8_t cut)) {
+  std::vector<Vec> arrays;
+  std::vector<int> joined;
+  for (const std::vector<int>& p : parts) {
+    std::vector<int> padded(static_cast<std::size_t>(cut % 3), -1);
+    padded.insert(padded.end(), p.begin(), p.end());
+    const Vec whole = vec(padded);
+    arrays.push_back(G::slice(static_cast<Int>(cut % 3), static_cast<Int>(p.size()), whole));
+    joined.insert(joined.end(), p.begin(), p.end());
+  }
+  const Vec c = G::concat(arrays);
+  RC_ASSERT(c.toStd() == joined);
+  RC_ASSERT(c.store->size() == joined.size());
 }
 
 // The total of ++, cons and snoc is checked: a wrapped sum raises the size

@@ -8,6 +8,7 @@
 #include <rapidcheck/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <optional>
@@ -481,6 +482,40 @@ TEST(GenericConstruct, FromListReadsOnlyWhatItNeeds) {
   EXPECT_EQ(recording::callsOf("basicUnsafeNew"), (std::vector<Call>{{"basicUnsafeNew", {5}}}));
 }
 
+// A range that knows its size fills one allocation of exactly that size;
+// one that does not (and a list written out) grows as a list is read.
+TEST(GenericConstruct, FromListAllocatesOnceWhenTheSizeIsKnown) {
+  const std::vector<int> five = {1, 2, 3, 4, 5};
+  const std::deque<int> deque(five.begin(), five.end());
+  const std::list<int> list(five.begin(), five.end());
+  const auto odd = [](int x) { return x % 2 != 0; };
+  struct Row {
+    const char* what;
+    std::function<Vec()> build;
+    std::vector<int> want;
+    std::vector<Int> news, grows;
+  };
+  const std::vector<Row> rows = {
+      {"contiguous", [&] { return G::fromList<Vec>(five); }, five, {5}, {}},
+      {"random access", [&] { return G::fromList<Vec>(deque); }, five, {5}, {}},
+      {"sized, walked", [&] { return G::fromList<Vec>(list); }, five, {5}, {}},
+      {"empty", [&] { return G::fromList<Vec>(std::vector<int>{}); }, {}, {0}, {}},
+      {"unsized", [&] { return G::fromList<Vec>(five | std::views::filter(odd)); }, {1, 3, 5}, {0, 1, 2, 4}, {1, 1, 2}},
+      {"written out", [] { return G::fromList<Vec>({7, 8, 9}); }, {7, 8, 9}, {0, 1, 2, 4}, {1, 1, 2}},
+      {"fromListN, contiguous", [&] { return G::fromListN<Vec>(3, five); }, {1, 2, 3}, {3}, {}},
+      {"fromListN, short", [&] { return G::fromListN<Vec>(7, deque); }, five, {7}, {}},
+  };
+  for (const Row& r : rows) {
+    recording::clearLog();
+    const Vec v = r.build();
+    EXPECT_EQ(v.toStd(), r.want) << r.what;
+    std::vector<Int> news;
+    for (const Call& c : recording::callsOf("basicUnsafeNew")) news.push_back(c.args.at(0));
+    EXPECT_EQ(news, r.news) << r.what;
+    EXPECT_EQ(growSteps(), r.grows) << r.what;
+  }
+}
+
 RC_GTEST_PROP(GenericConstruct, FromListNIsATakeOfTheList, (const std::vector<int>& xs, int n0)) {
   const int n = n0 % 150 - 20;  // the bound is allocated: keep it small
   const Vec v = G::fromListN<Vec>(n, xs);
@@ -517,6 +552,34 @@ TEST(GenericConstruct, Enumerations) {
   EXPECT_EQ(G::enumFromTo<I8>(std::int8_t{125}, std::int8_t{127}).toStd(), (std::vector<std::int8_t>{125, 126, 127}));
   EXPECT_EQ(G::enumFromThenTo<I8>(std::int8_t{-128}, std::int8_t{0}, std::int8_t{127}).toStd(),
             (std::vector<std::int8_t>{-128, 0}));
+}
+
+// The integer enumerations against the lists they stand for, worked out here
+// over a wide integer, at the edges of a narrow type and with every step
+// size; the storage is what the growing build ends on (0, 1, 2, 4, ...).
+RC_GTEST_PROP(GenericConstruct, IntegerEnumerationsAreTheirListsInGrownStorage,
+              (std::int8_t x, std::int8_t y, std::int8_t z)) {
+  using I8 = recording::Vec<std::int8_t, false>;
+  const auto grown = [](std::size_t n) {
+    std::size_t c = 0;
+    while (c < n) c = c == 0 ? 1 : 2 * c;
+    return c;
+  };
+  const auto check = [&](const I8& v, const std::vector<int>& want) {
+    std::vector<int> got;
+    for (std::int8_t e : v.toStd()) got.push_back(e);
+    RC_ASSERT(got == want);
+    RC_ASSERT(v.store->size() == grown(want.size()));
+  };
+  std::vector<int> upTo;
+  for (int k = x; k <= y; ++k) upTo.push_back(k);
+  check(G::enumFromTo<I8>(x, y), upTo);
+  if (x != y) {
+    const int step = y - x;
+    std::vector<int> thenTo;
+    for (int k = x; step > 0 ? k <= z : k >= z; k += step) thenTo.push_back(k);
+    check(G::enumFromThenTo<I8>(x, y, z), thenTo);
+  }
 }
 
 TEST(GenericConstruct, ConstructNAndConstructrN) {

@@ -7,7 +7,10 @@
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -177,4 +180,55 @@ RC_GTEST_PROP(GenericExtremum, PositionsAndValuesAgreeWithTheModel, (const std::
   RC_ASSERT(G::minIndexBy(byMod, v) == mnm - xs.begin());
   RC_ASSERT(G::maximumOn(mod, v) == *mxm);
   RC_ASSERT(G::minimumBy(byMod, v) == *mnm);
+}
+
+// Arrays of machine numbers long enough for the blocked path, against the
+// element-by-element folds written out here: maximum folds max acc x (acc <=
+// x ? x : acc), minimum min acc x (acc <= x ? acc : x), maxIndex replaces on
+// LT and minIndex on GT of compare best x. Values are compared bit for bit,
+// so the choice between -0 and +0 and which NaN is returned both show.
+template <class T>
+void expectExtremaAsTheFolds(const std::vector<T>& xs) {
+  const auto bits = [](T x) {
+    std::array<unsigned char, sizeof(T)> b{};
+    std::memcpy(b.data(), &x, sizeof(T));
+    return b;
+  };
+  T mx = xs[0], mn = xs[0];
+  T bestMax = xs[0], bestMin = xs[0];
+  Int atMax = 0, atMin = 0;
+  for (std::size_t i = 1; i < xs.size(); ++i) {
+    const T x = xs[i];
+    mx = mx <= x ? x : mx;
+    mn = mn <= x ? mn : x;
+    if (bestMax < x) {
+      bestMax = x;
+      atMax = static_cast<Int>(i);
+    }
+    if (!(bestMin < x) && !(bestMin == x)) {
+      bestMin = x;
+      atMin = static_cast<Int>(i);
+    }
+  }
+  const auto v = recording::fromStd<T, false>(xs);
+  RC_ASSERT(bits(G::maximum(v)) == bits(mx));
+  RC_ASSERT(bits(G::minimum(v)) == bits(mn));
+  RC_ASSERT(G::maxIndex(v) == atMax);
+  RC_ASSERT(G::minIndex(v) == atMin);
+}
+
+RC_GTEST_PROP(GenericExtremum, MachineNumbersFoldAsElementByElement, ()) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // Mostly ordinary values; now and then a signed zero, an infinity or a NaN.
+  const auto element = rc::gen::weightedOneOf<double>({
+      {40, rc::gen::map(rc::gen::inRange(-40, 40), [](int k) { return k * 0.5; })},
+      {3, rc::gen::element(0.0, -0.0)},
+      {1, rc::gen::element(inf, -inf, nan)},
+  });
+  expectExtremaAsTheFolds(*rc::gen::nonEmpty(rc::gen::container<std::vector<double>>(element)));
+  expectExtremaAsTheFolds(*rc::gen::nonEmpty(rc::gen::container<std::vector<float>>(
+      rc::gen::map(element, [](double x) { return static_cast<float>(x); }))));
+  expectExtremaAsTheFolds(*rc::gen::resize(200, rc::gen::nonEmpty(rc::gen::arbitrary<std::vector<std::int8_t>>())));
+  expectExtremaAsTheFolds(*rc::gen::nonEmpty(rc::gen::arbitrary<std::vector<std::uint64_t>>()));
 }

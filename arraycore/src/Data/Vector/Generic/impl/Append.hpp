@@ -13,8 +13,9 @@ namespace Data::Vector::Generic {
 // ===========================================================================
 // Appending and concatenation. The total length is known first; one
 // allocation of exactly that, every source array moved in by one
-// basicUnsafeCopy (a block copy where the family has one), the added element
-// by one write, frozen in place. The result always has storage of its own.
+// basicUnsafeCopy (a block copy where the family has one; concat writes short
+// arrays of plain values in directly), the added element by one write, frozen
+// in place. The result always has storage of its own.
 
 // a's elements followed by b's. A total beyond the largest Int raises the
 // size-overflow error before anything is allocated.
@@ -59,11 +60,23 @@ V snoc(const V& v, X&& x) {
   return detail::finish<V>(mv, s);
 }
 
+namespace detail {
+// Whether a short array is better written in element by element than copied
+// as one block: plain values (nothing to count or evaluate per element), where
+// the block copy's slice of the target would cost more than the writes (a
+// slice shares the storage, and the sharing is counted).
+template <class V>
+inline constexpr bool writesBeatSlices =
+    !Platform::IsLazy<ElemOf<V>> && std::is_trivially_copyable_v<ElemOf<V>>;
+inline constexpr Int shortCopy = 32;
+}  // namespace detail
+
 // The elements of the arrays of the list (a forward range of arrays), in
 // order. The list is walked twice: the lengths are summed, then each array is
-// copied in as one block. A total that wraps below 0 is reported by the
-// family's allocation; one that wraps back to 0 or above (it would allocate
-// too little for the copies) raises the size-overflow error with that total.
+// copied in as one block (a short one of plain values, element by element).
+// A total that wraps below 0 is reported by the family's allocation; one that
+// wraps back to 0 or above (it would allocate too little for the copies)
+// raises the size-overflow error with that total.
 template <std::ranges::forward_range R>
   requires Vector<std::ranges::range_value_t<R>>
 auto concat(const R& vs) {
@@ -83,7 +96,11 @@ auto concat(const R& vs) {
   Int i = 0;
   for (const V& u : vs) {
     const Int m = VI::basicLength(u);
-    VI::basicUnsafeCopy(M::basicUnsafeSlice(i, m, mv), u);
+    if (detail::writesBeatSlices<V> && m <= detail::shortCopy) {
+      for (Int k = 0; k < m; ++k) detail::put<V>(mv, i + k, detail::read(u, k));
+    } else {
+      VI::basicUnsafeCopy(M::basicUnsafeSlice(i, m, mv), u);
+    }
     i += m;
   }
   return detail::finish<V>(mv, i);

@@ -1,4 +1,10 @@
 #pragma once
+#include <algorithm>
+#include <concepts>
+#include <initializer_list>
+#include <ranges>
+#include <utility>
+
 #include <Data/Vector/Generic/impl/Enum.hpp>
 #include <Data/Vector/Generic/impl/Num.hpp>
 #include <Data/Vector/Generic/impl/Sites.hpp>
@@ -154,21 +160,119 @@ V constructrN(Int n, F f) {
   return detail::construct<V, true>(n, std::move(f), site::newInConstructrN);
 }
 
-// The elements of the list xs (any input range) in order. Growing build.
+namespace detail {
+// The length a sized range asks for: a size past any Int asks for more than
+// memory holds, so the allocation refuses it.
+template <class R>
+Int sizeAsLength(R& xs) {
+  const auto m = std::ranges::size(xs);
+  return std::cmp_greater(m, Platform::maxInt) ? Platform::maxInt : static_cast<Int>(m);
+}
+
+// Slots 0 .. k-1 of mv from p[0 .. k-1]. The source is the caller's memory,
+// which the fresh slots never overlap: said so (restrict), a plain family's
+// writes become one block copy.
+template <class V, class X>
+void putFrom(const MutableOf<V>& mv, const X* __restrict p, Int k) {
+  for (Int j = 0; j < k; ++j) put<V>(mv, j, p[j]);
+}
+
+// Writes the first k elements of a sized random-access range (k at most its
+// size) to slots 0 .. k-1; a contiguous range is read through its pointer.
+template <class V, class R>
+void putPrefix(const MutableOf<V>& mv, R& xs, Int k) {
+  if constexpr (std::ranges::contiguous_range<R>) {
+    putFrom<V>(mv, std::ranges::data(xs), k);
+  } else {
+    const auto it = std::ranges::begin(xs);
+    for (Int j = 0; j < k; ++j) put<V>(mv, j, it[j]);
+  }
+}
+
+// A list whose values can be counted and computed by position without
+// walking it (an integer enumeration): countFrom(j, most) values exist at
+// positions j .. j + most - 1, and at(k) is the value at position k.
+template <class R>
+concept PositionalList = requires(const R& r, Int j) {
+  { r.countFrom(j, j) } -> std::same_as<Int>;
+  r.at(j);
+};
+
+// The capacity a growing build ends on after n elements written one at a
+// time: 0, 1, 2, 4, ... by the growth rule.
+inline Int grownCapacity(Int n) {
+  Int c = 0;
+  while (c < n) c += Data::Vector::Internal::growthBy(c, c + 1);
+  return c;
+}
+
+// Below this many elements a positional list takes the storage the growing
+// build would end on at once; the growth between leaves nothing to see. A
+// longer one (or an endless one) grows step by step, so what fails and with
+// which length is what the growing build meets.
+inline constexpr Int directCapacityLimit = Int{1} << 40;
+
+// A growing build of the elements of xs, for lists and ranges whose length
+// is not known: capacities 0, 1, 2, 4, ... A positional list ends on the same
+// capacity, filled in one loop per allocation.
+template <class V, class R>
+V fromListGrowing(R& xs) {
+  MutableOf<V> mv = alloc<V>(0);
+  Int j = 0;
+  if constexpr (PositionalList<R>) {
+    // A copy of its own, which the writes cannot reach: kept in registers.
+    const R list = xs;
+    const auto fill = [&mv, &list](Int from, Int to) {
+      for (Int t = from; t < to; ++t) put<V>(mv, t, list.at(t));
+    };
+    if (const Int n = list.countFrom(0, directCapacityLimit); n < directCapacityLimit) {
+      if (n > 0) growTo<V>(mv, grownCapacity(n));
+      fill(0, n);
+      return finish<V>(mv, n);
+    }
+    while (list.countFrom(j, 1) > 0) {
+      growTo<V>(mv, addLengths(j, 1));
+      const Int k = list.countFrom(j, MI<V>::basicLength(mv) - j);
+      fill(j, j + k);
+      j += k;
+    }
+  } else {
+    for (auto it = std::ranges::begin(xs); it != std::ranges::end(xs); ++it) {
+      growTo<V>(mv, addLengths(j, 1));
+      put<V>(mv, j, *it);
+      ++j;
+    }
+  }
+  return finish<V>(mv, j);
+}
+}  // namespace detail
+
+// The elements of the list xs (any input range) in order. A range that knows
+// its size fills one allocation of that size (a random-access one by index, a
+// contiguous one as one copy loop); any other grows as a list is read.
 template <Vector V, std::ranges::input_range R>
 V fromList(R&& xs) {
-  MutableOf<V> mv = detail::alloc<V>(0);
-  Int j = 0;
-  for (auto it = std::ranges::begin(xs); it != std::ranges::end(xs); ++it) {
-    detail::growTo<V>(mv, detail::addLengths(j, 1));
-    detail::put<V>(mv, j, *it);
-    ++j;
+  if constexpr (std::ranges::sized_range<R>) {
+    const Int m = detail::sizeAsLength(xs);
+    MutableOf<V> mv = detail::alloc<V>(m);
+    if constexpr (std::ranges::random_access_range<R>) {
+      detail::putPrefix<V>(mv, xs, m);
+      return detail::finish<V>(mv, m);
+    } else {
+      // The size is trusted no further than the range's own end.
+      Int j = 0;
+      for (auto it = std::ranges::begin(xs); j < m && it != std::ranges::end(xs); ++it, ++j)
+        detail::put<V>(mv, j, *it);
+      return detail::finish<V>(mv, j);
+    }
+  } else {
+    return detail::fromListGrowing<V>(xs);
   }
-  return detail::finish<V>(mv, j);
 }
+// A list written out: read as a list, so its storage grows as a list's does.
 template <Vector V, class X>
 V fromList(std::initializer_list<X> xs) {
-  return fromList<V>(std::views::all(xs));
+  return detail::fromListGrowing<V>(xs);
 }
 
 // The first min(max(n, 0), length) elements of xs; no list cell after the
@@ -177,18 +281,24 @@ template <Vector V, std::ranges::input_range R>
 V fromListN(Int n, R&& xs) {
   const Int m = detail::clampCount(n);
   MutableOf<V> mv = detail::alloc<V>(m);
-  Int j = 0;
-  if (m > 0) {
-    auto it = std::ranges::begin(xs);
-    const auto end = std::ranges::end(xs);
-    for (; j < m; ++j) {
-      // Move on only when another element is wanted.
-      if (j > 0) ++it;
-      if (it == end) break;
-      detail::put<V>(mv, j, *it);
+  if constexpr (std::ranges::sized_range<R> && std::ranges::random_access_range<R>) {
+    const Int k = std::min(m, detail::sizeAsLength(xs));
+    detail::putPrefix<V>(mv, xs, k);
+    return detail::finish<V>(mv, k);
+  } else {
+    Int j = 0;
+    if (m > 0) {
+      auto it = std::ranges::begin(xs);
+      const auto end = std::ranges::end(xs);
+      for (; j < m; ++j) {
+        // Move on only when another element is wanted.
+        if (j > 0) ++it;
+        if (it == end) break;
+        detail::put<V>(mv, j, *it);
+      }
     }
+    return detail::finish<V>(mv, j);
   }
-  return detail::finish<V>(mv, j);
 }
 template <Vector V, class X>
 V fromListN(Int n, std::initializer_list<X> xs) {
@@ -233,7 +343,8 @@ template <Vector V, class En = void, class X>
 V enumFromTo(const X& x, const X& y) {
   using T = detail::ValueOf<ElemOf<V>>;
   using Enum = std::conditional_t<std::is_void_v<En>, StdEnum<T>, En>;
-  return fromList<V>(Enum::enumFromTo(Platform::forcedAs<T>(x), Platform::forcedAs<T>(y)));
+  auto xs = Enum::enumFromTo(Platform::forcedAs<T>(x), Platform::forcedAs<T>(y));
+  return detail::fromListGrowing<V>(xs);
 }
 
 // The element type's enumeration from x, then y, to z (En::enumFromThenTo).
@@ -242,7 +353,8 @@ template <Vector V, class En = void, class X>
 V enumFromThenTo(const X& x, const X& y, const X& z) {
   using T = detail::ValueOf<ElemOf<V>>;
   using Enum = std::conditional_t<std::is_void_v<En>, StdEnum<T>, En>;
-  return fromList<V>(Enum::enumFromThenTo(Platform::forcedAs<T>(x), Platform::forcedAs<T>(y), Platform::forcedAs<T>(z)));
+  auto xs = Enum::enumFromThenTo(Platform::forcedAs<T>(x), Platform::forcedAs<T>(y), Platform::forcedAs<T>(z));
+  return detail::fromListGrowing<V>(xs);
 }
 
 }  // namespace Data::Vector::Generic

@@ -7,9 +7,13 @@
 #include <iterator>
 #include <type_traits>
 
+#include <Platform/Int.hpp>
+
 namespace Data::Vector::Generic {
 
 namespace detail {
+
+using Platform::Int;
 
 // The enumeration of a fixed-width integer type: from x by a step (its
 // direction and magnitude) while not past `to`, never wrapping; a step of
@@ -49,6 +53,23 @@ class IntEnum {
   };
   iterator begin() const { return iterator(this, false); }
   std::default_sentinel_t end() const noexcept { return {}; }
+
+  // For a build that fills blocks: how many of the values at positions j ..
+  // j + most - 1 (0 <= j, 0 <= most) exist, and the value at position k.
+  Int countFrom(Int j, Int most) const noexcept {
+    if (empty_ || most == 0) return 0;
+    if (magnitude_ == 0) return most;
+    const auto u = [](T x) { return static_cast<std::uint64_t>(x); };
+    const std::uint64_t last = (down_ ? u(from_) - u(to_) : u(to_) - u(from_)) / magnitude_;
+    const auto uj = static_cast<std::uint64_t>(j);
+    if (uj > last) return 0;
+    return last - uj >= static_cast<std::uint64_t>(most) - 1 ? most : static_cast<Int>(last - uj + 1);
+  }
+  T at(Int k) const noexcept {
+    const std::uint64_t d = static_cast<std::uint64_t>(k) * magnitude_;
+    const auto f = static_cast<std::uint64_t>(from_);
+    return static_cast<T>(down_ ? f - d : f + d);
+  }
 
  private:
   T from_;

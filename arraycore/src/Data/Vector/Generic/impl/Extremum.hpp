@@ -1,4 +1,7 @@
 #pragma once
+#include <optional>
+#include <type_traits>
+
 #include <Data/Vector/Generic/impl/Sites.hpp>
 #include <Data/Vector/Generic/impl/Steps.hpp>
 #include <Platform/Ord.hpp>
@@ -99,6 +102,92 @@ ElemOf<V> selectOn(const V& v, const F& f, Better better) {
   return best;
 }
 
+// The plain path of maximum, minimum, maxIndex and minIndex: machine numbers
+// stored as themselves, under the standard ordering. Independent lanes keep
+// the running extreme of their share of the elements, in 16-byte vectors
+// (GCC's and Clang's vector extension, so the loop is vector code whatever
+// the compiler makes of a scalar one); the lanes then meet, and the tie rules
+// pick among equal values. Only ±0 are equal without being the same value,
+// so the tie rules need a second look only when the extreme is 0. A NaN
+// changes the folds' course (and the lanes cannot see where it lies): an
+// array holding one, or an infinity (the check sums x - x, which is 0 only
+// for finite x), is folded element by element instead.
+template <class O, class V>
+inline constexpr bool plainExtrema = [] {
+  using A = ValueOf<ElemOf<V>>;
+  return std::is_same_v<ElemOf<V>, A> && std::is_arithmetic_v<A> && !std::is_same_v<A, bool> &&
+         (std::is_void_v<O> || std::is_same_v<O, Platform::Ord<A>>);
+}();
+
+template <class A>
+struct Lanes {
+  typedef A type __attribute__((vector_size(16)));
+  static constexpr Int width = 16 / static_cast<Int>(sizeof(A));
+  static constexpr Int vectors = 4;  // independent chains in flight
+  static constexpr Int block = width * vectors;
+};
+
+// The greatest (Greatest) or least element value of v, n >= Lanes<A>::block,
+// or nothing when v holds a NaN or an infinity.
+template <bool Greatest, class V>
+std::optional<ElemOf<V>> lanesExtreme(const V& v, Int n) {
+  using A = ElemOf<V>;
+  using W = typename Lanes<A>::type;
+  constexpr Int K = Lanes<A>::width;
+  constexpr Int U = Lanes<A>::vectors;
+  constexpr bool floating = std::is_floating_point_v<A>;
+  const auto pick = [](auto best, auto x) {
+    if constexpr (Greatest)
+      return x > best ? x : best;
+    else
+      return x < best ? x : best;
+  };
+  const A x0 = read(v, 0);
+  W acc[U];
+  W spread[U];  // the sums of x - x
+  for (Int u = 0; u < U; ++u) {
+    acc[u] = W{} + x0;
+    spread[u] = W{};
+  }
+  Int i = 0;
+  for (; i + U * K <= n; i += U * K)
+    for (Int u = 0; u < U; ++u) {
+      W x;
+      for (Int k = 0; k < K; ++k) x[k] = read(v, i + u * K + k);
+      acc[u] = pick(acc[u], x);
+      if constexpr (floating) spread[u] += x - x;
+    }
+  A best = x0;
+  A check = A(0);
+  for (; i < n; ++i) {
+    const A x = read(v, i);
+    best = pick(best, x);
+    if constexpr (floating) check += x - x;
+  }
+  for (Int u = 0; u < U; ++u)
+    for (Int k = 0; k < K; ++k) {
+      best = pick(best, A(acc[u][k]));
+      if constexpr (floating) check += spread[u][k];
+    }
+  if constexpr (floating)
+    if (check != A(0)) return std::nullopt;
+  return best;
+}
+
+// The first (Forward) or the last position whose value equals m; one exists.
+template <bool Forward, class V>
+Int positionOf(const V& v, Int n, const ElemOf<V>& m) {
+  if constexpr (Forward) {
+    Int i = 0;
+    while (!(read(v, i) == m)) ++i;
+    return i;
+  } else {
+    Int i = n - 1;
+    while (!(read(v, i) == m)) --i;
+    return i;
+  }
+}
+
 // Ord's compare over the element values.
 template <class Ord>
 struct CompareBy {
@@ -114,6 +203,14 @@ template <class O = void, Vector V>
 detail::ValueOf<ElemOf<V>> maximum(const V& v) {
   using A = detail::ValueOf<ElemOf<V>>;
   using Ord = detail::OrdOfT<O, A>;
+  if constexpr (detail::plainExtrema<O, V>) {
+    // Of equal values the last is kept: it decides between -0 and +0.
+    if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<A>::block)
+      if (const auto m = detail::lanesExtreme<true>(v, n)) {
+        if (std::is_integral_v<A> || *m != A(0)) return *m;
+        return detail::read(v, detail::positionOf<false>(v, n, *m));
+      }
+  }
   return detail::foldPick<A>(v, [](const A& acc, const A& x) { return Ord::max(acc, x); });
 }
 
@@ -122,6 +219,14 @@ template <class O = void, Vector V>
 detail::ValueOf<ElemOf<V>> minimum(const V& v) {
   using A = detail::ValueOf<ElemOf<V>>;
   using Ord = detail::OrdOfT<O, A>;
+  if constexpr (detail::plainExtrema<O, V>) {
+    // Of equal values the first is kept.
+    if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<A>::block)
+      if (const auto m = detail::lanesExtreme<false>(v, n)) {
+        if (std::is_integral_v<A> || *m != A(0)) return *m;
+        return detail::read(v, detail::positionOf<true>(v, n, *m));
+      }
+  }
   return detail::foldPick<A>(v, [](const A& acc, const A& x) { return Ord::min(acc, x); });
 }
 
@@ -155,6 +260,10 @@ ElemOf<V> minimumOn(F f, const V& v) {
 template <class O = void, Vector V>
 Int maxIndex(const V& v) {
   using Ord = detail::OrdOfT<O, detail::ValueOf<ElemOf<V>>>;
+  if constexpr (detail::plainExtrema<O, V>) {
+    if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<ElemOf<V>>::block)
+      if (const auto m = detail::lanesExtreme<true>(v, n)) return detail::positionOf<true>(v, n, *m);
+  }
   return detail::selectIndex(v, detail::CompareBy<Ord>{}, detail::isLT);
 }
 
@@ -162,6 +271,10 @@ Int maxIndex(const V& v) {
 template <class O = void, Vector V>
 Int minIndex(const V& v) {
   using Ord = detail::OrdOfT<O, detail::ValueOf<ElemOf<V>>>;
+  if constexpr (detail::plainExtrema<O, V>) {
+    if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<ElemOf<V>>::block)
+      if (const auto m = detail::lanesExtreme<false>(v, n)) return detail::positionOf<true>(v, n, *m);
+  }
   return detail::selectIndex(v, detail::CompareBy<Ord>{}, detail::isGT);
 }
 

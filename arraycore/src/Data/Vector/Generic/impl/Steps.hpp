@@ -59,8 +59,10 @@ template <class V, class X>
 void put(const MutableOf<V>& mv, Int j, X&& x) {
   MI<V>::basicUnsafeWrite(mv, j, toSlot<ElemOf<V>>(std::forward<X>(x)));
 }
+// The first j slots, frozen in place (all of them without a slice).
 template <class V>
 V finish(const MutableOf<V>& mv, Int j) {
+  if (j == MI<V>::basicLength(mv)) return VectorImpl<V>::basicUnsafeFreeze(mv);
   return VectorImpl<V>::basicUnsafeFreeze(MI<V>::basicUnsafeSlice(0, j, mv));
 }
 using Data::Vector::Internal::addLengths;
