@@ -14,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -26,8 +25,7 @@
 #include <Data/Vector/Storable.hpp>
 #include <Data/Vector/Unboxed.hpp>
 
-#include "AllocCount.hpp"
-#include "BusyThread.hpp"
+#include "SameRun.hpp"
 
 namespace FB = Data::Vector::Fusion::Bundle;
 namespace P = Data::Vector::Primitive;
@@ -35,23 +33,10 @@ namespace U = Data::Vector::Unboxed;
 namespace S = Data::Vector::Storable;
 namespace V = Data::Vector;
 using Platform::Int;
+using bench::cached;
+using bench::measure;
 
 namespace {
-
-// Runs body once per iteration with the busy thread asked for by the second
-// argument, and reports items and operator-new allocations per iteration.
-template <class F>
-void measure(benchmark::State& state, F body) {
-  const BusyThread busy(state.range(1) != 0);
-  const std::size_t allocsBefore = alloccount::allocations();
-  for (auto _ : state) {
-    body();
-    benchmark::ClobberMemory();
-  }
-  const auto allocs = static_cast<double>(alloccount::allocations() - allocsBefore);
-  state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["allocs"] = benchmark::Counter(allocs / static_cast<double>(state.iterations()));
-}
 
 template <class T>
 T valueAt(Int i) {
@@ -59,13 +44,6 @@ T valueAt(Int i) {
 }
 
 // One input array per family, element type and length, made once.
-template <class Vec, class Make>
-const Vec& cached(Int n, Make make) {
-  static std::map<Int, Vec> made;
-  auto it = made.find(n);
-  if (it == made.end()) it = made.emplace(n, make(n)).first;
-  return it->second;
-}
 template <class T>
 const P::Vector<T>& primitive(Int n) {
   return cached<P::Vector<T>>(n, [](Int m) { return P::generate<T>(m, valueAt<T>); });
@@ -78,11 +56,7 @@ const S::Vector<double>& storable(Int n) {
 }
 template <class T>
 const std::vector<T>& plain(Int n) {
-  return cached<std::vector<T>>(n, [](Int m) {
-    std::vector<T> v(static_cast<std::size_t>(m));
-    for (Int i = 0; i < m; ++i) v[static_cast<std::size_t>(i)] = valueAt<T>(i);
-    return v;
-  });
+  return bench::valuesOf<T>(n, valueAt<T>);
 }
 
 // ---------------------------------------------------------------------------
@@ -189,21 +163,15 @@ void BM_HandMapFilterFold(benchmark::State& state) {
   });
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
-  for (long busy : {0, 1})
-    for (long n : {1'000L, 10'000'000L}) b->Args({n, busy});
-  b->ArgNames({"n", "busy"})->Unit(benchmark::kMicrosecond);
-}
-
 }  // namespace
 
-BENCHMARK(BM_PrimitiveZipMapFold)->Apply(sizes);
-BENCHMARK(BM_UnboxedZipMapFold)->Apply(sizes);
-BENCHMARK(BM_StorableZipMapFold)->Apply(sizes);
-BENCHMARK(BM_HandZipMapFold)->Apply(sizes);
-BENCHMARK(BM_BoxedMapFilterSum)->Apply(sizes);
-BENCHMARK(BM_SharedPtrMapFilterSum)->Apply(sizes);
-BENCHMARK_TEMPLATE(BM_PrimitiveMapFilterFold, std::int32_t)->Apply(sizes);
-BENCHMARK_TEMPLATE(BM_HandMapFilterFold, std::int32_t)->Apply(sizes);
-BENCHMARK_TEMPLATE(BM_PrimitiveMapFilterFold, double)->Apply(sizes);
-BENCHMARK_TEMPLATE(BM_HandMapFilterFold, double)->Apply(sizes);
+BENCHMARK(BM_PrimitiveZipMapFold)->Apply(bench::sizesAndLoad);
+BENCHMARK(BM_UnboxedZipMapFold)->Apply(bench::sizesAndLoad);
+BENCHMARK(BM_StorableZipMapFold)->Apply(bench::sizesAndLoad);
+BENCHMARK(BM_HandZipMapFold)->Apply(bench::sizesAndLoad);
+BENCHMARK(BM_BoxedMapFilterSum)->Apply(bench::sizesAndLoad);
+BENCHMARK(BM_SharedPtrMapFilterSum)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_PrimitiveMapFilterFold, std::int32_t)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_HandMapFilterFold, std::int32_t)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_PrimitiveMapFilterFold, double)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_HandMapFilterFold, double)->Apply(bench::sizesAndLoad);

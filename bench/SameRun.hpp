@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <vector>
 
 #include <Platform/Int.hpp>
 
@@ -36,6 +37,17 @@ const Vec& cached(Platform::Int n, Make make) {
   auto it = made.find(n);
   if (it == made.end()) it = made.emplace(n, make(n)).first;
   return it->second;
+}
+
+// n values at(0), at(1), ... in a std::vector, made once per element type,
+// value function and length.
+template <class T, class F>
+const std::vector<T>& valuesOf(Platform::Int n, F at) {
+  return cached<std::vector<T>>(n, [at](Platform::Int m) {
+    std::vector<T> v(static_cast<std::size_t>(m));
+    for (Platform::Int i = 0; i < m; ++i) v[static_cast<std::size_t>(i)] = at(i);
+    return v;
+  });
 }
 
 // 10^3 and 10^7 elements, each without and with the busy thread.

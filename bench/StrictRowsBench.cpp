@@ -4,8 +4,7 @@
 // (U) and foreign-memory (S) arrays of double unless it says otherwise:
 //   - fromList and fromListN of a std::vector<double> vs its copy constructor;
 //   - maximum, minimum, maxIndex, minIndex, maximumBy and maxIndexBy vs the
-//     same selection by a hand loop (over int32_t too, primitive, where the
-//     hand loop vectorises);
+//     same selection by a hand loop (maximum over int32_t too, primitive);
 //   - concat of arrays of 16 elements vs their copies into one reserved
 //     std::vector;
 //   - enumFromTo over Int (primitive) vs std::iota into a sized vector.
@@ -31,6 +30,7 @@ namespace S = Data::Vector::Storable;
 using bench::cached;
 using bench::measure;
 using Platform::Int;
+using Platform::Ordering;
 
 namespace {
 
@@ -39,59 +39,29 @@ template <class T>
 T valueAt(Int i) {
   return static_cast<T>((i * 7919) % 100'003) - static_cast<T>(50'000);
 }
-
 template <class T>
 const std::vector<T>& plain(Int n) {
-  return cached<std::vector<T>>(n, [](Int m) {
-    std::vector<T> v(static_cast<std::size_t>(m));
-    for (Int i = 0; i < m; ++i) v[static_cast<std::size_t>(i)] = valueAt<T>(i);
-    return v;
-  });
+  return bench::valuesOf<T>(n, valueAt<T>);
 }
 
-// The families' builders by a tag type: P::Vector<T>, U::Vector<T>, S::Vector<T>.
-struct Prim {
-  template <class T>
-  using Vec = P::Vector<T>;
-  template <class T>
-  static Vec<T> fromList(const std::vector<T>& xs) { return P::fromList(xs); }
-  template <class T>
-  static Vec<T> fromListN(Int n, const std::vector<T>& xs) { return P::fromListN(n, xs); }
-};
-struct Unbox {
-  template <class T>
-  using Vec = U::Vector<T>;
-  template <class T>
-  static Vec<T> fromList(const std::vector<T>& xs) { return U::fromList(xs); }
-  template <class T>
-  static Vec<T> fromListN(Int n, const std::vector<T>& xs) { return U::fromListN(n, xs); }
-};
-struct Store {
-  template <class T>
-  using Vec = S::Vector<T>;
-  template <class T>
-  static Vec<T> fromList(const std::vector<T>& xs) { return S::fromList(xs); }
-  template <class T>
-  static Vec<T> fromListN(Int n, const std::vector<T>& xs) { return S::fromListN(n, xs); }
-};
-
-template <class F, class T>
-const typename F::template Vec<T>& array(Int n) {
-  return cached<typename F::template Vec<T>>(n, [](Int m) { return F::fromList(plain<T>(m)); });
+// The library's array of a family (an array template) over plain<T>(n).
+template <template <class> class Vec, class T>
+const Vec<T>& array(Int n) {
+  return cached<Vec<T>>(n, [](Int m) { return G::fromList<Vec<T>>(plain<T>(m)); });
 }
 
 // ---------------------------------------------------------------------------
 // fromList / fromListN of a std::vector.
 
-template <class F>
+template <template <class> class Vec>
 void BM_FromList(benchmark::State& state) {
   const auto& xs = plain<double>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(F::fromList(xs)); });
+  measure(state, [&] { benchmark::DoNotOptimize(G::fromList<Vec<double>>(xs)); });
 }
-template <class F>
+template <template <class> class Vec>
 void BM_FromListN(benchmark::State& state) {
   const auto& xs = plain<double>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(F::fromListN(state.range(0), xs)); });
+  measure(state, [&] { benchmark::DoNotOptimize(G::fromListN<Vec<double>>(state.range(0), xs)); });
 }
 void BM_HandVectorCopy(benchmark::State& state) {
   const auto& xs = plain<double>(state.range(0));
@@ -102,119 +72,65 @@ void BM_HandVectorCopy(benchmark::State& state) {
 }
 
 // ---------------------------------------------------------------------------
-// Extrema. The hand loops make the library's choices: maximum keeps the later
-// of equal elements (max acc x is x when acc <= x), the index and By forms
-// the first one (replace on LT).
+// Extrema. Each row names the library call and the hand loop that makes the
+// same choices: maximum keeps the later of equal elements (max acc x is x
+// when acc <= x), minimum and the index and By forms the first one.
 
 constexpr auto order = [](double a, double b) {
-  return a < b ? Platform::Ordering::LT : a == b ? Platform::Ordering::EQ : Platform::Ordering::GT;
+  return a < b ? Ordering::LT : a == b ? Ordering::EQ : Ordering::GT;
 };
 
-template <class F, class T>
-void BM_Maximum(benchmark::State& state) {
-  const auto& v = array<F, T>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(G::maximum(v)); });
-}
-template <class F>
-void BM_Minimum(benchmark::State& state) {
-  const auto& v = array<F, double>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(G::minimum(v)); });
-}
-template <class F>
-void BM_MaxIndex(benchmark::State& state) {
-  const auto& v = array<F, double>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(G::maxIndex(v)); });
-}
-template <class F>
-void BM_MinIndex(benchmark::State& state) {
-  const auto& v = array<F, double>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(G::minIndex(v)); });
-}
-template <class F>
-void BM_MaximumBy(benchmark::State& state) {
-  const auto& v = array<F, double>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(G::maximumBy(order, v)); });
-}
-template <class F>
-void BM_MaxIndexBy(benchmark::State& state) {
-  const auto& v = array<F, double>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(G::maxIndexBy(order, v)); });
-}
+struct Maximum {
+  static auto of(const auto& v) { return G::maximum(v); }
+  template <class T>
+  static void step(T& best, std::size_t&, T x, std::size_t) {
+    best = best <= x ? x : best;
+  }
+};
+struct Minimum {
+  static auto of(const auto& v) { return G::minimum(v); }
+  static void step(double& best, std::size_t&, double x, std::size_t) { best = best <= x ? best : x; }
+};
+struct MaxIndex {
+  static auto of(const auto& v) { return G::maxIndex(v); }
+  static void step(double& best, std::size_t& at, double x, std::size_t i) {
+    if (best < x) best = x, at = i;
+  }
+};
+struct MinIndex {
+  static auto of(const auto& v) { return G::minIndex(v); }
+  static void step(double& best, std::size_t& at, double x, std::size_t i) {
+    if (x < best) best = x, at = i;
+  }
+};
+struct MaximumBy {
+  static auto of(const auto& v) { return G::maximumBy(order, v); }
+  static void step(double& best, std::size_t&, double x, std::size_t) {
+    if (order(best, x) == Ordering::LT) best = x;
+  }
+};
+struct MaxIndexBy {
+  static auto of(const auto& v) { return G::maxIndexBy(order, v); }
+  static void step(double& best, std::size_t& at, double x, std::size_t i) {
+    if (order(best, x) == Ordering::LT) best = x, at = i;
+  }
+};
 
-template <class T>
-void BM_HandMaximum(benchmark::State& state) {
+template <class Op, template <class> class Vec, class T = double>
+void BM_Extremum(benchmark::State& state) {
+  const auto& v = array<Vec, T>(state.range(0));
+  measure(state, [&] { benchmark::DoNotOptimize(Op::of(v)); });
+}
+template <class Op, class T = double>
+void BM_HandExtremum(benchmark::State& state) {
   const std::vector<T>& xs = plain<T>(state.range(0));
   const T* p = xs.data();
   const std::size_t n = xs.size();
   measure(state, [&] {
-    T m = p[0];
-    for (std::size_t i = 1; i < n; ++i) m = m <= p[i] ? p[i] : m;
-    benchmark::DoNotOptimize(m);
-  });
-}
-void BM_HandMinimum(benchmark::State& state) {
-  const std::vector<double>& xs = plain<double>(state.range(0));
-  const double* p = xs.data();
-  const std::size_t n = xs.size();
-  measure(state, [&] {
-    double m = p[0];
-    for (std::size_t i = 1; i < n; ++i) m = m <= p[i] ? m : p[i];
-    benchmark::DoNotOptimize(m);
-  });
-}
-void BM_HandMaxIndex(benchmark::State& state) {
-  const std::vector<double>& xs = plain<double>(state.range(0));
-  const double* p = xs.data();
-  const std::size_t n = xs.size();
-  measure(state, [&] {
-    double best = p[0];
+    T best = p[0];
     std::size_t at = 0;
-    for (std::size_t i = 1; i < n; ++i)
-      if (best < p[i]) {
-        best = p[i];
-        at = i;
-      }
-    benchmark::DoNotOptimize(at);
-  });
-}
-void BM_HandMinIndex(benchmark::State& state) {
-  const std::vector<double>& xs = plain<double>(state.range(0));
-  const double* p = xs.data();
-  const std::size_t n = xs.size();
-  measure(state, [&] {
-    double best = p[0];
-    std::size_t at = 0;
-    for (std::size_t i = 1; i < n; ++i)
-      if (p[i] < best) {
-        best = p[i];
-        at = i;
-      }
-    benchmark::DoNotOptimize(at);
-  });
-}
-void BM_HandMaximumBy(benchmark::State& state) {
-  const std::vector<double>& xs = plain<double>(state.range(0));
-  const double* p = xs.data();
-  const std::size_t n = xs.size();
-  measure(state, [&] {
-    double best = p[0];
-    for (std::size_t i = 1; i < n; ++i)
-      if (order(best, p[i]) == Platform::Ordering::LT) best = p[i];
+    for (std::size_t i = 1; i < n; ++i) Op::step(best, at, p[i], i);
     benchmark::DoNotOptimize(best);
-  });
-}
-void BM_HandMaxIndexBy(benchmark::State& state) {
-  const std::vector<double>& xs = plain<double>(state.range(0));
-  const double* p = xs.data();
-  const std::size_t n = xs.size();
-  measure(state, [&] {
-    double best = p[0];
-    std::size_t at = 0;
-    for (std::size_t i = 1; i < n; ++i)
-      if (order(best, p[i]) == Platform::Ordering::LT) {
-        best = p[i];
-        at = i;
-      }
     benchmark::DoNotOptimize(at);
   });
 }
@@ -224,25 +140,22 @@ void BM_HandMaxIndexBy(benchmark::State& state) {
 
 constexpr Int piece = 16;
 
-template <class F>
-void BM_ConcatSmall(benchmark::State& state) {
-  using Vec = typename F::template Vec<double>;
-  const auto& parts = cached<std::vector<Vec>>(state.range(0), [](Int n) {
-    std::vector<Vec> out;
-    const std::vector<double>& xs = plain<double>(n);
-    for (Int i = 0; i + piece <= n; i += piece)
-      out.push_back(F::fromList(std::vector<double>(xs.begin() + i, xs.begin() + i + piece)));
+template <class Part, class Make>
+const std::vector<Part>& pieces(Int n, Make make) {
+  return cached<std::vector<Part>>(n, [make](Int m) {
+    std::vector<Part> out;
+    const std::vector<double>& xs = plain<double>(m);
+    for (Int i = 0; i + piece <= m; i += piece) out.push_back(make(std::vector<double>(xs.begin() + i, xs.begin() + i + piece)));
     return out;
   });
+}
+template <template <class> class Vec>
+void BM_ConcatSmall(benchmark::State& state) {
+  const auto& parts = pieces<Vec<double>>(state.range(0), [](const std::vector<double>& p) { return G::fromList<Vec<double>>(p); });
   measure(state, [&] { benchmark::DoNotOptimize(G::concat(parts)); });
 }
 void BM_HandConcatSmall(benchmark::State& state) {
-  const auto& parts = cached<std::vector<std::vector<double>>>(state.range(0), [](Int n) {
-    std::vector<std::vector<double>> out;
-    const std::vector<double>& xs = plain<double>(n);
-    for (Int i = 0; i + piece <= n; i += piece) out.emplace_back(xs.begin() + i, xs.begin() + i + piece);
-    return out;
-  });
+  const auto& parts = pieces<std::vector<double>>(state.range(0), [](std::vector<double> p) { return p; });
   measure(state, [&] {
     std::size_t total = 0;
     for (const auto& p : parts) total += p.size();
@@ -273,40 +186,32 @@ void BM_HandIota(benchmark::State& state) {
 
 using bench::sizesAndLoad;
 
-BENCHMARK_TEMPLATE(BM_FromList, Prim)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_FromList, Unbox)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_FromList, Store)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_FromListN, Prim)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_FromListN, Unbox)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_FromListN, Store)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_FromList, P::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_FromList, U::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_FromList, S::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_FromListN, P::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_FromListN, U::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_FromListN, S::Vector)->Apply(sizesAndLoad);
 BENCHMARK(BM_HandVectorCopy)->Apply(sizesAndLoad);
 
-BENCHMARK_TEMPLATE(BM_Maximum, Prim, double)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_Maximum, Unbox, double)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_Maximum, Store, double)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_HandMaximum, double)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_Maximum, Prim, std::int32_t)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_HandMaximum, std::int32_t)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_Minimum, Prim)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_Minimum, Unbox)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_Minimum, Store)->Apply(sizesAndLoad);
-BENCHMARK(BM_HandMinimum)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_MaxIndex, Prim)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_MaxIndex, Unbox)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_MaxIndex, Store)->Apply(sizesAndLoad);
-BENCHMARK(BM_HandMaxIndex)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_MinIndex, Prim)->Apply(sizesAndLoad);
-BENCHMARK(BM_HandMinIndex)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_MaximumBy, Prim)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_MaximumBy, Unbox)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_MaximumBy, Store)->Apply(sizesAndLoad);
-BENCHMARK(BM_HandMaximumBy)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_MaxIndexBy, Prim)->Apply(sizesAndLoad);
-BENCHMARK(BM_HandMaxIndexBy)->Apply(sizesAndLoad);
+// Every extremum over the three families, its hand loop after them.
+#define EXTREMUM_ROWS(Op)                                                \
+  BENCHMARK_TEMPLATE(BM_Extremum, Op, P::Vector)->Apply(sizesAndLoad);   \
+  BENCHMARK_TEMPLATE(BM_Extremum, Op, U::Vector)->Apply(sizesAndLoad);   \
+  BENCHMARK_TEMPLATE(BM_Extremum, Op, S::Vector)->Apply(sizesAndLoad);   \
+  BENCHMARK_TEMPLATE(BM_HandExtremum, Op)->Apply(sizesAndLoad)
+EXTREMUM_ROWS(Maximum);
+EXTREMUM_ROWS(Minimum);
+EXTREMUM_ROWS(MaxIndex);
+EXTREMUM_ROWS(MinIndex);
+EXTREMUM_ROWS(MaximumBy);
+EXTREMUM_ROWS(MaxIndexBy);
+BENCHMARK_TEMPLATE(BM_Extremum, Maximum, P::Vector, std::int32_t)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_HandExtremum, Maximum, std::int32_t)->Apply(sizesAndLoad);
 
-BENCHMARK_TEMPLATE(BM_ConcatSmall, Prim)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_ConcatSmall, Unbox)->Apply(sizesAndLoad);
-BENCHMARK_TEMPLATE(BM_ConcatSmall, Store)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_ConcatSmall, P::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_ConcatSmall, U::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_ConcatSmall, S::Vector)->Apply(sizesAndLoad);
 BENCHMARK(BM_HandConcatSmall)->Apply(sizesAndLoad);
 
 BENCHMARK(BM_EnumFromTo)->Apply(sizesAndLoad);

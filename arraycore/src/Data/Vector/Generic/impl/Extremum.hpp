@@ -115,7 +115,7 @@ ElemOf<V> selectOn(const V& v, const F& f, Better better) {
 template <class O, class V>
 inline constexpr bool plainExtrema = [] {
   using A = ValueOf<ElemOf<V>>;
-  return std::is_same_v<ElemOf<V>, A> && std::is_arithmetic_v<A> && !std::is_same_v<A, bool> &&
+  return std::is_same_v<ElemOf<V>, A> && std::is_arithmetic_v<A> && !std::is_same_v<A, bool> && sizeof(A) <= 8 &&
          (std::is_void_v<O> || std::is_same_v<O, Platform::Ord<A>>);
 }();
 
