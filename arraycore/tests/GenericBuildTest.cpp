@@ -466,6 +466,12 @@ TEST(GenericConstruct, FromListReadsOnlyWhatItNeeds) {
   EXPECT_THROW((void)G::fromList<Vec>(third), std::runtime_error);
   const L broken = L::lazily([]() -> L { throw std::runtime_error("first cell"); });
   EXPECT_EQ(G::fromListN<Vec>(-1, broken).length, 0);
+  // Nor is a range that knows its size asked anything when nothing is wanted.
+  struct Untouchable {
+    const int* begin() const { throw std::runtime_error("range read"); }
+    const int* end() const { throw std::runtime_error("range read"); }
+  };
+  EXPECT_EQ(G::fromListN<Vec>(0, Untouchable{}).length, 0);
 
   // An unbounded range, read n times.
   int reads = 0;

@@ -282,8 +282,11 @@ V fromListN(Int n, R&& xs) {
   const Int m = detail::clampCount(n);
   MutableOf<V> mv = detail::alloc<V>(m);
   if constexpr (std::ranges::sized_range<R> && std::ranges::random_access_range<R>) {
-    const Int k = std::min(m, detail::sizeAsLength(xs));
-    detail::putPrefix<V>(mv, xs, k);
+    Int k = 0;
+    if (m > 0) {  // nothing wanted: the list is not looked at
+      k = std::min(m, detail::sizeAsLength(xs));
+      detail::putPrefix<V>(mv, xs, k);
+    }
     return detail::finish<V>(mv, k);
   } else {
     Int j = 0;
