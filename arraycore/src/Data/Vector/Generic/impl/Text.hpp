@@ -54,11 +54,12 @@ void liftShowsPrec(const SP& /*sp*/, const SL& sl, int /*d*/, const V& v, std::s
 
 // For each parse (list, rest) of the element type's list form at the front
 // of s, read at precedence d, in order, the pair (array of the list, rest):
-// an ambiguous text gives one array per parse.
+// an ambiguous text gives one array per parse. A parsed list is a list: its
+// array grows as it is read.
 template <Vector V>
 Platform::Parses<V> readPrec(int d, std::string_view s) {
   Platform::Parses<V> out;
-  for (auto& [xs, rest] : Platform::readListPrec<Platform::ValueOf<ElemOf<V>>>(d, s)) out.emplace_back(fromList<V>(xs), rest);
+  for (auto& [xs, rest] : Platform::readListPrec<Platform::ValueOf<ElemOf<V>>>(d, s)) out.emplace_back(detail::fromListGrowing<V>(xs), rest);
   return out;
 }
 
@@ -72,17 +73,18 @@ auto liftReadsPrec(const RP& /*rp*/, const RL& rl, int /*d*/, const S& s) {
   std::vector<std::pair<V, Rest>> out;
   for (auto&& parse : rl(s)) {
     auto&& [xs, rest] = parse;
-    out.emplace_back(fromList<V>(xs), rest);
+    out.emplace_back(detail::fromListGrowing<V>(xs), rest);
   }
   return out;
 }
 
-// The list-to-array function the reflection helpers pass: fromList.
+// The list-to-array function the reflection helpers pass: fromList, with the
+// growth of a list.
 template <Vector V>
 struct FromList {
   template <class R>
   V operator()(R&& xs) const {
-    return fromList<V>(std::forward<R>(xs));
+    return detail::fromListGrowing<V>(xs);
   }
 };
 
@@ -139,12 +141,14 @@ std::optional<std::monostate> dataCast2(const Platform::TypeRep&, F&&) {
 
 // The maps over a value's fields, derived from gfoldl for the one field an
 // array has: f receives the element list (toList's view) and gives a list
-// (any input range) where an array is rebuilt from it, by fromList.
+// (any input range) where an array is rebuilt from it, by fromList with the
+// growth of a list.
 
 // The array rebuilt from f (element list).
 template <Vector V, class F>
 V gmapT(F&& f, const V& v) {
-  return fromList<V>(std::forward<F>(f)(toList(v)));
+  auto&& xs = std::forward<F>(f)(toList(v));
+  return detail::fromListGrowing<V>(xs);
 }
 
 // [f (element list)].
@@ -179,7 +183,8 @@ auto gmapQi(Int i, F&& f, const V& v) {
 // the whole.
 template <class C, Vector V, class F>
 auto gmapM(F&& f, const V& v) {
-  return C::bind(std::forward<F>(f)(toList(v)), [](const auto& xs) { return C::pure(fromList<V>(xs)); });
+  return C::bind(std::forward<F>(f)(toList(v)),
+                 [](const auto& xs) { return C::pure(detail::fromListGrowing<V>(xs)); });
 }
 
 }  // namespace Data::Vector::Generic
