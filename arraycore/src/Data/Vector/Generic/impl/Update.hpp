@@ -233,13 +233,26 @@ V backpermuteFrom(const O& origin, const V& v, const I& is) {
   const Int n = VectorImpl<V>::basicLength(v);
   const Int m = VectorImpl<I>::basicLength(is);
   MutableOf<V> mv = alloc<V>(m);
-  for (Int p = 0; p < m; ++p) {
-    const Int i = indexAt(is, p);
-    if constexpr (Checked) {
-      if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
-        Data::Vector::Internal::failIndex(origin.get().push("index", site::indexInBackpermute), site::checkIndexInBackpermute, i, n);
+  const auto permute = [&](const auto& at) {
+    for (Int p = 0; p < m; ++p) {
+      const Int i = indexAt(is, p);
+      if constexpr (Checked) {
+        if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
+          Data::Vector::Internal::failIndex(origin.get().push("index", site::indexInBackpermute),
+                                            site::checkIndexInBackpermute, i, n);
+      }
+      put<V>(mv, p, at(i));
     }
-    put<V>(mv, p, read(v, i));
+  };
+  // Where v keeps its elements back to back, their address is read once: the
+  // read sits behind the test, so the compiler would not hoist it.
+  if constexpr (requires {
+                  { v.data() } -> std::same_as<const ElemOf<V>*>;
+                }) {
+    const ElemOf<V>* const xs = v.data();
+    permute([xs](Int i) { return xs[i]; });
+  } else {
+    permute([&v](Int i) { return read(v, i); });
   }
   return finish<V>(mv, m);
 }
