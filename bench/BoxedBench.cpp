@@ -18,10 +18,15 @@
 //     std::vector<std::shared_ptr<double>>;
 //   - sequencing as lists of alternatives: xs >>= f making 10^6 elements
 //     from 10^3 x 10^3, and liftA2 over two arrays of 10^3, vs nested loops
-//     filling a std::vector by push_back.
+//     filling a std::vector by push_back;
+//   - reads of evaluated elements (sum, maximum, filter, reverse, concat of
+//     arrays of 100, backpermute by a reversing permutation, foldl') vs the
+//     same over std::vector<double>, at 10^3 and 10^7, each with and without
+//     a second busy thread (second argument 1), timed by CPU time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -32,6 +37,7 @@
 
 #include <Data/Vector.hpp>
 
+#include "BusyThread.hpp"
 #include "Inputs.hpp"
 
 namespace V = Data::Vector;
@@ -323,6 +329,115 @@ void BM_StdVectorLiftA2(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1'000'000);
 }
 
+// ---------------------------------------------------------------------------
+// Reads of evaluated elements: the boxed array (elements made by fromList,
+// so evaluated) against std::vector<double>. Inputs are made once per size.
+
+const std::vector<double>& plainInput(long n) {
+  static std::map<long, std::vector<double>> made;
+  auto it = made.find(n);
+  if (it == made.end()) it = made.emplace(n, inputs(n)).first;
+  return it->second;
+}
+const V::Vector<double>& boxedInput(long n) {
+  static std::map<long, V::Vector<double>> made;
+  auto it = made.find(n);
+  if (it == made.end()) it = made.emplace(n, V::fromList(plainInput(n))).first;
+  return it->second;
+}
+constexpr long kChunk = 100;
+std::vector<V::Vector<double>> boxedChunks(long n) {
+  std::vector<V::Vector<double>> out;
+  const V::Vector<double>& v = boxedInput(n);
+  for (long i = 0; i < n; i += kChunk) out.push_back(V::force(V::slice(i, std::min(kChunk, n - i), v)));
+  return out;
+}
+std::vector<std::vector<double>> plainChunks(long n) {
+  std::vector<std::vector<double>> out;
+  const std::vector<double>& v = plainInput(n);
+  for (long i = 0; i < n; i += kChunk) out.emplace_back(v.begin() + i, v.begin() + std::min(n, i + kChunk));
+  return out;
+}
+std::vector<Platform::Int> reversing(long n) {
+  std::vector<Platform::Int> is(static_cast<std::size_t>(n));
+  for (long i = 0; i < n; ++i) is[static_cast<std::size_t>(i)] = n - 1 - i;
+  return is;
+}
+
+enum class Read { Sum, Maximum, Filter, Reverse, Concat, Backpermute, Foldl };
+
+template <Read R>
+void BM_BoxedEvaluated(benchmark::State& state) {
+  const long n = state.range(0);
+  const V::Vector<double>& v = boxedInput(n);
+  const std::vector<V::Vector<double>> chunks = R == Read::Concat ? boxedChunks(n) : std::vector<V::Vector<double>>{};
+  const V::Vector<Platform::Int> is = V::fromList(R == Read::Backpermute ? reversing(n) : std::vector<Platform::Int>{});
+  const bench::BusyThread busy(state.range(1) != 0);
+  for (auto _ : state) {
+    if constexpr (R == Read::Sum) benchmark::DoNotOptimize(V::sum(v));
+    if constexpr (R == Read::Maximum) benchmark::DoNotOptimize(V::maximum(v));
+    if constexpr (R == Read::Filter) benchmark::DoNotOptimize(V::filter(above, v).length);
+    if constexpr (R == Read::Reverse) benchmark::DoNotOptimize(V::reverse(v).array.data());
+    if constexpr (R == Read::Concat) benchmark::DoNotOptimize(V::concat(chunks).array.data());
+    if constexpr (R == Read::Backpermute) benchmark::DoNotOptimize(V::backpermute(v, is).array.data());
+    if constexpr (R == Read::Foldl) benchmark::DoNotOptimize(V::foldlPrime(plus, 0.0, v));
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+template <Read R>
+void BM_StdVectorEvaluated(benchmark::State& state) {
+  const long n = state.range(0);
+  const std::vector<double>& v = plainInput(n);
+  const std::size_t m = v.size();
+  const std::vector<std::vector<double>> chunks = R == Read::Concat ? plainChunks(n) : std::vector<std::vector<double>>{};
+  const std::vector<Platform::Int> is = R == Read::Backpermute ? reversing(n) : std::vector<Platform::Int>{};
+  const bench::BusyThread busy(state.range(1) != 0);
+  for (auto _ : state) {
+    if constexpr (R == Read::Sum || R == Read::Foldl) {
+      double s = 0.0;
+      for (double x : v) s = plus(s, x);
+      benchmark::DoNotOptimize(s);
+    }
+    if constexpr (R == Read::Maximum) {
+      double b = v[0];
+      for (std::size_t i = 1; i < m; ++i) b = v[i] > b ? v[i] : b;
+      benchmark::DoNotOptimize(b);
+    }
+    if constexpr (R == Read::Filter) {
+      std::vector<double> f;
+      f.reserve(m);
+      for (double x : v)
+        if (above(x)) f.push_back(x);
+      benchmark::DoNotOptimize(f.data());
+    }
+    if constexpr (R == Read::Reverse) {
+      std::vector<double> r(v.rbegin(), v.rend());
+      benchmark::DoNotOptimize(r.data());
+    }
+    if constexpr (R == Read::Concat) {
+      std::size_t total = 0;
+      for (const auto& c : chunks) total += c.size();
+      std::vector<double> r;
+      r.reserve(total);
+      for (const auto& c : chunks) r.insert(r.end(), c.begin(), c.end());
+      benchmark::DoNotOptimize(r.data());
+    }
+    if constexpr (R == Read::Backpermute) {
+      std::vector<double> r(is.size());
+      for (std::size_t p = 0; p < is.size(); ++p) r[p] = v[static_cast<std::size_t>(is[p])];
+      benchmark::DoNotOptimize(r.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
+void readSizes(benchmark::internal::Benchmark* b) {
+  for (long busy : {0, 1})
+    for (long n : {1'000L, 10'000'000L}) b->Args({n, busy});
+  b->ArgNames({"n", "busy"})->Unit(benchmark::kMicrosecond);
+}
+
 }  // namespace
 
 BENCHMARK(BM_BoxedBind);
@@ -349,3 +464,17 @@ BENCHMARK(BM_StdVectorCopy)->Arg(1'000)->Arg(1'000'000);
 // another thread.
 BENCHMARK(BM_BoxedSumAfterPermutedDrop)->Arg(1'000'000)->Arg(10'000'000)->UseManualTime();
 BENCHMARK(BM_BoxedSumFreshThread)->Arg(1'000'000)->Arg(10'000'000)->UseManualTime();
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Sum)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Sum)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Maximum)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Maximum)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Filter)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Filter)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Reverse)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Reverse)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Concat)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Concat)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Backpermute)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Backpermute)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Foldl)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Foldl)->Apply(readSizes);

@@ -459,6 +459,14 @@ class Lazy {
   bool hasValue() const noexcept {
     return kind_ == Kind::Inline || (kind_ == Kind::Celled && cell_->holdsValue());
   }
+  // The value when it is already evaluated, else null; forces nothing and
+  // changes no count, so loops over evaluated elements read them in place.
+  // Valid while this handle lives unchanged.
+  const T* evaluated() const noexcept {
+    if constexpr (inlineStored())
+      if (kind_ == Kind::Inline) return std::launder(reinterpret_cast<const T*>(inline_));
+    return kind_ == Kind::Celled && cell_->holdsValue() ? &cell_->value : nullptr;
+  }
   bool empty() const noexcept { return kind_ == Kind::Empty || kind_ == Kind::Marked; }
   // An evaluated value that lives in the handle (no cell).
   bool inlineValue() const noexcept { return kind_ == Kind::Inline; }

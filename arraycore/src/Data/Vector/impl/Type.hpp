@@ -52,6 +52,8 @@ struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Vector<T>> {
   static Data::Stream::Monadic::Box<Elem> basicUnsafeIndexM(const V& v, Int i) {
     return {Data::Vector::Mutable::detail::element(v.array.index(v.offset + i))};
   }
+  // The window's slots as they are stored (an unwritten slot is empty).
+  static const Elem* basicUnsafeSlots(const V& v) noexcept { return v.array.data() + v.offset; }
   // t's size handles from v's storage.
   static void basicUnsafeCopy(const Mutable& t, const V& v) noexcept {
     Data::Primitive::copyArray(t._array, t._offset, v.array, v.offset, t._size);

@@ -41,10 +41,8 @@ Int nonEmptyLength(const V& v) {
 // evaluated before the next element is read.
 template <class A, class V, class Pick>
 A foldPick(const V& v, Pick pick) {
-  const Int n = nonEmptyLength(v);
-  A acc = Platform::forcedAs<A>(read(v, 0));
-  for (Int i = 1; i < n; ++i) acc = pick(acc, Platform::forcedAs<A>(read(v, i)));
-  return acc;
+  nonEmptyLength(v);
+  return foldValues<A>(v, 1, valueAt<A>(v, 0), pick);
 }
 
 // The position of the selected element: `better(ordering)` says whether the

@@ -362,16 +362,12 @@ template <class N, long K, bool Times, class V>
 auto numberFold(const V& v) {
   using A = ValueOf<ElemOf<V>>;
   using Num = std::conditional_t<std::is_void_v<N>, StdNum<A>, N>;
-  const Int n = VectorImpl<V>::basicLength(v);
-  A acc = Num::fromInteger(IntegerLiteral{K});
-  for (Int i = 0; i < n; ++i) {
-    A x = Platform::forcedAs<A>(read(v, i));
+  return foldValues<A>(v, 0, A(Num::fromInteger(IntegerLiteral{K})), [](const A& acc, const A& x) -> A {
     if constexpr (Times)
-      acc = Num::times(acc, x);
+      return Num::times(acc, x);
     else
-      acc = Num::plus(acc, x);
-  }
-  return acc;
+      return Num::plus(acc, x);
+  });
 }
 }  // namespace detail
 

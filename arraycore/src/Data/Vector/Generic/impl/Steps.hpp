@@ -50,6 +50,42 @@ ElemOf<V> read(const V& v, Int i) {
   return VectorImpl<V>::basicUnsafeIndexM(v, i).unBox;
 }
 
+// acc, then step(acc, x) for each element x of v from position `from` on,
+// every element forced, as a plain A. A family whose slots are deferred
+// handles may expose its window's slots (basicUnsafeSlots): an evaluated
+// element is then read where it lies, with no handle copied and no count
+// changed; any other goes through an out-of-line step, so the loop keeps acc
+// in a register.
+template <class A, class V, class Step>
+[[gnu::noinline]] A stepOnForced(const Step& step, A acc, const V& v, Int i) {
+  return step(std::move(acc), Platform::forcedAs<A>(read(v, i)));
+}
+template <class A, class V, class Step>
+A foldValues(const V& v, Int from, A acc, const Step& step) {
+  const Int n = VectorImpl<V>::basicLength(v);
+  if constexpr (requires { VectorImpl<V>::basicUnsafeSlots(v)->evaluated(); }) {
+    const auto* s = VectorImpl<V>::basicUnsafeSlots(v);
+    for (Int i = from; i < n; ++i) {
+      if (const auto* x = s[i].evaluated()) [[likely]]
+        acc = step(std::move(acc), *x);
+      else
+        acc = stepOnForced<A>(step, std::move(acc), v, i);
+    }
+  } else {
+    for (Int i = from; i < n; ++i) acc = step(std::move(acc), Platform::forcedAs<A>(read(v, i)));
+  }
+  return acc;
+}
+// Element i of v forced, as a plain A (read as foldValues reads).
+template <class A, class V>
+A valueAt(const V& v, Int i) {
+  if constexpr (requires { VectorImpl<V>::basicUnsafeSlots(v)->evaluated(); }) {
+    if (const auto* x = VectorImpl<V>::basicUnsafeSlots(v)[i].evaluated()) [[likely]]
+      return static_cast<A>(*x);
+  }
+  return Platform::forcedAs<A>(read(v, i));
+}
+
 // The build steps: allocate, write one element, grow to fit, cut and freeze.
 template <class V>
 MutableOf<V> alloc(Int n) {
