@@ -152,8 +152,9 @@ const auto& nthArg(const X0& x0, const X&... x) {
 namespace detail {
 
 // Whether call(g, x...) forces every deferred argument and each of those
-// holds a small value (one that lives in its handle): then an application
-// whose deferred arguments are all evaluated can hold their values instead.
+// holds a small value (one that fits a handle): then an application whose
+// deferred arguments are all evaluated can hold their values instead, and
+// neither counts nor keeps their cells.
 template <class G, class... X>
 constexpr bool valuesSuffice() {
   if constexpr (!(IsLazy<X> || ...)) {
@@ -168,10 +169,12 @@ constexpr bool valuesSuffice() {
     return true;
   }
 }
+// Evaluated, in the handle or in a cell: the value can be taken without
+// forcing anything.
 template <class X>
-bool evaluatedInline(const X& x) noexcept {
+bool evaluatedArg(const X& x) noexcept {
   if constexpr (IsLazy<X>)
-    return x.inlineValue();
+    return x.hasValue();
   else
     return true;
 }
@@ -203,7 +206,7 @@ struct ApplyToValues {
 template <class U, class G, class... X>
 Lazy<U> deferCall(const Shared<G>& g, const X&... x) {
   if constexpr (detail::valuesSuffice<const G&, const X&...>()) {
-    if ((detail::evaluatedInline(x) && ...))
+    if ((detail::evaluatedArg(x) && ...))
       return Lazy<U>::defer(detail::ApplyToValues<U, G, ValueOf<X>...>{g, {detail::valueOfEvaluated(x)...}});
   }
   // Initialised captures: members that moves of the closure move, not copy.

@@ -52,6 +52,10 @@ struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Vector<T>> {
   static Data::Stream::Monadic::Box<Elem> basicUnsafeIndexM(const V& v, Int i) {
     return {Data::Vector::Mutable::detail::element(v.array.index(v.offset + i))};
   }
+  // The element's handle where it lies (not evaluated, not copied).
+  static const Elem& basicUnsafeIndexRef(const V& v, Int i) {
+    return Data::Vector::Mutable::detail::elementRef(v.array.index(v.offset + i));
+  }
   // The window's slots as they are stored (an unwritten slot is empty).
   static const Elem* basicUnsafeSlots(const V& v) noexcept { return v.array.data() + v.offset; }
   // t's size handles from v's storage.

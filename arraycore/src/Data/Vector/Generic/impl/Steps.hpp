@@ -50,6 +50,17 @@ ElemOf<V> read(const V& v, Int i) {
   return VectorImpl<V>::basicUnsafeIndexM(v, i).unBox;
 }
 
+// Element i of v, unevaluated: by reference where the family keeps it as it
+// is (basicUnsafeIndexRef), so a caller that only looks at it or copies it
+// once makes no temporary handle; else as read gives it.
+template <class V>
+decltype(auto) readRef(const V& v, Int i) {
+  if constexpr (requires { VectorImpl<V>::basicUnsafeIndexRef(v, i); })
+    return VectorImpl<V>::basicUnsafeIndexRef(v, i);
+  else
+    return read(v, i);
+}
+
 // acc, then step(acc, x) for each element x of v from position `from` on,
 // every element forced, as a plain A. A family whose slots are deferred
 // handles may expose its window's slots (basicUnsafeSlots): an evaluated

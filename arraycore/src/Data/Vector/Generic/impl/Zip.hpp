@@ -66,9 +66,9 @@ Out zipBuild(const H& held, const V&... vs) {
   MutableOf<Out> mv = alloc<Out>(m);
   for (Int j = 0; j < m; ++j) {
     if constexpr (Indexed)
-      put<Out>(mv, j, applyToSlot<EO>(held, j, read(vs, j)...));
+      put<Out>(mv, j, applyToSlot<EO>(held, j, readRef(vs, j)...));
     else
-      put<Out>(mv, j, applyToSlot<EO>(held, read(vs, j)...));
+      put<Out>(mv, j, applyToSlot<EO>(held, readRef(vs, j)...));
   }
   readAtEnd(m, ns, vs...);
   return finish<Out>(mv, m);

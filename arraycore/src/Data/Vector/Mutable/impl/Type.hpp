@@ -34,6 +34,17 @@ Lazy<T> element(const Lazy<T>& slot) {
   return slot;
 }
 
+// A slot as an element, by reference: the slot itself, or for an unwritten
+// slot one uninitialised element shared by every such read of T.
+template <class T>
+const Lazy<T>& elementRef(const Lazy<T>& slot) {
+  if (slot.empty()) [[unlikely]] {
+    static const Lazy<T> unwritten = Data::Vector::Mutable::uninitialised<T>();
+    return unwritten;
+  }
+  return slot;
+}
+
 }  // namespace detail
 
 }  // namespace Data::Vector::Mutable
