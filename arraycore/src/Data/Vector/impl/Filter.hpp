@@ -23,7 +23,8 @@ Vector<T> filter(P p, const Vector<T>& v) {
   const Lazy<T>* x = v.array.data() + v.offset;
   Int k = 0;
   for (Int i = 0; i < v.length; ++i)
-    if (static_cast<bool>(Data::Vector::detail::callOnSlot<byValue>(p, x[i]))) o[k++] = Data::Vector::Mutable::detail::element(x[i]);
+    if (static_cast<bool>(Data::Vector::detail::callOnSlot<byValue>(p, x[i])))
+      Data::Vector::Mutable::detail::writeFresh(o + k++, Data::Vector::Mutable::detail::elementRef(x[i]));
   return Vector<T>{0, k, Data::Primitive::unsafeFreezeArray(out._array)};
 }
 

@@ -38,8 +38,8 @@ template <class F, class T, class... Args>
 template <bool ByValue, class F, class T, class... Args>
 auto callOnSlot(const F& f, const Lazy<T>& x, const Args&... args) {
   if constexpr (ByValue) {
-    if (x.hasValue()) [[likely]]
-      return Platform::call(f, args..., x.get());
+    if (const T* e = x.evaluated()) [[likely]]
+      return Platform::call(f, args..., *e);
   }
   return Data::Vector::detail::callOnHandle(f, x, args...);
 }
@@ -82,8 +82,8 @@ Platform::ValueOf<Z> foldlPrime(F f, Z z, const Vector<T>& v) {
   const Lazy<T>* s = v.array.data();
   constexpr Int ahead = 8;
   for (Int i = v.offset, end = v.offset + v.length; i < end; ++i) {
-    if (s[i].hasValue()) [[likely]]
-      acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), s[i].get()));
+    if (const T* e = s[i].evaluated()) [[likely]]
+      acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), *e));
     else
       acc = detail::foldStep<byValue, A>(f, acc, s[i], end - i > ahead ? s + i + ahead : nullptr);
   }
@@ -91,6 +91,19 @@ Platform::ValueOf<Z> foldlPrime(F f, Z z, const Vector<T>& v) {
 }
 
 namespace detail {
+template <class T>
+[[gnu::noinline]] T forcedSlot(const Lazy<T>& x) {
+  return Data::Vector::Mutable::detail::elementRef(x).get();
+}
+// The value of the element in slot x, evaluated: read in place when it is
+// already (the loops that call this keep their state in registers).
+template <class T>
+T valueOfSlot(const Lazy<T>& x) {
+  if (const T* e = x.evaluated()) [[likely]]
+    return *e;
+  return Data::Vector::detail::forcedSlot(x);
+}
+
 // The element that cmp best x selects, scanning from element 0 (evaluated)
 // and evaluating every new best; cmp gets the best as a value.
 template <class Better, class Cmp, class T>
@@ -98,10 +111,10 @@ T selectBy(const Cmp& cmp, const Vector<T>& v) {
   const Int n = Data::Vector::Generic::detail::nonEmptyLength(v);
   constexpr bool byValue = Data::Vector::detail::takesValues<Cmp, T, T>;
   const Lazy<T>* x = v.array.data() + v.offset;
-  T best = Data::Vector::Mutable::detail::element(x[0]).get();
+  T best = Data::Vector::detail::valueOfSlot(x[0]);
   for (Int i = 1; i < n; ++i)
     if (Better{}(Platform::toOrdering(Data::Vector::detail::callOnSlot<byValue>(cmp, x[i], best))))
-      best = Data::Vector::Mutable::detail::element(x[i]).get();
+      best = Data::Vector::detail::valueOfSlot(x[i]);
   return best;
 }
 struct IsLT {

@@ -43,22 +43,23 @@ Vector<A> strictFullScan(const F& f, A acc, const Vector<T>& v) {
                                             : std::is_invocable_v<const F&, const A&, const T&>);
   const auto step = [&f, x](Int i, const A a) -> A {
     if constexpr (byValue) {
-      if (x[i].hasValue()) [[likely]]
-        return Platform::forcedAs<A>(Data::Vector::Generic::detail::scanCall<Right, Indexed>(f, a, i, x[i].get()));
+      if (const T* e = x[i].evaluated()) [[likely]]
+        return Platform::forcedAs<A>(Data::Vector::Generic::detail::scanCall<Right, Indexed>(f, a, i, *e));
     }
     return Data::Vector::detail::scanStepOnHandle<Right, Indexed>(f, a, i, x[i]);
   };
+  using Data::Vector::Mutable::detail::writeFresh;
   if constexpr (Right) {
-    s[n] = Lazy<A>::value(acc);
+    writeFresh(s + n, Lazy<A>::value(acc));
     for (Int i = n; i-- > 0;) {
       acc = step(i, acc);
-      s[i] = Lazy<A>::value(acc);
+      writeFresh(s + i, Lazy<A>::value(acc));
     }
   } else {
-    s[0] = Lazy<A>::value(acc);
+    writeFresh(s, Lazy<A>::value(acc));
     for (Int i = 0; i < n; ++i) {
       acc = step(i, acc);
-      s[i + 1] = Lazy<A>::value(acc);
+      writeFresh(s + i + 1, Lazy<A>::value(acc));
     }
   }
   return Data::Vector::unsafeFreeze(out);

@@ -2,6 +2,8 @@
 // The boxed mutable array and its class implementation: a window (offset,
 // size) onto a block of deferred element handles shared by every array cut
 // from it. Fresh slots hold the uninitialised element.
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include <Data/Primitive/Array.hpp>
@@ -32,6 +34,14 @@ Lazy<T> element(const Lazy<T>& slot) {
   if (slot.empty()) [[unlikely]]
     return Data::Vector::Mutable::uninitialised<T>();
   return slot;
+}
+
+// Writes x into a slot of a fresh array that nothing has written yet: an
+// empty handle releases nothing, so x is made in its place (no swap through
+// a temporary, which would keep a loop's running value in memory).
+template <class T, class X>
+void writeFresh(Lazy<T>* slot, X&& x) noexcept(std::is_nothrow_constructible_v<Lazy<T>, X&&>) {
+  ::new (static_cast<void*>(slot)) Lazy<T>(std::forward<X>(x));
 }
 
 // A slot as an element, by reference: the slot itself, or for an unwritten
