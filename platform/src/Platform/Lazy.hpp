@@ -41,6 +41,7 @@
 #include <arraycore_export.h>
 
 #include <atomic>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -480,8 +481,17 @@ class Lazy {
   static bool mayHoldCells(const Lazy* s, std::size_t n) noexcept {
     static_assert((static_cast<unsigned>(Kind::Celled) & 2u) != 0 && (static_cast<unsigned>(Kind::Inline) & 2u) == 0 &&
                   (static_cast<unsigned>(Kind::Empty) & 2u) == 0);
-    unsigned bits = 0;
-    for (std::size_t i = 0; i < n; ++i) bits |= static_cast<unsigned>(s[i].kind_);
+    // The kind is the low byte of a handle's second word (the rest of that
+    // word is padding, masked out): whole words are or-ed, which compiles to
+    // one load and one or per handle.
+    static_assert(sizeof(Lazy) == 2 * sizeof(std::uint64_t) && std::endian::native == std::endian::little);
+    std::uint64_t bits = 0;
+    const unsigned char* kinds = reinterpret_cast<const unsigned char*>(s) + sizeof(std::uint64_t);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint64_t w;
+      std::memcpy(&w, kinds + i * sizeof(Lazy), sizeof w);
+      bits |= w;
+    }
     return (bits & 2u) != 0;
   }
 

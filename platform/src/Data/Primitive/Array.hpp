@@ -136,7 +136,12 @@ RefBlock* allocate(Int n, const Lazy<T>* src = nullptr, Int m = 0) {
   RefBlock* b = allocateRaw<T>(n);
   if (!b) return b;
   Lazy<T>* s = slotsOf<T>(b);
-  for (Int i = 0; i < m; ++i) ::new (static_cast<void*>(s + i)) Lazy<T>(src[i]);
+  // Handles without cells (evaluated small values, empty slots) are copied
+  // as bytes, all at once.
+  if (m > 0 && !Lazy<T>::mayHoldCells(src, static_cast<std::size_t>(m)))
+    std::memcpy(static_cast<void*>(s), static_cast<const void*>(src), sizeof(Lazy<T>) * static_cast<std::size_t>(m));
+  else
+    for (Int i = 0; i < m; ++i) ::new (static_cast<void*>(s + i)) Lazy<T>(src[i]);
   fillEmpty(s, m, n);
   return b;
 }
@@ -390,6 +395,13 @@ MutableArray<T> unsafeThawArray(Array<T> a) noexcept {
 template <class T>
 void copyRefs(Lazy<T>* dst, const Lazy<T>* src, Int n) noexcept {
   if (dst == src || n <= 0) return;
+  // Where neither side holds a cell there are no counts to change: the
+  // handles move as bytes, overlapping or not.
+  const auto count = static_cast<std::size_t>(n);
+  if (!Lazy<T>::mayHoldCells(src, count) && !Lazy<T>::mayHoldCells(dst, count)) {
+    std::memmove(static_cast<void*>(dst), static_cast<const void*>(src), sizeof(Lazy<T>) * count);
+    return;
+  }
   if (dst < src || dst >= src + n) {
     for (Int i = 0; i < n; ++i) dst[i] = src[i];
   } else {

@@ -5,8 +5,9 @@
 // filled prefix.
 #include <optional>
 
+#include <Data/Primitive/Array.hpp>
 #include <Data/Vector/Generic.hpp>
-#include <Data/Vector/Mutable/impl/Build.hpp>
+#include <Data/Vector/Mutable/impl/Type.hpp>
 #include <Data/Vector/impl/Fold.hpp>
 #include <Data/Vector/impl/Type.hpp>
 
@@ -18,14 +19,23 @@ namespace Data::Vector {
 template <class P, class T>
 Vector<T> filter(P p, const Vector<T>& v) {
   constexpr bool byValue = Data::Vector::detail::takesValues<P, T>;
-  const MVector<T> out = Data::Vector::Mutable::unsafeNew<T>(v.length);
-  Lazy<T>* o = out._array.data();
+  const Int n = v.length;
+  // The kept elements are written without the slots being emptied first;
+  // the rest of the block is emptied after the last (or after a throw).
+  MutableArray<T> out = MutableArray<T>::relocatedRaw(MutableArray<T>(), 0, n);
+  Lazy<T>* o = out.data();
   const Lazy<T>* x = v.array.data() + v.offset;
   Int k = 0;
-  for (Int i = 0; i < v.length; ++i)
-    if (static_cast<bool>(Data::Vector::detail::callOnSlot<byValue>(p, x[i])))
-      Data::Vector::Mutable::detail::writeFresh(o + k++, Data::Vector::Mutable::detail::elementRef(x[i]));
-  return Vector<T>{0, k, Data::Primitive::unsafeFreezeArray(out._array)};
+  try {
+    for (Int i = 0; i < n; ++i)
+      if (static_cast<bool>(Data::Vector::detail::callOnSlot<byValue>(p, x[i])))
+        Data::Vector::Mutable::detail::writeFresh(o + k++, Data::Vector::Mutable::detail::elementRef(x[i]));
+  } catch (...) {
+    out.emptyFrom(k);
+    throw;
+  }
+  out.emptyFrom(k);
+  return Vector<T>{0, k, Data::Primitive::unsafeFreezeArray(std::move(out))};
 }
 
 // The values that v's optional elements hold, in order. Every element is

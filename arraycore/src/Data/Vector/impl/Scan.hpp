@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <utility>
 
+#include <Data/Primitive/Array.hpp>
 #include <Data/Vector/Generic.hpp>
-#include <Data/Vector/Mutable.hpp>
-#include <Data/Vector/impl/Convert.hpp>
+#include <Data/Vector/Mutable/impl/Type.hpp>
 #include <Data/Vector/impl/Type.hpp>
 #include <Platform/Call.hpp>
 
@@ -32,8 +32,10 @@ template <bool Right, bool Indexed, class F, class A, class T>
 Vector<A> strictFullScan(const F& f, A acc, const Vector<T>& v) {
   const Int n = v.length;
   const Int m = Data::Vector::Generic::detail::addLengths(n, 1);
-  const MVector<A> out = Data::Vector::Mutable::unsafeNew<A>(m);
-  Lazy<A>* s = out._array.data();
+  // The slots are written in fill order without being emptied first; those
+  // a throw from f leaves unwritten are emptied then.
+  MutableArray<A> out = MutableArray<A>::relocatedRaw(MutableArray<A>(), 0, m);
+  Lazy<A>* s = out.data();
   const Lazy<T>* x = v.array.data() + v.offset;
   // f's arguments in its order are values: the element is handed over from
   // its slot when it is evaluated.
@@ -49,20 +51,29 @@ Vector<A> strictFullScan(const F& f, A acc, const Vector<T>& v) {
     return Data::Vector::detail::scanStepOnHandle<Right, Indexed>(f, a, i, x[i]);
   };
   using Data::Vector::Mutable::detail::writeFresh;
-  if constexpr (Right) {
-    writeFresh(s + n, Lazy<A>::value(acc));
-    for (Int i = n; i-- > 0;) {
-      acc = step(i, acc);
-      writeFresh(s + i, Lazy<A>::value(acc));
+  Int i = Right ? n : 0;
+  try {
+    if constexpr (Right) {
+      writeFresh(s + n, Lazy<A>::value(acc));
+      while (i-- > 0) {
+        acc = step(i, acc);
+        writeFresh(s + i, Lazy<A>::value(acc));
+      }
+    } else {
+      writeFresh(s, Lazy<A>::value(acc));
+      for (; i < n; ++i) {
+        acc = step(i, acc);
+        writeFresh(s + i + 1, Lazy<A>::value(acc));
+      }
     }
-  } else {
-    writeFresh(s, Lazy<A>::value(acc));
-    for (Int i = 0; i < n; ++i) {
-      acc = step(i, acc);
-      writeFresh(s + i + 1, Lazy<A>::value(acc));
-    }
+  } catch (...) {
+    if constexpr (Right)
+      Data::Primitive::detail::fillEmpty(s, 0, i + 1);
+    else
+      out.emptyFrom(i + 1);
+    throw;
   }
-  return Data::Vector::unsafeFreeze(out);
+  return Vector<A>{0, m, Data::Primitive::unsafeFreezeArray(std::move(out))};
 }
 }  // namespace detail
 

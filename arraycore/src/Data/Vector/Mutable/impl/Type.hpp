@@ -47,11 +47,14 @@ void writeFresh(Lazy<T>* slot, X&& x) noexcept(std::is_nothrow_constructible_v<L
 // A slot as an element, by reference: the slot itself, or for an unwritten
 // slot one uninitialised element shared by every such read of T.
 template <class T>
-const Lazy<T>& elementRef(const Lazy<T>& slot) {
-  if (slot.empty()) [[unlikely]] {
-    static const Lazy<T> unwritten = Data::Vector::Mutable::uninitialised<T>();
-    return unwritten;
-  }
+[[gnu::noinline]] const Lazy<T>& unwrittenElement() {
+  static const Lazy<T> unwritten = Data::Vector::Mutable::uninitialised<T>();
+  return unwritten;
+}
+template <class T>
+inline const Lazy<T>& elementRef(const Lazy<T>& slot) {
+  if (slot.empty()) [[unlikely]]
+    return Data::Vector::Mutable::detail::unwrittenElement<T>();
   return slot;
 }
 
