@@ -78,6 +78,18 @@ TEST(BoxedUninitialised, FreshSlotsOfNewRaiseTheOneSharedError) {
   const Lazy<int> z = VImpl::basicUnsafeIndexM(v, 0).unBox;
   expectUninitialised(errorOf(z));
   expectUninitialised(errorOf(V::head(V::force(V::slice(1, 1, v)))));
+
+  // Zips and folds that read slots where they lie see the same element.
+  const VM::MVector<int> w = VM::new_<int>(3);
+  VM::write(w, 0, 4);
+  VM::write(w, 2, 6);
+  const V::Vector<int> holes = V::unsafeFreeze(w);
+  const V::Vector<int> zipped = V::zipWith([](int x, int y) { return x + y; }, holes, V::fromList(std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(zipped.array.index(0).get(), 5);
+  expectUninitialised(errorOf(zipped.array.index(1)));
+  EXPECT_EQ(zipped.array.index(2).get(), 9);
+  expectUninitialised(chains::raisedBy([&] { (void)V::sum(holes); }));
+  expectUninitialised(chains::raisedBy([&] { (void)V::maximum(holes); }));
 }
 
 TEST(BoxedUninitialised, NewChecksItsLengthWithAFixedChain) {

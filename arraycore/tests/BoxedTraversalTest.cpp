@@ -394,6 +394,32 @@ TEST(BoxedScans, EveryScanOnOneInput) {
   EXPECT_THROW((void)V::prescanlPrime(l, failing("z"), V::empty<int>()), std::runtime_error);
 }
 
+// The strict builders write their fresh slots without emptying them first:
+// a throw part-way must leave a whole array behind (the sanitizers see a
+// slot released unwritten or a count lost), and a finished one must hold
+// shared elements with their counts. Strings live in cells, element 2 raises.
+TEST(BoxedStrictBuilds, AThrowPartWayLeavesNothingHalfBuilt) {
+  std::vector<Lazy<std::string>> xs{Lazy<std::string>::value("a"), Lazy<std::string>::value("b"),
+                                    Lazy<std::string>::defer([]() -> std::string { throw std::runtime_error("bad"); }),
+                                    Lazy<std::string>::value("d")};
+  const V::Vector<std::string> v = V::fromList(xs);
+  const auto cat = [](const std::string& a, const std::string& b) { return a + b; };
+  const std::vector<std::pair<const char*, std::function<void()>>> cases{
+      {"filter", [&] { (void)V::filter([](const std::string& x) { return x != "b"; }, v); }},
+      {"scanl'", [&] { (void)V::scanlPrime(cat, std::string("z"), v); }},
+      {"iscanl'", [&] { (void)V::iscanlPrime([&](Int, const std::string& a, const std::string& x) { return cat(a, x); }, std::string("z"), v); }},
+      {"scanr'", [&] { (void)V::scanrPrime(cat, std::string("z"), v); }},
+      {"iscanr'", [&] { (void)V::iscanrPrime([&](Int, const std::string& x, const std::string& a) { return cat(x, a); }, std::string("z"), v); }},
+  };
+  for (const auto& [name, run] : cases) EXPECT_THROW(run(), std::runtime_error) << name;
+  const V::Vector<std::string> ok = V::slice(0, 2, v);
+  EXPECT_EQ(values(V::filter([](const std::string& x) { return x != "a"; }, ok)), std::vector<std::string>{"b"});
+  EXPECT_EQ(values(V::scanlPrime(cat, std::string("z"), ok)), (std::vector<std::string>{"z", "za", "zab"}));
+  EXPECT_EQ(values(V::scanrPrime(cat, std::string("z"), ok)), (std::vector<std::string>{"abz", "bz", "z"}));
+  // A kept element is the input's own handle.
+  EXPECT_TRUE(sameCell(V::filter([](const std::string&) { return true; }, ok).array.index(1), v.array.index(1)));
+}
+
 TEST(BoxedScans, StrictRightScansCallFFromTheRight) {
   std::vector<std::pair<int, int>> calls;
   const auto r = [&](int x, int acc) { return calls.emplace_back(x, acc), x + acc; };
