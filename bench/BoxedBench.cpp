@@ -372,7 +372,7 @@ void BM_BoxedEvaluated(benchmark::State& state) {
   const V::Vector<double>& v = boxedInput(n);
   const std::vector<V::Vector<double>> chunks = R == Read::Concat ? boxedChunks(n) : std::vector<V::Vector<double>>{};
   const V::Vector<Platform::Int> is = V::fromList(R == Read::Backpermute ? reversing(n) : std::vector<Platform::Int>{});
-  const bench::BusyThread busy(state.range(1) != 0);
+  const BusyThread busy(state.range(1) != 0);
   for (auto _ : state) {
     if constexpr (R == Read::Sum) benchmark::DoNotOptimize(V::sum(v));
     if constexpr (R == Read::Maximum) benchmark::DoNotOptimize(V::maximum(v));
@@ -392,7 +392,7 @@ void BM_StdVectorEvaluated(benchmark::State& state) {
   const std::size_t m = v.size();
   const std::vector<std::vector<double>> chunks = R == Read::Concat ? plainChunks(n) : std::vector<std::vector<double>>{};
   const std::vector<Platform::Int> is = R == Read::Backpermute ? reversing(n) : std::vector<Platform::Int>{};
-  const bench::BusyThread busy(state.range(1) != 0);
+  const BusyThread busy(state.range(1) != 0);
   for (auto _ : state) {
     if constexpr (R == Read::Sum || R == Read::Foldl) {
       double s = 0.0;
