@@ -39,6 +39,7 @@
 
 #include "BusyThread.hpp"
 #include "Inputs.hpp"
+#include "SameRun.hpp"
 
 namespace V = Data::Vector;
 
@@ -432,12 +433,6 @@ void BM_StdVectorEvaluated(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-void readSizes(benchmark::internal::Benchmark* b) {
-  for (long busy : {0, 1})
-    for (long n : {1'000L, 10'000'000L}) b->Args({n, busy});
-  b->ArgNames({"n", "busy"})->Unit(benchmark::kMicrosecond);
-}
-
 }  // namespace
 
 BENCHMARK(BM_BoxedBind);
@@ -464,17 +459,17 @@ BENCHMARK(BM_StdVectorCopy)->Arg(1'000)->Arg(1'000'000);
 // another thread.
 BENCHMARK(BM_BoxedSumAfterPermutedDrop)->Arg(1'000'000)->Arg(10'000'000)->UseManualTime();
 BENCHMARK(BM_BoxedSumFreshThread)->Arg(1'000'000)->Arg(10'000'000)->UseManualTime();
-BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Sum)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Sum)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Maximum)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Maximum)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Filter)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Filter)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Reverse)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Reverse)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Concat)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Concat)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Backpermute)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Backpermute)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Foldl)->Apply(readSizes);
-BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Foldl)->Apply(readSizes);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Sum)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Sum)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Maximum)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Maximum)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Filter)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Filter)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Reverse)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Reverse)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Concat)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Concat)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Backpermute)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Backpermute)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Foldl)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Foldl)->Apply(bench::sizesAndLoad);
