@@ -2,6 +2,7 @@
 // the lockstep zip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -10,6 +11,8 @@
 #include <Data/Unisect.hpp>
 #include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Data/Vector/Fusion/Bundle/Size.hpp>
+#include <Data/Vector/Generic/Mutable.hpp>
+#include <Data/Vector/Unboxed.hpp>
 
 #include "Support.hpp"
 
@@ -151,4 +154,34 @@ TEST(BundleAlign, HintsAndElements) {
   EXPECT_EQ(run(n.sElems).first, "D");
   auto [steps, elems] = run(U::align<BK>(n, bundle({4, 5}, SZ::Exact(2))).sElems);
   EXPECT_EQ(elems, (std::vector<TI>{That(4), That(5)}));
+}
+
+// The chunks of an aligned bundle over inputs stepped one by one (with skips)
+// write what its elements are, into a strict array and into a boxed one,
+// whether the hint is exact or unknown.
+TEST(BundleAlign, ChunksWriteTheElements) {
+  namespace UV = Data::Vector::Unboxed;
+  namespace VG = Data::Vector::Generic;
+  std::vector<std::string> log;
+  const auto f = [](const TI& t) { return (t.hasHere() ? t.here() : 0) * 100 + (t.hasThere() ? t.there() : 0); };
+  auto materialise = [&]<class V>(const std::vector<int>& xs, const std::vector<int>& ys, bool exact) {
+    using BK = Data::Unisect::Internal::BundleK<Id, V>;
+    auto hint = [exact](const std::vector<int>& zs) { return exact ? SZ::Exact(static_cast<Int>(zs.size())) : SZ::Unknown(); };
+    auto b = U::alignWith<BK>(f, BM::fromStream<V>(logged(log, "A", xs, true), hint(xs)),
+                              BM::fromStream<V>(logged(log, "B", ys, true), hint(ys)));
+    const V v = VG::Base::VectorImpl<V>::basicUnsafeFreeze(VG::Mutable::vunstream<V>(b));
+    std::vector<int> out;
+    for (Int i = 0; i < VG::length(v); ++i) out.push_back(VG::unsafeIndex(v, i));
+    return out;
+  };
+  struct Case {
+    std::vector<int> xs, ys, want;
+  };
+  for (const Case& c : {Case{{1, 2, 3}, {4}, {104, 200, 300}}, Case{{1}, {4, 5, 6}, {104, 5, 6}},
+                        Case{{1, 2}, {4, 5}, {104, 205}}, Case{{}, {}, {}}}) {
+    for (const bool exact : {true, false}) {
+      EXPECT_EQ(materialise.operator()<UV::Vector<int>>(c.xs, c.ys, exact), c.want);
+      EXPECT_EQ(materialise.operator()<Data::Vector::Vector<int>>(c.xs, c.ys, exact), c.want);
+    }
+  }
 }

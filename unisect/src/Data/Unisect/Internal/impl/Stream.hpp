@@ -18,6 +18,8 @@
 
 #include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Data/Vector/Fusion/Bundle/Size.hpp>
+#include <Data/Vector/Generic/Base.hpp>
+#include <Data/Vector/Generic/Mutable/Base.hpp>
 #include <Data/Unisect/Internal/impl/Align.hpp>
 #include <Data/Unisect/Internal/impl/Support.hpp>
 #include <Data/Unisect/Internal/impl/Zip.hpp>
@@ -51,6 +53,42 @@ struct AlignStepState {
 struct AlignElems {};
 struct AlignChunks {};
 
+// The one-element chunk of an aligned position: f and the sides of its These
+// value (an absent side is empty), unapplied. Writing it builds the These
+// value, applies f as the target's slot wants it and lets the value go before
+// the slot is written, so in a counted loop over plain elements nothing of
+// the value is left to destroy after the write.
+template <class F, class EA, class EB, bool Deferred>
+struct AlignedOne {
+  using T = These<Platform::ValueOf<EA>, Platform::ValueOf<EB>>;
+  using X = std::conditional_t<Deferred, Lazy<T>, T>;
+  const Shared<F>* f;
+  std::optional<EA> x;
+  std::optional<EB> y;
+  Int length() const noexcept { return 1; }
+  template <class V>
+  void writeAt(const Data::Vector::Generic::Base::MutableOf<V>& target, Int at) const {
+    using Data::Vector::Generic::Base::MutableOf;
+    auto e = Data::Vector::Generic::Base::applyToSlot<Data::Vector::Generic::Base::ElemOf<V>>(*f, value());
+    Data::Vector::Generic::Mutable::Base::MVectorImpl<MutableOf<V>>::basicUnsafeWrite(target, at, std::move(e));
+  }
+  template <class V>
+  void fill(const Data::Vector::Generic::Base::MutableOf<V>& target) const {
+    writeAt<V>(target, 0);
+  }
+
+ private:
+  X value() const {
+    T t = !y ? T(This<Platform::ValueOf<EA>>(lazyOf(*x)))
+          : !x ? T(That<Platform::ValueOf<EB>>(lazyOf(*y)))
+               : T(lazyOf(*x), lazyOf(*y));
+    if constexpr (Deferred)
+      return Lazy<T>::value(std::move(t));
+    else
+      return t;
+  }
+};
+
 // The step of the alignment of StA and StB by f; Kind says whether it yields
 // elements (f applied as the elements want) or chunks (f unapplied).
 template <class C, class StA, class StB, class F, class Kind>
@@ -60,7 +98,8 @@ struct AlignStep {
   using T = These<Platform::ValueOf<EA>, Platform::ValueOf<EB>>;
   static constexpr bool deferred = Platform::IsLazy<EA> || Platform::IsLazy<EB>;
   using X = std::conditional_t<deferred, Lazy<T>, T>;
-  using Y = std::conditional_t<std::is_same_v<Kind, AlignElems>, BM::detail::MappedElem<F, X>, BM::chunk::Apply<F, X>>;
+  static constexpr bool elems = std::is_same_v<Kind, AlignElems>;
+  using Y = std::conditional_t<elems, BM::detail::MappedElem<F, X>, AlignedOne<F, EA, EB, deferred>>;
   using State = AlignStepState<EA, typename StA::State, typename StB::State>;
   using Out = Step<Y, State>;
   using MOut = typename C::template M<Out>;
@@ -75,15 +114,24 @@ struct AlignStep {
     else
       return t;
   }
-  [[gnu::always_inline]] Y yieldOf(X x) const {
-    if constexpr (std::is_same_v<Kind, AlignElems>)
-      return BM::detail::applyElem(f, x);
+  [[gnu::always_inline]] Y both(const EA& x, const EB& y) const {
+    if constexpr (elems)
+      return BM::detail::applyElem(f, tagged(T(lazyOf(x), lazyOf(y))));
     else
-      return Y{&f, std::move(x)};
+      return Y{&f, x, y};
   }
-  [[gnu::always_inline]] static T both(const EA& x, const EB& y) { return T(lazyOf(x), lazyOf(y)); }
-  [[gnu::always_inline]] static T onlyLeft(const EA& x) { return T(This<Platform::ValueOf<EA>>(lazyOf(x))); }
-  [[gnu::always_inline]] static T onlyRight(const EB& y) { return T(That<Platform::ValueOf<EB>>(lazyOf(y))); }
+  [[gnu::always_inline]] Y onlyLeft(const EA& x) const {
+    if constexpr (elems)
+      return BM::detail::applyElem(f, tagged(T(This<Platform::ValueOf<EA>>(lazyOf(x)))));
+    else
+      return Y{&f, x, std::nullopt};
+  }
+  [[gnu::always_inline]] Y onlyRight(const EB& y) const {
+    if constexpr (elems)
+      return BM::detail::applyElem(f, tagged(T(That<Platform::ValueOf<EB>>(lazyOf(y)))));
+    else
+      return Y{&f, std::nullopt, y};
+  }
 
   MOut operator()(const State& s) const {
     if (!s.pending && !s.leftDone) {
@@ -102,15 +150,15 @@ struct AlignStep {
     return C::bind(b.step(s.right), [&](auto&& r) -> MOut {
       switch (r.tag()) {
         case StepTag::Yield: {
-          X t = s.pending ? tagged(both(*s.pending, r.elem())) : tagged(onlyRight(r.elem()));
-          return C::pure(Out::yield(yieldOf(std::move(t)), State{s.left, std::move(r).state(), std::nullopt, s.leftDone}));
+          Y t = s.pending ? both(*s.pending, r.elem()) : onlyRight(r.elem());
+          return C::pure(Out::yield(std::move(t), State{s.left, std::move(r).state(), std::nullopt, s.leftDone}));
         }
         case StepTag::Skip:
           return C::pure(Out::skip(State{s.left, std::move(r).state(), s.pending, s.leftDone}));
         default:
           // The right input ended: its state is kept, so it is stepped again
           // from there for each remaining left element.
-          if (s.pending) return C::pure(Out::yield(yieldOf(tagged(onlyLeft(*s.pending))), State{s.left, s.right, std::nullopt, false}));
+          if (s.pending) return C::pure(Out::yield(onlyLeft(*s.pending), State{s.left, s.right, std::nullopt, false}));
           if (s.leftDone) return C::pure(Out::done());
           alignStepUnreachable();
       }
@@ -127,16 +175,16 @@ struct AlignStep {
     const Int rb = b.stepFn.remaining(s.right);
     return s.leftDone ? rb : std::max(a.stepFn.remaining(s.left), rb);
   }
-  // Inlined into the materialiser's counted loop, where the These value
-  // and the chunk live in registers.
+  // Inlined into the materialiser's counted loop, where the chunk lives in
+  // registers.
   [[gnu::always_inline]] Y at(const State& s, Int k) const
     requires(BM::detail::Positional<StA> && BM::detail::Positional<StB>)
   {
     const Int ra = s.leftDone ? 0 : a.stepFn.remaining(s.left);
     const Int rb = b.stepFn.remaining(s.right);
-    if (k < ra && k < rb) return yieldOf(tagged(both(a.stepFn.at(s.left, k), b.stepFn.at(s.right, k))));
-    if (k < ra) return yieldOf(tagged(onlyLeft(a.stepFn.at(s.left, k))));
-    return yieldOf(tagged(onlyRight(b.stepFn.at(s.right, k))));
+    if (k < ra && k < rb) return both(a.stepFn.at(s.left, k), b.stepFn.at(s.right, k));
+    if (k < ra) return onlyLeft(a.stepFn.at(s.left, k));
+    return onlyRight(b.stepFn.at(s.right, k));
   }
   State advance(const State& s, Int k) const
     requires(BM::detail::Positional<StA> && BM::detail::Positional<StB>)
