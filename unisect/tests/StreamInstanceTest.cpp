@@ -171,7 +171,13 @@ TEST(BundleAlign, ChunksWriteTheElements) {
                               BM::fromStream<V>(logged(log, "B", ys, true), hint(ys)));
     const V v = VG::Base::VectorImpl<V>::basicUnsafeFreeze(VG::Mutable::vunstream<V>(b));
     std::vector<int> out;
-    for (Int i = 0; i < VG::length(v); ++i) out.push_back(VG::unsafeIndex(v, i));
+    for (Int i = 0; i < VG::length(v); ++i) {
+      const auto x = VG::unsafeIndex(v, i);
+      if constexpr (Platform::IsLazy<decltype(x)>)
+        out.push_back(x.get());
+      else
+        out.push_back(x);
+    }
     return out;
   };
   struct Case {
