@@ -21,6 +21,8 @@
 #include "Boxed.hpp"
 #include "Chains.hpp"
 
+namespace boxed_access_combine_test {
+
 namespace V = Data::Vector;
 using boxed::failing;
 using boxed::values;
@@ -173,3 +175,5 @@ RC_GTEST_PROP(BoxedCombine, AppendIsAssociativeWithTheEmptyArrayAsUnit,
   RC_ASSERT(values(V::combine(x, V::mempty<int>())) == a);
   RC_ASSERT(values(V::mconcat(std::vector{x, y, z})) == values(V::combine(x, V::combine(y, z))));
 }
+
+}  // namespace boxed_access_combine_test

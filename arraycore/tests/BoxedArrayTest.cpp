@@ -17,6 +17,8 @@
 #include "Boxed.hpp"
 #include "Chains.hpp"
 
+namespace boxed_array_test {
+
 namespace V = Data::Vector;
 namespace VM = Data::Vector::Mutable;
 using chains::Entry;
@@ -285,3 +287,5 @@ TEST(BoxedConversions, ElementsPassThroughUnevaluated) {
   EXPECT_EQ(VImpl::elemseq(bad, 7), 7);
   EXPECT_THROW((void)V::at(frozen, 1).get(), std::runtime_error);
 }
+
+}  // namespace boxed_array_test

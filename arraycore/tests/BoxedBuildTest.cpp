@@ -21,6 +21,8 @@
 #include "Chains.hpp"
 #include "Heap.hpp"
 
+namespace boxed_build_test {
+
 namespace V = Data::Vector;
 namespace VM = Data::Vector::Mutable;
 using chains::Entry;
@@ -484,3 +486,5 @@ TEST(BoxedBuild, ConstructNElementsDoNotKeepTheirArrayAlive) {
     EXPECT_LT(heap::liveHeapBytes(), before + 4096) << (fromEnd ? "constructrN" : "constructN");
   }
 }
+
+}  // namespace boxed_build_test

@@ -23,6 +23,8 @@
 #include "Boxed.hpp"
 #include "Chains.hpp"
 
+namespace boxed_instances_test {
+
 namespace V = Data::Vector;
 using boxed::failing;
 using boxed::values;
@@ -225,3 +227,5 @@ TEST(BoxedReflection, OneConstructorFromListWithTheElementList) {
             (std::vector<chains::Entry>{chains::arraycoreSite("error", "Data.Vector.Generic", 2657, 8, 2657, 13),
                                         chains::arraycoreSite("gunfold", "Data.Vector", 266, 18, 266, 27)}));
 }
+
+}  // namespace boxed_instances_test

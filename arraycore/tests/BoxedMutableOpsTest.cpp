@@ -18,6 +18,8 @@
 
 #include "Chains.hpp"
 
+namespace boxed_mutable_ops_test {
+
 namespace VM = Data::Vector::Mutable;
 using chains::Entry;
 using Platform::Int;
@@ -269,3 +271,5 @@ TEST(BoxedMutableFolds, FoldsAndTraversalsVisitInIndexOrder) {
   EXPECT_THROW((void)VM::foldMPrime([](int a, int) { return a; }, failing("z"), none), std::runtime_error);
   EXPECT_THROW((void)VM::foldM([](int a, int) { return a; }, failing("z"), none).get(), std::runtime_error);
 }
+
+}  // namespace boxed_mutable_ops_test

@@ -17,6 +17,8 @@
 
 #include "Boxed.hpp"
 
+namespace boxed_sequence_test {
+
 namespace V = Data::Vector;
 using boxed::failing;
 using boxed::values;
@@ -243,3 +245,5 @@ TEST(BoxedSequence, GenericMapMInTheBoxedArrayContext) {
   EXPECT_EQ(V::length(Data::Vector::Generic::replicateM<V::Vector<int>, V::Context>(2, [] { return ints({1, 2, 3}); })),
             9);
 }
+
+}  // namespace boxed_sequence_test

@@ -24,6 +24,8 @@
 #include "Boxed.hpp"
 #include "Chains.hpp"
 
+namespace boxed_traversal_test {
+
 namespace V = Data::Vector;
 using boxed::failing;
 using boxed::values;
@@ -304,12 +306,17 @@ struct Tagged {
 };
 }  // namespace
 
+}  // namespace boxed_traversal_test
+
 template <>
-struct Platform::Ord<Tagged> {
+struct Platform::Ord<boxed_traversal_test::Tagged> {
+  using Tagged = boxed_traversal_test::Tagged;
   static Platform::Ordering compare(const Tagged& a, const Tagged& b) { return Platform::compare(a.key, b.key); }
   static Tagged max(const Tagged& a, const Tagged& b) { return b.key >= a.key ? b : a; }
   static Tagged min(const Tagged& a, const Tagged& b) { return a.key <= b.key ? a : b; }
 };
+
+namespace boxed_traversal_test {
 
 TEST(BoxedFolds, TiesAndWhatEachFoldEvaluates) {
   EXPECT_EQ(V::maxIndex(ints({3, 1, 3})), 0);
@@ -522,3 +529,5 @@ RC_GTEST_PROP(BoxedPartitions, PartitionKeepsInputOrderInBothParts, (std::vector
   RC_ASSERT(values(yes) == y);
   RC_ASSERT(values(no) == n);
 }
+
+}  // namespace boxed_traversal_test

@@ -15,6 +15,8 @@
 #include "Boxed.hpp"
 #include "Chains.hpp"
 
+namespace boxed_update_test {
+
 namespace V = Data::Vector;
 namespace VM = Data::Vector::Mutable;
 using chains::Entry;
@@ -106,3 +108,5 @@ TEST(BoxedUpdate, PermutationsAndMaps) {
   const auto shown = V::fmap([](int x) { return std::to_string(x); }, v);
   EXPECT_EQ(V::last(shown).get(), "50");
 }
+
+}  // namespace boxed_update_test

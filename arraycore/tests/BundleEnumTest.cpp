@@ -17,6 +17,8 @@
 #include "Streams.hpp"
 #include "Recording.hpp"
 
+namespace bundle_enum_test {
+
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 using chains::Entry;
@@ -239,3 +241,5 @@ TEST(BundleEnums, TheElementTypesOwnEnumerationIsAskedOnTheFirstStep) {
   EXPECT_EQ(CountingEnum::calls, 1) << "listed once, shared by both streams";
   EXPECT_EQ(elemsOf(t.sElems), (std::vector<int>{1, 3, 5, 7, 9}));
 }
+
+}  // namespace bundle_enum_test

@@ -19,6 +19,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace bundle_fold_test {
+
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 using Platform::Direct;
@@ -238,3 +240,5 @@ RC_GTEST_PROP(BundleLaws, FoldsAgreeWithLoopsOverSkippingStreams, (std::vector<i
   RC_ASSERT(elemsOf(B::drop(k, b).sElems).size() + taken.size() == xs.size());
   RC_ASSERT(B::atMaybe(b, k) == (k >= 0 && k < Int(xs.size()) ? std::optional<int>(xs[k]) : std::nullopt));
 }
+
+}  // namespace bundle_fold_test

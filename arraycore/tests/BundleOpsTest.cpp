@@ -19,6 +19,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace bundle_ops_test {
+
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 using chains::Entry;
@@ -281,3 +283,5 @@ TEST(BundleUnfolds, IterateAndLists) {
   EXPECT_EQ((B::unsafeFromList<Id, Vec>(SZ::Max(Int{7}), {1, 2}).sSize()), SZ::Max(Int{7}));
   EXPECT_EQ(run(B::fromList<Id, Vec>(std::vector<int>{}).sElems).second, "");
 }
+
+}  // namespace bundle_ops_test

@@ -18,6 +18,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace bundle_shape_test {
+
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 using Platform::Direct;
@@ -273,3 +275,5 @@ TEST(BundleScans, PrimedFormsEvaluateWhereTheySay) {
   ASSERT_EQ(lazyScanl.size(), 1u);
   EXPECT_FALSE(lazyScanl[0].ready());
 }
+
+}  // namespace bundle_shape_test

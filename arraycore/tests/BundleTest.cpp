@@ -13,6 +13,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace bundle_test {
+
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 using Data::Stream::Monadic::makeStream;
@@ -253,3 +255,5 @@ RC_GTEST_PROP(BundleLaws, FilterThenFoldMatchesALoop, (std::vector<int> xs)) {
   RC_ASSERT(B::foldlPrime([](long acc, int x) { return acc + x; }, 0L, kept) == expected);
   RC_ASSERT(kept.sSize() == SZ::Max(static_cast<Int>(xs.size())));
 }
+
+}  // namespace bundle_test

@@ -19,6 +19,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace bundle_zip_test {
+
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 using Platform::Direct;
@@ -341,3 +343,5 @@ TEST(BundleZips, ZipWithMForEffects) {
     EXPECT_EQ(*log, c.steps);
   }
 }
+
+}  // namespace bundle_zip_test

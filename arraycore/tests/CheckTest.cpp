@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace check_test {
+
 using chains::Entry;
 using chains::entriesOf;
 using chains::raisedBy;
@@ -341,3 +343,5 @@ RC_GTEST_PROP(CheckLaws, SlicePassesExactlyWhenInside, (Int i, Int m, Int n)) {
 }
 
 }  // namespace
+
+}  // namespace check_test

@@ -8,6 +8,8 @@
 
 #include "Recording.hpp"
 
+namespace class_defaults_test {
+
 using Data::Vector::Generic::Base::VectorImpl;
 using Data::Vector::Generic::Mutable::Base::MVectorImpl;
 using Platform::Int;
@@ -131,3 +133,5 @@ TEST(VectorDefaults, CopyMovesDeferredElementsWithoutForcingThem) {
 
 static_assert(Data::Vector::Generic::Mutable::Base::MVector<MV>);
 static_assert(Data::Vector::Generic::Base::Vector<recording::Vec<int>>);
+
+}  // namespace class_defaults_test

@@ -7,13 +7,13 @@
 
 #include "Conformance.hpp"
 
+namespace conformance_access_test {
+
 using namespace conformance;
 
-namespace {
 template <class V>
 class ConformanceAccess : public ::testing::Test {};
 TYPED_TEST_SUITE(ConformanceAccess, Families);
-}  // namespace
 
 TYPED_TEST(ConformanceAccess, LengthIndexingAndSlicing) {
   using V = TypeParam;
@@ -61,3 +61,5 @@ TYPED_TEST(ConformanceAccess, LengthIndexingAndSlicing) {
     EXPECT_EQ(values(G::dropWhile(positive, v)), Model(firstNot, m.end()));
   }
 }
+
+}  // namespace conformance_access_test

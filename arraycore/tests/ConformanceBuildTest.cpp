@@ -9,14 +9,14 @@
 
 #include "Conformance.hpp"
 
+namespace conformance_build_test {
+
 using namespace conformance;
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 
-namespace {
 template <class V>
 class ConformanceBuild : public ::testing::Test {};
 TYPED_TEST_SUITE(ConformanceBuild, Families);
-}  // namespace
 
 TYPED_TEST(ConformanceBuild, Construction) {
   using V = TypeParam;
@@ -56,3 +56,5 @@ TYPED_TEST(ConformanceBuild, RoundTripAndMapLaws) {
   });
   EXPECT_TRUE(ok);
 }
+
+}  // namespace conformance_build_test

@@ -15,9 +15,9 @@
 
 #include "Conformance.hpp"
 
-using namespace conformance;
+namespace conformance_imm_a_test {
 
-namespace {
+using namespace conformance;
 
 template <class V>
 class ConformanceImmA : public ::testing::Test {};
@@ -29,8 +29,6 @@ std::vector<std::pair<A, B>> zipModel(const std::vector<A>& a, const std::vector
   for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) out.emplace_back(a[i], b[i]);
   return out;
 }
-
-}  // namespace
 
 TYPED_TEST(ConformanceImmA, ConstructionWithActions) {
   using V = TypeParam;
@@ -139,3 +137,5 @@ TYPED_TEST(ConformanceImmA, ZipUnzipAndPermutationLaws) {
   });
   EXPECT_TRUE(ok);
 }
+
+}  // namespace conformance_imm_a_test

@@ -16,6 +16,8 @@
 
 #include "Conformance.hpp"
 
+namespace conformance_imm_b_test {
+
 namespace G = Data::Vector::Generic;
 using conformance::inputs;
 using conformance::make;
@@ -23,8 +25,6 @@ using conformance::Model;
 using conformance::valueOf;
 using conformance::values;
 using Platform::Int;
-
-namespace {
 
 template <class V>
 class ConformanceImmB : public ::testing::Test {};
@@ -51,8 +51,6 @@ Model rightScan(const Model& m, int z) {
   for (std::size_t i = m.size(); i-- > 0;) out[i] = m[i] - out[i + 1];
   return out;
 }
-
-}  // namespace
 
 TYPED_TEST(ConformanceImmB, Filters) {
   using V = TypeParam;
@@ -223,3 +221,5 @@ TYPED_TEST(ConformanceImmB, PartitionsAndSplits) {
     EXPECT_EQ(groups, static_cast<std::size_t>(std::unique(u.begin(), u.end()) - u.begin()));
   }
 }
+
+}  // namespace conformance_imm_b_test

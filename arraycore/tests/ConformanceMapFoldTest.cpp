@@ -8,14 +8,14 @@
 
 #include "Conformance.hpp"
 
+namespace conformance_map_fold_test {
+
 using namespace conformance;
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 
-namespace {
 template <class V>
 class ConformanceMapFold : public ::testing::Test {};
 TYPED_TEST_SUITE(ConformanceMapFold, Families);
-}  // namespace
 
 TYPED_TEST(ConformanceMapFold, MapsAndBundles) {
   using V = TypeParam;
@@ -65,3 +65,5 @@ TYPED_TEST(ConformanceMapFold, Folds) {
     }
   }
 }
+
+}  // namespace conformance_map_fold_test

@@ -35,6 +35,8 @@
 
 #include "Chains.hpp"
 
+namespace family_surface_test {
+
 namespace {
 
 using Platform::Int;
@@ -283,18 +285,23 @@ template void checks<void>();
 #define SURFACE_NO_BOXED_FALLBACK(F)                                                                       \
   namespace Data::Vector::F {                                                                              \
   template <class D>                                                                                       \
-  constexpr bool boxedFallback = requires(typename ::Dep<D, long>::type x, typename ::Dep<D, Int>::type n) { \
+  constexpr bool boxedFallback = requires(typename ::family_surface_test::Dep<D, long>::type x,            \
+                                          typename ::family_surface_test::Dep<D, Platform::Int>::type n) { \
     { enumFromN(x, n) } -> std::same_as<Data::Vector::Vector<long>>;                                       \
-  } || requires(typename ::Dep<D, Int>::type n) {                                                          \
-    { generateM<Platform::Maybe>(n, [](Int) { return std::optional<int>(0); }) }                           \
+  } || requires(typename ::family_surface_test::Dep<D, Platform::Int>::type n) {                           \
+    { generateM<Platform::Maybe>(n, [](Platform::Int) { return std::optional<int>(0); }) }                 \
         -> std::same_as<std::optional<Data::Vector::Vector<int>>>;                                         \
   };                                                                                                       \
   static_assert(!boxedFallback<void>);                                                                     \
   }
+}  // namespace family_surface_test
+
 SURFACE_NO_BOXED_FALLBACK(Primitive)
 SURFACE_NO_BOXED_FALLBACK(Unboxed)
 SURFACE_NO_BOXED_FALLBACK(Storable)
 #undef SURFACE_NO_BOXED_FALLBACK
+
+namespace family_surface_test {
 
 namespace {
 
@@ -461,3 +468,5 @@ TEST(FamilySurface, FixedChainsEndAtTheModulesOwnEntry) {
 }
 
 }  // namespace
+
+}  // namespace family_surface_test

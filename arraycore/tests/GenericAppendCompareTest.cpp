@@ -15,6 +15,8 @@
 #include "Chains.hpp"
 #include "Recording.hpp"
 
+namespace generic_append_compare_test {
+
 namespace G = Data::Vector::Generic;
 using Platform::Int;
 using Platform::Ordering;
@@ -142,3 +144,5 @@ TEST(GenericMapM, ActionsRunInOrderAndAStopBuildsNothing) {
   EXPECT_EQ(positions, (std::vector<Int>{0, 1, 0, 1, 2}));
   EXPECT_TRUE(G::null(G::mapM<Platform::Id>([](int x) { return x; }, vec({}))));
 }
+
+}  // namespace generic_append_compare_test

@@ -30,6 +30,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace generic_build_test {
+
 namespace G = Data::Vector::Generic;
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
@@ -716,3 +718,5 @@ RC_GTEST_PROP(GenericRecipe, NewOfCloneIsIdentity, (const std::vector<int>& xs))
   RC_ASSERT(w.toStd() == xs);
   RC_ASSERT(xs.empty() || w.store != v.store);
 }
+
+}  // namespace generic_build_test

@@ -23,6 +23,8 @@
 #include "Chains.hpp"
 #include "Recording.hpp"
 
+namespace generic_construct_m_test {
+
 namespace G = Data::Vector::Generic;
 using Platform::Int;
 using Platform::Ordering;
@@ -168,3 +170,5 @@ RC_GTEST_PROP(GenericCompare, CmpAgreesWithTheModel, (std::vector<int> a, std::v
   RC_ASSERT(G::cmp(quiet(a), quiet(b)) == Platform::toOrdering(a <=> b));
   RC_ASSERT(G::eq(quiet(a), quiet(b)) == (a == b));
 }
+
+}  // namespace generic_construct_m_test

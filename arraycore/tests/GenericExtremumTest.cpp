@@ -23,6 +23,8 @@
 #include "Lazies.hpp"
 #include "Recording.hpp"
 
+namespace generic_extremum_test {
+
 namespace G = Data::Vector::Generic;
 using lazies::failureOf;
 using lazies::ints;
@@ -232,3 +234,5 @@ RC_GTEST_PROP(GenericExtremum, MachineNumbersFoldAsElementByElement, ()) {
   expectExtremaAsTheFolds(*rc::gen::resize(200, rc::gen::nonEmpty(rc::gen::arbitrary<std::vector<std::int8_t>>())));
   expectExtremaAsTheFolds(*rc::gen::nonEmpty(rc::gen::arbitrary<std::vector<std::uint64_t>>()));
 }
+
+}  // namespace generic_extremum_test

@@ -15,6 +15,8 @@
 #include "Lazies.hpp"
 #include "Recording.hpp"
 
+namespace generic_filter_test {
+
 namespace G = Data::Vector::Generic;
 using lazies::failureOf;
 using lazies::indexReads;
@@ -236,3 +238,5 @@ RC_GTEST_PROP(GenericFilter, FiltersAgreeWithTheModel, (const std::vector<int>& 
   RC_ASSERT(G::takeWhile([](int x) { return x >= 0; }, v).toStd() == prefix);
   RC_ASSERT(G::uniq(v).toStd() == runs);
 }
+
+}  // namespace generic_filter_test

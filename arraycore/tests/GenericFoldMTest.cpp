@@ -19,6 +19,8 @@
 #include "Lazies.hpp"
 #include "Recording.hpp"
 
+namespace generic_fold_m_test {
+
 namespace G = Data::Vector::Generic;
 using lazies::failing;
 using lazies::failureOf;
@@ -148,3 +150,5 @@ RC_GTEST_PROP(GenericFoldM, FoldsAgreeWithTheModel, (const std::vector<int>& xs,
   RC_ASSERT(G::foldMPrime<Maybe>(capped, Int{5}, v) == model);
   RC_ASSERT(G::foldM_<Maybe>(capped, Int{5}, v).has_value() == model.has_value());
 }
+
+}  // namespace generic_fold_m_test

@@ -20,6 +20,8 @@
 #include "Chains.hpp"
 #include "Recording.hpp"
 
+namespace generic_index_test {
+
 namespace G = Data::Vector::Generic;
 using Platform::CallStack;
 using Platform::Int;
@@ -358,3 +360,5 @@ RC_GTEST_PROP(GenericIndex, AtAgreesWithAtMaybe, (const std::vector<int>& xs, in
     RC_ASSERT_THROWS_AS((void)G::at(v, i), Platform::Error);
   }
 }
+
+}  // namespace generic_index_test

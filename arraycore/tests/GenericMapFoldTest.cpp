@@ -26,6 +26,8 @@
 #include "Lazies.hpp"
 #include "Recording.hpp"
 
+namespace generic_map_fold_test {
+
 namespace G = Data::Vector::Generic;
 using Platform::CallStack;
 using Platform::Int;
@@ -503,3 +505,5 @@ TEST(GenericFold, NoAllocationPerElementForStrictFamilies) {
   };
   EXPECT_EQ(run(16), run(4096));
 }
+
+}  // namespace generic_map_fold_test

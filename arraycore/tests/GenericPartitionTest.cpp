@@ -16,6 +16,8 @@
 #include "Lazies.hpp"
 #include "Recording.hpp"
 
+namespace generic_partition_test {
+
 namespace G = Data::Vector::Generic;
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 using lazies::failureOf;
@@ -230,3 +232,5 @@ RC_GTEST_PROP(GenericPartition, PartsAgreeWithTheModel, (const std::vector<int>&
   }
   RC_ASSERT(joined == xs);
 }
+
+}  // namespace generic_partition_test

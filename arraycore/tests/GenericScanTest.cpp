@@ -21,6 +21,8 @@
 #include "Lazies.hpp"
 #include "Recording.hpp"
 
+namespace generic_scan_test {
+
 namespace G = Data::Vector::Generic;
 using lazies::failing;
 using lazies::failureOf;
@@ -251,3 +253,5 @@ RC_GTEST_PROP(GenericScan, LastOfALeftScanIsTheFoldAndScansAgreeWithTheModel, (c
     RC_ASSERT(G::head(G::scanr1Prime(rminusInt, small)) == G::foldr1Prime(rminusInt, small));
   }
 }
+
+}  // namespace generic_scan_test

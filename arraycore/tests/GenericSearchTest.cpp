@@ -13,6 +13,8 @@
 #include "Lazies.hpp"
 #include "Recording.hpp"
 
+namespace generic_search_test {
+
 namespace G = Data::Vector::Generic;
 using lazies::indexReads;
 using lazies::ints;
@@ -121,3 +123,5 @@ RC_GTEST_PROP(GenericSearch, SearchesAgreeWithTheModel, (const std::vector<int>&
   RC_ASSERT(found.has_value() == first.has_value());
   if (found) RC_ASSERT(*found == xs[static_cast<std::size_t>(*first)]);
 }
+
+}  // namespace generic_search_test

@@ -22,6 +22,8 @@
 #include <Platform/Read.hpp>
 #include <Platform/Show.hpp>
 
+namespace generic_text_elements_test {
+
 namespace G = Data::Vector::Generic;
 using Platform::Int;
 
@@ -167,3 +169,5 @@ TEST(GenericTextElements, ReadingCharactersAndMalformedText) {
 }
 
 }  // namespace
+
+}  // namespace generic_text_elements_test

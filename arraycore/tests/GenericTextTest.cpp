@@ -20,6 +20,8 @@
 #include "Chains.hpp"
 #include "Recording.hpp"
 
+namespace generic_text_test {
+
 namespace G = Data::Vector::Generic;
 using Platform::Int;
 using Platform::Lazy;
@@ -41,8 +43,11 @@ struct Ch {
 };
 }  // namespace
 
+}  // namespace generic_text_test
+
 template <>
-struct Platform::Show<Ch> {
+struct Platform::Show<generic_text_test::Ch> {
+  using Ch = generic_text_test::Ch;
   static void showsPrec(int, Ch x, std::string& out) { (out += '\'') += x.c, out += '\''; }
   template <class R>
   static void showList(const R& xs, std::string& out) {
@@ -51,6 +56,8 @@ struct Platform::Show<Ch> {
     out += '"';
   }
 };
+
+namespace generic_text_test {
 
 // The element type's list form at every precedence: no parentheses of its own.
 TEST(GenericText, ShowsAsTheElementList) {
@@ -194,3 +201,5 @@ RC_GTEST_PROP(GenericText, ShowAgreesWithTheListFormAndReadsBack, (std::vector<i
   RC_ASSERT(back[0].second.empty());
   RC_ASSERT(std::vector<int>(G::toList(back[0].first).begin(), G::toList(back[0].first).end()) == xs);
 }
+
+}  // namespace generic_text_test

@@ -18,6 +18,8 @@
 #include "Chains.hpp"
 #include "Recording.hpp"
 
+namespace generic_update_test {
+
 namespace G = Data::Vector::Generic;
 using Platform::Int;
 using Platform::Lazy;
@@ -185,3 +187,5 @@ RC_GTEST_PROP(GenericUpdate, UpdMatchesSequentialWrites, (std::vector<int> xs, s
 RC_GTEST_PROP(GenericUpdate, ReverseTwiceIsIdentity, (std::vector<int> xs)) {
   RC_ASSERT(G::reverse(G::reverse(vec(xs))).toStd() == xs);
 }
+
+}  // namespace generic_update_test

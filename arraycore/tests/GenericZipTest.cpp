@@ -19,6 +19,8 @@
 #include "Boxed.hpp"
 #include "Recording.hpp"
 
+namespace generic_zip_test {
+
 namespace G = Data::Vector::Generic;
 using Platform::Int;
 using Platform::Lazy;
@@ -273,3 +275,5 @@ TEST(GenericZipWithM, ResultsAreStoredUnevaluated) {
   ASSERT_EQ(G::length(r), 2);
   EXPECT_THROW((void)G::at(r, 0).get(), std::runtime_error);
 }
+
+}  // namespace generic_zip_test

@@ -16,6 +16,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace materialise_back_test {
+
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 namespace M = Data::Vector::Generic::Mutable;
@@ -197,3 +199,5 @@ RC_GTEST_PROP(MaterialiseBack, GivesTheElementsReversedUnderEveryHint, (const st
     RC_ASSERT(out.offset + out.length == static_cast<Int>(out.store->size()));
   }
 }
+
+}  // namespace materialise_back_test

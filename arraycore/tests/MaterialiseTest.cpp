@@ -18,6 +18,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace materialise_test {
+
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 namespace M = Data::Vector::Generic::Mutable;
@@ -446,3 +448,5 @@ RC_GTEST_PROP(MaterialiseLaws, ChunkedReadBackEqualsTheChunksInOrder, ()) {
     RC_ASSERT(c >= total);
   }
 }
+
+}  // namespace materialise_test

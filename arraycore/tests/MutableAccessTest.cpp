@@ -15,6 +15,8 @@
 #include "Chains.hpp"
 #include "Recording.hpp"
 
+namespace mutable_access_test {
+
 namespace M = Data::Vector::Generic::Mutable;
 using Platform::CallStack;
 using Platform::Int;
@@ -387,3 +389,5 @@ RC_GTEST_PROP(MutableSlicingLaws, CheckedSliceAcceptsExactlyTheFittingBounds, (s
   }
   RC_ASSERT(raised == !fits);
 }
+
+}  // namespace mutable_access_test

@@ -17,6 +17,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace mutable_accum_test {
+
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 namespace M = Data::Vector::Generic::Mutable;
@@ -132,3 +134,5 @@ RC_GTEST_PROP(MutableAccum, UpdateMatchesAssigningEachPairInTurn, (const std::ve
   M::update(CallStack(), v, pairs(std::vector<std::optional<Pair>>(ps.begin(), ps.end())));
   RC_ASSERT(recording::toStd(v) == model);
 }
+
+}  // namespace mutable_accum_test

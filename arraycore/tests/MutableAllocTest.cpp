@@ -14,6 +14,8 @@
 #include "Chains.hpp"
 #include "Recording.hpp"
 
+namespace mutable_alloc_test {
+
 namespace M = Data::Vector::Generic::Mutable;
 using Platform::CallStack;
 using Platform::Int;
@@ -245,3 +247,5 @@ RC_GTEST_PROP(MutableAlloc, MovesBetweenSlicesOfOneStorageActAsMemmove, (const s
   }
   RC_ASSERT(recording::toStd(v) == model);
 }
+
+}  // namespace mutable_alloc_test

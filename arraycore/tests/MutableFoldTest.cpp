@@ -11,6 +11,8 @@
 
 #include "Recording.hpp"
 
+namespace mutable_fold_test {
+
 namespace M = Data::Vector::Generic::Mutable;
 using Platform::CallStack;
 using Platform::Int;
@@ -160,3 +162,5 @@ RC_GTEST_PROP(MutableFold, FoldsAgreeWithTheStandardAccumulations, (const std::v
   RC_ASSERT(M::foldr([](int x, long a) { return x - a; }, 0L, v).get() ==
             std::accumulate(xs.rbegin(), xs.rend(), 0L, [](long a, int x) { return x - a; }));
 }
+
+}  // namespace mutable_fold_test

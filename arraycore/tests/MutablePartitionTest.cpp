@@ -13,6 +13,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace mutable_partition_test {
+
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 namespace M = Data::Vector::Generic::Mutable;
@@ -162,3 +164,5 @@ RC_GTEST_PROP(MutablePartition, AgreesWithStdStablePartitionUnderEveryHint, (con
     RC_ASSERT(r == no);
   }
 }
+
+}  // namespace mutable_partition_test

@@ -9,6 +9,8 @@
 
 #include "Recording.hpp"
 
+namespace mutable_reorder_test {
+
 namespace M = Data::Vector::Generic::Mutable;
 using Platform::Int;
 using MVec = recording::MVec<int>;
@@ -195,3 +197,5 @@ RC_GTEST_PROP(MutableReorder, ReverseTwiceIsTheIdentity, (const std::vector<int>
   M::reverse(v);
   RC_ASSERT(recording::toStd(v) == xs);
 }
+
+}  // namespace mutable_reorder_test

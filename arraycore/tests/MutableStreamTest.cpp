@@ -14,6 +14,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace mutable_stream_test {
+
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 namespace M = Data::Vector::Generic::Mutable;
@@ -167,3 +169,5 @@ RC_GTEST_PROP(MutableStream, FillingAnArrayWithItsOwnStreamChangesNothing, (cons
   RC_ASSERT(whole.length == static_cast<Int>(xs.size()));
   RC_ASSERT(wholeR.offset == 0 && wholeR.length == static_cast<Int>(xs.size()));
 }
+
+}  // namespace mutable_stream_test

@@ -16,6 +16,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace new_combinator_test {
+
 namespace N = Data::Vector::Generic::New;
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
@@ -161,3 +163,5 @@ RC_GTEST_PROP(NewCombinators, UnstreamRReversesUnderEveryHint, (const std::vecto
   const auto r = N::unstreamR(streams::bundleOf<Vec>(xs, hint));
   RC_ASSERT(recording::toStd(N::runPrim(r)) == std::vector<int>(xs.rbegin(), xs.rend()));
 }
+
+}  // namespace new_combinator_test

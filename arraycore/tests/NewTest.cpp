@@ -17,6 +17,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace new_test {
+
 namespace N = Data::Vector::Generic::New;
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
@@ -191,3 +193,5 @@ RC_GTEST_PROP(NewRecipe, UnstreamKeepsTheElementsUnderEveryHint, (const std::vec
   RC_ASSERT(recording::toStd(N::runPrim(r)) == xs);
   RC_ASSERT(recording::toStd(N::runPrim(r)) == xs);
 }
+
+}  // namespace new_test

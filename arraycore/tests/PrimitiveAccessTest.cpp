@@ -15,6 +15,8 @@
 
 #include "Chains.hpp"
 
+namespace primitive_access_test {
+
 namespace P = Data::Vector::Primitive;
 using Data::Vector::Generic::Base::VectorImpl;
 using Data::Vector::Generic::Mutable::Base::MVectorImpl;
@@ -229,3 +231,5 @@ RC_GTEST_PROP(PrimitiveAccess, SlicesOfSlicesAddOffsets, ()) {
   RC_ASSERT(elems(s) == elems(P::slice(i + j, k, v)));
   RC_ASSERT(s.byteArray().contents() == v.byteArray().contents());
 }
+
+}  // namespace primitive_access_test

@@ -17,7 +17,9 @@
 
 #include "AllocCount.hpp"
 #include "Chains.hpp"
-#include "PrimitiveElems.hpp"
+#include "PrimitiveArrays.hpp"
+
+namespace primitive_build_test {
 
 namespace P = Data::Vector::Primitive;
 using Platform::Int;
@@ -233,3 +235,5 @@ RC_GTEST_PROP(PrimitiveBuild, BuildersAgreeWithTheListModel, (std::vector<std::i
   RC_ASSERT(elems(pre) == std::vector<std::int32_t>(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(k)));
   RC_ASSERT(capacity(pre) == std::max<Int>(n, 0));
 }
+
+}  // namespace primitive_build_test

@@ -21,6 +21,8 @@
 #include "Chains.hpp"
 #include "PrimitiveArrays.hpp"
 
+namespace primitive_fold_scan_test {
+
 namespace P = Data::Vector::Primitive;
 using Platform::Int;
 using Platform::Lazy;
@@ -531,3 +533,5 @@ RC_GTEST_PROP(PrimitiveScan, LeftAndRightScansAgreeWithTheModel, (std::vector<st
   RC_ASSERT(elems(P::postscanl(plus, z, v)) == std::vector<std::int32_t>(left.begin() + 1, left.end()));
   RC_ASSERT(elems(P::prescanr(plus, z, v)) == std::vector<std::int32_t>(right.begin() + 1, right.end()));
 }
+
+}  // namespace primitive_fold_scan_test

@@ -26,6 +26,8 @@
 #include "Chains.hpp"
 #include "PrimitiveArrays.hpp"
 
+namespace primitive_instances_test {
+
 namespace P = Data::Vector::Primitive;
 using Platform::Int;
 using primitive::capacity;
@@ -50,8 +52,12 @@ struct Counted {
 
 }  // namespace
 
+}  // namespace primitive_instances_test
+
 template <>
-struct Data::Primitive::Prim<Counted> : Data::Primitive::detail::MachinePrim<Counted> {};
+struct Data::Primitive::Prim<primitive_instances_test::Counted> : Data::Primitive::detail::MachinePrim<primitive_instances_test::Counted> {};
+
+namespace primitive_instances_test {
 
 TEST(PrimitiveInstances, EqualityComparesLengthsFirst) {
   const P::Vector<Int> a = P::fromList<Int>({1, 2});
@@ -266,3 +272,5 @@ TEST(PrimitiveReflection, FoldsUnfoldsAndMapsOverTheElementList) {
             (std::vector<chains::Entry>{chains::arraycoreSite("error", "Data.Vector.Generic", 2657, 8, 2657, 13),
                                         chains::arraycoreSite("gunfold", "Data.Vector.Primitive", 239, 18, 239, 27)}));
 }
+
+}  // namespace primitive_instances_test

@@ -15,7 +15,9 @@
 #include <Platform/Ordering.hpp>
 
 #include "Chains.hpp"
-#include "PrimitiveElems.hpp"
+#include "PrimitiveArrays.hpp"
+
+namespace primitive_map_convert_test {
 
 namespace P = Data::Vector::Primitive;
 using Data::Vector::Generic::Mutable::Base::MVectorImpl;
@@ -217,3 +219,5 @@ RC_GTEST_PROP(PrimitiveConvert, ListRoundTripsAndMapsAgreeWithTheModel, (std::ve
   RC_ASSERT(P::eqBy([](double a, double b) { return a == b; }, v, P::force(v)) ==
             std::ranges::none_of(xs, [](double x) { return x != x; }));
 }
+
+}  // namespace primitive_map_convert_test

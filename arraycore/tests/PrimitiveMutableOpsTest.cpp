@@ -19,6 +19,8 @@
 #include "Chains.hpp"
 #include "PrimitiveArrays.hpp"
 
+namespace primitive_mutable_ops_test {
+
 namespace PM = Data::Vector::Primitive::Mutable;
 using Data::Vector::Generic::Mutable::Base::MVectorImpl;
 using Platform::Int;
@@ -345,3 +347,5 @@ TEST(PrimitiveMutableOps, UnsafeCastKeepsTheSliceOrRaisesOnTheCallersChain) {
   EXPECT_EQ(u.offset(), 2);
   EXPECT_EQ(PM::read(u, 1), 2u);
 }
+
+}  // namespace primitive_mutable_ops_test

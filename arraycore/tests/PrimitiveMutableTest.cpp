@@ -12,6 +12,8 @@
 
 #include "Chains.hpp"
 
+namespace primitive_mutable_test {
+
 namespace PM = Data::Vector::Primitive::Mutable;
 using Data::Vector::Generic::Mutable::Base::MVectorImpl;
 using Platform::Int;
@@ -22,13 +24,18 @@ using chains::raisedBy;
 
 // An element type of size 0: only the allocation rule looks at it.
 struct Weightless {};
+}  // namespace primitive_mutable_test
+
 template <>
-struct Data::Primitive::Prim<Weightless> {
+struct Data::Primitive::Prim<primitive_mutable_test::Weightless> {
+  using Weightless = primitive_mutable_test::Weightless;
   static constexpr Int sizeOf = 0;
   static Weightless indexOffAddr(const Weightless*, Int) { return {}; }
   static void writeOffAddr(Weightless*, Int, Weightless) {}
   static void setOffAddr(Weightless*, Int, Weightless) {}
 };
+
+namespace primitive_mutable_test {
 
 namespace {
 
@@ -227,3 +234,5 @@ TEST(PrimitiveMutable, GrowPastTheLargestIntIsANegativeLength) {
   EXPECT_EQ(entriesOf(e.callStack()), negativeChain);
   EXPECT_EQ(elemsOf(v), (std::vector<std::int8_t>{1, 2, 3, 4, 5}));
 }
+
+}  // namespace primitive_mutable_test

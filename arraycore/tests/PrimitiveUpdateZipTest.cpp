@@ -18,6 +18,8 @@
 #include "Chains.hpp"
 #include "PrimitiveArrays.hpp"
 
+namespace primitive_update_zip_test {
+
 namespace P = Data::Vector::Primitive;
 namespace PM = Data::Vector::Primitive::Mutable;
 using Platform::Int;
@@ -34,13 +36,18 @@ struct Massless {};
 
 }  // namespace
 
+}  // namespace primitive_update_zip_test
+
 template <>
-struct Data::Primitive::Prim<Massless> {
+struct Data::Primitive::Prim<primitive_update_zip_test::Massless> {
+  using Massless = primitive_update_zip_test::Massless;
   static constexpr Int sizeOf = 0;
   static Massless indexOffAddr(const Massless*, Int) { return {}; }
   static void writeOffAddr(Massless*, Int, Massless) {}
   static void setOffAddr(Massless*, Int, Massless) {}
 };
+
+namespace primitive_update_zip_test {
 
 namespace {
 
@@ -362,3 +369,5 @@ TEST(PrimitiveZip, ZipsThroughActions) {
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(P::zipWithM<Id>([](Int a, Int) { return a; }, P::empty<Int>(), five).length(), 0);
 }
+
+}  // namespace primitive_update_zip_test

@@ -18,6 +18,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace pure_bundle_compare_test {
+
 namespace FB = Data::Vector::Fusion::Bundle;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 using Platform::Id;
@@ -192,3 +194,5 @@ TEST(PureBundleCompare, FloatingPointElementsCompareAsTheirOrderingSays) {
   EXPECT_FALSE(of({nan}) == of({nan}));
   EXPECT_EQ(FB::cmp(of({-0.0, 1.0}), of({0.0, 2.0})), Ordering::LT) << "-0.0 and 0.0 are equal";
 }
+
+}  // namespace pure_bundle_compare_test

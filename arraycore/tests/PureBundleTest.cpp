@@ -20,6 +20,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace pure_bundle_test {
+
 namespace FB = Data::Vector::Fusion::Bundle;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 using chains::Entry;
@@ -405,3 +407,5 @@ TEST(PureBundleConvert, FlattenAndConcatVectors) {
   EXPECT_EQ(SZ::show(FB::size(cv)), "Unknown");
   EXPECT_EQ(FB::length(cv), 3);
 }
+
+}  // namespace pure_bundle_test

@@ -23,6 +23,8 @@
 #include "Recording.hpp"
 #include "Streams.hpp"
 
+namespace pure_bundle_zip_test {
+
 namespace FB = Data::Vector::Fusion::Bundle;
 namespace SZ = Data::Vector::Fusion::Bundle::Size;
 using Platform::Id;
@@ -281,3 +283,5 @@ TEST(PureBundleZips, PipelinesOfPlainElementsAllocateNothing) {
   EXPECT_EQ(zipped, 4096.0);
   EXPECT_EQ(kept, 6144.0);
 }
+
+}  // namespace pure_bundle_zip_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace size_test {
+
 using chains::Entry;
 using chains::entriesOf;
 using chains::raisedBy;
@@ -393,12 +395,16 @@ bool trueOf(const Size& h, Int count) {
 
 }  // namespace
 
+}  // namespace size_test
+
 namespace rc {
 template <>
-struct Arbitrary<Sized> {
-  static Gen<Sized> arbitrary() { return genSized(); }
+struct Arbitrary<size_test::Sized> {
+  static Gen<size_test::Sized> arbitrary() { return size_test::genSized(); }
 };
 }  // namespace rc
+
+namespace size_test {
 
 namespace {
 
@@ -429,3 +435,5 @@ RC_GTEST_PROP(SizeLaws, ClampedSubtractNeverNegative, (const Sized& a, const Siz
 }
 
 }  // namespace
+
+}  // namespace size_test

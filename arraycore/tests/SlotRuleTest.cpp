@@ -16,6 +16,8 @@
 
 #include "Recording.hpp"
 
+namespace slot_rule_test {
+
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace G = Data::Vector::Generic;
 using Platform::Lazy;
@@ -185,3 +187,5 @@ TEST(SlotRule, AMapOfAMappedBundleOfDeferredElementsForcesOnlyWhatIsUsed) {
   for (const Lazy<int>& x : slots(ignoring)) EXPECT_EQ(x.get(), 7);
   EXPECT_EQ(*calls, 2) << "an ignored argument is never computed";
 }
+
+}  // namespace slot_rule_test

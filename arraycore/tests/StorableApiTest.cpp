@@ -20,14 +20,20 @@
 
 #include "Chains.hpp"
 
+namespace storable_api_test {
+
 namespace {
 struct Pair16 {
   double a, b;
 };
 }  // namespace
 
+}  // namespace storable_api_test
+
 template <>
-struct Foreign::Storable<Pair16> : Foreign::detail::BytesStorable<Pair16> {};
+struct Foreign::Storable<storable_api_test::Pair16> : Foreign::detail::BytesStorable<storable_api_test::Pair16> {};
+
+namespace storable_api_test {
 
 namespace {
 
@@ -490,3 +496,5 @@ TEST(StorableInstances, Reflection) {
 }
 
 }  // namespace
+
+}  // namespace storable_api_test

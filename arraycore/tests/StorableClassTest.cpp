@@ -20,6 +20,8 @@
 
 #include "Chains.hpp"
 
+namespace storable_class_test {
+
 namespace {
 
 // A three-byte element, to reach the fill by doubling copies.
@@ -35,10 +37,14 @@ struct alignas(64) Line {
 
 }  // namespace
 
+}  // namespace storable_class_test
+
 template <>
-struct Foreign::Storable<Rgb> : Foreign::detail::BytesStorable<Rgb> {};
+struct Foreign::Storable<storable_class_test::Rgb> : Foreign::detail::BytesStorable<storable_class_test::Rgb> {};
 template <>
-struct Foreign::Storable<Line> : Foreign::detail::BytesStorable<Line> {};
+struct Foreign::Storable<storable_class_test::Line> : Foreign::detail::BytesStorable<storable_class_test::Line> {};
+
+namespace storable_class_test {
 
 namespace {
 
@@ -388,3 +394,5 @@ TEST(StorableMutableInterop, SetAsPrimFillsWords) {
 }
 
 }  // namespace
+
+}  // namespace storable_class_test

@@ -18,6 +18,8 @@
 #include "Chains.hpp"
 #include "Heap.hpp"
 
+namespace storable_ops_test {
+
 namespace {
 // A wide element, so that block sizes stand out from allocation overhead.
 struct alignas(64) Wide {
@@ -25,8 +27,12 @@ struct alignas(64) Wide {
 };
 }  // namespace
 
+}  // namespace storable_ops_test
+
 template <>
-struct Foreign::Storable<Wide> : Foreign::detail::BytesStorable<Wide> {};
+struct Foreign::Storable<storable_ops_test::Wide> : Foreign::detail::BytesStorable<storable_ops_test::Wide> {};
+
+namespace storable_ops_test {
 
 namespace {
 
@@ -378,3 +384,5 @@ TEST(StorableInterop, UnalignedCallerMemoryIsReadByBytes) {
 }
 
 }  // namespace
+
+}  // namespace storable_ops_test

@@ -20,6 +20,8 @@
 
 #include "UnboxedTestSupport.hpp"
 
+namespace unboxed_access_test {
+
 namespace P = Data::Vector::Primitive;
 
 namespace {
@@ -375,3 +377,5 @@ RC_GTEST_PROP(UnboxedAccess, SliceMatchesTheList, (const std::vector<Int>& xs, I
   const std::vector<Int> expected(xs.begin() + i, xs.begin() + i + m);
   RC_ASSERT(elems(U::slice(i, m, U::fromList<Int>(xs))) == expected);
 }
+
+}  // namespace unboxed_access_test

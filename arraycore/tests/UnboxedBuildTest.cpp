@@ -23,6 +23,8 @@
 
 #include "UnboxedTestSupport.hpp"
 
+namespace unboxed_build_test {
+
 namespace {
 
 using unboxedtest::elems;
@@ -312,3 +314,5 @@ TEST(UnboxedConvert, FreezeAndCopy) {
                                 arraycoreSite("copy", "Data.Vector.Unboxed", 1968, 8, 1968, 14)}));
   EXPECT_EQ(elems(U::unsafeFreeze(target)), (std::vector<Int>{4, 5, 6}));
 }
+
+}  // namespace unboxed_build_test

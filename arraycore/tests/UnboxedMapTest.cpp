@@ -14,6 +14,8 @@
 #include "AllocCount.hpp"
 #include "UnboxedTestSupport.hpp"
 
+namespace unboxed_map_test {
+
 namespace {
 
 using unboxedtest::elems;
@@ -170,3 +172,5 @@ RC_GTEST_PROP(UnboxedMap, MapsMatchTheList, (const std::vector<Int>& xs)) {
             imapped);
   RC_ASSERT(elems(U::indexed(v)) == pairs);
 }
+
+}  // namespace unboxed_map_test

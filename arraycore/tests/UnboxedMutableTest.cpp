@@ -20,6 +20,8 @@
 #include "AllocCount.hpp"
 #include "UnboxedTestSupport.hpp"
 
+namespace unboxed_mutable_test {
+
 namespace UM = Data::Vector::Unboxed::Mutable;
 
 namespace {
@@ -302,3 +304,5 @@ RC_GTEST_PROP(UnboxedMutable, ZipThenUnzipGivesTheCutArguments, (const std::vect
   RC_ASSERT(contents(us) == std::vector<Int>(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n)));
   RC_ASSERT(contents(vs) == std::vector<Int>(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(n)));
 }
+
+}  // namespace unboxed_mutable_test

@@ -23,6 +23,8 @@
 
 #include "UnboxedTestSupport.hpp"
 
+namespace unboxed_ops_test {
+
 namespace {
 
 using unboxedtest::elems;
@@ -346,3 +348,5 @@ TEST(UnboxedFold, TruthValues) {
   EXPECT_FALSE(U::or_(U::slice(3, 1, v)));
   EXPECT_FALSE(U::or_(U::slice(0, 1, v)));
 }
+
+}  // namespace unboxed_ops_test

@@ -27,6 +27,8 @@
 
 #include "UnboxedTestSupport.hpp"
 
+namespace unboxed_repr_test {
+
 namespace B = Data::Vector::Unboxed::Base;
 
 namespace {
@@ -73,11 +75,14 @@ struct SumK {
 
 }  // namespace
 
-template <>
-struct Data::Vector::Unboxed::Base::StoredAs<Particle> : Data::Vector::Unboxed::Base::UnboxAs<Particle, ParticleRepr> {};
+}  // namespace unboxed_repr_test
 
 template <>
-struct Data::Primitive::Prim<Rgb> {
+struct Data::Vector::Unboxed::Base::StoredAs<unboxed_repr_test::Particle> : Data::Vector::Unboxed::Base::UnboxAs<unboxed_repr_test::Particle, unboxed_repr_test::ParticleRepr> {};
+
+template <>
+struct Data::Primitive::Prim<unboxed_repr_test::Rgb> {
+  using Rgb = unboxed_repr_test::Rgb;
   static constexpr Int sizeOf = 4;
   static Rgb indexOffAddr(const Rgb* p, Int i) noexcept { return p[i]; }
   static void writeOffAddr(Rgb* p, Int i, Rgb x) noexcept { p[i] = x; }
@@ -89,6 +94,8 @@ struct Data::Primitive::Prim<Rgb> {
   static void writeByteArray(const MutableByteArray& a, Int i, Rgb x) noexcept { writeOffAddr(reinterpret_cast<Rgb*>(a.contents()), i, x); }
   static void setByteArray(const MutableByteArray& a, Int i, Int n, Rgb x) noexcept { setOffAddr(reinterpret_cast<Rgb*>(a.contents()) + i, n, x); }
 };
+
+namespace unboxed_repr_test {
 
 // A tuple array is its length and one scalar column per component, each of
 // exactly n elements of the component's width: no header, tag or padding per
@@ -392,3 +399,5 @@ TEST(UnboxedInstances, ReflectionAndEvaluation) {
   EXPECT_EQ(Platform::rnf(MI<Int>::basicUnsafeNew(2)), Unit{});
   EXPECT_EQ(U::liftRnf([](Int) { throw 0; }, U::empty<Int>()), Unit{});
 }
+
+}  // namespace unboxed_repr_test

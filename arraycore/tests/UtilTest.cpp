@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+namespace util_test {
+
 namespace {
 
 namespace U = Data::Vector::Fusion::Util;
@@ -59,3 +61,5 @@ TEST(Util, DelayedMin) {
 }
 
 }  // namespace
+
+}  // namespace util_test

@@ -9,6 +9,8 @@
 #include "Heap.hpp"
 #include "Support.hpp"
 
+namespace decode_test {
+
 namespace {
 
 using namespace Data::IDX;
@@ -266,3 +268,5 @@ TEST(IDXDecode, ReadContentPieceSizes) {
 }
 
 }  // namespace
+
+}  // namespace decode_test

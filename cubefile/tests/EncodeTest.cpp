@@ -8,6 +8,8 @@
 #include "Chains.hpp"
 #include "Support.hpp"
 
+namespace encode_test {
+
 namespace {
 
 using namespace Data::IDX;
@@ -161,3 +163,5 @@ TEST(IDXEncode, LargeOutputComesInChunksThatJoinToThePutBytes) {
 }
 
 }  // namespace
+
+}  // namespace encode_test

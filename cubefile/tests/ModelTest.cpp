@@ -7,6 +7,8 @@
 
 #include "Support.hpp"
 
+namespace model_test {
+
 namespace {
 
 using namespace Data::IDX::Internal;
@@ -112,3 +114,5 @@ TEST(IDXModel, TextForms) {
 }
 
 }  // namespace
+
+}  // namespace model_test

@@ -8,6 +8,8 @@
 #include "Chains.hpp"
 #include "Support.hpp"
 
+namespace partition_test {
+
 namespace {
 
 using namespace Data::IDX;
@@ -151,3 +153,5 @@ TEST(IDXPartition, ManyPartitionsAreProducedOnDemand) {
 }
 
 }  // namespace
+
+}  // namespace partition_test

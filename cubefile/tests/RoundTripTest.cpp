@@ -18,6 +18,8 @@
 
 #include "Support.hpp"
 
+namespace round_trip_test {
+
 namespace {
 
 using namespace Data::IDX;
@@ -235,3 +237,5 @@ TEST_F(IDXFiles, DecodingOpensAtOnceReadsOnUseAndCloses) {
 }
 
 }  // namespace
+
+}  // namespace round_trip_test

@@ -16,6 +16,8 @@
 #include <Data/IDX.hpp>
 #include <Data/Vector/Unboxed.hpp>
 
+namespace example_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -160,3 +162,5 @@ TEST_F(ExampleRun, SaysWhatIsWrongWithABadFile) {
 }
 
 }  // namespace
+
+}  // namespace example_test

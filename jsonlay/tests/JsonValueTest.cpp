@@ -18,6 +18,8 @@
 #include <Platform/Int.hpp>
 #include <Platform/Lazy.hpp>
 
+namespace json_value_test {
+
 namespace {
 
 using Data::Json::Object;
@@ -234,3 +236,5 @@ TEST(Value, DeepNestingIsCopiedComparedEncodedAndReleasedInConstantStack) {
 }
 
 }  // namespace
+
+}  // namespace json_value_test

@@ -17,6 +17,8 @@
 #include <Data/Json/Layout.hpp>
 #include <Data/Text.hpp>
 
+namespace layout_helpers_test {
+
 namespace {
 
 namespace D = Data::Json::Layout::detail;
@@ -161,3 +163,5 @@ TEST(LayoutSink, HandsTheStringWhatWasWrittenAndStopsAtTheAskedSize) {
 }
 
 }  // namespace
+
+}  // namespace layout_helpers_test

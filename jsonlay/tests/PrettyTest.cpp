@@ -12,6 +12,8 @@
 #include <Data/Vector.hpp>
 #include <Platform/Int.hpp>
 
+namespace pretty_test {
+
 namespace {
 
 namespace P = Data::Json::Encode::Pretty;
@@ -382,3 +384,5 @@ RC_GTEST_PROP(Pretty, ChunksJoinToTheBuilderText, ()) {
 }
 
 }  // namespace
+
+}  // namespace pretty_test

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace byte_array_test {
+
 namespace P = Data::Primitive;
 using Platform::Int;
 
@@ -176,3 +178,5 @@ TEST(Prim, AFillKeepsTheBitsOfANaN) {
   for (Int i = 0; i < 3; ++i)
     EXPECT_EQ(std::bit_cast<std::uint64_t>(P::Prim<double>::readByteArray(a, i)), 0x7FF80000DEADBEEFu);
 }
+
+}  // namespace byte_array_test

@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace call_test {
+
 namespace {
 
 using Platform::call;
@@ -199,3 +201,5 @@ TEST(Call, RightFoldStopsEarlyWhenTheRestIsTakenDeferred) {
 }
 
 }  // namespace
+
+}  // namespace call_test

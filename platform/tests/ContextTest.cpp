@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace context_test {
+
 namespace {
 
 using Platform::Direct;
@@ -208,3 +210,5 @@ RC_GTEST_PROP(EitherContext, MonadLaws, (bool right, int x)) {
 }
 
 }  // namespace
+
+}  // namespace context_test

@@ -14,6 +14,8 @@
 #include <Foreign/Storable.hpp>
 #include <Platform/Error.hpp>
 
+namespace foreign_test {
+
 namespace {
 
 using Foreign::Ptr;
@@ -118,3 +120,5 @@ TEST(ForeignPtrOwner, NegativeSizesAndBadAlignmentsAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace foreign_test

@@ -16,6 +16,8 @@
 #include <vector>
 
 
+namespace lazy_test {
+
 namespace {
 
 using Platform::Int;
@@ -609,3 +611,5 @@ TEST(LazyShared, CellsOfOneOperationShareOneFunction) {
 }
 
 }  // namespace
+
+}  // namespace lazy_test

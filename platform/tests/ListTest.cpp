@@ -18,6 +18,8 @@
 
 #include "Heap.hpp"
 
+namespace list_test {
+
 using Platform::Int;
 using Platform::Lazy;
 using Platform::List;
@@ -406,3 +408,5 @@ RC_GTEST_PROP(LazyList, RoundTripsThroughVectors, (const std::vector<int>& xs)) 
   RC_ASSERT(Platform::length(l) == static_cast<Int>(xs.size()));
   RC_ASSERT(Platform::toVector(Platform::map([](int x) { return x / 2; }, l)).size() == xs.size());
 }
+
+}  // namespace list_test

@@ -17,6 +17,8 @@
 #include <Platform/Int.hpp>
 #include <Platform/Show.hpp>
 
+namespace read_test {
+
 namespace {
 
 using Platform::Int;
@@ -301,3 +303,5 @@ RC_GTEST_PROP(Read, PairsAndListsReadBack, (std::vector<std::pair<Int, bool>> xs
 }
 
 }  // namespace
+
+}  // namespace read_test

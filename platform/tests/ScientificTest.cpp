@@ -10,6 +10,8 @@
 
 #include <Platform/Int.hpp>
 
+namespace scientific_test {
+
 namespace {
 
 using Data::Scientific::FPFormat;
@@ -121,3 +123,5 @@ RC_GTEST_PROP(Scientific, FloatDigitsReadBackToTheFloat, (double d)) {
 }
 
 }  // namespace
+
+}  // namespace scientific_test

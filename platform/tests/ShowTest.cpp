@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace show_test {
+
 namespace {
 
 using Platform::Int;
@@ -26,8 +28,11 @@ struct Unshown {};
 
 }  // namespace
 
+}  // namespace show_test
+
 template <>
-struct Platform::Show<Box> {
+struct Platform::Show<show_test::Box> {
+  using Box = show_test::Box;
   static void showsPrec(int d, const Box& b, std::string& out) {
     Platform::showParen(d >= Platform::appPrec, out, [&] {
       out += "Box ";
@@ -37,7 +42,8 @@ struct Platform::Show<Box> {
 };
 
 template <>
-struct Platform::Show<Letter> {
+struct Platform::Show<show_test::Letter> {
+  using Letter = show_test::Letter;
   static void showsPrec(int, const Letter& l, std::string& out) {
     out += '\'';
     out += l.c;
@@ -50,6 +56,8 @@ struct Platform::Show<Letter> {
     out += '"';
   }
 };
+
+namespace show_test {
 
 namespace {
 
@@ -206,3 +214,5 @@ TEST(Show, TruthValuesAndPairs) {
 
 }  // namespace
 
+
+}  // namespace show_test

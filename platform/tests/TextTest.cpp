@@ -7,6 +7,8 @@
 
 #include <Platform/Error.hpp>
 
+namespace text_test {
+
 namespace {
 
 using Data::Text::Text;
@@ -43,3 +45,5 @@ TEST(Text, RefusesInvalidUtf8NamingTheByte) {
 }
 
 }  // namespace
+
+}  // namespace text_test

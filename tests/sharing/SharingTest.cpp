@@ -38,6 +38,8 @@
 
 #include "Heap.hpp"
 
+namespace sharing_test {
+
 namespace {
 
 using Platform::Int;
@@ -382,3 +384,5 @@ TEST(SharingMemory, ThreadsThatOnlyDropOrHoldCellsInThreadLocalsGiveTheirMemoryB
 }
 
 }  // namespace
+
+}  // namespace sharing_test

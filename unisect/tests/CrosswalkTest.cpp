@@ -12,6 +12,8 @@
 
 #include "Support.hpp"
 
+namespace crosswalk_test {
+
 using namespace unisecttest;
 namespace CW = Data::Crosswalk;
 using Data::Maybe::Just;
@@ -79,3 +81,5 @@ TEST(Crosswalk, Compositions) {
   EXPECT_EQ(nested(rows[0].getCompose), (std::vector<std::vector<int>>{{1, 2}, {3}}));
   EXPECT_EQ(nested(rows[1].getCompose), (std::vector<std::vector<int>>{{-1, -2}, {-3}}));
 }
+
+}  // namespace crosswalk_test

@@ -145,6 +145,8 @@ template <>
 struct RepeatWithIndex<RightK> : RepeatWithIndexDefaults<RightK, RepeatWithIndex<RightK>> {};
 }  // namespace Data::Unisect::Internal
 
+namespace defaults_test {
+
 // Every class is checked by its concept.
 static_assert(I::IsRepeatWithIndex<LeftK> && I::IsUnalign<LeftK> && I::IsUnzip<LeftK>);
 static_assert(I::IsRepeatWithIndex<RightK> && I::IsUnalign<RightK> && I::IsUnzip<RightK>);
@@ -327,3 +329,5 @@ TEST(ReExports, ModulesOfferTheirNames) {
   EXPECT_EQ(Data::Unisect::Indexed::izipWith([](Int i, int, int) { return i; }, xs, ys), (List<Int>{0}));
   EXPECT_TRUE((Data::Align::nil<ListK, int>().null()));
 }
+
+}  // namespace defaults_test

@@ -6,6 +6,8 @@
 
 #include "Laws.hpp"
 
+namespace laws_list_test {
+
 using namespace unisecttest::laws;
 
 RC_GTEST_PROP(UnisectLaws, Lists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
@@ -15,3 +17,5 @@ RC_GTEST_PROP(UnisectLaws, Lists, (std::vector<int> a, std::vector<int> b, std::
   indexedLaws<ListK>(a, b);
   irepeatLaws<ListK>(a, r);
 }
+
+}  // namespace laws_list_test

@@ -95,6 +95,8 @@ struct Kind<HashMapK<int>> {
 };
 }  // namespace unisecttest::laws
 
+namespace laws_map_test {
+
 RC_GTEST_PROP(UnisectLaws, OrderedMaps, (std::vector<int> a, std::vector<int> b, std::vector<int> c)) {
   unisectLaws<MapK<int>>(a, b, c);
   alignNilLaws<MapK<int>>(a);
@@ -118,3 +120,5 @@ RC_GTEST_PROP(UnisectLaws, HashMaps, (std::vector<int> a, std::vector<int> b, st
   zipLaws<HashMapK<int>>(a, b, c);
   indexedLaws<HashMapK<int>>(a, b);
 }
+
+}  // namespace laws_map_test

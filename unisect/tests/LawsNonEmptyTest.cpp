@@ -6,6 +6,8 @@
 
 #include "Laws.hpp"
 
+namespace laws_non_empty_test {
+
 using namespace unisecttest::laws;
 
 RC_GTEST_PROP(UnisectLaws, NonEmptyLists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
@@ -15,3 +17,5 @@ RC_GTEST_PROP(UnisectLaws, NonEmptyLists, (std::vector<int> a, std::vector<int> 
   indexedLaws<NonEmptyK>(a, b);
   irepeatLaws<NonEmptyK>(a, r);
 }
+
+}  // namespace laws_non_empty_test

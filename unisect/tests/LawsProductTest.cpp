@@ -52,6 +52,8 @@ struct Kind<ListOfMaybe> {
 };
 }  // namespace unisecttest::laws
 
+namespace laws_product_test {
+
 RC_GTEST_PROP(UnisectLaws, Products, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
   unisectLaws<ListMaybe>(a, b, c);
   alignNilLaws<ListMaybe>(a);
@@ -70,3 +72,5 @@ RC_GTEST_PROP(UnisectLaws, Compositions, (std::vector<int> a, std::vector<int> b
   indexedLaws<ListOfMaybe>(a, b);
   irepeatLaws<ListOfMaybe>(a, r);
 }
+
+}  // namespace laws_product_test

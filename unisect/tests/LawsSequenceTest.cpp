@@ -6,6 +6,8 @@
 
 #include "Laws.hpp"
 
+namespace laws_sequence_test {
+
 using namespace unisecttest::laws;
 
 RC_GTEST_PROP(UnisectLaws, Sequences, (std::vector<int> a, std::vector<int> b, std::vector<int> c)) {
@@ -13,3 +15,5 @@ RC_GTEST_PROP(UnisectLaws, Sequences, (std::vector<int> a, std::vector<int> b, s
   zipLaws<SeqK>(a, b, c);
   indexedLaws<SeqK>(a, b);
 }
+
+}  // namespace laws_sequence_test

@@ -53,6 +53,8 @@ struct Kind<ProxyK> {
 };
 }  // namespace unisecttest::laws
 
+namespace laws_single_test {
+
 RC_GTEST_PROP(UnisectLaws, OptionalValues, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
   unisectLaws<MaybeK>(a, b, c);
   alignNilLaws<MaybeK>(a);
@@ -85,3 +87,5 @@ RC_GTEST_PROP(UnisectLaws, Proxies, (std::vector<int> a, std::vector<int> b, std
   indexedLaws<ProxyK>(a, b);
   irepeatLaws<ProxyK>(a, r);
 }
+
+}  // namespace laws_single_test

@@ -6,6 +6,8 @@
 
 #include "Laws.hpp"
 
+namespace laws_tree_test {
+
 using namespace unisecttest::laws;
 
 RC_GTEST_PROP(UnisectLaws, Trees, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
@@ -13,3 +15,5 @@ RC_GTEST_PROP(UnisectLaws, Trees, (std::vector<int> a, std::vector<int> b, std::
   zipLaws<TreeK>(a, b, c);
   repeatLaws<TreeK>(a, r);
 }
+
+}  // namespace laws_tree_test

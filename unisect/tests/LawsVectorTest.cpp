@@ -32,9 +32,13 @@ struct Kind<VectorK> {
 };
 }  // namespace unisecttest::laws
 
+namespace laws_vector_test {
+
 RC_GTEST_PROP(UnisectLaws, BoxedArrays, (std::vector<int> a, std::vector<int> b, std::vector<int> c)) {
   unisectLaws<VectorK>(a, b, c);
   alignNilLaws<VectorK>(a);
   zipLaws<VectorK>(a, b, c);
   indexedLaws<VectorK>(a, b);
 }
+
+}  // namespace laws_vector_test

@@ -6,6 +6,8 @@
 
 #include "Laws.hpp"
 
+namespace laws_zip_list_test {
+
 using namespace unisecttest::laws;
 
 RC_GTEST_PROP(UnisectLaws, ZipLists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
@@ -15,3 +17,5 @@ RC_GTEST_PROP(UnisectLaws, ZipLists, (std::vector<int> a, std::vector<int> b, st
   indexedLaws<ZipListK>(a, b);
   irepeatLaws<ZipListK>(a, r);
 }
+
+}  // namespace laws_zip_list_test

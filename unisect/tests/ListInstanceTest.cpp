@@ -10,6 +10,8 @@
 #include "Heap.hpp"
 #include "Support.hpp"
 
+namespace list_instance_test {
+
 using namespace unisecttest;
 namespace U = Data::Unisect;
 
@@ -188,3 +190,5 @@ TEST(ListAlign, LongAlignmentsForceAndDropInConstantStack) {
     EXPECT_EQ(sum, Int{199999} * 200000 / 2);
   });
 }
+
+}  // namespace list_instance_test

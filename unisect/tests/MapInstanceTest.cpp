@@ -15,6 +15,8 @@
 
 #include "Support.hpp"
 
+namespace map_instance_test {
+
 using namespace unisecttest;
 namespace U = Data::Unisect;
 using Data::HashMap::HashMap;
@@ -51,10 +53,15 @@ std::vector<std::pair<typename M::key_type, typename M::value_type>> entries(con
 
 }  // namespace
 
+}  // namespace map_instance_test
+
 template <>
-struct Platform::Ord<Key> {
+struct Platform::Ord<map_instance_test::Key> {
+  using Key = map_instance_test::Key;
   static Ordering compare(const Key& a, const Key& b) { return Platform::compare(a.n, b.n); }
 };
+
+namespace map_instance_test {
 
 TEST(MapInstance, AlignIsTheKeyOrderedUnion) {
   Map<int, char> m1{{1, 'a'}, {2, 'b'}}, m2{{2, 'c'}, {3, 'd'}};
@@ -189,3 +196,5 @@ TEST(HashMapInstance, InternalErrorText) {
               (std::vector<int>{85, 8, 85, 13}));
   }
 }
+
+}  // namespace map_instance_test

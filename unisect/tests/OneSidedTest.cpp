@@ -10,12 +10,12 @@
 
 #include "Support.hpp"
 
+namespace one_sided_test {
+
 using namespace unisecttest;
 namespace U = Data::Unisect;
 
 using MI = std::optional<int>;
-
-namespace {
 
 std::vector<Lazy<int>> plain(std::vector<int> v) {
   std::vector<Lazy<int>> r;
@@ -86,8 +86,6 @@ class OneSided : public ::testing::Test {};
 using Kinds = ::testing::Types<ListK, ZipListK, NonEmptyK, SeqK, TreeK>;
 TYPED_TEST_SUITE(OneSided, Kinds);
 
-}  // namespace
-
 TYPED_TEST(OneSided, PadZipWithForcesOnlyTheSideItUses) {
   using M = Make<TypeParam>;
   auto bad = M::of(failing(2));
@@ -140,3 +138,5 @@ TEST(OneSidedPadding, LpadAndRpadZipWithForceOnlyTheSideTheyUse) {
   auto keptR = [](int x, const Lazy<MI>&) { return x; };
   EXPECT_EQ(Platform::toVector(U::rpadZipWith(keptR, good, bad)), (std::vector<int>{1, 2}));
 }
+
+}  // namespace one_sided_test

@@ -10,6 +10,8 @@
 #include "Heap.hpp"
 #include "Support.hpp"
 
+namespace other_instances_test {
+
 using namespace unisecttest;
 namespace U = Data::Unisect;
 using Data::Tree::Node;
@@ -282,3 +284,5 @@ TEST(TreeInstance, AlignNeverExaminesLabels) {
   EXPECT_TRUE(r.subForest.head().rootLabel.get().isThis());
   EXPECT_THROW((void)r.rootLabel.get().here(), std::runtime_error);
 }
+
+}  // namespace other_instances_test

@@ -12,6 +12,8 @@
 
 #include "Support.hpp"
 
+namespace product_instance_test {
+
 using namespace unisecttest;
 namespace U = Data::Unisect;
 using Data::Functor::Compose::Compose;
@@ -96,3 +98,5 @@ TEST(ComposeInstance, IndexIsTheOuterAndInnerPair) {
   auto rows = Platform::toVector(Platform::take(2, ir.getCompose));
   EXPECT_EQ(firstN(2, rows[1]), (std::vector<Int>{10, 11}));
 }
+
+}  // namespace product_instance_test

@@ -14,6 +14,8 @@
 
 #include "Support.hpp"
 
+namespace single_instance_test {
+
 using namespace unisecttest;
 namespace U = Data::Unisect;
 using Data::Function::Fn;
@@ -130,3 +132,5 @@ TEST(FunctionInstance, CombinesPointwise) {
   EXPECT_EQ(t.here(), 2);
   EXPECT_THROW((void)t.there(), std::runtime_error);
 }
+
+}  // namespace single_instance_test

@@ -16,6 +16,8 @@
 
 #include "Support.hpp"
 
+namespace stream_instance_test {
+
 using namespace unisecttest;
 namespace U = Data::Unisect;
 namespace BM = Data::Vector::Fusion::Bundle::Monadic;
@@ -191,3 +193,5 @@ TEST(BundleAlign, ChunksWriteTheElements) {
     }
   }
 }
+
+}  // namespace stream_instance_test

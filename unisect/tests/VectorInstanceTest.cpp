@@ -12,6 +12,8 @@
 
 #include "Support.hpp"
 
+namespace vector_instance_test {
+
 using namespace unisecttest;
 namespace U = Data::Unisect;
 namespace DV = Data::Vector;
@@ -127,3 +129,5 @@ TEST(AlignVectorWith, WritesTheSameFamily) {
   EXPECT_EQ(Data::Vector::Generic::length(ps), 2);
   EXPECT_EQ(Data::Vector::Generic::unsafeIndex(ps, 1), std::pair(-1.0, 3.5));
 }
+
+}  // namespace vector_instance_test

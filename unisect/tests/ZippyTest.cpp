@@ -13,6 +13,8 @@
 
 #include "Support.hpp"
 
+namespace zippy_test {
+
 using namespace unisecttest;
 namespace Z = Data::Zip;
 using Z::Zippy;
@@ -100,3 +102,5 @@ TEST(ZippyApply, KeepsThePositionsZipWithKeeps) {
   EXPECT_EQ(items(Z::fmap([](int x) { return x * 2; }, a)), (std::vector<int>{2, 4, 6}));
   EXPECT_EQ(items(Z::replaceAll(0, b)), (std::vector<int>{0, 0}));
 }
+
+}  // namespace zippy_test
