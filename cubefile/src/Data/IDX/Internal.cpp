@@ -300,14 +300,55 @@ namespace {
 using Data::Binary::failGet;
 using Data::Binary::notEnoughBytes;
 
-// A large buffer that is about to be filled: huge pages, where the system
-// gives them on request, make that one page fault per 2 MiB instead of one
-// per 4 KiB (a fresh page is most of the cost of a decode).
-void adviseHugePages(void* p, std::size_t bytes) noexcept {
-  constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
-  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
-  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(huge - 1);
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+// Results at least this large are written around the caches: nobody reads
+// them back before they would have left the cache anyway, and a plain store
+// first reads the line it writes, doubling the memory traffic.
+constexpr std::size_t streamingBytes = std::size_t{8} << 20;
+
+constexpr std::uintptr_t hugePage = std::uintptr_t{1} << 21;
+
+// Storage for the decoded elements: the array, and where in it element 0 is
+// (at element `offset`).
+template <class T>
+struct Placed {
+  MutableByteArray bytes;
+  Int offset = 0;
+  T* at() const noexcept { return reinterpret_cast<T*>(bytes.contents()) + offset; }
+};
+
+// Storage for n elements of T. A large buffer starts its elements on a
+// huge-page boundary and advises huge pages for them, so that filling it
+// takes one page fault per 2 MiB: a fresh page is most of the cost of a
+// decode, and on a virtual machine a 4 KiB fault costs about as much as
+// zeroing a whole huge page. The block is sized to span whole 2 MiB pages
+// with the headers in front of it (the array's and the allocator's, well
+// under a page): the C library maps such a block on its own and the system
+// places it on a huge-page boundary. The address space before the first
+// element (under 2 MiB, holding the headers) is never touched, so it costs no
+// memory.
+template <class T>
+Placed<T> place(Int n) {
+  const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
+  if (bytes < streamingBytes) {
+    // Only the huge pages within the block, if any.
+    Placed<T> p{allocate<T>(n), 0};
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(p.bytes.contents());
+    const std::uintptr_t first = (at + hugePage - 1) & ~(hugePage - 1), end = (at + bytes) & ~(hugePage - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    return p;
+  }
+  constexpr std::size_t headers = 4096;
+  const std::size_t whole = (bytes + hugePage + headers + hugePage - 1) & ~(hugePage - 1);
+  Placed<T> p{allocate<T>(static_cast<Int>((whole - headers) / sizeof(T))), 0};
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(p.bytes.contents());
+  const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
+  p.offset = static_cast<Int>((first - start) / sizeof(T));
+  // The advice runs to the end of the block's last page: that huge page is
+  // then whole within the advised range.
+  const std::uintptr_t end = (start + whole - headers + 4095) & ~std::uintptr_t{4095};
+  if ((first - start) % sizeof(T) != 0) p.offset = 0;
+  else ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  return p;
 }
 
 std::uint16_t load16(const unsigned char* p) noexcept { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
@@ -363,10 +404,6 @@ struct Element<IDXDouble> {
   static double read(const unsigned char* p) noexcept { return std::bit_cast<double>(load64(p)); }
 };
 
-// Results at least this large are written around the caches: nobody reads
-// them back before they would have left the cache anyway, and a plain store
-// first reads the line it writes, doubling the memory traffic.
-constexpr std::size_t streamingBytes = std::size_t{8} << 20;
 
 #if defined(__x86_64__)
 // 16 elements of kind K from src into out, with AVX2: widened to 64 bits,
@@ -436,7 +473,7 @@ UVector<typename Element<K>::T> readElements(Input& in, Int n) {
   using T = typename Element<K>::T;
   constexpr int W = Element<K>::width;
   if (n <= 0) return UVector<T>(0, 0, Data::Primitive::ByteArray());
-  MutableByteArray buf;
+  Placed<T> buf;
   Int cap = 0, done = 0;
   bool stream = false;
   auto ensure = [&](Int need) {
@@ -445,13 +482,11 @@ UVector<typename Element<K>::T> readElements(Input& in, Int n) {
     const Int want = std::min(n - done, Platform::maxInt / W) * W;
     const Int known = done + in.ahead(want) / W;
     const Int c = std::min(n, std::max({need, known, cap > n / 2 ? n : 2 * cap}));
-    const std::size_t bytes = static_cast<std::size_t>(c) * sizeof(T);
-    MutableByteArray grown = allocate<T>(c);
-    adviseHugePages(grown.contents(), bytes);
-    if (done > 0) std::memcpy(grown.contents(), buf.contents(), static_cast<std::size_t>(done) * sizeof(T));
+    Placed<T> grown = place<T>(c);
+    if (done > 0) std::memcpy(grown.at(), buf.at(), static_cast<std::size_t>(done) * sizeof(T));
     buf = std::move(grown);
     cap = c;
-    stream = bytes >= streamingBytes;
+    stream = static_cast<std::size_t>(c) * sizeof(T) >= streamingBytes;
   };
   while (done < n) {
     const Data::Binary::Bytes b = in.buffered();
@@ -461,15 +496,15 @@ UVector<typename Element<K>::T> readElements(Input& in, Int n) {
       // An element across two chunks.
       const unsigned char* e = in.take(W);
       ensure(done + 1);
-      reinterpret_cast<T*>(buf.contents())[done++] = Element<K>::read(e);
+      buf.at()[done++] = Element<K>::read(e);
       continue;
     }
     ensure(done + k);
-    widen<K>(b.data(), k, reinterpret_cast<T*>(buf.contents()) + done, stream);
+    widen<K>(b.data(), k, buf.at() + done, stream);
     in.skip(k * W);
     done += k;
   }
-  return UVector<T>(0, n, unsafeFreezeByteArray(std::move(buf)));
+  return UVector<T>(buf.offset, n, unsafeFreezeByteArray(std::move(buf.bytes)));
 }
 
 }  // namespace
