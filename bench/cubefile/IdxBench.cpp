@@ -8,27 +8,30 @@
 //     into a fresh array;
 //   - from a file, read() of the whole file into a fresh buffer, then the
 //     same loop.
-// Both sides allocate their 8-byte result afresh in each iteration through
-// the same allocation rule. The baselines are compiled for AVX2, so the
-// compiler vectorises them as well as it can. Throughput is counted in file
+// Both sides allocate their 8-byte result afresh in each iteration; the
+// baselines ask for huge pages inside their buffers as numpy does. The
+// baselines are compiled for AVX2, so the compiler vectorises them as well
+// as it can. Throughput is counted in file
 // bytes. Each decode also reports the peak of live heap bytes it added
 // (peak_MiB) beside the size of its result (result_MiB). The Ratio
 // benchmarks run a decode and its baseline one after the other in every
 // iteration and give the median ratio of their times.
 //
 // Run with glibc keeping freed memory, so the large results do not measure
-// page faults:
+// page faults (bench/cubefile/idx_vs_numpy.py measures them, against numpy):
 //   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295
 //   ./build/release/bench/cubefile_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <ctime>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -157,10 +160,20 @@ template <IDXContentType K>
   }
 }
 
-// The 8-byte result of the baseline, allocated as the decoder allocates.
+// Huge pages for the whole 2 MiB pages inside a fresh buffer of 4 MiB or
+// more, as numpy asks for its arrays.
+void adviseInterior(void* p, std::size_t bytes) {
+  constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+  const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(p) + huge - 1) & ~(huge - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(huge - 1);
+  if (bytes >= 2 * huge && end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+// The 8-byte result of the baseline, in a fresh array with numpy's advice.
 template <IDXContentType K>
 Data::Primitive::MutableByteArray baseline(const unsigned char* content, Int n) {
   Data::Primitive::MutableByteArray out = Data::Vector::Primitive::Mutable::allocate<Int>(n);
+  adviseInterior(out.contents(), static_cast<std::size_t>(n) * 8);
   widenLoop<K>(content, n, out.contents());
   return out;
 }
@@ -215,6 +228,7 @@ auto baselineFile(const File& f) {
   return [&f] {
     const std::size_t size = f.bytes.size();
     std::unique_ptr<unsigned char[]> buffer(new unsigned char[size]);
+    adviseInterior(buffer.get(), size);
     const int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
     std::size_t at = 0;
     while (at < size) {
