@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -520,6 +523,33 @@ RC_GTEST_PROP(BoxedZips, UnzipUndoesZip, (std::vector<int> a, std::vector<int> b
   const std::size_t n = std::min(a.size(), b.size());
   RC_ASSERT(values(x) == std::vector<int>(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n)));
   RC_ASSERT(values(y) == std::vector<int>(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)));
+}
+
+// The extrema of doubles, read in place where evaluated (and forced in order
+// where not), are the left folds of the ordering's max and min and the first
+// extreme position: the zero that wins between -0 and +0, NaNs and
+// infinities included.
+RC_GTEST_PROP(BoxedFolds, ExtremaOfDoublesAreTheFolds, (bool deferred)) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto xs = *rc::gen::nonEmpty(rc::gen::container<std::vector<double>>(
+      rc::gen::elementOf(std::vector<double>{0.0, -0.0, 1.5, -2.0, 3.0, 3.0, 1.5, -2.0, nan, inf, -inf})));
+  using Ord = Platform::Ord<double>;
+  double mx = xs[0], mn = xs[0];
+  Int mxAt = 0, mnAt = 0;
+  for (std::size_t i = 1; i < xs.size(); ++i) {
+    mx = Ord::max(mx, xs[i]);
+    mn = Ord::min(mn, xs[i]);
+    if (Ord::compare(xs[static_cast<std::size_t>(mxAt)], xs[i]) == Platform::Ordering::LT) mxAt = static_cast<Int>(i);
+    if (Ord::compare(xs[static_cast<std::size_t>(mnAt)], xs[i]) == Platform::Ordering::GT) mnAt = static_cast<Int>(i);
+  }
+  const V::Vector<double> evaluated = V::fromList(xs);
+  const V::Vector<double> v = deferred ? V::map([](double x) { return x; }, evaluated) : evaluated;
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)); };
+  RC_ASSERT(same(V::maximum(v), mx));
+  RC_ASSERT(same(V::minimum(v), mn));
+  RC_ASSERT(V::maxIndex(v) == mxAt);
+  RC_ASSERT(V::minIndex(v) == mnAt);
 }
 
 RC_GTEST_PROP(BoxedPartitions, PartitionKeepsInputOrderInBothParts, (std::vector<int> xs)) {

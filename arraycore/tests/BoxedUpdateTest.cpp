@@ -109,4 +109,91 @@ TEST(BoxedUpdate, PermutationsAndMaps) {
   EXPECT_EQ(V::last(shown).get(), "50");
 }
 
+namespace {
+// The text of what using x raises.
+std::string raisedText(const Lazy<int>& x) {
+  try {
+    (void)x.get();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+}  // namespace
+
+// Copies of handles made as bytes where no cell is held, and counted where
+// one is: over more than one group of sixteen slots, with evaluated values, a
+// shared deferred cell, a failing element and an unwritten slot. The copies
+// outlive their source (a missed count would free the cell under them).
+TEST(BoxedUpdate, CopiedHandlesKeepCellsFailuresAndUnwrittenSlots) {
+  constexpr Int n = 37;
+  int runs = 0;
+  const Lazy<int> counted = Lazy<int>::defer([&runs] { return ++runs * 100; });
+  V::Vector<int> v;
+  {
+    const VM::MVector<int> m = VM::unsafeNew<int>(n);
+    for (Int i = 0; i < n; ++i)
+      if (i != 5) VM::write(m, i, static_cast<int>(i));
+    VM::write(m, 20, counted);
+    VM::write(m, 33, failing("thirty-three"));
+    v = V::unsafeFreeze(m);
+  }
+  const std::string unwritten = raisedText(V::at(v, 5));
+  std::vector<Int> backwards;
+  for (Int i = n; i-- > 0;) backwards.push_back(i);
+  struct Case {
+    const char* name;
+    V::Vector<int> copy;
+    std::vector<Int> from;  // the source position of each element
+  };
+  std::vector<Int> twice = backwards;
+  for (Int i = 0; i < n; ++i) twice.push_back(i);
+  std::vector<Case> cases = {
+      {"reverse", V::reverse(v), backwards},
+      {"concat", V::concat({V::reverse(v), v}), twice},
+      {"backpermute", V::backpermute(v, V::fromList(backwards)), backwards},
+  };
+  v = V::Vector<int>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(V::length(c.copy), static_cast<Int>(c.from.size()));
+    for (std::size_t p = 0; p < c.from.size(); ++p) {
+      const Int i = c.from[p];
+      const Lazy<int> x = V::at(c.copy, static_cast<Int>(p));
+      if (i == 5)
+        EXPECT_EQ(raisedText(x), unwritten);
+      else if (i == 20)
+        EXPECT_TRUE(sameCell(x, counted));
+      else if (i == 33)
+        EXPECT_EQ(raisedText(x), "thirty-three");
+      else
+        EXPECT_EQ(x.get(), i);
+    }
+  }
+  EXPECT_EQ(V::at(cases[0].copy, n - 1 - 20).get(), 100);
+  EXPECT_EQ(runs, 1);
+
+  // Without cells the copies are the same.
+  const V::Vector<int> plain = V::generate(n, [](Int i) { return static_cast<int>(i); });
+  const V::Vector<int> forced = V::force(V::fromList(values(plain)));
+  EXPECT_EQ(values(V::reverse(forced)), values(V::reverse(plain)));
+  EXPECT_EQ(values(V::concat({forced, V::slice(3, 20, forced)})), values(V::concat({plain, V::slice(3, 20, plain)})));
+}
+
+// backpermute reads the positions in order and none past the first outside
+// the array: a failing position before it raises, one after it does not.
+TEST(BoxedUpdate, BackpermuteStopsAtTheFirstBadPosition) {
+  const V::Vector<int> v = V::fromList({1, 2, 3});
+  const auto badAt = [](Int p) { return Lazy<Int>::defer([p]() -> Int { throw std::runtime_error("position " + std::to_string(p)); }); };
+  const V::Vector<Int> outsideFirst = V::fromList(std::vector<Lazy<Int>>{Lazy<Int>::value(0), Lazy<Int>::value(9), badAt(2)});
+  const V::Vector<Int> failingFirst = V::fromList(std::vector<Lazy<Int>>{Lazy<Int>::value(0), badAt(1), Lazy<Int>::value(9)});
+  EXPECT_EQ(chains::raisedBy([&] { (void)V::backpermute(v, outsideFirst); }).message(), "index out of bounds (9,3)");
+  try {
+    (void)V::backpermute(v, failingFirst);
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "position 1");
+  }
+}
+
 }  // namespace boxed_update_test

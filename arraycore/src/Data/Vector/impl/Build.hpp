@@ -5,6 +5,7 @@
 // the value type of what is stored (T for T and for Lazy<T>), or T when given.
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <ranges>
 #include <tuple>
 #include <type_traits>
@@ -196,7 +197,7 @@ class GrowBuffer {
     if (k <= 0) return;
     const Int want = Data::Vector::Internal::addLengths(k_, k);
     fit(want);
-    for (Int j = 0; j < k; ++j) ::new (static_cast<void*>(slots_ + k_ + j)) Lazy<T>(src[j]);
+    copyHandles(slots_ + k_, src, k);
     k_ = want;
   }
   void pushArray(const Vector<T>& v) { pushBlock(v.array.data() + v.offset, v.length); }
@@ -262,6 +263,44 @@ Vector<detail::ElemT<T, X>> fromList(std::initializer_list<X> xs) {
   detail::GrowBuffer<detail::ElemT<T, X>> b;
   for (const X& x : xs) b.push(Data::Vector::Generic::Base::toSlot<Lazy<detail::ElemT<T, X>>>(x));
   return std::move(b).finish();
+}
+
+namespace detail {
+template <class X>
+inline constexpr bool isBoxed = false;
+template <class T>
+inline constexpr bool isBoxed<Vector<T>> = true;
+template <class X>
+concept Boxed = isBoxed<X>;
+}  // namespace detail
+
+// The elements of the arrays of the list (a forward range of arrays), in
+// order, in one allocation of their total whose slots are written once: an
+// array whose handles hold no cell is copied as bytes. A total past the
+// largest Int raises as the generic concatenation does.
+template <std::ranges::forward_range R>
+  requires Data::Vector::Generic::Base::Vector<std::ranges::range_value_t<R>> &&
+           detail::Boxed<std::ranges::range_value_t<R>>
+auto concat(const R& vs) {
+  using V = std::ranges::range_value_t<R>;
+  using T = Platform::ValueOf<typename Data::Vector::Generic::Base::VectorImpl<V>::Elem>;
+  Int total = 0;
+  for (const V& u : vs) {
+    const std::optional<Int> t = Platform::checkedAdd(total, u.length);
+    if (!t) return Data::Vector::Generic::concat(vs);
+    total = *t;
+  }
+  MutableArray<T> out = detail::rawSlots<T>(total);
+  Lazy<T>* o = out.data();
+  for (const V& u : vs) {
+    detail::copyHandles(o, u.array.data() + u.offset, u.length);
+    o += u.length;
+  }
+  return Vector<T>{0, total, unsafeFreezeArray(std::move(out))};
+}
+template <class T>
+Vector<T> concat(std::initializer_list<Vector<T>> vs) {
+  return Data::Vector::concat(std::views::all(vs));
 }
 
 // The first min(max(n, 0), length) elements of xs; no cell past the n-th is

@@ -104,6 +104,15 @@ T valueOfSlot(const Lazy<T>& x) {
   return Data::Vector::detail::forcedSlot(x);
 }
 
+// One step of selectBy through the element's handle: the new best. Out of
+// the loop, which keeps the best in a register.
+template <class Better, class Cmp, class T>
+[[gnu::noinline]] T selectStep(const Cmp& cmp, T best, const Lazy<T>& x) {
+  if (Better{}(Platform::toOrdering(Data::Vector::detail::callOnHandle(cmp, x, best))))
+    return Data::Vector::detail::valueOfSlot(x);
+  return best;
+}
+
 // The element that cmp best x selects, scanning from element 0 (evaluated)
 // and evaluating every new best; cmp gets the best as a value.
 template <class Better, class Cmp, class T>
@@ -112,9 +121,15 @@ T selectBy(const Cmp& cmp, const Vector<T>& v) {
   constexpr bool byValue = Data::Vector::detail::takesValues<Cmp, T, T>;
   const Lazy<T>* x = v.array.data() + v.offset;
   T best = Data::Vector::detail::valueOfSlot(x[0]);
-  for (Int i = 1; i < n; ++i)
-    if (Better{}(Platform::toOrdering(Data::Vector::detail::callOnSlot<byValue>(cmp, x[i], best))))
-      best = Data::Vector::detail::valueOfSlot(x[i]);
+  for (Int i = 1; i < n; ++i) {
+    if constexpr (byValue) {
+      if (const T* e = x[i].evaluated()) [[likely]] {
+        if (Better{}(Platform::toOrdering(Platform::call(cmp, std::as_const(best), *e)))) best = *e;
+        continue;
+      }
+    }
+    best = Data::Vector::detail::selectStep<Better>(cmp, std::move(best), x[i]);
+  }
   return best;
 }
 struct IsLT {

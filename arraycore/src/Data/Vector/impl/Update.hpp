@@ -1,11 +1,18 @@
 #pragma once
 // Bulk updates and permutations of boxed arrays: the results own fresh
-// storage and the source is never changed. The updates, accumulations,
-// reverse and modify are the generic ones (elements stored as deferred
-// applications, computed at most once, when used); backpermute reports its
-// own fixed chain.
+// storage and the source is never changed. The updates, accumulations and
+// modify are the generic ones (elements stored as deferred applications,
+// computed at most once, when used); reverse and backpermute copy handles
+// into storage whose slots are written once (reverse as bytes where no
+// handle holds a cell), and backpermute reports its own fixed chain.
+#include <cstring>
+#include <new>
+
 #include <Data/Vector/Generic.hpp>
+#include <Data/Vector/impl/Fold.hpp>
 #include <Data/Vector/impl/Type.hpp>
+#include <Platform/Call.hpp>
+#include <Platform/Int.hpp>
 
 namespace Data::Vector {
 
@@ -13,7 +20,45 @@ namespace Data::Vector {
 // for a position outside v, with backpermute's fixed chain.
 template <class T, class I>
 Vector<T> backpermute(const Vector<T>& v, const Vector<I>& is) {
-  return Data::Vector::Generic::backpermute(Data::Vector::detail::backpermuteChain(), v, is);
+  const Int n = v.length;
+  const Int m = is.length;
+  const Lazy<T>* const x = v.array.data() + v.offset;
+  const Lazy<I>* const ix = is.array.data() + is.offset;
+  MutableArray<T> out = Data::Vector::detail::rawSlots<T>(m);
+  Lazy<T>* const o = out.data();
+  Int p = 0;
+  try {
+    for (; p < m; ++p) {
+      const Int i = Platform::forcedAs<Int>(Data::Vector::detail::valueOfSlot(ix[p]));
+      if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
+        break;
+      ::new (static_cast<void*>(o + p)) Lazy<T>(x[i]);
+    }
+  } catch (...) {
+    out.emptyFrom(p);
+    throw;
+  }
+  out.emptyFrom(p);
+  // The generic permutation raises the error of the first bad position, with
+  // the chain (the positions before it are evaluated already).
+  if (p < m) return Data::Vector::Generic::backpermute(Data::Vector::detail::backpermuteChain(), v, is);
+  return Vector<T>{0, m, unsafeFreezeArray(std::move(out))};
+}
+
+// v's elements from the last to the first, as they were (not evaluated).
+template <class T>
+Vector<T> reverse(const Vector<T>& v) {
+  const Int n = v.length;
+  const Lazy<T>* const x = v.array.data() + v.offset;
+  MutableArray<T> out = Data::Vector::detail::rawSlots<T>(n);
+  Lazy<T>* const o = out.data();
+  if (n > 0 && !Lazy<T>::mayHoldCells(x, static_cast<std::size_t>(n))) {
+    for (Int j = 0; j < n; ++j)
+      std::memcpy(static_cast<void*>(o + j), static_cast<const void*>(x + (n - 1 - j)), sizeof(Lazy<T>));
+  } else {
+    for (Int j = 0; j < n; ++j) ::new (static_cast<void*>(o + j)) Lazy<T>(x[n - 1 - j]);
+  }
+  return Vector<T>{0, n, unsafeFreezeArray(std::move(out))};
 }
 
 }  // namespace Data::Vector

@@ -110,12 +110,31 @@ ElemOf<V> selectOn(const V& v, const F& f, Better better) {
 // changes the folds' course (and the lanes cannot see where it lies): an
 // array holding one, or an infinity (the check sums x - x, which is 0 only
 // for finite x), is folded element by element instead.
+// A family whose slots are deferred handles (basicUnsafeSlots) takes the
+// same path: its evaluated elements are read in place, and one that is not
+// is evaluated where the fold would, in order.
 template <class O, class V>
 inline constexpr bool plainExtrema = [] {
   using A = ValueOf<ElemOf<V>>;
-  return std::is_same_v<ElemOf<V>, A> && std::is_arithmetic_v<A> && !std::is_same_v<A, bool> && sizeof(A) <= 8 &&
+  constexpr bool inPlace =
+      std::is_same_v<ElemOf<V>, A> || requires(const V& v) { VectorImpl<V>::basicUnsafeSlots(v)->evaluated(); };
+  return inPlace && std::is_arithmetic_v<A> && !std::is_same_v<A, bool> && sizeof(A) <= 8 &&
          (std::is_void_v<O> || std::is_same_v<O, Platform::Ord<A>>);
 }();
+
+// The value of element i of v on the plain path.
+template <class V>
+auto plainAt(const V& v) {
+  using A = ValueOf<ElemOf<V>>;
+  if constexpr (std::is_same_v<ElemOf<V>, A>)
+    return [&v](Int i) -> A { return read(v, i); };
+  else
+    return [&v, s = VectorImpl<V>::basicUnsafeSlots(v)](Int i) -> A {
+      if (const A* x = s[i].evaluated()) [[likely]]
+        return *x;
+      return forcedValueAt<A>(v, i);
+    };
+}
 
 template <class A>
 struct Lanes {
@@ -125,11 +144,10 @@ struct Lanes {
   static constexpr Int block = width * vectors;
 };
 
-// The greatest (Greatest) or least element value of v, n >= Lanes<A>::block,
-// or nothing when v holds a NaN or an infinity.
-template <bool Greatest, class V>
-std::optional<ElemOf<V>> lanesExtreme(const V& v, Int n) {
-  using A = ElemOf<V>;
+// The greatest (Greatest) or least of the n >= Lanes<A>::block values at(i),
+// or nothing when one is a NaN or an infinity.
+template <bool Greatest, class A, class At>
+std::optional<A> lanesExtreme(Int n, const At& at) {
   using W = typename Lanes<A>::type;
   constexpr Int K = Lanes<A>::width;
   constexpr Int U = Lanes<A>::vectors;
@@ -140,7 +158,7 @@ std::optional<ElemOf<V>> lanesExtreme(const V& v, Int n) {
     else
       return x < best ? x : best;
   };
-  const A x0 = read(v, 0);
+  const A x0 = at(0);
   W acc[U];
   W spread[U];  // the sums of x - x
   for (Int u = 0; u < U; ++u) {
@@ -151,14 +169,14 @@ std::optional<ElemOf<V>> lanesExtreme(const V& v, Int n) {
   for (; i + U * K <= n; i += U * K)
     for (Int u = 0; u < U; ++u) {
       W x;
-      for (Int k = 0; k < K; ++k) x[k] = read(v, i + u * K + k);
+      for (Int k = 0; k < K; ++k) x[k] = at(i + u * K + k);
       acc[u] = pick(acc[u], x);
       if constexpr (floating) spread[u] += x - x;
     }
   A best = x0;
   A check = A(0);
   for (; i < n; ++i) {
-    const A x = read(v, i);
+    const A x = at(i);
     best = pick(best, x);
     if constexpr (floating) check += x - x;
   }
@@ -172,16 +190,17 @@ std::optional<ElemOf<V>> lanesExtreme(const V& v, Int n) {
   return best;
 }
 
-// The first (Forward) or the last position whose value equals m; one exists.
-template <bool Forward, class V>
-Int positionOf(const V& v, Int n, const ElemOf<V>& m) {
+// The first (Forward) or the last position whose value at(i) equals m; one
+// exists.
+template <bool Forward, class A, class At>
+Int positionOf(Int n, const At& at, const A& m) {
   if constexpr (Forward) {
     Int i = 0;
-    while (!(read(v, i) == m)) ++i;
+    while (!(at(i) == m)) ++i;
     return i;
   } else {
     Int i = n - 1;
-    while (!(read(v, i) == m)) --i;
+    while (!(at(i) == m)) --i;
     return i;
   }
 }
@@ -203,11 +222,13 @@ detail::ValueOf<ElemOf<V>> maximum(const V& v) {
   using Ord = detail::OrdOfT<O, A>;
   if constexpr (detail::plainExtrema<O, V>) {
     // Of equal values the last is kept: it decides between -0 and +0.
-    if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<A>::block)
-      if (const auto m = detail::lanesExtreme<true>(v, n)) {
+    if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<A>::block) {
+      const auto at = detail::plainAt(v);
+      if (const auto m = detail::lanesExtreme<true, A>(n, at)) {
         if (std::is_integral_v<A> || *m != A(0)) return *m;
-        return detail::read(v, detail::positionOf<false>(v, n, *m));
+        return at(detail::positionOf<false>(n, at, *m));
       }
+    }
   }
   return detail::foldPick<A>(v, [](const A& acc, const A& x) { return Ord::max(acc, x); });
 }
@@ -219,11 +240,13 @@ detail::ValueOf<ElemOf<V>> minimum(const V& v) {
   using Ord = detail::OrdOfT<O, A>;
   if constexpr (detail::plainExtrema<O, V>) {
     // Of equal values the first is kept.
-    if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<A>::block)
-      if (const auto m = detail::lanesExtreme<false>(v, n)) {
+    if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<A>::block) {
+      const auto at = detail::plainAt(v);
+      if (const auto m = detail::lanesExtreme<false, A>(n, at)) {
         if (std::is_integral_v<A> || *m != A(0)) return *m;
-        return detail::read(v, detail::positionOf<true>(v, n, *m));
+        return at(detail::positionOf<true>(n, at, *m));
       }
+    }
   }
   return detail::foldPick<A>(v, [](const A& acc, const A& x) { return Ord::min(acc, x); });
 }
@@ -259,8 +282,11 @@ template <class O = void, Vector V>
 Int maxIndex(const V& v) {
   using Ord = detail::OrdOfT<O, detail::ValueOf<ElemOf<V>>>;
   if constexpr (detail::plainExtrema<O, V>) {
-    if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<ElemOf<V>>::block)
-      if (const auto m = detail::lanesExtreme<true>(v, n)) return detail::positionOf<true>(v, n, *m);
+    using A = detail::ValueOf<ElemOf<V>>;
+    if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<A>::block) {
+      const auto at = detail::plainAt(v);
+      if (const auto m = detail::lanesExtreme<true, A>(n, at)) return detail::positionOf<true>(n, at, *m);
+    }
   }
   return detail::selectIndex(v, detail::CompareBy<Ord>{}, detail::isLT);
 }
@@ -270,8 +296,11 @@ template <class O = void, Vector V>
 Int minIndex(const V& v) {
   using Ord = detail::OrdOfT<O, detail::ValueOf<ElemOf<V>>>;
   if constexpr (detail::plainExtrema<O, V>) {
-    if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<ElemOf<V>>::block)
-      if (const auto m = detail::lanesExtreme<false>(v, n)) return detail::positionOf<true>(v, n, *m);
+    using A = detail::ValueOf<ElemOf<V>>;
+    if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<A>::block) {
+      const auto at = detail::plainAt(v);
+      if (const auto m = detail::lanesExtreme<false, A>(n, at)) return detail::positionOf<true>(n, at, *m);
+    }
   }
   return detail::selectIndex(v, detail::CompareBy<Ord>{}, detail::isGT);
 }

@@ -87,6 +87,12 @@ A foldValues(const V& v, Int from, A acc, const Step& step) {
   }
   return acc;
 }
+// Element i of v forced, as a plain A: out of line, for loops that read
+// evaluated elements in place.
+template <class A, class V>
+[[gnu::noinline]] A forcedValueAt(const V& v, Int i) {
+  return Platform::forcedAs<A>(read(v, i));
+}
 // Element i of v forced, as a plain A (read as foldValues reads).
 template <class A, class V>
 A valueAt(const V& v, Int i) {
