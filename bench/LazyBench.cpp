@@ -2,7 +2,9 @@
 // same work written by hand in the same run, at 10^3 and 10^6 elements.
 //
 //   deferred value   Lazy<int>::defer, force, drop   | shared_ptr holding the closure
-//   chain            10^n deferAfter steps           | shared_ptr + std::function steps
+//   chain            10^n deferAfter steps, each     | shared_ptr + std::function steps,
+//                    taking over its predecessor;    | each taking over its predecessor
+//                    and with the predecessor copied |
 //   list walk        List<int> walked                | std::forward_list<int> walked
 //   list length      length of a List<int>           | std::distance over a forward_list
 //   list map, walk   map over a List<int>, walked    | a mapped forward_list built, walked
@@ -118,7 +120,23 @@ BENCHMARK(BM_BaselineSharedPtrClosure)->Apply(sizes);
 // ---------------------------------------------------------------------------
 // Chain: each step forces the one before; force the last, drop everything.
 
+// Each step moves its predecessor into its link, as the baseline moves it
+// into `prev`; the closure holds its own copy to read.
 void BM_LazyChain(benchmark::State& state) {
+  const auto n = state.range(0);
+  for (auto _ : state) {
+    Lazy<std::int64_t> c = Lazy<std::int64_t>::value(0);
+    for (std::int64_t i = 1; i < n; ++i)
+      c = Lazy<std::int64_t>::deferAfter(std::move(c), [p = c] { return p.get() + 1; });
+    benchmark::DoNotOptimize(c.get());
+  }
+  perElement(state);
+}
+BENCHMARK(BM_LazyChain)->Apply(sizes);
+
+// The same with the predecessor copied into the link (the caller keeps its
+// handle until the assignment drops it).
+void BM_LazyChainCopied(benchmark::State& state) {
   const auto n = state.range(0);
   for (auto _ : state) {
     Lazy<std::int64_t> c = Lazy<std::int64_t>::value(0);
@@ -127,7 +145,7 @@ void BM_LazyChain(benchmark::State& state) {
   }
   perElement(state);
 }
-BENCHMARK(BM_LazyChain)->Apply(sizes);
+BENCHMARK(BM_LazyChainCopied)->Apply(sizes);
 
 // A step holds its function and its predecessor until forced; forcing walks
 // back iteratively and drops the predecessor links, as a careful hand-written

@@ -43,20 +43,26 @@ void expectPlatformError(const Lazy<T>& l, const std::string& message) {
   }
 }
 
+// How a scan hands each cell its predecessor: a copy, or the handle itself.
+enum class Pred { Copied, Moved };
+
 // A lazy scan: c[0] = 0, c[i] = c[i-1] + 1, each cell declaring the
 // predecessor it forces. `fail` (if not negative) is the index that throws.
-Lazy<Int> scanChain(Int n, int* runs, Int fail = -1, std::vector<Lazy<Int>>* keep = nullptr) {
+Lazy<Int> scanChain(Int n, int* runs, Int fail = -1, std::vector<Lazy<Int>>* keep = nullptr,
+                    Pred pred = Pred::Copied) {
   Lazy<Int> c = Lazy<Int>::defer([runs] {
     if (runs) ++*runs;
     return Int{0};
   });
   if (keep) keep->push_back(c);
   for (Int i = 1; i < n; ++i) {
-    c = Lazy<Int>::deferAfter(c, [p = c, runs, i, fail] {
+    auto step = [p = c, runs, i, fail] {
       if (runs) ++*runs;
       if (i == fail) throw std::runtime_error("step " + std::to_string(i));
       return p.get() + 1;
-    });
+    };
+    c = pred == Pred::Moved ? Lazy<Int>::deferAfter(std::move(c), std::move(step))
+                            : Lazy<Int>::deferAfter(c, std::move(step));
     if (keep) keep->push_back(c);
   }
   return c;
@@ -381,6 +387,27 @@ TEST(LazyChain, DeclaredPredecessorRunsFirstAndIsKeptAlive) {
   EXPECT_EQ(order, "pc");
 }
 
+TEST(LazyChain, AMovedPredecessorIsTakenOverByTheLink) {
+  // The caller's handle is left empty; a pending predecessor lives on in the
+  // link alone and runs first, an evaluated one is not linked.
+  for (const bool pending : {true, false}) {
+    SCOPED_TRACE(pending ? "pending" : "evaluated");
+    std::string order;
+    Lazy<int> p = pending ? Lazy<int>::defer([&order] {
+      order += "p";
+      return 1;
+    })
+                          : Lazy<int>::value(1);
+    Lazy<int> c = Lazy<int>::deferAfter(std::move(p), [&order] {
+      order += "c";
+      return 2;
+    });
+    EXPECT_TRUE(p.empty());
+    EXPECT_EQ(c.get(), 2);
+    EXPECT_EQ(order, pending ? "pc" : "c");
+  }
+}
+
 TEST(LazyChain, WalkStopsAtTheNearestEvaluatedCell) {
   int runs = 0;
   std::vector<Lazy<Int>> cells;
@@ -396,20 +423,24 @@ TEST(LazyChain, WalkStopsAtTheNearestEvaluatedCell) {
 // Stack safety
 
 TEST(LazyStack, LongScanForcesAndDropsInConstantStack) {
-  Int last = -1;
-  int runs = 0;
-  heap::onSmallStack([&] {
-    auto c = scanChain(kLong, &runs);
-    last = c.get();
-  });
-  EXPECT_EQ(last, kLong - 1);
-  EXPECT_EQ(runs, kLong);
+  for (const Pred pred : {Pred::Copied, Pred::Moved}) {
+    Int last = -1;
+    int runs = 0;
+    heap::onSmallStack([&] {
+      auto c = scanChain(kLong, &runs, -1, nullptr, pred);
+      last = c.get();
+    });
+    EXPECT_EQ(last, kLong - 1);
+    EXPECT_EQ(runs, kLong);
+  }
 }
 
 TEST(LazyStack, UnforcedLongScanDropsInConstantStack) {
-  int runs = 0;
-  heap::onSmallStack([&] { (void)scanChain(kLong, &runs); });
-  EXPECT_EQ(runs, 0);
+  for (const Pred pred : {Pred::Copied, Pred::Moved}) {
+    int runs = 0;
+    heap::onSmallStack([&] { (void)scanChain(kLong, &runs, -1, nullptr, pred); });
+    EXPECT_EQ(runs, 0);
+  }
 }
 
 TEST(LazyStack, UndeclaredChainOfClosuresDropsInConstantStack) {

@@ -156,6 +156,33 @@ inline void count(std::int64_t n) noexcept {
 }
 #endif
 
+// The library's own frees and releases bind here, not to the exported entry
+// points (whose calls from inside the library go through the procedure
+// linkage table): a forced chain frees one cell per step.
+inline void freeBlockHere(void* p, [[maybe_unused]] std::size_t bytes) noexcept {
+#if defined(SUITE_CELLS_FROM_MIMALLOC)
+  count(-static_cast<std::int64_t>(bytes));
+  mi_free(p);
+#else
+  // Unsized: clang enables sized deallocation only on request.
+  ::operator delete(p);
+#endif
+}
+
+void destroyCellHere(CellBase* c) noexcept;
+
+// releaseCell, bound here.
+inline void releaseHere(CellBase* c) noexcept {
+  if (!dropRef(c)) return;
+  if (c->state(std::memory_order_relaxed) == State::Value) {
+    if (const std::size_t bytes = c->ops->plainFreeBytes) {
+      freeBlockHere(c, bytes);
+      return;
+    }
+  }
+  destroyCellHere(c);
+}
+
 std::uint32_t myId() {
   if (forcingThread == 0) [[unlikely]] {
     ThreadRecord& r = record;
@@ -256,7 +283,7 @@ void walkAndRun(CellBase* c, std::uint32_t mine) {
       x->ops->fail(x, errorSlot(xp));
     else
       x->ops->run(x);
-    if (xp) releaseCell(xp);
+    if (xp) releaseHere(xp);
     if (!next) break;
     xp = x;
     x = next;
@@ -321,12 +348,10 @@ CellBase* destroyOne(CellBase* c) noexcept {
   return pred && dropRef(pred) ? pred : nullptr;
 }
 
-}  // namespace
-
 // Destroying a cell can drop the last handle to others (held by its closure,
 // its value or its predecessor link); those are queued rather than destroyed
 // inside the destructor, so a chain of any length goes in constant stack.
-void destroyCell(CellBase* c) noexcept {
+void destroyCellHere(CellBase* c) noexcept {
   ThreadRecord& r = record;
   if (r.releasing) {
     if (r.queueLength < r.queueCapacity || growQueue(r)) {
@@ -354,6 +379,10 @@ void destroyCell(CellBase* c) noexcept {
     r.queueCapacity = 0;
   }
 }
+
+}  // namespace
+
+void destroyCell(CellBase* c) noexcept { destroyCellHere(c); }
 
 void raiseStored(const CellBase* c) { std::rethrow_exception(errorSlot(c)); }
 
@@ -388,10 +417,7 @@ void* allocCell(std::size_t bytes) {
   return p;
 }
 
-void freeCell(void* p, std::size_t bytes) noexcept {
-  count(-static_cast<std::int64_t>(bytes));
-  mi_free(p);
-}
+void freeCell(void* p, std::size_t bytes) noexcept { freeBlockHere(p, bytes); }
 
 std::size_t cellBytesOutsideMalloc() noexcept {
   std::int64_t sum = lateBytes.load(std::memory_order_relaxed);
@@ -407,8 +433,7 @@ std::size_t cellBytesOutsideMalloc() noexcept {
 
 void* allocCell(std::size_t bytes) { return ::operator new(bytes); }
 
-// Unsized: clang enables sized deallocation only on request.
-void freeCell(void* p, std::size_t) noexcept { ::operator delete(p); }
+void freeCell(void* p, std::size_t bytes) noexcept { freeBlockHere(p, bytes); }
 
 std::size_t cellBytesOutsideMalloc() noexcept { return 0; }
 

@@ -339,7 +339,9 @@ class Lazy {
   static constexpr bool inlineStored() noexcept { return detail::storedInline<T>; }
   // Marked: no value and no cell, a placeholder a containing structure gives
   // its own meaning (the list cell whose rest is itself); used like Empty.
-  enum class Kind : std::uint8_t { Empty, Inline, Celled, Marked };
+  // The values let a walk test "no value" with one comparison (below
+  // Celled) and "holds a cell" with one bit (mayHoldCells).
+  enum class Kind : std::uint8_t { Empty = 0, Marked = 1, Celled = 2, Inline = 4 };
 
  public:
   using value_type = T;
@@ -382,6 +384,22 @@ class Lazy {
       detail::CellBase* p = pred.cell_;
       detail::retainCell(p);
       l.cell_->pred = p;
+    }
+    return l;
+  }
+
+  // The same, taking over the caller's handle to `pred` for the link (left
+  // empty), as a hand-written chain moves its predecessor into its step: no
+  // count changes for the link.
+  template <class P, class F>
+    requires std::invocable<std::decay_t<F>&> && std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, T>
+  static Lazy deferAfter(Lazy<P>&& pred, F&& f) {
+    Lazy l = defer(std::forward<F>(f));
+    Lazy<P> p(std::move(pred));
+    if (p.kind_ == Lazy<P>::Kind::Celled && !p.ready()) {
+      l.cell_->pred = p.cell_;
+      p.kind_ = Lazy<P>::Kind::Empty;
+      p.cell_ = nullptr;
     }
     return l;
   }
@@ -468,7 +486,7 @@ class Lazy {
       if (kind_ == Kind::Inline) return std::launder(reinterpret_cast<const T*>(inline_));
     return kind_ == Kind::Celled && cell_->holdsValue() ? &cell_->value : nullptr;
   }
-  bool empty() const noexcept { return kind_ == Kind::Empty || kind_ == Kind::Marked; }
+  bool empty() const noexcept { return kind_ < Kind::Celled; }
   // An evaluated value that lives in the handle (no cell).
   bool inlineValue() const noexcept { return kind_ == Kind::Inline; }
   // The cell's address, or null when there is no cell; reads nothing in the
@@ -480,7 +498,7 @@ class Lazy {
   // handle, for code that drops many handles at once.
   static bool mayHoldCells(const Lazy* s, std::size_t n) noexcept {
     static_assert((static_cast<unsigned>(Kind::Celled) & 2u) != 0 && (static_cast<unsigned>(Kind::Inline) & 2u) == 0 &&
-                  (static_cast<unsigned>(Kind::Empty) & 2u) == 0);
+                  (static_cast<unsigned>(Kind::Empty) & 2u) == 0 && (static_cast<unsigned>(Kind::Marked) & 2u) == 0);
     // The kind is the low byte of a handle's second word (the rest of that
     // word is padding, masked out): whole words are or-ed, which compiles to
     // one load and one or per handle.

@@ -148,9 +148,14 @@ class List {
     decltype(auto) operator*() const { return current("head")->head.get(); }
     iterator& operator++() {
       const Lazy<Node>& rest = current("tail")->tail.node_;
-      // A repeat cell's rest is the cell itself.
-      if (!rest.isMarked()) {
-        at_ = cellOf(rest);
+      // A repeat cell's rest is the cell itself. The common case, a rest
+      // with a cell, is tested first and alone, so a walk takes one branch
+      // per step here.
+      if (detail::Cell<Node>* next = celledOf(rest)) [[likely]] {
+        at_ = next;
+        node_ = nullptr;
+      } else if (!rest.isMarked()) {
+        at_ = nullptr;
         node_ = nullptr;
       }
       return *this;
@@ -193,6 +198,14 @@ class List {
   // the marked rest of a repeat cell).
   static detail::Cell<Node>* cellOf(const Lazy<Node>& l) noexcept {
     return l.kind_ == Lazy<Node>::Kind::Celled ? l.cell_ : nullptr;
+  }
+  // The same, telling the compiler that a handle with a cell never holds a
+  // null one, so a walk that came through here tests no null cell next.
+  static detail::Cell<Node>* celledOf(const Lazy<Node>& l) noexcept {
+    if (l.kind_ != Lazy<Node>::Kind::Celled) return nullptr;
+    detail::Cell<Node>* c = l.cell_;
+    if (c == nullptr) __builtin_unreachable();
+    return c;
   }
   // The forced value of a list's cell; null for the empty list (no cell, or
   // the cell of the empty list).
