@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <ranges>
 #include <stdexcept>
 #include <string>
@@ -144,6 +145,26 @@ TEST(LazyList, ZipStopsAtTheShorterListAndExaminesTheFirstListFirst) {
   auto z = Platform::zipWith([](int x, int y) { return x + y; }, traced(log, "x", {}), traced(log, "y", {1}));
   EXPECT_TRUE(z.null());
   EXPECT_EQ(log, (std::vector<std::string>{"x0"}));
+}
+
+TEST(LazyList, ZipOverEvaluatedCellsForcesNothingPending) {
+  // ys: 40 evaluated cells, then cells examined only when reached. Zipping
+  // runs ahead through evaluated cells in both inputs, never into pending
+  // ones.
+  std::vector<std::string> log;
+  List<int> ys = traced(log, "t", {40, 41, 42});
+  for (int i = 40; i-- > 0;) ys = List<int>::cons(i, std::move(ys));
+  std::vector<int> hundred(100);
+  for (int i = 0; i < 100; ++i) hundred[static_cast<std::size_t>(i)] = i;
+  const List<int> xs = Platform::fromRange(hundred);
+  auto z = Platform::zipWith([](int x, int y) { return x * 100 + y; }, xs, ys);
+  auto it = z.begin();
+  for (int i = 0; i < 40; ++i, ++it) EXPECT_EQ(*it, i * 101);
+  EXPECT_TRUE(log.empty());
+  std::vector<int> rest;
+  for (; it != std::default_sentinel; ++it) rest.push_back(*it);
+  EXPECT_EQ(rest, (std::vector<int>{4040, 4141, 4242}));
+  EXPECT_EQ(log, (std::vector<std::string>{"t0", "t1", "t2", "t3"}));
 }
 
 TEST(LazyList, RepeatIsUnboundedInConstantMemory) {
@@ -400,6 +421,12 @@ TEST(RoseTree, DeepTreeDropsInConstantStack) {
 TEST(SemigroupTrait, StringsAndVectorsConcatenate) {
   EXPECT_EQ(Data::Semigroup::combine(std::string("ab"), std::string("cd")), "abcd");
   EXPECT_EQ(Data::Semigroup::combine(std::vector<int>{1}, std::vector<int>{2, 3}), (std::vector<int>{1, 2, 3}));
+}
+
+RC_GTEST_PROP(LazyList, ZipOfEvaluatedListsMatchesTheVectorZip, (const std::vector<int>& xs, const std::vector<int>& ys)) {
+  std::vector<std::pair<int, int>> expected;
+  for (std::size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) expected.emplace_back(xs[i], ys[i]);
+  RC_ASSERT(Platform::toVector(Platform::zip(Platform::fromRange(xs), Platform::fromRange(ys))) == expected);
 }
 
 RC_GTEST_PROP(LazyList, RoundTripsThroughVectors, (const std::vector<int>& xs)) {

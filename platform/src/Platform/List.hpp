@@ -121,6 +121,14 @@ class List {
   // The list after this list's first cell `c`: c's tail, or this list itself
   // for a repeat cell. Valid while this list lives.
   const List* restOf(const Node* c) const noexcept { return c->tail.node_.isMarked() ? this : &c->tail; }
+  // The first cell when it is already evaluated and not the empty list's,
+  // else null; forces nothing.
+  const Node* evaluatedCell() const noexcept {
+    const detail::Cell<Node>* c = cellOf(node_);
+    if (!c || !c->holdsValue()) return nullptr;
+    const Node& n = c->value;
+    return n.head.empty() ? nullptr : &n;
+  }
   // A copy of the first cell (forces it), for a closure that gives this
   // list's cell as its own.
   Node forceNode() const {
@@ -287,6 +295,47 @@ List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
 
 namespace detail {
 
+// At most this many positions of a zip are made at once when the inputs'
+// cells there are already evaluated.
+inline constexpr int kZipRun = 32;
+
+template <class U, class Mk, class A, class B>
+List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys);
+
+// The result cell of the first positions of xs and ys, whose first cells c
+// and d are forced. The positions after it whose cells in both inputs are
+// already evaluated get evaluated result cells at once: making them forces
+// nothing and runs no user code (mk only pairs or defers the element
+// handles), and saves a deferred cell and its count changes per position.
+// The first position where either input is still pending (or a run of
+// kZipRun) ends in a deferred cell as before.
+template <class U, class Mk, class A, class B>
+typename List<U>::Node zipRun(const Mk& mk, const List<A>& xs, const ListNode<A>* c, const List<B>& ys,
+                              const ListNode<B>* d) {
+  const ListNode<A>* cs[kZipRun];
+  const ListNode<B>* ds[kZipRun];
+  int n = 0;
+  const List<A>* xr = xs.restOf(c);
+  const List<B>* yr = ys.restOf(d);
+  while (n < kZipRun) {
+    const ListNode<A>* c2 = xr->evaluatedCell();
+    if (!c2) break;
+    const ListNode<B>* d2 = yr->evaluatedCell();
+    if (!d2) break;
+    cs[n] = c2;
+    ds[n] = d2;
+    ++n;
+    xr = xr->restOf(c2);
+    yr = yr->restOf(d2);
+  }
+  List<U> rest = zipCells<U>(mk, *xr, *yr);
+  while (n > 0) {
+    --n;
+    rest = List<U>::cons(mk(cs[n]->head, ds[n]->head), std::move(rest));
+  }
+  return List<U>::makeNode(mk(c->head, d->head), std::move(rest));
+}
+
 // The list of mk(x, y) for the element handles at each common position.
 template <class U, class Mk, class A, class B>
 List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys) {
@@ -295,7 +344,7 @@ List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys) {
     if (!c) return {};
     const auto* d = ys.cell();
     if (!d) return {};
-    return List<U>::makeNode(mk(c->head, d->head), zipCells<U>(mk, *xs.restOf(c), *ys.restOf(d)));
+    return zipRun<U>(mk, xs, c, ys, d);
   });
 }
 
