@@ -172,16 +172,7 @@ inline void freeBlockHere(void* p, [[maybe_unused]] std::size_t bytes) noexcept 
 void destroyCellHere(CellBase* c) noexcept;
 
 // releaseCell, bound here.
-inline void releaseHere(CellBase* c) noexcept {
-  if (!dropRef(c)) return;
-  if (c->state(std::memory_order_relaxed) == State::Value) {
-    if (const std::size_t bytes = c->ops->plainFreeBytes) {
-      freeBlockHere(c, bytes);
-      return;
-    }
-  }
-  destroyCellHere(c);
-}
+inline void releaseHere(CellBase* c) noexcept { releaseWith<&freeBlockHere, &destroyCellHere>(c); }
 
 std::uint32_t myId() {
   if (forcingThread == 0) [[unlikely]] {

@@ -187,17 +187,19 @@ inline bool dropRef(CellBase* c) noexcept {
   return c->refs.load(std::memory_order_acquire) == 1 || c->refs.fetch_sub(1, std::memory_order_acq_rel) == 1;
 }
 // A dead cell that holds a value needing no destructor drops nothing else,
-// so its block is freed right here; any other is the library's.
-inline void releaseCell(CellBase* c) noexcept {
+// so its block is freed right here (by Free); any other goes to Destroy.
+template <auto Free, auto Destroy>
+inline void releaseWith(CellBase* c) noexcept {
   if (!dropRef(c)) return;
   if (c->state(std::memory_order_relaxed) == CellBase::Value) {
     if (const std::size_t bytes = c->ops->plainFreeBytes) {
-      freeCell(c, bytes);
+      Free(c, bytes);
       return;
     }
   }
-  destroyCell(c);
+  Destroy(c);
 }
+inline void releaseCell(CellBase* c) noexcept { releaseWith<&freeCell, &destroyCell>(c); }
 
 // A cell of T: the header, then the slot.
 template <class T>
