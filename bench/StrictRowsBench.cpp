@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include <Data/Vector/Generic.hpp>
@@ -140,22 +141,27 @@ void BM_HandExtremum(benchmark::State& state) {
 
 constexpr Int piece = 16;
 
+// Each piece is made straight from a view of the inputs (no temporary between
+// two pieces), so both sides' pieces lie alike in memory: at 10^7 the walk
+// over them costs what their spacing costs.
 template <class Part, class Make>
 const std::vector<Part>& pieces(Int n, Make make) {
   return cached<std::vector<Part>>(n, [make](Int m) {
     std::vector<Part> out;
     const std::vector<double>& xs = plain<double>(m);
-    for (Int i = 0; i + piece <= m; i += piece) out.push_back(make(std::vector<double>(xs.begin() + i, xs.begin() + i + piece)));
+    for (Int i = 0; i + piece <= m; i += piece) out.push_back(make(std::span<const double>(xs.data() + i, piece)));
     return out;
   });
 }
 template <template <class> class Vec>
 void BM_ConcatSmall(benchmark::State& state) {
-  const auto& parts = pieces<Vec<double>>(state.range(0), [](const std::vector<double>& p) { return G::fromList<Vec<double>>(p); });
+  const auto& parts = pieces<Vec<double>>(state.range(0), [](std::span<const double> p) { return G::fromList<Vec<double>>(p); });
   measure(state, [&] { benchmark::DoNotOptimize(G::concat(parts)); });
 }
 void BM_HandConcatSmall(benchmark::State& state) {
-  const auto& parts = pieces<std::vector<double>>(state.range(0), [](std::vector<double> p) { return p; });
+  const auto& parts = pieces<std::vector<double>>(state.range(0), [](std::span<const double> p) {
+    return std::vector<double>(p.begin(), p.end());
+  });
   measure(state, [&] {
     std::size_t total = 0;
     for (const auto& p : parts) total += p.size();

@@ -14,6 +14,9 @@
 //     static V basicUnsafeSlice(Int j, Int m, const V&);
 //     static Box<Elem> basicUnsafeIndexM(const V&, Int i);
 //     // optional overrides: basicUnsafeCopy, elemseq
+//     // optional: basicUnsafeCopyAt(const Mutable& t, Int at, const V& v),
+//     //   v's elements written to t from position at as one block copy,
+//     //   without a slice of t (whose shared storage a slice would count)
 //   };
 //
 // Laziness lives in the element type: a family whose slots hold deferred

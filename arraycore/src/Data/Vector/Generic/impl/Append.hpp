@@ -73,7 +73,8 @@ inline constexpr Int shortCopy = 32;
 
 // The elements of the arrays of the list (a forward range of arrays), in
 // order. The list is walked twice: the lengths are summed, then each array is
-// copied in as one block (a short one of plain values, element by element).
+// copied in as one block (where the family cannot copy to a position without
+// slicing the target, a short one of plain values element by element).
 // A total that wraps below 0 is reported by the family's allocation; one that
 // wraps back to 0 or above (it would allocate too little for the copies)
 // raises the size-overflow error with that total.
@@ -96,7 +97,9 @@ auto concat(const R& vs) {
   Int i = 0;
   for (const V& u : vs) {
     const Int m = VI::basicLength(u);
-    if (detail::writesBeatSlices<V> && m <= detail::shortCopy) {
+    if constexpr (requires { VI::basicUnsafeCopyAt(mv, i, u); }) {
+      VI::basicUnsafeCopyAt(mv, i, u);
+    } else if (detail::writesBeatSlices<V> && m <= detail::shortCopy) {
       for (Int k = 0; k < m; ++k) detail::put<V>(mv, i + k, detail::read(u, k));
     } else {
       VI::basicUnsafeCopy(M::basicUnsafeSlice(i, m, mv), u);

@@ -46,17 +46,28 @@ std::pair<WL, WR> partition_with_stream(F f, const B& b) {
   return {VectorImpl<WL>::basicUnsafeFreeze(left), VectorImpl<WR>::basicUnsafeFreeze(right)};
 }
 
+namespace detail {
+// partition_stream and unstablePartition_stream over v's stream, whose length
+// is v's own.
+template <class P, class V>
+std::pair<V, V> partitionArray(P p, const V& v, bool keepArrival) {
+  auto [yes, no] = Data::Vector::Generic::Mutable::partitionArrayBundle<MutableOf<V>>(
+      std::move(p), stream(v), VectorImpl<V>::basicLength(v), keepArrival);
+  return std::pair<V, V>(VectorImpl<V>::basicUnsafeFreeze(yes), VectorImpl<V>::basicUnsafeFreeze(no));
+}
+}  // namespace detail
+
 // (the elements with p x, those without), both in source order, as two slices
 // of one fresh storage of length v.
 template <class P, Vector V>
 std::pair<V, V> partition(P p, const V& v) {
-  return partition_stream<V>(std::move(p), stream(v));
+  return detail::partitionArray(std::move(p), v, true);
 }
 
 // As partition, the second part in reverse source order (no reversal pass).
 template <class P, Vector V>
 std::pair<V, V> unstablePartition(P p, const V& v) {
-  return unstablePartition_stream<V>(std::move(p), stream(v));
+  return detail::partitionArray(std::move(p), v, false);
 }
 
 // (the payloads of f's Left results, those of its Right results), in source

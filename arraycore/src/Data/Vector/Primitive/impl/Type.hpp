@@ -84,4 +84,10 @@ struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Primitive::Vector<T
     Data::Primitive::copyByteArray(target.byteArray(), target.offset() * size, source.byteArray(),
                                    source.offset() * size, target.length() * size);
   }
+  // source's elements to target from position at, as one memcpy; no slice of
+  // target is made.
+  static void basicUnsafeCopyAt(const Mutable& target, Int at, const V& source) noexcept {
+    Data::Primitive::copyByteArray(target.byteArray(), (target.offset() + at) * size, source.byteArray(),
+                                   source.offset() * size, source.length() * size);
+  }
 };

@@ -53,4 +53,10 @@ struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Storable::Vector<T>
   static void basicUnsafeCopy(const Mutable& t, const V& v) noexcept {
     Data::Vector::Storable::Mutable::detail::copyElems(t.ptr, v.ptr, t.length);
   }
+  // v's elements to t from position at, as one memcpy; no slice of t (and so
+  // no count of its owner) is made.
+  static void basicUnsafeCopyAt(const Mutable& t, Int at, const V& v) noexcept {
+    namespace D = Data::Vector::Storable::Mutable::detail;
+    D::copyElems(D::elemPtr(t.ptr, at), v.ptr, v.length);
+  }
 };

@@ -20,7 +20,10 @@ void requirePure() {
 
 // Both parts in one buffer of n: accepted from the front, rejected from the
 // back (most recent first). Gives the buffer and the fill indices (i, j).
-template <class MV, class F, class B>
+// Checked: whether the bundle may bring more than n elements (a hint that
+// lies); the stream of an array brings exactly its length, and its loop
+// then carries no overfill test.
+template <class MV, bool Checked = true, class F, class B>
 std::pair<MV, MV> partitionKnown(const F& f, const B& b, Int n, bool keepArrival) {
   using MI = MVectorImpl<MV>;
   MV buf = MI::basicUnsafeNew(n);
@@ -28,7 +31,7 @@ std::pair<MV, MV> partitionKnown(const F& f, const B& b, Int n, bool keepArrival
   Int j = n;
   drive(b.sElems, [&](auto&& x) {
     const bool accepted = static_cast<bool>(Platform::call(f, x));
-    if (i >= j) [[unlikely]]
+    if (Checked && i >= j) [[unlikely]]
       failOverfilled(keepArrival ? "partitionBundle" : "unstablePartitionBundle", site::internalErrorInPartition, n);
     if (accepted) {
       put(buf, i, std::forward<decltype(x)>(x));
@@ -94,6 +97,14 @@ std::pair<MV, MV> unstablePartitionBundle(F f, const B& b) {
 template <MVector MV, class F, ABundle B>
 std::pair<MV, MV> partitionBundle(F f, const B& b) {
   return detail::partitionBy<MV>(f, b, true);
+}
+
+// partitionBundle and unstablePartitionBundle (keepArrival false) over the
+// stream of an array of n elements, which brings exactly n: one buffer of n.
+template <MVector MV, class F, ABundle B>
+std::pair<MV, MV> partitionArrayBundle(F f, const B& b, Int n, bool keepArrival) {
+  detail::requirePure<B>();
+  return detail::partitionKnown<MV, false>(f, b, n, keepArrival);
 }
 
 // (the y of every Left y, the z of every Right z) that f gives for the

@@ -11,10 +11,13 @@
 namespace Data::Vector::Generic::Mutable {
 
 namespace detail {
-// Positions i..j of v reversed by swaps from the outside in.
+// Positions i..j of v reversed by swaps from the outside in. Counted rather
+// than run until the ends meet, so the compiler can swap plain elements a
+// vector at a time.
 template <class MV>
 void reverseBetween(const MV& v, Int i, Int j) {
-  for (; i < j; ++i, --j) unsafeSwap(v, i, j);
+  const Int pairs = j > i ? (j - i + 1) / 2 : 0;
+  for (Int k = 0; k < pairs; ++k) unsafeSwap(v, i + k, j - k);
 }
 }  // namespace detail
 

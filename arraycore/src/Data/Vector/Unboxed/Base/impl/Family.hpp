@@ -137,6 +137,11 @@ struct WrappedVectorImpl {
     return Box<E>{Coerce::out(I::basicUnsafeIndexM(v.held(), i).unBox)};
   }
   static void basicUnsafeCopy(const MV& t, const V& s) { I::basicUnsafeCopy(t.held(), s.held()); }
+  static void basicUnsafeCopyAt(const MV& t, Int at, const V& s)
+    requires requires { I::basicUnsafeCopyAt(t.held(), at, s.held()); }
+  {
+    I::basicUnsafeCopyAt(t.held(), at, s.held());
+  }
   template <class X, class B>
   static B&& elemseq(const X&, B&& b) {
     return std::forward<B>(b);
