@@ -450,6 +450,9 @@ TEST(StorableInstances, CompareShowReadCombine) {
   EXPECT_EQ(elems(S::combine(v({1}), v({2}))), (std::vector<int>{1, 2}));
   EXPECT_EQ(elems(S::mconcat(std::vector{v({1, 2}), v({}), v({3, 4, 5})})), (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_EQ(S::mconcat(std::vector<S::Vector<int>>{}).length, 0);
+  // Slices are copied from their own start, each to its place in the result.
+  EXPECT_EQ(elems(S::mconcat(std::vector{S::drop(1, v({0, 1, 2})), v({3}), S::take(1, v({4, 9}))})),
+            (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(S::mempty<int>().length, 0);
   const auto one = v({4});
   const auto again = S::sconcat(std::vector{one});
