@@ -15,6 +15,7 @@
 
 #include <Platform/CallStack.hpp>
 #include <Platform/Context.hpp>
+#include <Platform/Optional.hpp>
 
 namespace Data::Stream::Monadic {
 
@@ -40,8 +41,8 @@ class Step {
   bool isDone() const noexcept { return tag_ == StepTag::Done; }
 
   // The element of a Yield; the state of a Yield or a Skip.
-  // The tag says which fields are set; telling the optimiser so keeps GCC
-  // from warning of a field it cannot see was set at -O3.
+  // The tag says which fields are set; telling the optimiser so spares the
+  // fields' own checks.
   A& elem() & { return *engaged(a_); }
   A&& elem() && { return std::move(*engaged(a_)); }
   const A& elem() const& { return *engaged(a_); }
@@ -63,8 +64,8 @@ class Step {
   template <class OA, class OS>
   Step(StepTag t, OA&& a, OS&& s) : tag_(t), a_(std::forward<OA>(a)), s_(std::forward<OS>(s)) {}
   StepTag tag_;
-  std::optional<A> a_;
-  std::optional<S> s_;
+  Platform::Optional<A> a_;
+  Platform::Optional<S> s_;
 };
 
 template <class A, class S>
@@ -131,7 +132,7 @@ concept AStream = IsStream<std::remove_cvref_t<X>>::value;
 template <class A, class S>
 struct DropWhileState {
   enum class Tag : std::uint8_t { Drop, Yield, Next } tag;
-  std::optional<A> x;
+  Platform::Optional<A> x;
   S s;
   static DropWhileState drop(S s) { return {Tag::Drop, std::nullopt, std::move(s)}; }
   static DropWhileState yield(A x, S s) { return {Tag::Yield, std::move(x), std::move(s)}; }

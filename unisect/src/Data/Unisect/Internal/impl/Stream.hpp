@@ -24,6 +24,7 @@
 #include <Data/Unisect/Internal/impl/Support.hpp>
 #include <Data/Unisect/Internal/impl/Zip.hpp>
 #include <Platform/Context.hpp>
+#include <Platform/Optional.hpp>
 
 namespace Data::Unisect::Internal {
 
@@ -46,7 +47,7 @@ template <class A, class SA, class SB>
 struct AlignStepState {
   SA left;
   SB right;
-  std::optional<A> pending;
+  Platform::Optional<A> pending;
   bool leftDone = false;
 };
 

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Map.hpp>
+#include <Platform/Optional.hpp>
 
 namespace Data::Vector::Fusion::Bundle::Monadic {
 
@@ -12,35 +13,50 @@ namespace detail {
 // A count given to a generator: zero or more.
 constexpr Int clampCount(Int n) noexcept { return n > 0 ? n : 0; }
 
+// The state of an append: a's state while a goes on, then b's.
+template <class SA, class SB>
+struct AppendState {
+  Platform::Optional<SA> left;
+  Platform::Optional<SB> right;
+};
+
 // The step of an appended stream: a's states on the left, b's on the right.
 // When a ends, one Skip moves over to b's start. Each element (or chunk) of
 // either side is given as a K. The element streams and the chunk streams of
 // an append are both made this way.
 template <class C, class K, class StA, class StB>
 struct AppendStep {
-  using St = std::variant<typename StA::State, typename StB::State>;
+  using St = AppendState<typename StA::State, typename StB::State>;
   StA a;
   StB b;
   using Out = Step<K, St>;
 
-  // A step r of side I, its state tagged with I; its Done becomes done().
+  // The state s of side I.
+  template <std::size_t I, class S>
+  static St sideState(S&& s) {
+    if constexpr (I == 0)
+      return St{std::forward<S>(s), std::nullopt};
+    else
+      return St{std::nullopt, std::forward<S>(s)};
+  }
+  // A step r of side I, its state placed on side I; its Done becomes done().
   template <std::size_t I, class R, class Done>
   static auto onSide(R&& r, Done done) {
     switch (r.tag()) {
       case StepTag::Yield:
-        return C::pure(Out::yield(K(std::move(r).elem()), St(std::in_place_index<I>, std::move(r).state())));
+        return C::pure(Out::yield(K(std::move(r).elem()), sideState<I>(std::move(r).state())));
       case StepTag::Skip:
-        return C::pure(Out::skip(St(std::in_place_index<I>, std::move(r).state())));
+        return C::pure(Out::skip(sideState<I>(std::move(r).state())));
       default:
         return done();
     }
   }
   auto operator()(const St& st) const {
-    if (st.index() == 0)
-      return C::bind(a.step(std::get<0>(st)), [this](auto&& r) {
-        return onSide<0>(r, [this] { return C::pure(Out::skip(St(std::in_place_index<1>, b.start))); });
+    if (st.left)
+      return C::bind(a.step(*st.left), [this](auto&& r) {
+        return onSide<0>(r, [this] { return C::pure(Out::skip(sideState<1>(b.start))); });
       });
-    return C::bind(b.step(std::get<1>(st)), [](auto&& r) { return onSide<1>(r, [] { return C::pure(Out::done()); }); });
+    return C::bind(b.step(*st.right), [](auto&& r) { return onSide<1>(r, [] { return C::pure(Out::done()); }); });
   }
 };
 
@@ -146,8 +162,8 @@ auto append(const A& a, const B& b) {
   using ES = detail::AppendStep<C, typename A::Elem, typename A::ElemStream, typename B::ElemStream>;
   using CS = detail::AppendStep<C, detail::EitherChunk<typename A::ChunkStream::Elem, typename B::ChunkStream::Elem>,
                                 typename A::ChunkStream, typename B::ChunkStream>;
-  auto elems = makeStream<C>(ES{a.sElems, b.sElems}, typename ES::St(std::in_place_index<0>, a.sElems.start));
-  auto chunks = makeStream<C>(CS{a.sChunks, b.sChunks}, typename CS::St(std::in_place_index<0>, a.sChunks.start));
+  auto elems = makeStream<C>(ES{a.sElems, b.sElems}, ES::template sideState<0>(a.sElems.start));
+  auto chunks = makeStream<C>(CS{a.sChunks, b.sChunks}, CS::template sideState<0>(a.sChunks.start));
   auto hint = [sa = a.sizeFn, sb = b.sizeFn] { return sa() + sb(); };
   return Bundle<C, typename A::Vec, decltype(elems), decltype(chunks), decltype(hint)>{
       std::move(elems), std::move(chunks), std::nullopt, std::move(hint)};

@@ -254,15 +254,15 @@ auto enumerationRun(MakeList make) {
   using E = std::remove_cvref_t<std::ranges::range_reference_t<const R>>;
   auto list = Platform::Lazy<R>::defer(std::move(make));
   auto elems = makeStream<C>(
-      [list](const std::optional<It>& st) {
-        using Out = Step<E, std::optional<It>>;
+      [list](const ListPosition<It>& st) {
+        using Out = Step<E, ListPosition<It>>;
         const R& xs = list.get();
         It it = st ? *st : std::ranges::begin(xs);
         if (it == std::ranges::end(xs)) return C::pure(Out::done());
         E x(*it);
-        return C::pure(Out::yield(std::move(x), std::optional<It>(std::ranges::next(it))));
+        return C::pure(Out::yield(std::move(x), ListPosition<It>(std::ranges::next(it))));
       },
-      std::optional<It>());
+      ListPosition<It>());
   return fromStream<V>(std::move(elems), SizeHint::Unknown());
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // Keeping, dropping or replacing elements one by one, and nesting: each
 // element replaced by the elements of an inner stream.
-#include <variant>
+#include <optional>
 
 #include <Data/Stream/Monadic.hpp>
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Map.hpp>
+#include <Platform/Optional.hpp>
 
 namespace Data::Vector::Fusion::Bundle::Monadic {
 
@@ -169,10 +170,13 @@ auto dropWhile(P p, const B& b) {
 
 namespace detail {
 
-// The state of a nesting: the outer state while no inner stream runs, or the
-// inner position with the outer state to go on from.
+// The state of a nesting: the outer state (to go on from, while an inner
+// stream runs) and the inner position, while one runs.
 template <class Outer, class Inner>
-using NestState = std::variant<Outer, std::pair<Inner, Outer>>;
+struct NestState {
+  Outer outer;
+  Platform::Optional<Inner> inner;
+};
 
 // One step of a nesting whose inner position is its own stream (concatMap)
 // or a state of a shared inner step (flatten). `enter` turns an outer element
@@ -181,26 +185,26 @@ template <class C, class E, class Outer, class Inner, class In, class Enter, cla
 auto nestStep(const In& in, const NestState<Outer, Inner>& st, const Enter& enter, const InnerStep& inner) {
   using St = NestState<Outer, Inner>;
   using Out = Step<E, St>;
-  if (st.index() == 0)
+  if (!st.inner)
     return detail::passStep<C, Out>(
-        in, std::get<0>(st),
+        in, st.outer,
         [&enter](auto&& x, auto&& next0) {
           Outer next = std::forward<decltype(next0)>(next0);
           return C::bind(enter(std::forward<decltype(x)>(x)), [&next](auto&& u) {
-            return C::pure(Out::skip(St(std::in_place_index<1>, Inner(std::forward<decltype(u)>(u)), std::move(next))));
+            return C::pure(Out::skip(St{std::move(next), Inner(std::forward<decltype(u)>(u))}));
           });
         },
-        [](auto&& next) { return St(std::in_place_index<0>, std::forward<decltype(next)>(next)); });
-  const Inner& u = std::get<1>(st).first;
-  const Outer& outer = std::get<1>(st).second;
+        [](auto&& next) { return St{Outer(std::forward<decltype(next)>(next)), std::nullopt}; });
+  const Inner& u = *st.inner;
+  const Outer& outer = st.outer;
   return C::bind(inner(u), [&outer](auto&& r) {
     switch (r.tag()) {
       case StepTag::Yield:
-        return C::pure(Out::yield(std::move(r).elem(), St(std::in_place_index<1>, std::move(r).state(), outer)));
+        return C::pure(Out::yield(std::move(r).elem(), St{outer, Inner(std::move(r).state())}));
       case StepTag::Skip:
-        return C::pure(Out::skip(St(std::in_place_index<1>, std::move(r).state(), outer)));
+        return C::pure(Out::skip(St{outer, Inner(std::move(r).state())}));
       default:
-        return C::pure(Out::skip(St(std::in_place_index<0>, outer)));
+        return C::pure(Out::skip(St{outer, std::nullopt}));
     }
   });
 }
@@ -268,7 +272,7 @@ auto concatMapM(F f, const B& b) {
         };
         return detail::nestStep<C, Y, S, Pos>(in, st, enter, inner);
       },
-      detail::NestState<S, Pos>(std::in_place_index<0>, b.sElems.start));
+      detail::NestState<S, Pos>{b.sElems.start, std::nullopt});
   return fromStream<typename B::Vec>(std::move(elems), SizeHint::Unknown());
 }
 
@@ -294,7 +298,7 @@ auto flatten(Mk mk, IStep istep, Size sz, const B& b) {
         auto enter = [&mk](const auto& x) { return Platform::call(mk, x); };
         return detail::nestStep<C, Y, S, U>(in, st, enter, istep);
       },
-      detail::NestState<S, U>(std::in_place_index<0>, b.sElems.start));
+      detail::NestState<S, U>{b.sElems.start, std::nullopt});
   return fromStream<typename B::Vec>(std::move(elems), std::move(sz));
 }
 

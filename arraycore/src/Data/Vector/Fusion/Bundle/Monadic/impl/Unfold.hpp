@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Construct.hpp>
+#include <Platform/Optional.hpp>
 
 namespace Data::Vector::Fusion::Bundle::Monadic {
 
@@ -49,7 +50,7 @@ HeldList<std::remove_cvref_t<R>> holdList(R&& xs) {
 
 // The list's position, or its start before the first step.
 template <class It>
-using ListPosition = std::optional<It>;
+using ListPosition = Platform::Optional<It>;
 
 }  // namespace detail
 

@@ -16,6 +16,7 @@
 
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Drive.hpp>
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Map.hpp>
+#include <Platform/Optional.hpp>
 
 namespace Data::Vector::Fusion::Bundle::Monadic {
 
@@ -25,7 +26,7 @@ template <class... St>
 struct ZipState {
   std::tuple<typename St::State...> at;
   // The elements of the position under way, of every input but the last.
-  std::tuple<std::optional<typename St::Elem>...> got;
+  std::tuple<Platform::Optional<typename St::Elem>...> got;
   std::uint8_t next = 0;  // the input stepped next
 };
 
