@@ -129,6 +129,18 @@ RefBlock* allocateRaw(Int n) {
   return ::new (raw) RefBlock{{kHandle}, n};
 }
 
+// Copies of the n handles from src made in the unconstructed slots from
+// dst. Handles without cells (evaluated small values, empty slots) have no
+// counts to change: they are copied as bytes, all at once.
+template <class T>
+void copyInto(Lazy<T>* dst, const Lazy<T>* src, Int n) noexcept {
+  if (n <= 0) return;
+  if (!Lazy<T>::mayHoldCells(src, static_cast<std::size_t>(n)))
+    std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), sizeof(Lazy<T>) * static_cast<std::size_t>(n));
+  else
+    for (Int i = 0; i < n; ++i) ::new (static_cast<void*>(dst + i)) Lazy<T>(src[i]);
+}
+
 // A fresh block of n slots: the first m (m <= n) copies of src[0..m), the
 // rest empty.
 template <class T>
@@ -136,12 +148,7 @@ RefBlock* allocate(Int n, const Lazy<T>* src = nullptr, Int m = 0) {
   RefBlock* b = allocateRaw<T>(n);
   if (!b) return b;
   Lazy<T>* s = slotsOf<T>(b);
-  // Handles without cells (evaluated small values, empty slots) are copied
-  // as bytes, all at once.
-  if (m > 0 && !Lazy<T>::mayHoldCells(src, static_cast<std::size_t>(m)))
-    std::memcpy(static_cast<void*>(s), static_cast<const void*>(src), sizeof(Lazy<T>) * static_cast<std::size_t>(m));
-  else
-    for (Int i = 0; i < m; ++i) ::new (static_cast<void*>(s + i)) Lazy<T>(src[i]);
+  copyInto(s, src, m);
   fillEmpty(s, m, n);
   return b;
 }

@@ -197,7 +197,7 @@ class GrowBuffer {
     if (k <= 0) return;
     const Int want = Data::Vector::Internal::addLengths(k_, k);
     fit(want);
-    copyHandles(slots_ + k_, src, k);
+    Data::Primitive::detail::copyInto(slots_ + k_, src, k);
     k_ = want;
   }
   void pushArray(const Vector<T>& v) { pushBlock(v.array.data() + v.offset, v.length); }
@@ -293,7 +293,7 @@ auto concat(const R& vs) {
   MutableArray<T> out = detail::rawSlots<T>(total);
   Lazy<T>* o = out.data();
   for (const V& u : vs) {
-    detail::copyHandles(o, u.array.data() + u.offset, u.length);
+    Data::Primitive::detail::copyInto(o, u.array.data() + u.offset, u.length);
     o += u.length;
   }
   return Vector<T>{0, total, unsafeFreezeArray(std::move(out))};

@@ -1,6 +1,5 @@
 #pragma once
 // The boxed immutable array and its class implementation.
-#include <cstring>
 #include <utility>
 
 #include <Data/Primitive/Array.hpp>
@@ -38,19 +37,6 @@ namespace detail {
 template <class T>
 MutableArray<T> rawSlots(Int n) {
   return MutableArray<T>::relocatedRaw(MutableArray<T>(), 0, n);
-}
-
-// Copies of the n handles from src into the unconstructed slots from dst.
-// When no handle holds a cell (evaluated small values, unwritten slots; one
-// pass over the source asks), there are no counts to change and the handles
-// are copied as bytes, all at once.
-template <class T>
-void copyHandles(Lazy<T>* dst, const Lazy<T>* src, Int n) noexcept {
-  if (n <= 0) return;
-  if (!Lazy<T>::mayHoldCells(src, static_cast<std::size_t>(n)))
-    std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), sizeof(Lazy<T>) * static_cast<std::size_t>(n));
-  else
-    for (Int j = 0; j < n; ++j) ::new (static_cast<void*>(dst + j)) Lazy<T>(src[j]);
 }
 
 }  // namespace detail
