@@ -22,7 +22,7 @@ Vector<T> filter(P p, const Vector<T>& v) {
   const Int n = v.length;
   // The kept elements are written without the slots being emptied first;
   // the rest of the block is emptied after the last (or after a throw).
-  MutableArray<T> out = MutableArray<T>::relocatedRaw(MutableArray<T>(), 0, n);
+  MutableArray<T> out = Data::Vector::detail::rawSlots<T>(n);
   Lazy<T>* o = out.data();
   const Lazy<T>* x = v.array.data() + v.offset;
   Int k = 0;

@@ -34,7 +34,7 @@ Vector<A> strictFullScan(const F& f, A acc, const Vector<T>& v) {
   const Int m = Data::Vector::Generic::detail::addLengths(n, 1);
   // The slots are written in fill order without being emptied first; those
   // a throw from f leaves unwritten are emptied then.
-  MutableArray<A> out = MutableArray<A>::relocatedRaw(MutableArray<A>(), 0, m);
+  MutableArray<A> out = Data::Vector::detail::rawSlots<A>(m);
   Lazy<A>* s = out.data();
   const Lazy<T>* x = v.array.data() + v.offset;
   // f's arguments in its order are values: the element is handed over from
