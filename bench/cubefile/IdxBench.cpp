@@ -266,14 +266,14 @@ void BM_BaselineFile(benchmark::State& state) {
 
 // The decode's time over the baseline's, both run in each iteration one
 // after the other (in turn first), so that a change in the machine's load
-// meets both: the
-// median of the per-iteration ratios of wall time and of the thread's CPU
-// time.
+// meets both: the median of the per-iteration ratios of wall time and of the
+// process's CPU time (a large decode converts on several threads; their time
+// counts).
 template <class Decode, class Baseline>
 void ratio(benchmark::State& state, Decode decode, Baseline base) {
   auto timed = [](auto op, double& wall, double& cpu) {
     timespec c0, c1;
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c0);
     const auto w0 = std::chrono::steady_clock::now();
     {
       const auto result = op();
@@ -281,7 +281,7 @@ void ratio(benchmark::State& state, Decode decode, Baseline base) {
       benchmark::ClobberMemory();
     }
     wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c1);
     cpu = static_cast<double>(c1.tv_sec - c0.tv_sec) + 1e-9 * static_cast<double>(c1.tv_nsec - c0.tv_nsec);
   };
   std::vector<double> walls, cpus;

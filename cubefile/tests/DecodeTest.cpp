@@ -237,6 +237,41 @@ TEST(IDXDecode, EveryElementTypeAgreesWithTheElementByElementRoute) {
     }
 }
 
+TEST(IDXDecode, LargeResultsConvertedInPartsKeepEveryElementInPlace) {
+  // Results of tens of MiB are converted in parts on several threads; a part
+  // written at the wrong place, or one left out, shows as a wrong element. The
+  // content is pseudo-random, so no part repeats another.
+  struct Case {
+    int code, width;
+    bool isSigned;
+    Int n;
+  };
+  const Case cases[] = {{0x08, 1, false, 3 * (Int{1} << 22) + 5}, {0x0C, 4, true, (Int{1} << 23) + 3}};
+  std::uint64_t seed = 11;
+  for (const Case& c : cases) {
+    std::string input = bytes({0, 0, c.code, 1, static_cast<int>(c.n >> 24), static_cast<int>((c.n >> 16) & 0xFF),
+                               static_cast<int>((c.n >> 8) & 0xFF), static_cast<int>(c.n & 0xFF)});
+    const std::size_t header = input.size();
+    input.resize(header + static_cast<std::size_t>(c.n * c.width));
+    for (std::size_t i = header; i < input.size(); ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      input[i] = static_cast<char>(seed >> 56);
+    }
+    const auto d = decodeIDX(lazy(input));
+    ASSERT_TRUE(d.has_value()) << c.code;
+    const UVector<Int>& got = d->ints()->content;
+    ASSERT_EQ(got.length(), c.n);
+    const auto* p = reinterpret_cast<const unsigned char*>(input.data() + header);
+    for (Int i = 0; i < c.n; ++i) {
+      std::uint64_t w = 0;
+      for (int b = 0; b < c.width; ++b) w = w << 8 | p[i * c.width + b];
+      const int unused = 64 - 8 * c.width;
+      const Int want = c.isSigned ? static_cast<Int>(w << unused) >> unused : static_cast<Int>(w);
+      ASSERT_EQ(got.data()[i], want) << c.code << " at " << i;
+    }
+  }
+}
+
 TEST(IDXDecode, ReadContentPieceSizes) {
   const auto reader = Internal::pieceReader<Int>(Data::Binary::getInt8, [](std::int8_t x) { return x; });
   const std::string input = bytes({1, 2, 3, 4, 5, 6, 7});

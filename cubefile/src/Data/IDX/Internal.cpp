@@ -1,5 +1,6 @@
 #include <Data/IDX/Internal.hpp>
 
+#include <sched.h>
 #include <sys/mman.h>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Internal/Package.hpp>
@@ -465,6 +467,55 @@ void widen(const unsigned char* src, Int k, typename Element<K>::T* out, bool st
   for (Int j = 0; j < k; ++j) out[j] = Element<K>::read(src + j * Element<K>::width);
 }
 
+// A chunk whose result is at least this large is converted in parts on
+// several threads, each part on its own huge pages. A fresh page is zeroed by
+// the thread that first writes it, and one core zeroes and fills memory at
+// well under the machine's bandwidth: for a one-off decode, page zeroing is
+// most of the time, and splitting it over cores is the only way to cut it
+// (the total work is the same). Parts stay large, so a thread's start is
+// small beside its share.
+constexpr std::size_t splitBytes = std::size_t{32} << 20;
+// More threads than this gain little: the cores then share the memory's
+// bandwidth.
+constexpr int maxParts = 4;
+
+// The CPUs this thread may run on.
+int usableCpus() noexcept {
+  cpu_set_t set;
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
+// widen, over several threads when the result is large: part i (of whole
+// huge pages of the result) on a thread of its own, the first on this one.
+// A thread that cannot be started leaves its part to this one.
+template <IDXContentType K>
+void widenSplit(const unsigned char* src, Int k, typename Element<K>::T* out, bool stream) noexcept {
+  using T = typename Element<K>::T;
+  constexpr Int W = Element<K>::width;
+  const std::size_t bytes = static_cast<std::size_t>(k) * sizeof(T);
+  const int parts = bytes < 2 * splitBytes
+                        ? 1
+                        : static_cast<int>(std::min<std::size_t>({static_cast<std::size_t>(maxParts),
+                                                                  bytes / splitBytes,
+                                                                  static_cast<std::size_t>(usableCpus())}));
+  if (parts <= 1) return widen<K>(src, k, out, stream);
+  constexpr Int page = static_cast<Int>(hugePage / sizeof(T));
+  const Int share = (k / parts + page - 1) / page * page;
+  auto part = [=](Int from, Int to) { widen<K>(src + from * W, to - from, out + from, stream); };
+  std::thread helpers[maxParts];
+  int started = 1;
+  try {
+    for (; started < parts; ++started)
+      helpers[started] = std::thread(part, started * share, std::min(k, (started + 1) * share));
+  } catch (...) {
+    // No more threads to be had: the parts left are done here.
+  }
+  part(0, share);
+  if (started < parts) part(started * share, k);
+  for (int i = 1; i < started; ++i) helpers[i].join();
+}
+
 // n elements of kind K into one array. Storage grows with the elements in
 // hand and the bytes the input is known to hold, never with n alone: for the
 // bytes in hand it at least doubles, and it is at most n.
@@ -500,7 +551,7 @@ UVector<typename Element<K>::T> readElements(Input& in, Int n) {
       continue;
     }
     ensure(done + k);
-    widen<K>(b.data(), k, buf.at() + done, stream);
+    widenSplit<K>(b.data(), k, buf.at() + done, stream);
     in.skip(k * W);
     done += k;
   }
