@@ -38,10 +38,10 @@ install(FILES "${PROJECT_BINARY_DIR}/arraycore_suiteConfig.cmake"
 
 # The pkg-config file, beside the CMake package: the same libraries and
 # headers, for builds without CMake. GMP's C++ binding is required while the
-# headers need it.
-set(SUITE_PC_REQUIRES "")
+# headers need it; Abseil's B-tree always.
+set(SUITE_PC_REQUIRES "absl_btree")
 if(SUITE_FIND_GMP)
-  set(SUITE_PC_REQUIRES "gmpxx")
+  set(SUITE_PC_REQUIRES "gmpxx absl_btree")
 endif()
 set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH SUITE_PC_TO_PREFIX "/${pc_dir}" "/")

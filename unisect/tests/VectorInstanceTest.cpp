@@ -130,4 +130,31 @@ TEST(AlignVectorWith, WritesTheSameFamily) {
   EXPECT_EQ(Data::Vector::Generic::unsafeIndex(ps, 1), std::pair(-1.0, 3.5));
 }
 
+TEST(AlignVectorWith, StrictFamilyEveryPositionInOrder) {
+  // Slices of unboxed arrays (read from their own first element); f runs
+  // once per position, in position order, as the array is written.
+  namespace UV = Data::Vector::Unboxed;
+  namespace VG = Data::Vector::Generic;
+  const auto tail = [](std::vector<int> xs) { return VG::drop(1, UV::fromList<int>(xs)); };
+  struct Case {
+    std::vector<int> a, b;
+    std::vector<std::string> want;
+  };
+  for (const Case& c : {Case{{0, 1, 2, 3}, {0, 10}, {"These 1 10", "This 2", "This 3"}},
+                        Case{{0, 1}, {0, 10, 20, 30}, {"These 1 10", "That 20", "That 30"}},
+                        Case{{0, 1, 2}, {0, 10, 20}, {"These 1 10", "These 2 20"}}, Case{{0}, {0, 10}, {"That 10"}},
+                        Case{{0}, {0}, {}}}) {
+    std::vector<std::string> calls;
+    auto r = U::alignVectorWith(
+        [&calls](const TI& t) {
+          calls.push_back(tagOf(t));
+          return static_cast<int>(calls.size());
+        },
+        tail(c.a), tail(c.b));
+    EXPECT_EQ(calls, c.want);
+    ASSERT_EQ(VG::length(r), static_cast<Int>(c.want.size()));
+    for (Int i = 0; i < VG::length(r); ++i) EXPECT_EQ(VG::unsafeIndex(r, i), i + 1);
+  }
+}
+
 }  // namespace vector_instance_test

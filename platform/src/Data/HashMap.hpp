@@ -1,6 +1,8 @@
 #pragma once
 // HashMap: a persistent hash map from keys to deferred values, over
-// std::unordered_map. Each entry keeps its key's hash beside the key, so a
+// std::unordered_map whose nodes come from one arena per table (a table is
+// built once and never shrinks, so its memory goes back whole when it dies,
+// not node by node). Each entry keeps its key's hash beside the key, so a
 // map built from other maps (a union, an intersection, a map over the
 // values) never hashes a key again; keys are compared with == only when
 // their hashes are equal. A map is a shared handle to one immutable table:
@@ -12,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -47,12 +50,41 @@ struct SameKey {
   }
 };
 
+namespace detail {
+// The arena of one table; it is made before the table and outlives it.
+class TableArena {
+ protected:
+  TableArena() : arena_(std::make_unique<std::pmr::monotonic_buffer_resource>()) {}
+  std::pmr::memory_resource* arena() const noexcept { return arena_.get(); }
+
+ private:
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_;
+};
+}  // namespace detail
+
+// The table of a hash map: an unordered map whose nodes and bucket arrays
+// come from its own arena. A copy has an arena of its own; a move takes the
+// arena along.
+template <class K, class V>
+class HashTable : private detail::TableArena,
+                  public std::pmr::unordered_map<Hashed<K>, Lazy<V>, StoredHash, SameKey> {
+  using Base = std::pmr::unordered_map<Hashed<K>, Lazy<V>, StoredHash, SameKey>;
+
+ public:
+  HashTable() : Base(arena()) {}
+  HashTable(const HashTable& o) : TableArena(), Base(o, arena()) {}
+  HashTable(HashTable&&) noexcept = default;
+  HashTable& operator=(const HashTable&) = delete;
+  HashTable& operator=(HashTable&&) = delete;
+  ~HashTable() = default;
+};
+
 template <class K, class V, class H = std::hash<K>>
 class HashMap {
  public:
   using key_type = K;
   using value_type = V;
-  using Table = std::unordered_map<Hashed<K>, Lazy<V>, StoredHash, SameKey>;
+  using Table = HashTable<K, V>;
   using const_iterator = typename Table::const_iterator;
 
   // The empty map.

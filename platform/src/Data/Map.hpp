@@ -1,6 +1,8 @@
 #pragma once
-// Map: a persistent ordered map from keys to deferred values, over
-// std::map. A map is a shared handle to one immutable tree, so copies cost
+// Map: a persistent ordered map from keys to deferred values, over Abseil's
+// B-tree (absl::btree_map: a node holds many entries, so building a map
+// allocates a fraction of what a node per entry would, and walking it stays
+// in cache). A map is a shared handle to one immutable tree, so copies cost
 // nothing and any number of threads may read one map at once; every
 // operation that changes a map builds a new tree. Keys are ordered by
 // Platform::Ord<K> (their standard order unless specialised) and visited in
@@ -11,11 +13,12 @@
 // container kind.
 #include <cstddef>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <absl/container/btree_map.h>
 
 #include <Data/Functor.hpp>
 #include <Data/Functor/WithIndex.hpp>
@@ -42,7 +45,7 @@ class BasicMap {
  public:
   using key_type = K;
   using value_type = V;
-  using Tree = std::map<K, Lazy<V>, KeyLess<K>>;
+  using Tree = absl::btree_map<K, Lazy<V>, KeyLess<K>>;
   using const_iterator = typename Tree::const_iterator;
 
   // The empty map.

@@ -54,41 +54,75 @@ struct AlignStepState {
 struct AlignElems {};
 struct AlignChunks {};
 
+// One aligned position written into an array of V: f of the These value t
+// (evaluated and deferred when the elements are), applied as V's slots want
+// it. The value goes before the slot is written, so in a counted loop over
+// plain elements nothing of it is left to destroy after the store.
+template <class V, bool Deferred, class F, class T>
+[[gnu::always_inline]] inline void writeAligned(const Shared<F>& f, const Data::Vector::Generic::Base::MutableOf<V>& target,
+                                                Int at, T&& t) {
+  using Data::Vector::Generic::Base::applyToSlot;
+  using Data::Vector::Generic::Base::ElemOf;
+  using Data::Vector::Generic::Base::MutableOf;
+  auto e = [&] {
+    std::remove_cvref_t<T> v(std::move(t));
+    if constexpr (Deferred)
+      return applyToSlot<ElemOf<V>>(f, Lazy<std::remove_cvref_t<T>>::value(std::move(v)));
+    else
+      return applyToSlot<ElemOf<V>>(f, std::move(v));
+  }();
+  Data::Vector::Generic::Mutable::Base::MVectorImpl<MutableOf<V>>::basicUnsafeWrite(target, at, std::move(e));
+}
+
 // The one-element chunk of an aligned position: f and the sides of its These
-// value (an absent side is empty), unapplied. Writing it builds the These
-// value, applies f as the target's slot wants it and lets the value go before
-// the slot is written, so in a counted loop over plain elements nothing of
-// the value is left to destroy after the write.
+// value (an absent side is empty), unapplied; writing it builds the value.
 template <class F, class EA, class EB, bool Deferred>
 struct AlignedOne {
   using T = These<Platform::ValueOf<EA>, Platform::ValueOf<EB>>;
-  using X = std::conditional_t<Deferred, Lazy<T>, T>;
   const Shared<F>* f;
   std::optional<EA> x;
   std::optional<EB> y;
   Int length() const noexcept { return 1; }
   template <class V>
   void writeAt(const Data::Vector::Generic::Base::MutableOf<V>& target, Int at) const {
-    using Data::Vector::Generic::Base::MutableOf;
-    auto e = Data::Vector::Generic::Base::applyToSlot<Data::Vector::Generic::Base::ElemOf<V>>(*f, value());
-    Data::Vector::Generic::Mutable::Base::MVectorImpl<MutableOf<V>>::basicUnsafeWrite(target, at, std::move(e));
+    T t = !y ? T(This<Platform::ValueOf<EA>>(lazyOf(*x)))
+          : !x ? T(That<Platform::ValueOf<EB>>(lazyOf(*y)))
+               : T(lazyOf(*x), lazyOf(*y));
+    writeAligned<V, Deferred>(*f, target, at, std::move(t));
   }
   template <class V>
   void fill(const Data::Vector::Generic::Base::MutableOf<V>& target) const {
     writeAt<V>(target, 0);
   }
-
- private:
-  X value() const {
-    T t = !y ? T(This<Platform::ValueOf<EA>>(lazyOf(*x)))
-          : !x ? T(That<Platform::ValueOf<EB>>(lazyOf(*y)))
-               : T(lazyOf(*x), lazyOf(*y));
-    if constexpr (Deferred)
-      return Lazy<T>::value(std::move(t));
-    else
-      return t;
-  }
 };
+
+// The alignment by f of two streams that know all their positions, written
+// straight into a fresh mutable array of V's family: the same elements, in
+// the same order and with the same calls of f as the align step machine's
+// walk, split into its three runs (the positions of both, then the rest of
+// the longer input), so each run is one counted loop without a branch.
+template <class V, class F, class StA, class StB>
+Data::Vector::Generic::Base::MutableOf<V> alignPositions(const Shared<F>& f, const StA& a, const StB& b) {
+  using Data::Vector::Generic::Base::MutableOf;
+  using MI = Data::Vector::Generic::Mutable::Base::MVectorImpl<MutableOf<V>>;
+  using EA = typename StA::Elem;
+  using EB = typename StB::Elem;
+  using XA = Platform::ValueOf<EA>;
+  using XB = Platform::ValueOf<EB>;
+  using T = These<XA, XB>;
+  constexpr bool deferred = Platform::IsLazy<EA> || Platform::IsLazy<EB>;
+  const auto& sa = a.start;
+  const auto& sb = b.start;
+  const Int na = a.stepFn.remaining(sa);
+  const Int nb = b.stepFn.remaining(sb);
+  const Int m = std::min(na, nb);
+  auto out = MI::basicUnsafeNew(std::max(na, nb));
+  for (Int k = 0; k < m; ++k)
+    writeAligned<V, deferred>(f, out, k, T(lazyOf(a.stepFn.at(sa, k)), lazyOf(b.stepFn.at(sb, k))));
+  for (Int k = m; k < na; ++k) writeAligned<V, deferred>(f, out, k, T(This<XA>(lazyOf(a.stepFn.at(sa, k)))));
+  for (Int k = m; k < nb; ++k) writeAligned<V, deferred>(f, out, k, T(That<XB>(lazyOf(b.stepFn.at(sb, k)))));
+  return out;
+}
 
 // The step of the alignment of StA and StB by f; Kind says whether it yields
 // elements (f applied as the elements want) or chunks (f unapplied).

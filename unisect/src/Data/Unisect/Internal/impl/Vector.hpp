@@ -86,8 +86,14 @@ auto alignVectorWith(F f, const VA& a, const VB& b) {
   using Out = Data::Vector::Generic::detail::ResultArray<VR, VA, U>;
   const auto ba = detail::BM::fromVector<Id>(a);
   const auto bb = detail::BM::fromVector<Id>(b);
-  const auto aligned = Unisect<BundleK<Id, Out>>::alignWith(std::move(f), ba, bb);
-  return detail::VectorImpl<Out>::basicUnsafeFreeze(Data::Vector::Generic::Mutable::vunstream<Out>(aligned));
+  if constexpr (detail::BM::detail::Positional<std::remove_cvref_t<decltype(ba.sElems)>> &&
+                detail::BM::detail::Positional<std::remove_cvref_t<decltype(bb.sElems)>>) {
+    return detail::VectorImpl<Out>::basicUnsafeFreeze(
+        detail::alignPositions<Out>(Shared<F>(std::move(f)), ba.sElems, bb.sElems));
+  } else {
+    const auto aligned = Unisect<BundleK<Id, Out>>::alignWith(std::move(f), ba, bb);
+    return detail::VectorImpl<Out>::basicUnsafeFreeze(Data::Vector::Generic::Mutable::vunstream<Out>(aligned));
+  }
 }
 
 }  // namespace Aligning
