@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -234,6 +235,47 @@ TEST_F(IDXFiles, DecodingOpensAtOnceReadsOnUseAndCloses) {
   // A decode that is never used closes the file when it is dropped.
   { auto unused = decodeIDXFile(path); }
   EXPECT_EQ(openFiles(), before);
+}
+
+TEST_F(IDXFiles, LargeFilesDecodeEveryElementInPlace) {
+  // Files of tens of MiB are read in large pieces and converted on several
+  // threads. Two dimensions make a 12-byte header, so the doubles' pieces end
+  // inside an element. The content is pseudo-random, so no piece repeats
+  // another.
+  struct Case {
+    int code, width;
+    Int n;
+  };
+  const Case cases[] = {{0x08, 1, (Int{1} << 25) + 1001}, {0x0E, 8, (Int{1} << 22) + 7}};
+  std::uint64_t seed = 5;
+  for (const Case& c : cases) {
+    std::string bytes = {0, 0, static_cast<char>(c.code), 2, 0, 0, 0, 1};
+    for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((c.n >> shift) & 0xFF);
+    const std::size_t header = bytes.size();
+    bytes.resize(header + static_cast<std::size_t>(c.n * c.width));
+    for (std::size_t i = header; i < bytes.size(); ++i) {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      bytes[i] = static_cast<char>(seed >> 56);
+    }
+    const auto path = dir_ / "large.idx";
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << bytes;
+    }
+    const auto d = decodeIDXFile(path).get();
+    ASSERT_TRUE(d.has_value()) << c.code;
+    EXPECT_EQ(list(idxDimensions(*d)), (std::vector<Int>{1, c.n})) << c.code;
+    // Each element's bits from its bytes, most significant first.
+    ASSERT_EQ(d->visit([](const auto& x) { return x.content.length(); }), c.n) << c.code;
+    const auto* got = d->visit([](const auto& x) { return reinterpret_cast<const unsigned char*>(x.content.data()); });
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + header);
+    for (Int i = 0; i < c.n; ++i) {
+      std::uint64_t want = 0, element;
+      for (int b = 0; b < c.width; ++b) want = want << 8 | p[i * c.width + b];
+      std::memcpy(&element, got + 8 * i, 8);
+      ASSERT_EQ(element, want) << c.code << " at " << i;
+    }
+  }
 }
 
 }  // namespace

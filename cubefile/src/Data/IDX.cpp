@@ -1,14 +1,17 @@
 #include <Data/IDX.hpp>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include <Platform/Error.hpp>
@@ -53,13 +56,17 @@ class FileSource final : public Data::Binary::Source {
     // the open of anything unreadable fails now.
     if (S_ISDIR(st.st_mode)) ioError(path, "openBinaryFile", EISDIR);
     if (S_ISREG(st.st_mode)) size_ = st.st_size;
+    // A large file is read in large pieces: a piece's elements then make a
+    // result large enough for the decoder to convert on several threads.
+    // The buffer is whole huge pages, so it takes few page faults.
+    if (size_ >= Int{bigFile}) bufferSize_ = bigBuffer;
   }
 
   Bytes next() override {
     if (fd_.get() < 0) return {};
-    if (!buffer_) buffer_ = std::make_unique<unsigned char[]>(kBuffer);
+    if (!buffer_) buffer_ = newBuffer(bufferSize_);
     for (;;) {
-      const ssize_t k = ::read(fd_.get(), buffer_.get(), kBuffer);
+      const ssize_t k = ::read(fd_.get(), buffer_.get(), bufferSize_);
       if (k > 0) {
         read_ += k;
         return Bytes(buffer_.get(), static_cast<std::size_t>(k));
@@ -86,10 +93,24 @@ class FileSource final : public Data::Binary::Source {
   Int ahead(Int want) override { return std::max<Int>(0, std::min(want, size_ - read_)); }
 
  private:
-  static constexpr std::size_t kBuffer = std::size_t{1} << 18;
+  static constexpr std::size_t smallBuffer = std::size_t{1} << 18, bigBuffer = std::size_t{8} << 20,
+                               bigFile = std::size_t{32} << 20, hugePage = std::size_t{1} << 21;
+  struct Free {
+    void operator()(unsigned char* p) const noexcept { std::free(p); }
+  };
+  using Buffer = std::unique_ptr<unsigned char, Free>;
+  static Buffer newBuffer(std::size_t n) {
+    const std::size_t align = n >= hugePage ? hugePage : 64;
+    Buffer b(static_cast<unsigned char*>(std::aligned_alloc(align, n)));
+    if (!b) throw std::bad_alloc();
+    if (align == hugePage) ::madvise(b.get(), n, MADV_HUGEPAGE);
+    return b;
+  }
+
   std::filesystem::path path_;
   Fd fd_;
-  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t bufferSize_ = smallBuffer;
+  Buffer buffer_;
   Int size_ = 0;
   Int read_ = 0;
 };

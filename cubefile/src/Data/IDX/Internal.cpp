@@ -467,14 +467,14 @@ void widen(const unsigned char* src, Int k, typename Element<K>::T* out, bool st
   for (Int j = 0; j < k; ++j) out[j] = Element<K>::read(src + j * Element<K>::width);
 }
 
-// A chunk whose result is at least this large is converted in parts on
-// several threads, each part on its own huge pages. A fresh page is zeroed by
-// the thread that first writes it, and one core zeroes and fills memory at
-// well under the machine's bandwidth: for a one-off decode, page zeroing is
-// most of the time, and splitting it over cores is the only way to cut it
-// (the total work is the same). Parts stay large, so a thread's start is
-// small beside its share.
-constexpr std::size_t splitBytes = std::size_t{32} << 20;
+// A chunk whose result is at least twice this large is converted in parts
+// (each at least this large, of whole huge pages) on several threads. A
+// fresh page is zeroed by the thread that first writes it, and one core
+// zeroes and fills memory well below the machine's bandwidth: for a one-off
+// decode, page zeroing is most of the time, and splitting it over cores is
+// the only way to cut it (the total work is the same). Parts stay large, so
+// a thread's start is small beside its share.
+constexpr std::size_t splitBytes = std::size_t{24} << 20;
 // More threads than this gain little: the cores then share the memory's
 // bandwidth.
 constexpr int maxParts = 4;
@@ -494,11 +494,10 @@ void widenSplit(const unsigned char* src, Int k, typename Element<K>::T* out, bo
   using T = typename Element<K>::T;
   constexpr Int W = Element<K>::width;
   const std::size_t bytes = static_cast<std::size_t>(k) * sizeof(T);
-  const int parts = bytes < 2 * splitBytes
-                        ? 1
-                        : static_cast<int>(std::min<std::size_t>({static_cast<std::size_t>(maxParts),
-                                                                  bytes / splitBytes,
-                                                                  static_cast<std::size_t>(usableCpus())}));
+  const int parts = bytes < 2 * splitBytes ? 1
+                                            : static_cast<int>(std::min<std::size_t>(
+                                                  {std::size_t{maxParts}, bytes / splitBytes,
+                                                   static_cast<std::size_t>(usableCpus())}));
   if (parts <= 1) return widen<K>(src, k, out, stream);
   constexpr Int page = static_cast<Int>(hugePage / sizeof(T));
   const Int share = (k / parts + page - 1) / page * page;
