@@ -5,13 +5,23 @@
 // column for the pairs). The hand loops write into fresh uninitialised
 // blocks, one per column, as the family allocates. Then zip itself at both
 // sizes: it shares its inputs as columns, so its time does not grow with n.
+//
+// Where a loop's output lies relative to its input within a 4 KiB page
+// changes its speed by up to 3x on the benchmark machines (a load waits on
+// an earlier store whose address matches it in the low 12 bits). So both
+// sides get the same layout: each hand column starts at the same offset
+// within a page as the family's column, and each hand result is a block of
+// the family's shape (a 16-byte header, then the elements), which the
+// allocator places as it places the family's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <new>
 #include <memory>
 #include <numeric>
 #include <tuple>
@@ -66,19 +76,54 @@ bool keep(const T& x) {
   return key(x) > 498;
 }
 
-// The hand side's columns: one std::vector of T, or one per component.
+// Where p lies within its page.
+std::size_t pageOffset(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 4096; }
+
+// A std::vector allocator that starts its storage at a given offset within a
+// page (a multiple of 16); the block it came from is noted just before it.
+template <class T>
+struct AtPageOffset {
+  using value_type = T;
+  std::size_t offset = 0;
+  AtPageOffset() = default;
+  explicit AtPageOffset(std::size_t o) : offset(o) {}
+  template <class U>
+  AtPageOffset(const AtPageOffset<U>& o) : offset(o.offset) {}
+  T* allocate(std::size_t n) {
+    auto* raw = static_cast<std::byte*>(::operator new(n * sizeof(T) + 2 * 4096 + 16));
+    std::byte* p = raw + 16 + (4096 - pageOffset(raw + 16)) % 4096 + offset;
+    std::memcpy(p - sizeof raw, &raw, sizeof raw);
+    return reinterpret_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) {
+    std::byte* raw = nullptr;
+    std::memcpy(&raw, reinterpret_cast<std::byte*>(p) - sizeof raw, sizeof raw);
+    ::operator delete(raw);
+  }
+  friend bool operator==(const AtPageOffset& a, const AtPageOffset& b) { return a.offset == b.offset; }
+};
+template <class T>
+using PlacedVector = std::vector<T, AtPageOffset<T>>;
+template <class T>
+PlacedVector<T> placedLike(const T* column, Int n) {
+  return PlacedVector<T>(static_cast<std::size_t>(n), AtPageOffset<T>(pageOffset(column)));
+}
+
+// The hand side's columns: one std::vector of T, or one per component, each
+// at the page offset of the family's column `like`.
 template <class T>
 struct Columns {
-  std::vector<T> c;
-  explicit Columns(Int n) : c(static_cast<std::size_t>(n)) {}
+  PlacedVector<T> c;
+  Columns(Int n, const U::Vector<T>& like) : c(placedLike(like.data(), n)) {}
   T at(Int i) const { return c[static_cast<std::size_t>(i)]; }
   void set(Int i, const T& x) { c[static_cast<std::size_t>(i)] = x; }
 };
 template <>
 struct Columns<IntDouble> {
-  std::vector<Int> a;
-  std::vector<double> b;
-  explicit Columns(Int n) : a(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n)) {}
+  PlacedVector<Int> a;
+  PlacedVector<double> b;
+  Columns(Int n, const U::Vector<IntDouble>& like)
+      : a(placedLike(std::get<0>(like.columns()).data(), n)), b(placedLike(std::get<1>(like.columns()).data(), n)) {}
   IntDouble at(Int i) const { return {a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)]}; }
   void set(Int i, const IntDouble& x) {
     a[static_cast<std::size_t>(i)] = x.first;
@@ -86,20 +131,39 @@ struct Columns<IntDouble> {
   }
 };
 
-// A fresh uninitialised block per column, as the family allocates.
+// A fresh uninitialised block of n elements shaped as the family's: one
+// allocation, a 16-byte header, then the elements.
+template <class T>
+class Block {
+ public:
+  explicit Block(Int n)
+      : raw_(static_cast<std::byte*>(::operator new(16 + static_cast<std::size_t>(n) * sizeof(T)))),
+        p_(reinterpret_cast<T*>(raw_ + 16)) {}
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  ~Block() { ::operator delete(raw_); }
+  T* get() const { return p_; }
+  T& operator[](Int i) const { return p_[i]; }
+
+ private:
+  std::byte* raw_;
+  T* p_;
+};
+
+// A fresh block per column, as the family allocates.
 template <class T>
 struct Out {
-  std::unique_ptr<T[]> c;
-  explicit Out(Int n) : c(new T[static_cast<std::size_t>(n)]) {}
+  Block<T> c;
+  explicit Out(Int n) : c(n) {}
   void put(Int j, const T& x) { c[j] = x; }
   void reverse(Int from, Int to) { std::reverse(c.get() + from, c.get() + to); }
   const void* data() const { return c.get(); }
 };
 template <>
 struct Out<IntDouble> {
-  std::unique_ptr<Int[]> a;
-  std::unique_ptr<double[]> b;
-  explicit Out(Int n) : a(new Int[static_cast<std::size_t>(n)]), b(new double[static_cast<std::size_t>(n)]) {}
+  Block<Int> a;
+  Block<double> b;
+  explicit Out(Int n) : a(n), b(n) {}
   void put(Int j, const IntDouble& x) {
     a[j] = x.first;
     b[j] = x.second;
@@ -123,7 +187,10 @@ struct Inputs {
   std::vector<Int> hidx;
   Columns<T> hval;
   explicit Inputs(Int n)
-      : v(U::generate(n, [](Int i) { return element<T>(i); })), h(n), hperm(static_cast<std::size_t>(n)), hval(n / 8) {
+      : v(U::generate(n, [](Int i) { return element<T>(i); })),
+        h(n, v),
+        hperm(static_cast<std::size_t>(n)),
+        hval(n / 8, v) {
     for (Int i = 0; i < n; ++i) h.set(i, element<T>(i));
     // A full-period step through 0 .. n-1 (the step is prime to n).
     Int step = (n / 3) | 1;
@@ -187,15 +254,19 @@ void BM_UnboxedZipWith3(benchmark::State& state) {
         U::zipWith3([](const T& a, const T& b, const T& c) { return mulAdd(a, b, c); }, in.v, in.v, in.v));
   });
 }
+// Three inputs, as the library gets them: out of line, so the loop may not
+// assume that they are one column and read it once.
+template <class T>
+[[gnu::noinline]] void handZipWith3(const Columns<T>& a, const Columns<T>& b, const Columns<T>& c, Int n) {
+  Out<T> o(n);
+  for (Int i = 0; i < n; ++i) o.put(i, mulAdd(a.at(i), b.at(i), c.at(i)));
+  benchmark::DoNotOptimize(o.data());
+}
 template <class T>
 void BM_HandZipWith3(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
   const Int n = state.range(0);
-  measure(state, [&] {
-    Out<T> o(n);
-    for (Int i = 0; i < n; ++i) o.put(i, mulAdd(in.h.at(i), in.h.at(i), in.h.at(i)));
-    benchmark::DoNotOptimize(o.data());
-  });
+  measure(state, [&] { handZipWith3(in.h, in.h, in.h, n); });
 }
 
 template <class T>
