@@ -1,7 +1,8 @@
 # suite_discover_tests(target [TIMEOUT seconds])
-# Registers a gtest executable's tests with ctest, one ctest test per test
-# suite, found when the executable is linked. `ctest -R` selects suites; run
-# the executable with --gtest_filter to pick single cases.
+# Registers a gtest executable's tests with ctest, one ctest test per family
+# of suites (those whose names start with the same word), found when the
+# executable is linked. `ctest -R Boxed` selects a family; run the executable
+# with --gtest_filter to pick single suites or cases.
 set(SUITE_TEST_LIST_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/SuiteTestList.cmake)
 
 function(suite_discover_tests target)
