@@ -9,7 +9,9 @@ Both inputs are made before the timing; both results are released after it.
 The last column is the floor of any decode into fresh memory: the time to
 fault in the result's size as huge pages, one write per 4 KiB.
 The two run in turn (each first every other repetition); the ratio is the
-median of the per-repetition ratios of our time over numpy's.
+median of the per-repetition ratios of our time over numpy's. Beside our
+time is the CPU time of the whole process during our decode (a large decode
+converts on several threads; numpy's runs on one).
 
 Run (Debian's python3-numpy; the shim from the optimised build), pinned and
 holding the bench lock:
@@ -69,7 +71,8 @@ def main():
     shim.idx_fresh_pages.argtypes = [ctypes.c_long]
 
     print(f"load {os.getloadavg()[0]:.1f}, {reps} repetitions; ratio = ours / numpy (median)")
-    print(f"{'type':8}{'memory':>8}{'ours ms':>9}{'np ms':>8}{'file':>8}{'ours ms':>9}{'np ms':>8}{'floor ms':>10}")
+    print(f"{'type':8}" + f"{'memory':>8}{'ours ms':>9}{'cpu ms':>8}{'np ms':>8}" +
+          f"{'file':>8}{'ours ms':>9}{'cpu ms':>8}{'np ms':>8}{'floor ms':>10}")
     with tempfile.TemporaryDirectory() as tmp:
         for name, code, dtype, out in (t for t in TYPES if t[0] in wanted):
             header, data = make(code, dtype)
@@ -101,25 +104,28 @@ def main():
 
             row = [name]
             for ours, theirs in ((ours_memory, np_memory), (ours_file, np_file)):
-                ratios, ts_ours, ts_np = [], [], []
+                ratios, ts_ours, cpu_ours, ts_np = [], [], [], []
                 for r in range(reps):
                     t = {}
                     for which in ((0, 1) if r % 2 == 0 else (1, 0)):
-                        start = time.perf_counter()
+                        start, cpu = time.perf_counter(), time.process_time()
                         result = (ours, theirs)[which]()
                         t[which] = time.perf_counter() - start
+                        if which == 0:
+                            cpu_ours.append(time.process_time() - cpu)
                         if which == 0:
                             shim.idx_release(result)
                         del result
                     ratios.append(t[0] / t[1])
                     ts_ours.append(t[0])
                     ts_np.append(t[1])
-                row += [statistics.median(ratios), 1e3 * statistics.median(ts_ours), 1e3 * statistics.median(ts_np)]
+                row += [statistics.median(ratios), 1e3 * statistics.median(ts_ours),
+                        1e3 * statistics.median(cpu_ours), 1e3 * statistics.median(ts_np)]
             shim.idx_bytes_release(ours_input)
             elements = (len(data) - len(header)) // int(dtype[2])
             floor = statistics.median(shim.idx_fresh_pages(8 * elements) for _ in range(reps))
-            print(f"{row[0]:8}{row[1]:8.2f}{row[2]:9.1f}{row[3]:8.1f}{row[4]:8.2f}{row[5]:9.1f}{row[6]:8.1f}{1e3 * floor:10.1f}",
-                  flush=True)
+            print(f"{row[0]:8}{row[1]:8.2f}{row[2]:9.1f}{row[3]:8.1f}{row[4]:8.1f}"
+                  f"{row[5]:8.2f}{row[6]:9.1f}{row[7]:8.1f}{row[8]:8.1f}{1e3 * floor:10.1f}", flush=True)
 
 
 if __name__ == "__main__":
