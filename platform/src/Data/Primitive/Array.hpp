@@ -129,16 +129,29 @@ RefBlock* allocateRaw(Int n) {
   return ::new (raw) RefBlock{{kHandle}, n};
 }
 
-// Copies of the n handles from src made in the unconstructed slots from
-// dst. Handles without cells (evaluated small values, empty slots) have no
-// counts to change: they are copied as bytes, all at once.
-template <class T>
+// Copies of the n handles from src (Reversed: from the last to the first)
+// made in the unconstructed slots from dst. Handles without cells (evaluated
+// small values, empty slots) have no counts to change: run by run, the source
+// is asked whether any handle of it holds a cell, and a run without is copied
+// as bytes while it is still in cache.
+template <bool Reversed = false, class T>
 void copyInto(Lazy<T>* dst, const Lazy<T>* src, Int n) noexcept {
-  if (n <= 0) return;
-  if (!Lazy<T>::mayHoldCells(src, static_cast<std::size_t>(n)))
-    std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), sizeof(Lazy<T>) * static_cast<std::size_t>(n));
-  else
-    for (Int i = 0; i < n; ++i) ::new (static_cast<void*>(dst + i)) Lazy<T>(src[i]);
+  constexpr Int run = 256;
+  for (Int j0 = 0; j0 < n; j0 += run) {
+    const Int m = n - j0 < run ? n - j0 : run;
+    // The run's handles in the source, first to last.
+    const Lazy<T>* const s = Reversed ? src + (n - j0 - m) : src + j0;
+    Lazy<T>* const d = dst + j0;
+    const bool cells = Lazy<T>::mayHoldCells(s, static_cast<std::size_t>(m));
+    if (!Reversed && !cells) {
+      std::memcpy(static_cast<void*>(d), static_cast<const void*>(s), sizeof(Lazy<T>) * static_cast<std::size_t>(m));
+    } else if (!cells) {
+      for (Int j = 0; j < m; ++j)
+        std::memcpy(static_cast<void*>(d + j), static_cast<const void*>(s + (m - 1 - j)), sizeof(Lazy<T>));
+    } else {
+      for (Int j = 0; j < m; ++j) ::new (static_cast<void*>(d + j)) Lazy<T>(s[Reversed ? m - 1 - j : j]);
+    }
+  }
 }
 
 // A fresh block of n slots: the first m (m <= n) copies of src[0..m), the

@@ -3,6 +3,7 @@
 // others are the generic ones, reached through the module's using-directive;
 // like them, these allocate one block of the input's length and give its
 // filled prefix.
+#include <cstring>
 #include <optional>
 
 #include <Data/Primitive/Array.hpp>
@@ -27,9 +28,21 @@ Vector<T> filter(P p, const Vector<T>& v) {
   const Lazy<T>* x = v.array.data() + v.offset;
   Int k = 0;
   try {
-    for (Int i = 0; i < n; ++i)
+    for (Int i = 0; i < n; ++i) {
+      if constexpr (byValue && Platform::detail::storedInline<T>) {
+        // A value held in its handle: the handle's bytes are a copy of it
+        // (no count), written whether kept or not, so the loop has no branch
+        // on p. A slot past the kept ones is overwritten or emptied later.
+        if (x[i].inlineValue()) [[likely]] {
+          const bool keep = static_cast<bool>(Platform::call(p, *x[i].evaluated()));
+          std::memcpy(static_cast<void*>(o + k), static_cast<const void*>(x + i), sizeof(Lazy<T>));
+          k += keep ? 1 : 0;
+          continue;
+        }
+      }
       if (static_cast<bool>(Data::Vector::detail::callOnSlot<byValue>(p, x[i])))
         Data::Vector::Mutable::detail::writeFresh(o + k++, Data::Vector::Mutable::detail::elementRef(x[i]));
+    }
   } catch (...) {
     out.emptyFrom(k);
     throw;

@@ -51,13 +51,7 @@ Vector<T> reverse(const Vector<T>& v) {
   const Int n = v.length;
   const Lazy<T>* const x = v.array.data() + v.offset;
   MutableArray<T> out = Data::Vector::detail::rawSlots<T>(n);
-  Lazy<T>* const o = out.data();
-  if (n > 0 && !Lazy<T>::mayHoldCells(x, static_cast<std::size_t>(n))) {
-    for (Int j = 0; j < n; ++j)
-      std::memcpy(static_cast<void*>(o + j), static_cast<const void*>(x + (n - 1 - j)), sizeof(Lazy<T>));
-  } else {
-    for (Int j = 0; j < n; ++j) ::new (static_cast<void*>(o + j)) Lazy<T>(x[n - 1 - j]);
-  }
+  Data::Primitive::detail::copyInto<true>(out.data(), x, n);
   return Vector<T>{0, n, unsafeFreezeArray(std::move(out))};
 }
 

@@ -144,20 +144,74 @@ struct Lanes {
   static constexpr Int block = width * vectors;
 };
 
+// For a family whose slots are handles, the window's first slot (the lanes
+// read evaluated ones in place); nothing for the others.
+template <class V>
+auto plainSlots(const V& v) {
+  if constexpr (std::is_same_v<ElemOf<V>, ValueOf<ElemOf<V>>>)
+    return nullptr;
+  else
+    return VectorImpl<V>::basicUnsafeSlots(v);
+}
+
+// One step of the running extreme (of a lane, or of a single value) and,
+// when floating, of the sum of x - x.
+template <bool Greatest, class W>
+void laneStep(W& best, W& spread, W x, bool floating) {
+  if constexpr (Greatest)
+    best = x > best ? x : best;
+  else
+    best = x < best ? x : best;
+  if (floating) spread += x - x;
+}
+
+// The lanes over the handles from slot i on, block by block while every
+// handle of a block is evaluated: a loop without calls, so the lanes stay in
+// registers. The position of the first block it did not take.
+template <bool Greatest, class A, class S>
+[[gnu::noinline]] Int lanesOverSlots(typename Lanes<A>::type (&best)[Lanes<A>::vectors],
+                                     typename Lanes<A>::type (&spread)[Lanes<A>::vectors], const S* s, Int i,
+                                     Int n) {
+  using W = typename Lanes<A>::type;
+  constexpr Int K = Lanes<A>::width;
+  constexpr Int U = Lanes<A>::vectors;
+  W b[U], sp[U];
+  for (Int u = 0; u < U; ++u) {
+    b[u] = best[u];
+    sp[u] = spread[u];
+  }
+  for (; i + U * K <= n; i += U * K) {
+    const A* p[U * K];
+    bool all = true;
+    for (Int j = 0; j < U * K; ++j) {
+      p[j] = s[i + j].evaluated();
+      all = all & (p[j] != nullptr);
+    }
+    if (!all) [[unlikely]]
+      break;
+    for (Int u = 0; u < U; ++u) {
+      W x;
+      for (Int k = 0; k < K; ++k) x[k] = *p[u * K + k];
+      laneStep<Greatest>(b[u], sp[u], x, std::is_floating_point_v<A>);
+    }
+  }
+  for (Int u = 0; u < U; ++u) {
+    best[u] = b[u];
+    spread[u] = sp[u];
+  }
+  return i;
+}
+
 // The greatest (Greatest) or least of the n >= Lanes<A>::block values at(i),
-// or nothing when one is a NaN or an infinity.
-template <bool Greatest, class A, class At>
-std::optional<A> lanesExtreme(Int n, const At& at) {
+// or nothing when one is a NaN or an infinity. With slots, runs of evaluated
+// handles are read in place; a block holding one that is not is read through
+// at, which evaluates its elements in order.
+template <bool Greatest, class A, class At, class Slots = std::nullptr_t>
+std::optional<A> lanesExtreme(Int n, const At& at, Slots slots = nullptr) {
   using W = typename Lanes<A>::type;
   constexpr Int K = Lanes<A>::width;
   constexpr Int U = Lanes<A>::vectors;
   constexpr bool floating = std::is_floating_point_v<A>;
-  const auto pick = [](auto best, auto x) {
-    if constexpr (Greatest)
-      return x > best ? x : best;
-    else
-      return x < best ? x : best;
-  };
   const A x0 = at(0);
   W acc[U];
   W spread[U];  // the sums of x - x
@@ -165,24 +219,29 @@ std::optional<A> lanesExtreme(Int n, const At& at) {
     acc[u] = W{} + x0;
     spread[u] = W{};
   }
-  Int i = 0;
-  for (; i + U * K <= n; i += U * K)
+  const auto throughAt = [&](Int i) {
     for (Int u = 0; u < U; ++u) {
       W x;
       for (Int k = 0; k < K; ++k) x[k] = at(i + u * K + k);
-      acc[u] = pick(acc[u], x);
-      if constexpr (floating) spread[u] += x - x;
+      laneStep<Greatest>(acc[u], spread[u], x, floating);
     }
+  };
+  Int i = 0;
+  if constexpr (std::is_pointer_v<Slots>) {
+    while ((i = lanesOverSlots<Greatest, A>(acc, spread, slots, i, n)) + U * K <= n) {
+      throughAt(i);
+      i += U * K;
+    }
+  } else {
+    for (; i + U * K <= n; i += U * K) throughAt(i);
+  }
   A best = x0;
   A check = A(0);
-  for (; i < n; ++i) {
-    const A x = at(i);
-    best = pick(best, x);
-    if constexpr (floating) check += x - x;
-  }
+  for (; i < n; ++i) laneStep<Greatest>(best, check, at(i), floating);
   for (Int u = 0; u < U; ++u)
     for (Int k = 0; k < K; ++k) {
-      best = pick(best, A(acc[u][k]));
+      A unused = A(0);
+      laneStep<Greatest>(best, unused, A(acc[u][k]), false);
       if constexpr (floating) check += spread[u][k];
     }
   if constexpr (floating)
@@ -224,7 +283,7 @@ detail::ValueOf<ElemOf<V>> maximum(const V& v) {
     // Of equal values the last is kept: it decides between -0 and +0.
     if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<A>::block) {
       const auto at = detail::plainAt(v);
-      if (const auto m = detail::lanesExtreme<true, A>(n, at)) {
+      if (const auto m = detail::lanesExtreme<true, A>(n, at, detail::plainSlots(v))) {
         if (std::is_integral_v<A> || *m != A(0)) return *m;
         return at(detail::positionOf<false>(n, at, *m));
       }
@@ -242,7 +301,7 @@ detail::ValueOf<ElemOf<V>> minimum(const V& v) {
     // Of equal values the first is kept.
     if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<A>::block) {
       const auto at = detail::plainAt(v);
-      if (const auto m = detail::lanesExtreme<false, A>(n, at)) {
+      if (const auto m = detail::lanesExtreme<false, A>(n, at, detail::plainSlots(v))) {
         if (std::is_integral_v<A> || *m != A(0)) return *m;
         return at(detail::positionOf<true>(n, at, *m));
       }
@@ -285,7 +344,7 @@ Int maxIndex(const V& v) {
     using A = detail::ValueOf<ElemOf<V>>;
     if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<A>::block) {
       const auto at = detail::plainAt(v);
-      if (const auto m = detail::lanesExtreme<true, A>(n, at)) return detail::positionOf<true>(n, at, *m);
+      if (const auto m = detail::lanesExtreme<true, A>(n, at, detail::plainSlots(v))) return detail::positionOf<true>(n, at, *m);
     }
   }
   return detail::selectIndex(v, detail::CompareBy<Ord>{}, detail::isLT);
@@ -299,7 +358,7 @@ Int minIndex(const V& v) {
     using A = detail::ValueOf<ElemOf<V>>;
     if (const Int n = detail::nonEmptyLength(v); n >= detail::Lanes<A>::block) {
       const auto at = detail::plainAt(v);
-      if (const auto m = detail::lanesExtreme<false, A>(n, at)) return detail::positionOf<true>(n, at, *m);
+      if (const auto m = detail::lanesExtreme<false, A>(n, at, detail::plainSlots(v))) return detail::positionOf<true>(n, at, *m);
     }
   }
   return detail::selectIndex(v, detail::CompareBy<Ord>{}, detail::isGT);
