@@ -201,18 +201,17 @@ class GrowBuffer {
     k_ = want;
   }
   void pushArray(const Vector<T>& v) { pushBlock(v.array.data() + v.offset, v.length); }
-  // The whole filled prefix of `from`, a buffer nobody else sees, appended as
-  // a block: its handles move over as plain bytes (no count changes) and
-  // `from` is left empty.
-  void pushTaken(GrowBuffer&& from) {
-    const Int k = from.k_;
-    if (k <= 0) return;
-    const Int want = Data::Vector::Internal::addLengths(k_, k);
-    fit(want);
-    std::memcpy(static_cast<void*>(slots_ + k_), static_cast<const void*>(from.slots_),
-                static_cast<std::size_t>(k) * sizeof(Lazy<T>));
-    from.k_ = 0;
-    k_ = want;
+  // m elements make(0), ..., make(m-1) appended as one block: the buffer
+  // grows as for a block of m, then each is made in its slot (no handle is
+  // moved or counted). A throw from make keeps those made before it.
+  template <class Make>
+  void pushMade(Int m, const Make& make) {
+    if (m <= 0) return;
+    fit(Data::Vector::Internal::addLengths(k_, m));
+    for (Int j = 0; j < m; ++j) {
+      ::new (static_cast<void*>(slots_ + k_)) Lazy<T>(make(j));
+      ++k_;
+    }
   }
   Int capacity() const noexcept { return cap_; }
   // The filled prefix, frozen in place; the spare tail stays behind it.

@@ -31,22 +31,18 @@ namespace Data::Vector {
 
 namespace detail {
 
-// The rows of a two-level method: for each of n rows, a fresh inner buffer
-// filled by element(i, j) for the m columns, then appended to the outer
-// buffer as one block. The inner buffer is dropped right after, so its
-// handles move over without touching the cells' counts (a count change per
-// element is an atomic write that waits for the row's fresh cells to reach
-// memory). The second operand is read only when n >= 1.
+// The rows of a two-level method: for each of n rows, the m elements
+// element(i, y_j) appended as one block, the result buffer grown for each
+// block as for an inner row buffer appended whole. The elements are made in
+// their slots, so no handle moves and no count changes on the way. The
+// second operand is read only when n >= 1.
 template <class T, class Second, class Element>
 Vector<T> rows(Int n, const Second& second, const Element& element) {
   GrowBuffer<T> outer;
   if (n <= 0) return std::move(outer).finish();
   const auto& ys = second();
-  for (Int i = 0; i < n; ++i) {
-    GrowBuffer<T> inner;
-    for (Int j = 0; j < ys.length; ++j) inner.push(element(i, ys.array.data()[ys.offset + j]));
-    outer.pushTaken(std::move(inner));
-  }
+  const auto* const y = ys.array.data() + ys.offset;
+  for (Int i = 0; i < n; ++i) outer.pushMade(ys.length, [&](Int j) { return element(i, y[j]); });
   return std::move(outer).finish();
 }
 
