@@ -321,6 +321,40 @@ struct Platform::Ord<boxed_traversal_test::Tagged> {
 
 namespace boxed_traversal_test {
 
+// Extrema over arrays long enough to be read in blocks: an element not
+// evaluated yet is evaluated once, in order, and the first failing element
+// raises.
+TEST(BoxedFolds, ExtremaEvaluateDeferredElementsInOrder) {
+  constexpr int n = 100;
+  int runs = 0;
+  const auto make = [&](int extreme, std::vector<std::pair<int, const char*>> bad) {
+    std::vector<Lazy<int>> xs;
+    for (int i = 0; i < n; ++i) xs.push_back(Lazy<int>::value(i % 7));
+    xs[40] = Lazy<int>::defer([&runs, extreme] { return ++runs, extreme; });
+    for (const auto& [at, what] : bad) xs[static_cast<std::size_t>(at)] = failing(what);
+    return V::fromList(xs);
+  };
+  const V::Vector<int> high = make(1000, {});
+  EXPECT_EQ(V::maximum(high), 1000);
+  EXPECT_EQ(V::maxIndex(high), 40);
+  EXPECT_EQ(V::minimum(high), 0);
+  const V::Vector<int> low = make(-5, {});
+  EXPECT_EQ(V::minimum(low), -5);
+  EXPECT_EQ(V::minIndex(V::drop(3, low)), 37);
+  EXPECT_EQ(runs, 2);
+  const V::Vector<int> broken = make(1, {{90, "ninety"}, {70, "seventy"}});
+  for (const auto& extreme : std::vector<std::function<void()>>{[&] { (void)V::maximum(broken); },
+                                                                [&] { (void)V::minIndex(broken); }}) {
+    try {
+      extreme();
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "seventy");
+    }
+  }
+  EXPECT_EQ(runs, 3);
+}
+
 TEST(BoxedFolds, TiesAndWhatEachFoldEvaluates) {
   EXPECT_EQ(V::maxIndex(ints({3, 1, 3})), 0);
   EXPECT_EQ(V::minIndex(ints({1, 2, 1})), 0);

@@ -126,58 +126,62 @@ std::string raisedText(const Lazy<int>& x) {
 // shared deferred cell, a failing element and an unwritten slot. The copies
 // outlive their source (a missed count would free the cell under them).
 TEST(BoxedUpdate, CopiedHandlesKeepCellsFailuresAndUnwrittenSlots) {
-  constexpr Int n = 37;
-  int runs = 0;
-  const Lazy<int> counted = Lazy<int>::defer([&runs] { return ++runs * 100; });
-  V::Vector<int> v;
-  {
-    const VM::MVector<int> m = VM::unsafeNew<int>(n);
-    for (Int i = 0; i < n; ++i)
-      if (i != 5) VM::write(m, i, static_cast<int>(i));
-    VM::write(m, 20, counted);
-    VM::write(m, 33, failing("thirty-three"));
-    v = V::unsafeFreeze(m);
-  }
-  const std::string unwritten = raisedText(V::at(v, 5));
-  std::vector<Int> backwards;
-  for (Int i = n; i-- > 0;) backwards.push_back(i);
-  struct Case {
-    const char* name;
-    V::Vector<int> copy;
-    std::vector<Int> from;  // the source position of each element
-  };
-  std::vector<Int> twice = backwards;
-  for (Int i = 0; i < n; ++i) twice.push_back(i);
-  std::vector<Case> cases = {
-      {"reverse", V::reverse(v), backwards},
-      {"concat", V::concat({V::reverse(v), v}), twice},
-      {"backpermute", V::backpermute(v, V::fromList(backwards)), backwards},
-  };
-  v = V::Vector<int>();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(V::length(c.copy), static_cast<Int>(c.from.size()));
-    for (std::size_t p = 0; p < c.from.size(); ++p) {
-      const Int i = c.from[p];
-      const Lazy<int> x = V::at(c.copy, static_cast<Int>(p));
-      if (i == 5)
-        EXPECT_EQ(raisedText(x), unwritten);
-      else if (i == 20)
-        EXPECT_TRUE(sameCell(x, counted));
-      else if (i == 33)
-        EXPECT_EQ(raisedText(x), "thirty-three");
-      else
-        EXPECT_EQ(x.get(), i);
+  // 600: long enough that runs without cells are copied as bytes next to
+  // the run that holds them.
+  for (const Int n : {Int{37}, Int{600}}) {
+    SCOPED_TRACE(n);
+    int runs = 0;
+    const Lazy<int> counted = Lazy<int>::defer([&runs] { return ++runs * 100; });
+    V::Vector<int> v;
+    {
+      const VM::MVector<int> m = VM::unsafeNew<int>(n);
+      for (Int i = 0; i < n; ++i)
+        if (i != 5) VM::write(m, i, static_cast<int>(i));
+      VM::write(m, 20, counted);
+      VM::write(m, 33, failing("thirty-three"));
+      v = V::unsafeFreeze(m);
     }
-  }
-  EXPECT_EQ(V::at(cases[0].copy, n - 1 - 20).get(), 100);
-  EXPECT_EQ(runs, 1);
+    const std::string unwritten = raisedText(V::at(v, 5));
+    std::vector<Int> backwards;
+    for (Int i = n; i-- > 0;) backwards.push_back(i);
+    struct Case {
+      const char* name;
+      V::Vector<int> copy;
+      std::vector<Int> from;  // the source position of each element
+    };
+    std::vector<Int> twice = backwards;
+    for (Int i = 0; i < n; ++i) twice.push_back(i);
+    std::vector<Case> cases = {
+        {"reverse", V::reverse(v), backwards},
+        {"concat", V::concat({V::reverse(v), v}), twice},
+        {"backpermute", V::backpermute(v, V::fromList(backwards)), backwards},
+    };
+    v = V::Vector<int>();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      ASSERT_EQ(V::length(c.copy), static_cast<Int>(c.from.size()));
+      for (std::size_t p = 0; p < c.from.size(); ++p) {
+        const Int i = c.from[p];
+        const Lazy<int> x = V::at(c.copy, static_cast<Int>(p));
+        if (i == 5)
+          EXPECT_EQ(raisedText(x), unwritten);
+        else if (i == 20)
+          EXPECT_TRUE(sameCell(x, counted));
+        else if (i == 33)
+          EXPECT_EQ(raisedText(x), "thirty-three");
+        else
+          EXPECT_EQ(x.get(), i);
+      }
+    }
+    EXPECT_EQ(V::at(cases[0].copy, n - 1 - 20).get(), 100);
+    EXPECT_EQ(runs, 1);
 
-  // Without cells the copies are the same.
-  const V::Vector<int> plain = V::generate(n, [](Int i) { return static_cast<int>(i); });
-  const V::Vector<int> forced = V::force(V::fromList(values(plain)));
-  EXPECT_EQ(values(V::reverse(forced)), values(V::reverse(plain)));
-  EXPECT_EQ(values(V::concat({forced, V::slice(3, 20, forced)})), values(V::concat({plain, V::slice(3, 20, plain)})));
+    // Without cells the copies are the same.
+    const V::Vector<int> plain = V::generate(n, [](Int i) { return static_cast<int>(i); });
+    const V::Vector<int> forced = V::force(V::fromList(values(plain)));
+    EXPECT_EQ(values(V::reverse(forced)), values(V::reverse(plain)));
+    EXPECT_EQ(values(V::concat({forced, V::slice(3, 20, forced)})), values(V::concat({plain, V::slice(3, 20, plain)})));
+  }
 }
 
 // backpermute reads the positions in order and none past the first outside
