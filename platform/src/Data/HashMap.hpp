@@ -1,8 +1,8 @@
 #pragma once
 // HashMap: a persistent hash map from keys to deferred values, over
 // std::unordered_map whose nodes come from one arena per table (a table is
-// built once and never shrinks, so its memory goes back whole when it dies,
-// not node by node). Each entry keeps its key's hash beside the key, so a
+// built once and never loses an entry, so its nodes go back together when it
+// dies, not one by one). Each entry keeps its key's hash beside the key, so a
 // map built from other maps (a union, an intersection, a map over the
 // values) never hashes a key again; keys are compared with == only when
 // their hashes are equal. A map is a shared handle to one immutable table:
@@ -10,6 +10,7 @@
 //
 // H is the key type's hash function (std::hash<K> unless given); it is
 // called only when a map is built from keys that carry no hash yet.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <Data/Functor.hpp>
 #include <Data/Functor/WithIndex.hpp>
@@ -51,14 +53,60 @@ struct SameKey {
 };
 
 namespace detail {
+// The memory of one table. Nodes are carved in order from blocks that grow
+// from 1 KiB to 256 KiB (so a small table costs little, and a large one is
+// made of blocks the allocator keeps for reuse, rather than of one giant
+// block whose fresh pages fault in every time) and go back together when the
+// table dies. Large requests (the bucket arrays) pass to the global heap and
+// are given back when the table lets them go.
+class TableArena final : public std::pmr::memory_resource {
+ public:
+  TableArena() = default;
+  TableArena(const TableArena&) = delete;
+  TableArena& operator=(const TableArena&) = delete;
+  ~TableArena() override {
+    for (void* b : blocks_) ::operator delete(b);
+  }
+
+ private:
+  static constexpr std::size_t kFirst = 1024;
+  static constexpr std::size_t kLast = 256 * 1024;
+  static bool large(std::size_t bytes, std::size_t align) noexcept {
+    return bytes > kLast / 4 || align > alignof(std::max_align_t);
+  }
+  void* do_allocate(std::size_t bytes, std::size_t align) override {
+    if (large(bytes, align)) return std::pmr::new_delete_resource()->allocate(bytes, align);
+    std::size_t at = (used_ + align - 1) & ~(align - 1);
+    if (blocks_.empty() || at + bytes > size_) {
+      const std::size_t size = std::max(next_, bytes);
+      blocks_.push_back(nullptr);
+      blocks_.back() = ::operator new(size);
+      size_ = size;
+      next_ = std::min(next_ * 2, kLast);
+      at = 0;
+    }
+    used_ = at + bytes;
+    return static_cast<unsigned char*>(blocks_.back()) + at;
+  }
+  void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
+    if (large(bytes, align)) std::pmr::new_delete_resource()->deallocate(p, bytes, align);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+
+  std::vector<void*> blocks_;
+  std::size_t size_ = 0;
+  std::size_t used_ = 0;
+  std::size_t next_ = kFirst;
+};
+
 // The arena of one table; it is made before the table and outlives it.
-class TableArena {
+class ArenaHolder {
  protected:
-  TableArena() : arena_(std::make_unique<std::pmr::monotonic_buffer_resource>()) {}
+  ArenaHolder() : arena_(std::make_unique<TableArena>()) {}
   std::pmr::memory_resource* arena() const noexcept { return arena_.get(); }
 
  private:
-  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_;
+  std::unique_ptr<TableArena> arena_;
 };
 }  // namespace detail
 
@@ -66,13 +114,13 @@ class TableArena {
 // come from its own arena. A copy has an arena of its own; a move takes the
 // arena along.
 template <class K, class V>
-class HashTable : private detail::TableArena,
+class HashTable : private detail::ArenaHolder,
                   public std::pmr::unordered_map<Hashed<K>, Lazy<V>, StoredHash, SameKey> {
   using Base = std::pmr::unordered_map<Hashed<K>, Lazy<V>, StoredHash, SameKey>;
 
  public:
   HashTable() : Base(arena()) {}
-  HashTable(const HashTable& o) : TableArena(), Base(o, arena()) {}
+  HashTable(const HashTable& o) : ArenaHolder(), Base(o, arena()) {}
   HashTable(HashTable&&) noexcept = default;
   HashTable& operator=(const HashTable&) = delete;
   HashTable& operator=(HashTable&&) = delete;
