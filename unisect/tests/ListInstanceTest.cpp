@@ -1,6 +1,7 @@
 // The list instances: results, evaluation order and laziness.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,37 @@ TEST(ListAlign, AlignWithRunsOncePerPositionWhenUsed) {
   EXPECT_EQ(r.head(), 2);
   EXPECT_EQ(third.head(), 1);
   EXPECT_EQ(calls, (std::vector<std::pair<int, Int>>{{-1, 2}, {1, 0}}));
+}
+
+TEST(ListAlign, RunsAheadOverEvaluatedCellsOnly) {
+  // Both lists: 40 evaluated cells, then cells logged when first examined;
+  // xs has two more. align and padZip make the evaluated positions without
+  // examining anything pending, then go on in the specified order.
+  std::vector<std::string> log;
+  auto evaluatedThenTraced = [&log](const std::string& name, std::vector<int> more) {
+    List<int> xs = traced(log, name, std::move(more));
+    for (int i = 40; i-- > 0;) xs = List<int>::cons(i, std::move(xs));
+    return xs;
+  };
+  const List<int> xs = evaluatedThenTraced("x", {40, 41, 42});
+  const List<int> ys = evaluatedThenTraced("y", {40});
+  using P = std::pair<std::optional<int>, std::optional<int>>;
+  const List<TI> aligned = U::align(xs, ys);
+  const List<P> padded = U::padZip(xs, ys);
+  auto a = aligned.begin();
+  auto p = padded.begin();
+  for (int i = 0; i < 40; ++i, ++a, ++p) {
+    EXPECT_EQ(*a, TI(i, i));
+    EXPECT_EQ(*p, P(i, i));
+  }
+  EXPECT_TRUE(log.empty());
+  std::vector<TI> alignedRest;
+  for (; a != std::default_sentinel; ++a) alignedRest.push_back(*a);
+  EXPECT_EQ(alignedRest, (std::vector<TI>{TI(40, 40), This(41), This(42)}));
+  EXPECT_EQ(log, (std::vector<std::string>{"y0", "x0", "y1", "x1", "x2", "x3"}));
+  std::vector<P> paddedRest;
+  for (; p != std::default_sentinel; ++p) paddedRest.push_back(*p);
+  EXPECT_EQ(paddedRest, (std::vector<P>{P(40, 40), P(41, std::nullopt), P(42, std::nullopt)}));
 }
 
 TEST(ListZip, StopsAtTheShorterList) {

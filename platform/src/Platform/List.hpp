@@ -270,16 +270,78 @@ List<T> listFromView(const std::shared_ptr<V>& view, It it) {
 // (xs = xs): a plain capture of a const reference makes a const member, which
 // every later move of the closure copies, at a count change each.
 
+namespace detail {
+
+// At most this many positions of a map or zip are made at once when the
+// inputs' cells there are already evaluated.
+inline constexpr int kZipRun = 32;
+
+// One input of a run-ahead: its first cell, forced, and the cells after it
+// that are already evaluated, up to kZipRun.
+template <class A>
+struct RunInput {
+  RunInput(const List<A>& xs, const ListNode<A>* c) : head(c), at(xs.restOf(c)) {}
+  // Looks at the next cell without forcing it: true when it is evaluated
+  // and not the empty list's.
+  bool peek() noexcept { return (next = at->evaluatedCell()) != nullptr; }
+  void take(int n) noexcept {
+    cells[n] = next;
+    at = at->restOf(next);
+  }
+  const ListNode<A>* head;
+  const List<A>* at;  // the rest after the cells taken
+  const ListNode<A>* next = nullptr;
+  const ListNode<A>* cells[kZipRun];
+};
+
+// The result cell of the first position of the inputs, whose first cells
+// are forced, followed by the positions where every input's cell is already
+// evaluated (up to kZipRun), as evaluated result cells, then rest(...) of
+// the inputs' rests. Making those cells forces nothing and runs no user code
+// (mk only wraps, pairs or defers the element handles), and saves a deferred
+// cell and its count changes per position.
+template <class U, class Mk, class Rest, class... A>
+typename List<U>::Node runAhead(const Mk& mk, const Rest& rest, RunInput<A>&&... in) {
+  int n = 0;
+  while (n < kZipRun && (in.peek() && ...)) {
+    (in.take(n), ...);
+    ++n;
+  }
+  List<U> r = rest(*in.at...);
+  while (n > 0) {
+    --n;
+    r = List<U>::cons(mk(in.cells[n]->head...), std::move(r));
+  }
+  return List<U>::makeNode(mk(in.head->head...), std::move(r));
+}
+
+// The list of mk(x) for the element handle at each position of xs.
+template <class U, class Mk, class A>
+List<U> mapCells(const Mk& mk, const List<A>& xs) {
+  return List<U>::lazilyAfter(xs, [mk = mk, xs = xs]() -> typename List<U>::Node {
+    const auto* c = xs.cell();
+    if (!c) return {};
+    return runAhead<U>(mk, [&mk](const List<A>& r) { return mapCells<U>(mk, r); }, RunInput<A>(xs, c));
+  });
+}
+
+template <class U, class G>
+struct DeferCallOf {
+  Shared<G> g;
+  template <class... X>
+  Lazy<U> operator()(const X&... x) const {
+    return Platform::deferCall<U>(g, x...);
+  }
+};
+
+}  // namespace detail
+
 // g applied to every element as a list of U, each application deferred until
 // its element is used and all of them sharing the one copy of g. For
 // containers built of lists, which map their parts with the same g.
 template <class U, class G, class T>
 List<U> mapShared(const Shared<G>& g, const List<T>& xs) {
-  return List<U>::lazilyAfter(xs, [g = g, xs = xs]() -> typename List<U>::Node {
-    const auto* c = xs.cell();
-    if (!c) return {};
-    return List<U>::makeNode(Platform::deferCall<U>(g, c->head), mapShared<U>(g, *xs.restOf(c)));
-  });
+  return detail::mapCells<U>(detail::DeferCallOf<U, G>{g}, xs);
 }
 
 // mapShared with positions: g receives i, i + 1, ... (wrapping) and the
@@ -295,47 +357,6 @@ List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
 
 namespace detail {
 
-// At most this many positions of a zip are made at once when the inputs'
-// cells there are already evaluated.
-inline constexpr int kZipRun = 32;
-
-template <class U, class Mk, class A, class B>
-List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys);
-
-// The result cell of the first positions of xs and ys, whose first cells c
-// and d are forced. The positions after it whose cells in both inputs are
-// already evaluated get evaluated result cells at once: making them forces
-// nothing and runs no user code (mk only pairs or defers the element
-// handles), and saves a deferred cell and its count changes per position.
-// The first position where either input is still pending (or a run of
-// kZipRun) ends in a deferred cell as before.
-template <class U, class Mk, class A, class B>
-typename List<U>::Node zipRun(const Mk& mk, const List<A>& xs, const ListNode<A>* c, const List<B>& ys,
-                              const ListNode<B>* d) {
-  const ListNode<A>* cs[kZipRun];
-  const ListNode<B>* ds[kZipRun];
-  int n = 0;
-  const List<A>* xr = xs.restOf(c);
-  const List<B>* yr = ys.restOf(d);
-  while (n < kZipRun) {
-    const ListNode<A>* c2 = xr->evaluatedCell();
-    if (!c2) break;
-    const ListNode<B>* d2 = yr->evaluatedCell();
-    if (!d2) break;
-    cs[n] = c2;
-    ds[n] = d2;
-    ++n;
-    xr = xr->restOf(c2);
-    yr = yr->restOf(d2);
-  }
-  List<U> rest = zipCells<U>(mk, *xr, *yr);
-  while (n > 0) {
-    --n;
-    rest = List<U>::cons(mk(cs[n]->head, ds[n]->head), std::move(rest));
-  }
-  return List<U>::makeNode(mk(c->head, d->head), std::move(rest));
-}
-
 // The list of mk(x, y) for the element handles at each common position.
 template <class U, class Mk, class A, class B>
 List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys) {
@@ -344,18 +365,10 @@ List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys) {
     if (!c) return {};
     const auto* d = ys.cell();
     if (!d) return {};
-    return zipRun<U>(mk, xs, c, ys, d);
+    return runAhead<U>(mk, [&mk](const List<A>& xr, const List<B>& yr) { return zipCells<U>(mk, xr, yr); },
+                       RunInput<A>(xs, c), RunInput<B>(ys, d));
   });
 }
-
-template <class U, class G>
-struct DeferCallOf {
-  Shared<G> g;
-  template <class... X>
-  Lazy<U> operator()(const X&... x) const {
-    return Platform::deferCall<U>(g, x...);
-  }
-};
 
 template <class U, class G, class A, class B>
 List<U> zipWithShared(const Shared<G>& g, const List<A>& xs, const List<B>& ys) {

@@ -13,20 +13,56 @@ namespace Data::Unisect::Internal {
 
 namespace detail {
 
-// The list alignment: ys is examined first; an empty ys gives This over xs;
-// then xs, an empty xs gives That over ys; else These of the heads followed
-// by the deferred alignment of the tails.
+// The element at an aligned position, made of its These value t: t itself.
+struct TheseItself {
+  template <class A, class B>
+  Lazy<These<A, B>> operator()(These<A, B> t) const {
+    return Lazy<These<A, B>>::value(std::move(t));
+  }
+};
+
+// The same, g applied to t as a deferred application of the one shared g.
+// A g that only takes t apart (AppliesToValues: it runs no user function
+// and cannot fail) is applied at once when t's present values are
+// evaluated, as nothing then tells the two apart.
+template <class U, class G>
+struct TheseApplied {
+  Shared<G> g;
+  template <class A, class B>
+  Lazy<U> operator()(These<A, B> t) const {
+    if constexpr (requires { typename G::AppliesToValues; }) {
+      if ((!t.hasHere() || t.hereLazy().hasValue()) && (!t.hasThere() || t.thereLazy().hasValue()))
+        return Lazy<U>::value(Platform::call(g.get(), t));
+    }
+    return Platform::deferCall<U>(g, Lazy<These<A, B>>::value(std::move(t)));
+  }
+};
+
+// The list alignment, each position's These value made an element by el:
+// ys is examined first; an empty ys gives This over xs; then xs, an empty
+// xs gives That over ys; else These of the heads followed by the deferred
+// alignment of the tails. The positions after the first whose cells are
+// already evaluated on both sides (or on the one side left) are made at once
+// (Platform::detail::runAhead), which forces nothing.
+template <class U, class El, class A, class B>
+List<U> alignCells(const El& el, const List<A>& xs, const List<B>& ys) {
+  using T = These<A, B>;
+  namespace PD = Platform::detail;
+  // Initialised captures: members that moves of the closure move, not copy.
+  return List<U>::lazilyAfter(ys, [el = el, xs = xs, ys = ys]() -> typename List<U>::Node {
+    const auto* d = ys.cell();
+    if (!d) return PD::mapCells<U>([el](const Lazy<A>& x) { return el(T(This<A>(x))); }, xs).forceNode();
+    const auto* c = xs.cell();
+    if (!c) return PD::mapCells<U>([el](const Lazy<B>& y) { return el(T(That<B>(y))); }, ys).forceNode();
+    return PD::runAhead<U>([&el](const Lazy<A>& x, const Lazy<B>& y) { return el(T(x, y)); },
+                           [&el](const List<A>& xr, const List<B>& yr) { return alignCells<U>(el, xr, yr); },
+                           PD::RunInput<A>(xs, c), PD::RunInput<B>(ys, d));
+  });
+}
+
 template <class A, class B>
 List<These<A, B>> listAlign(const List<A>& xs, const List<B>& ys) {
-  using T = These<A, B>;
-  // Initialised captures: members that moves of the closure move, not copy.
-  return List<T>::lazilyAfter(ys, [xs = xs, ys = ys]() -> typename List<T>::Node {
-    const auto* d = ys.cell();
-    if (!d) return Platform::map([](const Lazy<A>& x) { return T(This<A>(x)); }, xs).forceNode();
-    const auto* c = xs.cell();
-    if (!c) return Platform::map([](const Lazy<B>& y) { return T(That<B>(y)); }, ys).forceNode();
-    return List<T>::makeNode(Lazy<T>::value(T(c->head, d->head)), listAlign(*xs.restOf(c), *ys.restOf(d)));
-  });
+  return alignCells<These<A, B>>(TheseItself{}, xs, ys);
 }
 
 // The two halves of a deferred pair of lists, each read from it when used.
@@ -77,9 +113,11 @@ struct Unisect<Platform::ListK> : UnisectDefaults<Platform::ListK> {
   static List<These<A, B>> align(const List<A>& xs, const List<B>& ys) {
     return detail::listAlign(xs, ys);
   }
+  // The alignment and the map of g in one walk: one cell per position.
   template <class G, class A, class B>
   static auto alignWith(const G& g, const List<A>& xs, const List<B>& ys) {
-    return Platform::map(g, detail::listAlign(xs, ys));
+    using U = Platform::CallValue<G, const Lazy<These<A, B>>&>;
+    return detail::alignCells<U>(detail::TheseApplied<U, G>{Shared<G>(g)}, xs, ys);
   }
 };
 

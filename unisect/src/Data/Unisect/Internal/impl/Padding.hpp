@@ -21,8 +21,10 @@ struct SemigroupMerge {
   }
 };
 
-// One position of padZip: the values present, as optional values.
+// One position of padZip: the values present, as optional values. It only
+// takes its argument apart, so it may run on evaluated values at once.
 struct Pad {
+  using AppliesToValues = void;
   template <class A, class B>
   std::pair<std::optional<A>, std::optional<B>> operator()(const These<A, B>& t) const {
     std::optional<A> a;
