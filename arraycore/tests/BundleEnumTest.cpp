@@ -237,7 +237,7 @@ TEST(BundleEnums, TheElementTypesOwnEnumerationIsAskedOnTheFirstStep) {
   EXPECT_TRUE(b.sSize().isUnknown());
   EXPECT_TRUE(t.sSize().isUnknown());
   EXPECT_EQ(elemsOf(b.sElems), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(elemsOf(b.sChunks).size(), 3u);
+  EXPECT_EQ(elemsOf(sChunks(b)).size(), 3u);
   EXPECT_EQ(CountingEnum::calls, 1) << "listed once, shared by both streams";
   EXPECT_EQ(elemsOf(t.sElems), (std::vector<int>{1, 3, 5, 7, 9}));
 }

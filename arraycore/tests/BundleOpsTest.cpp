@@ -72,7 +72,7 @@ TEST(BundleFailures, TextsChainsAndStepsAsData) {
        {streamSite("error", 303, 34, 303, 39), bundleSite("!!", 255, 19, 255, 23)}, ""},
       {"init of an empty bundle", {std::nullopt}, [](const auto& b) { (void)elemsOf(B::init(b).sElems); }, emptyStream,
        {streamSite("error", 353, 44, 353, 49), bundleSite("init", 277, 51, 277, 57)}, "ss"},
-      {"tail of an empty bundle", {}, [](const auto& b) { (void)elemsOf(B::tail(b).sChunks); }, emptyStream,
+      {"tail of an empty bundle", {}, [](const auto& b) { (void)elemsOf(sChunks(B::tail(b))); }, emptyStream,
        {streamSite("error", 373, 41, 373, 46), bundleSite("tail", 282, 51, 282, 57)}, "s"},
       {"foldl1M", {}, [plus](const auto& b) { (void)B::foldl1M(plus, b); }, emptyStream,
        {streamSite("error", 947, 27, 947, 32), bundleSite("foldl1M", 566, 13, 566, 22)}, "s"},
@@ -179,19 +179,19 @@ TEST(BundleConstruction, ShapesHintsAndChunks) {
   auto e = B::empty<Id, Vec>();
   EXPECT_EQ(run(B::cons(1, e).sElems), (Ran{{1}, "YS"}));
   EXPECT_EQ(B::cons(1, e).sSize(), SZ::Exact(Int{1}));
-  EXPECT_EQ(chunkLengths(B::cons(1, e).sChunks), (std::vector<Int>{1}));
+  EXPECT_EQ(chunkLengths(sChunks(B::cons(1, e))), (std::vector<Int>{1}));
   EXPECT_EQ(run(B::snoc(e, 2).sElems), (Ran{{2}, "SY"}));
   for (Int n : {Int{0}, Int{-3}}) {
     auto r = B::replicate<Id, Vec>(n, 9);
     EXPECT_EQ(elemsOf(r.sElems), std::vector<int>{});
     EXPECT_EQ(r.sSize(), SZ::Exact(Int{0}));
-    EXPECT_EQ(chunkLengths(r.sChunks), (std::vector<Int>{0})) << "one chunk even when empty";
+    EXPECT_EQ(chunkLengths(sChunks(r)), (std::vector<Int>{0})) << "one chunk even when empty";
   }
   // A source array does not survive an append, but its block-copy chunk does.
   auto v = B::fromVector<Id>(recording::fromStd<int>({1, 2}));
   auto ab = B::append(v, B::replicate<Id, Vec>(3, 0));
-  EXPECT_FALSE(ab.sVector.has_value());
-  EXPECT_EQ(chunkLengths(ab.sChunks), (std::vector<Int>{2, 3}));
+  EXPECT_FALSE(sVector(ab).has_value());
+  EXPECT_EQ(chunkLengths(sChunks(ab)), (std::vector<Int>{2, 3}));
   EXPECT_EQ(run(ab.sElems).second, "YYSYYY");
   EXPECT_EQ(ab.sSize(), SZ::Exact(Int{5}));
 }
@@ -210,7 +210,7 @@ TEST(BundleConstruction, ActionsRunOncePerStepAndPerTraversal) {
     return int(i);
   });
   EXPECT_EQ(elemsOf(g.sElems), (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(elemsOf(g.sChunks).size(), 3u);
+  EXPECT_EQ(elemsOf(sChunks(g)).size(), 3u);
   EXPECT_EQ(trace, "012012") << "each traversal runs the actions anew";
   int runs = 0;
   auto r = B::replicateM<Direct, Vec>(-1, [&runs] { return ++runs; });

@@ -231,7 +231,7 @@ TEST(BundleScans, OrderOfEffectsHintsAndChunks) {
   EXPECT_TRUE(sc.sElems.step(r.state()).isSkip());
   EXPECT_EQ(sc.sSize(), SZ::Max(Int{6}));
   EXPECT_TRUE(B::scanl(f, 0, streams::bundleOf<Vec>({}, SZ::Unknown())).sSize().isUnknown());
-  EXPECT_EQ(chunkLengths(sc.sChunks), (std::vector<Int>{1, 1}));
+  EXPECT_EQ(chunkLengths(sChunks(sc)), (std::vector<Int>{1, 1}));
   auto big = B::scanl(f, 0, streams::bundleOf<Vec>({}, SZ::Exact(Platform::maxInt)));
   EXPECT_EQ(chains::raisedBy([&] { (void)big.sSize(); }).message(),
             "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808");

@@ -47,14 +47,14 @@ struct FailingSize {
 TEST(BundleRecord, FromStreamDerivesOneElementChunksWithTheSameSteps) {
   auto steps = std::make_shared<int>(0);
   auto b = B::fromStream<Vec>(scripted<Platform::Id>({1, std::nullopt, 2}, steps), SZ::Unknown());
-  EXPECT_EQ(shape(b.sChunks), "YSY");
+  EXPECT_EQ(shape(sChunks(b)), "YSY");
   EXPECT_EQ(*steps, 4) << "one element step per chunk step, the last answering Done";
-  EXPECT_EQ(chunkLengths(b.sChunks), (std::vector<Int>{1, 1}));
-  EXPECT_FALSE(b.sVector.has_value());
+  EXPECT_EQ(chunkLengths(sChunks(b)), (std::vector<Int>{1, 1}));
+  EXPECT_FALSE(sVector(b).has_value());
 
   // Each chunk writes its element at index 0 of the slice it is handed.
   auto target = recording::MVec<int>{std::make_shared<std::vector<int>>(1), 0, 1};
-  B::fillChunk<Vec>(elemsOf(b.sChunks)[1], target);
+  B::fillChunk<Vec>(elemsOf(sChunks(b))[1], target);
   EXPECT_EQ((*target.store)[0], 2);
 }
 
@@ -85,7 +85,7 @@ TEST(BundleRecord, HintFailuresSurfaceOnlyWhenTheHintIsRead) {
   auto b = B::fromStream<Vec>(scripted<Platform::Id>({1, 2}, steps), FailingSize{});
   auto mapped = B::map([](const std::pair<Int, int>& p) { return p.second + 1; }, B::indexed(b));
   EXPECT_EQ(shape(mapped.sElems), "YY");
-  EXPECT_EQ(shape(mapped.sChunks), "YY");
+  EXPECT_EQ(shape(sChunks(mapped)), "YY");
   EXPECT_THROW(B::length(mapped), Platform::Error);
   EXPECT_THROW(mapped.sSize(), Platform::Error);
 }
@@ -93,9 +93,9 @@ TEST(BundleRecord, HintFailuresSurfaceOnlyWhenTheHintIsRead) {
 TEST(BundleConversions, FromVectorOfAnEmptyArray) {
   auto b = B::fromVector<Platform::Id>(recording::fromStd<int>({}));
   EXPECT_EQ(b.sSize(), SZ::Exact(Int{0}));
-  EXPECT_EQ(chunkLengths(b.sChunks), (std::vector<Int>{0}));
+  EXPECT_EQ(chunkLengths(sChunks(b)), (std::vector<Int>{0}));
   EXPECT_EQ(shape(b.sElems), "");
-  EXPECT_TRUE(b.sVector.has_value());
+  EXPECT_TRUE(sVector(b).has_value());
 }
 
 TEST(BundleConversions, FromVectorCopiesTheWholeSourceInOneChunk) {
@@ -104,7 +104,7 @@ TEST(BundleConversions, FromVectorCopiesTheWholeSourceInOneChunk) {
   EXPECT_EQ(elemsOf(b.sElems), (std::vector<int>{4, 5, 6}));
   auto target = recording::MVec<int>{std::make_shared<std::vector<int>>(3), 0, 3};
   recording::clearLog();
-  B::fillChunk<Vec>(elemsOf(b.sChunks).at(0), target);
+  B::fillChunk<Vec>(elemsOf(sChunks(b)).at(0), target);
   EXPECT_EQ(recording::callsOf("vbasicUnsafeCopy").size(), 1u);
   EXPECT_EQ(*target.store, (std::vector<int>{4, 5, 6}));
 }
@@ -113,7 +113,7 @@ TEST(BundleConversions, FromVectorsSkipsAroundEveryArray) {
   std::vector<Vec> arrays{recording::fromStd<int>({1, 2}), recording::fromStd<int>({}), recording::fromStd<int>({3})};
   auto b = B::fromVectors<Platform::Id, Vec>(arrays);
   EXPECT_EQ(b.sSize(), SZ::Exact(Int{3}));
-  EXPECT_EQ(chunkLengths(b.sChunks), (std::vector<Int>{2, 0, 1}));
+  EXPECT_EQ(chunkLengths(sChunks(b)), (std::vector<Int>{2, 0, 1}));
   EXPECT_EQ(shape(b.sElems), "SYYSSSSYS");
   EXPECT_EQ(elemsOf(b.sElems), (std::vector<int>{1, 2, 3}));
 }
@@ -124,8 +124,8 @@ TEST(BundleConversions, ConcatVectorsCarriesTheOuterSkipsAndForgetsTheHint) {
   auto ob = B::fromStream<recording::Vec<Vec>>(scripted<Platform::Id, Vec>(outer, steps), SZ::Exact(Int{2}));
   auto b = B::concatVectors(ob);
   EXPECT_TRUE(b.sSize().isUnknown());
-  EXPECT_EQ(shape(b.sChunks), "YSY");
-  EXPECT_EQ(chunkLengths(b.sChunks), (std::vector<Int>{2, 1}));
+  EXPECT_EQ(shape(sChunks(b)), "YSY");
+  EXPECT_EQ(chunkLengths(sChunks(b)), (std::vector<Int>{2, 1}));
   EXPECT_EQ(shape(b.sElems), "SYYSSSYS");
   EXPECT_EQ(B::length(b), 3);
 }
@@ -133,8 +133,8 @@ TEST(BundleConversions, ConcatVectorsCarriesTheOuterSkipsAndForgetsTheHint) {
 TEST(BundleConversions, ReVectorAndSized) {
   auto v = recording::fromStd<int>({1, 2, 3});
   auto b = B::reVector<Vec>(B::fromVector<Platform::Id>(v));
-  EXPECT_FALSE(b.sVector.has_value());
-  EXPECT_EQ(chunkLengths(b.sChunks), (std::vector<Int>{1, 1, 1}));
+  EXPECT_FALSE(sVector(b).has_value());
+  EXPECT_EQ(chunkLengths(sChunks(b)), (std::vector<Int>{1, 1, 1}));
   auto s = B::sized(b, SZ::Max(Int{9}));
   EXPECT_EQ(s.sSize(), SZ::Max(Int{9}));
   EXPECT_EQ(elemsOf(s.sElems), (std::vector<int>{1, 2, 3}));
@@ -233,8 +233,8 @@ TEST(BundleMapping, MapMRunsEachActionRightAfterItsStep) {
 
 TEST(BundleMapping, ASourceArrayDoesNotSurviveAMap) {
   auto b = B::BundleFunctor::fmap([](int x) { return x; }, B::fromVector<Platform::Id>(recording::fromStd<int>({1, 2})));
-  EXPECT_FALSE(b.sVector.has_value());
-  EXPECT_EQ(chunkLengths(b.sChunks), (std::vector<Int>{1, 1}));
+  EXPECT_FALSE(sVector(b).has_value());
+  EXPECT_EQ(chunkLengths(sChunks(b)), (std::vector<Int>{1, 1}));
 }
 
 RC_GTEST_PROP(BundleLaws, MapComposesAndKeepsTheLength, (std::vector<int> xs)) {

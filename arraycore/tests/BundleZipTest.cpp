@@ -146,7 +146,7 @@ void checkZipLaw(std::index_sequence<I...>) {
   // The chunk stream runs the same steps again; the tuple and plain forms
   // give the same elements.
   log->clear();
-  RC_ASSERT(static_cast<std::size_t>(stepAll(withF.sChunks).first.size()) == expected.size());
+  RC_ASSERT(static_cast<std::size_t>(stepAll(sChunks(withF)).first.size()) == expected.size());
   RC_ASSERT(*log == expectedLog);
   const auto tuples = stepAll(tupled(logged(scripts[I], log, char('a' + I))...).sElems).first;
   const auto plain =
@@ -317,8 +317,8 @@ TEST(BundleZips, ElementsTuplesAndDeferredResults) {
   // A source array does not survive a zip.
   auto v = B::fromVector<Id>(recording::fromStd<int>({1, 2}));
   auto zv = B::zip(v, v);
-  EXPECT_FALSE(zv.sVector.has_value());
-  EXPECT_EQ(stepAll(zv.sChunks).first.size(), 2u);
+  EXPECT_FALSE(sVector(zv).has_value());
+  EXPECT_EQ(stepAll(sChunks(zv)).first.size(), 2u);
 }
 
 TEST(BundleZips, ZipWithMForEffects) {

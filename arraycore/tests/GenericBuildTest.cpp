@@ -177,19 +177,20 @@ TEST(GenericStream, StreamAndStreamR) {
   const auto b = G::stream(v);
   EXPECT_TRUE(b.sSize().isExact());
   EXPECT_EQ(b.sSize().bound().get(), 3);
-  ASSERT_TRUE(b.sVector.has_value());
-  EXPECT_EQ(b.sVector->store, v.store);
+  ASSERT_TRUE(sVector(b).has_value());
+  EXPECT_EQ(sVector(b)->store, v.store);
   EXPECT_EQ(G::unstream(b).toStd(), (std::vector<int>{1, 2, 3}));
 
   const auto e = G::stream(ints({}));
   EXPECT_TRUE(e.sElems.step(e.sElems.start).isDone());
-  const auto c = e.sChunks.step(e.sChunks.start);
+  const auto ec = sChunks(e);
+  const auto c = ec.step(ec.start);
   ASSERT_TRUE(c.isYield());
   EXPECT_EQ(B::chunkLength(c.elem()), 0);
-  EXPECT_TRUE(e.sChunks.step(c.state()).isDone());
+  EXPECT_TRUE(ec.step(c.state()).isDone());
 
   const auto r = G::streamR(v);
-  EXPECT_FALSE(r.sVector.has_value());
+  EXPECT_FALSE(sVector(r).has_value());
   EXPECT_EQ(r.sSize().bound().get(), 3);
   std::vector<int> order;
   for (auto s = r.sElems.start;;) {

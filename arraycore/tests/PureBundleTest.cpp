@@ -83,7 +83,7 @@ TEST(PureBundleErrors, ValuesTextsAndChainsAsData) {
        {errorSite(314, 39, 314, 44), bundleSite("!!", 255, 19, 255, 23)}},
       {"init of empty, stepped", EndedEarly::Init, [] { (void)run(FB::init(FB::empty<Vec>()).sElems); },
        {errorSite(353, 44, 353, 49), bundleSite("init", 277, 51, 277, 57)}},
-      {"tail of empty, chunks stepped", EndedEarly::Tail, [] { (void)run(FB::tail(FB::empty<Vec>()).sChunks); },
+      {"tail of empty, chunks stepped", EndedEarly::Tail, [] { (void)run(sChunks(FB::tail(FB::empty<Vec>()))); },
        {errorSite(373, 41, 373, 46), bundleSite("tail", 282, 51, 282, 57)}},
       {"foldl1", EndedEarly::Foldl1M, [minus] { (void)FB::foldl1(minus, FB::empty<Vec>()); },
        {errorSite(947, 27, 947, 32), bundleSite("foldl1M", 566, 13, 566, 22)}},
@@ -149,7 +149,7 @@ TEST(PureBundleLift, BundlesOfTheContextKeepOrBoundTheHint) {
 
   EXPECT_EQ(runMaybe(FB::filterM<Maybe>(even, of({1, 2, 3, 4})).sElems), (std::vector<int>{2, 4}));
   EXPECT_EQ(runMaybe(FB::mapMaybeM<Maybe>(oddTimesTen, of({1, 2, 3, 4})).sElems), (std::vector<int>{10, 30}));
-  EXPECT_EQ(runMaybe(FB::mapM<Maybe>(some, of({5, 6})).sChunks)->size(), 2u);
+  EXPECT_EQ(runMaybe(sChunks(FB::mapM<Maybe>(some, of({5, 6}))))->size(), 2u);
   // A failing action fails the step that runs it.
   auto failAt2 = [](int x) { return x == 2 ? std::nullopt : std::optional<int>(x); };
   EXPECT_EQ(runMaybe(FB::mapM<Maybe>(failAt2, of({1, 2, 3})).sElems), std::nullopt);
@@ -229,14 +229,14 @@ TEST(PureBundleInplace, TheTransformedStreamWithTheHintItsFunctionGives) {
     return SZ::toMax(h);
   };
   const auto source = FB::fromVector(recording::fromStd<int>({1, 2, 3}));
-  ASSERT_TRUE(source.sVector.has_value());
+  ASSERT_TRUE(sVector(source).has_value());
   const auto b = FB::inplace(doubled, bounded, source);
   EXPECT_EQ(*hintCalls, 0) << "the hint is computed when read";
   EXPECT_EQ(run(b.sElems).first, (std::vector<int>{2, 4, 6}));
   EXPECT_EQ(SZ::show(FB::size(b)), "Max 3");
   EXPECT_EQ(*hintCalls, 1);
-  EXPECT_EQ(run(b.sChunks).second, "YYY") << "one-element chunks, not the source's block copy";
-  EXPECT_FALSE(b.sVector.has_value());
+  EXPECT_EQ(run(sChunks(b)).second, "YYY") << "one-element chunks, not the source's block copy";
+  EXPECT_FALSE(sVector(b).has_value());
   EXPECT_EQ(FB::length(b), 3);
 }
 
@@ -254,7 +254,7 @@ TEST(PureBundleShapes, ElementsStepsHintsAndChunksAsData) {
     Seen out;
     std::tie(out.elems, out.steps) = run(b.sElems);
     out.hint = SZ::show(FB::size(b));
-    for (const auto& c : run(b.sChunks).first) out.chunks.push_back(FB::Monadic::chunkLength(c));
+    for (const auto& c : run(sChunks(b)).first) out.chunks.push_back(FB::Monadic::chunkLength(c));
     return out;
   };
   auto calls = std::make_shared<int>(0);
@@ -342,9 +342,9 @@ TEST(PureBundleShapes, QueriesAndSizedKeepWhatTheySay) {
   EXPECT_EQ(*log, "") << "an Exact hint answers without a step";
 
   const auto source = FB::fromVector(recording::fromStd<int>({1, 2}));
-  EXPECT_TRUE(FB::sized(source, SZ::Max(Int{9})).sVector.has_value());
+  EXPECT_TRUE(sVector(FB::sized(source, SZ::Max(Int{9}))).has_value());
   EXPECT_EQ(SZ::show(FB::size(FB::sized(source, SZ::Max(Int{9})))), "Max 9");
-  EXPECT_FALSE(FB::take(1, source).sVector.has_value());
+  EXPECT_FALSE(sVector(FB::take(1, source)).has_value());
 
   const auto three = of({7, 8, 9}, SZ::Exact(Int{3}));
   using P = std::pair<Int, int>;

@@ -111,7 +111,8 @@ void checkDeferred(std::index_sequence<K...>) {
   EXPECT_EQ(es[1].get(), expected);
   EXPECT_EQ(*calls, 1) << "one call, on first use";
 
-  const auto cs = elemsOf(z.sChunks);
+  const auto zc = sChunks(z);  // the chunks point into their stream
+  const auto cs = elemsOf(zc);
   ASSERT_EQ(cs.size(), 3u);
   EXPECT_EQ(slotOf(cs[1]).get(), expected);
   EXPECT_EQ(*calls, 2) << "the chunk stream's own application";
@@ -131,7 +132,8 @@ void checkComputed(std::index_sequence<K...>) {
   for (std::size_t k = 0; k < n; ++k) expected = expected * 10 + int(k) + 1;
   EXPECT_EQ(elemsOf(z.sElems), std::vector<int>(3, expected));
   EXPECT_EQ(*calls, 3) << n << " inputs: one call per element, as stepped";
-  const auto cs = elemsOf(z.sChunks);
+  const auto zc = sChunks(z);  // the chunks point into their stream
+  const auto cs = elemsOf(zc);
   ASSERT_EQ(cs.size(), 3u);
   EXPECT_EQ(FB::length(z), 3);
   EXPECT_EQ(*calls, 3) << "stepping the chunks and counting call nothing";

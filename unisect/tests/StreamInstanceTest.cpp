@@ -152,7 +152,7 @@ TEST(BundleAlign, HintsAndElements) {
   }
   auto n = U::nil<BK, int>();
   EXPECT_EQ(SZ::show(n.sSize()), "Exact 0");
-  EXPECT_FALSE(n.sVector.has_value());
+  EXPECT_FALSE(sVector(n).has_value());
   EXPECT_EQ(run(n.sElems).first, "D");
   auto [steps, elems] = run(U::align<BK>(n, bundle({4, 5}, SZ::Exact(2))).sElems);
   EXPECT_EQ(elems, (std::vector<TI>{That(4), That(5)}));

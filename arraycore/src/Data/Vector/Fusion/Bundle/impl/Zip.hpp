@@ -44,18 +44,38 @@ struct ApplyLater {
   }
 };
 
+// The chunks of a zip, made from its elements when read: the same lockstep
+// over copies of the same inputs, each position's f and elements unapplied.
+template <class F>
+struct ZipMadeChunks {
+  ApplyLater<F> later;
+  template <class Comb, class Ins>
+  struct Over;
+  template <class Comb, class... St>
+  struct Over<Comb, std::tuple<St...>> {
+    using type = Monadic::detail::ZipStep<Id, Comb, St...>;
+  };
+  template <class ES>
+  auto operator()(const ES& elems) const {
+    using Step = typename Over<ApplyLater<F>, std::remove_cvref_t<decltype(elems.stepFn.ins)>>::type;
+    return Monadic::makeStream<Id>(Step{elems.stepFn.ins, later}, elems.start);
+  }
+};
+
 template <class Read, class F, PureBundle... B>
 auto zipApplying(Read order, F f, B&&... b) {
   namespace MD = Monadic::detail;
   using First = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<B...>>>;
-  // The hint and the chunks first: they copy what they need of the inputs,
-  // and the elements then take over the streams of temporary inputs.
   auto hint = MD::zipHint(order, b...);
-  auto chunks = MD::zipStream<Id>(ApplyLater<F>{Platform::Shared<Spread<F>>(Spread<F>{f})}, b...);
+  using Make = ZipMadeChunks<F>;
+  Make chunks{ApplyLater<F>{Platform::Shared<Spread<F>>(Spread<F>{f})}};
+  // The elements take over the streams of temporary inputs; the chunks are
+  // made from them when read, so the zip holds its inputs once.
   auto elems = MD::zipStream<Id>(MD::CombinePlain<Id, F>{Platform::Shared<F>(std::move(f))}, std::forward<B>(b)...);
+  using ES = decltype(elems);
   // Built in place, with no source array (as map's result is).
-  return Monadic::Bundle<Id, typename First::Vec, decltype(elems), decltype(chunks), decltype(hint)>{
-      std::move(elems), std::move(chunks), std::nullopt, std::move(hint)};
+  return Monadic::Bundle<Id, typename First::Vec, ES, Monadic::DerivedChunks<Make, ES>, decltype(hint)>{
+      std::move(elems), {std::move(chunks)}, std::nullopt, std::move(hint)};
 }
 
 }  // namespace detail

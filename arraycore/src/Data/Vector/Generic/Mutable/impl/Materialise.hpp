@@ -38,14 +38,16 @@ inline constexpr bool oneElementChunk<BM::chunk::Apply<F, X>> = true;
 // the slot written decides whether the application is deferred.
 template <ABundle B>
 struct OneByOne {
-  using Chunk = typename std::remove_cvref_t<decltype(std::declval<const B&>().sChunks)>::Elem;
+  using Chunk = typename B::ChunkStream::Elem;
   static constexpr bool viaChunks = oneElementChunk<Chunk>;
 
-  static const auto& stream(const B& b) {
+  // A chunk stream made from the elements is a value, kept by the caller
+  // while it steps it.
+  static decltype(auto) stream(const B& b) {
     if constexpr (viaChunks)
-      return b.sChunks;
+      return Data::Vector::Fusion::Bundle::Monadic::chunkStream(b);
     else
-      return b.sElems;
+      return (b.sElems);
   }
   // One item of that stream as slot i of v, by the element-to-slot rule.
   template <class MV, class X>
@@ -162,23 +164,24 @@ MutableOf<V> vunstream(const B& b) {
     };
     // Chunks of one element each, known to fit up front, are written
     // without the check.
-    using K = typename std::remove_cvref_t<decltype(b.sChunks)>::Elem;
+    using K = typename B::ChunkStream::Elem;
+    decltype(auto) chunks = BM::chunkStream(b);
     if constexpr (requires(const K& ch) { ch.template writeAt<V>(buf, i); }) {
       BM::detail::driveWithin(
-          b.sChunks, n,
+          chunks, n,
           [&](const K& ch) {
             ch.template writeAt<V>(buf, i);
             ++i;
           },
           checked);
     } else {
-      detail::drive(b.sChunks, checked);
+      detail::drive(chunks, checked);
     }
     return MI::basicUnsafeSlice(0, i, buf);
   }
   MV buf = MI::basicUnsafeNew(0);
   Int i = 0;
-  detail::drive(b.sChunks, [&](const auto& ch) {
+  detail::drive(BM::chunkStream(b), [&](const auto& ch) {
     const Int k = BM::chunkLength(ch);
     if (k < 0) [[unlikely]]
       detail::failNegativeChunk("vunstream", site::internalErrorInVunstream, k);

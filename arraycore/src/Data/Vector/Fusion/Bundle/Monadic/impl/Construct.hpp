@@ -161,9 +161,9 @@ auto append(const A& a, const B& b) {
   using C = typename A::Context;
   using ES = detail::AppendStep<C, typename A::Elem, typename A::ElemStream, typename B::ElemStream>;
   using CS = detail::AppendStep<C, detail::EitherChunk<typename A::ChunkStream::Elem, typename B::ChunkStream::Elem>,
-                                typename A::ChunkStream, typename B::ChunkStream>;
+                                ChunkStreamOf<A>, ChunkStreamOf<B>>;
   auto elems = makeStream<C>(ES{a.sElems, b.sElems}, ES::template sideState<0>(a.sElems.start));
-  auto chunks = makeStream<C>(CS{a.sChunks, b.sChunks}, CS::template sideState<0>(a.sChunks.start));
+  auto chunks = makeStream<C>(CS{chunkStream(a), chunkStream(b)}, CS::template sideState<0>(chunkStream(a).start));
   auto hint = [sa = a.sizeFn, sb = b.sizeFn] { return sa() + sb(); };
   return Bundle<C, typename A::Vec, decltype(elems), decltype(chunks), decltype(hint)>{
       std::move(elems), std::move(chunks), std::nullopt, std::move(hint)};

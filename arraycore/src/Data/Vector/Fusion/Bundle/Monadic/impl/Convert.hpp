@@ -22,24 +22,23 @@ struct IndexStep {
   Int remaining(Int i) const noexcept { return i < n ? n - i : 0; }
   ElemOf<V> at(Int i, Int k) const { return VI::basicUnsafeIndexM(v, i + k).unBox; }
   Int advance(Int i, Int k) const noexcept { return i + k; }
+  const V& sourceArray() const noexcept { return v; }
 };
 }  // namespace detail
 
 // The elements of one array: an index stream, one block-copy chunk, the array
-// itself as the source, and an exact hint.
+// itself as the source, and an exact hint. The index stream holds the array;
+// the chunk and the source are made from it when read.
 template <class C, class V>
 auto fromVector(const V& v) {
   using VI = VectorImpl<V>;
   const Int n = VI::basicLength(v);
   auto elems = makeStream<C>(detail::IndexStep<C, V>{v, n}, Int{0});
-  auto chunks = makeStream<C>(
-      [c = chunk::Copy<V>{v}](bool first) {
-        using Out = Step<chunk::Copy<V>, bool>;
-        if (first) return C::pure(Out::yield(c, false));
-        return C::pure(Out::done());
-      },
-      true);
-  return makeBundle<C, V>(std::move(elems), std::move(chunks), std::optional<V>(v), ConstSize{SizeHint::Exact(n)});
+  using ES = decltype(elems);
+  // Built in place: the source is the elements' (moving an empty optional
+  // trips GCC's maybe-uninitialized analysis).
+  return Bundle<C, V, ES, DerivedChunks<detail::SourceChunks, ES>, ConstSize>{
+      std::move(elems), {}, std::nullopt, ConstSize{SizeHint::Exact(n)}};
 }
 
 namespace detail {

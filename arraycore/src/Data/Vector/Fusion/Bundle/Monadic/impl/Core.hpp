@@ -205,17 +205,76 @@ struct IsBundle<Bundle<C, V, ES, CS, SF>> : std::true_type {};
 template <class X>
 concept ABundle = IsBundle<std::remove_cvref_t<X>>::value;
 
+// ---------------------------------------------------------------------------
+// Chunk streams made from the elements.
+
+// A chunk stream that a bundle makes from its own element stream when it is
+// read: make(elems). What both streams would otherwise hold each (the source
+// array, a zip's inputs) is held once, by the elements, so a pipeline that
+// only steps its elements (a fold) never copies it, and the chunks cost a
+// copy only when a materialiser reads them.
+template <class Make, class ES>
+struct DerivedChunks {
+  using Made = std::invoke_result_t<const Make&, const ES&>;
+  using Elem = typename Made::Elem;
+  Make make;
+};
+
+template <class X>
+struct IsDerivedChunks : std::false_type {};
+template <class Make, class ES>
+struct IsDerivedChunks<DerivedChunks<Make, ES>> : std::true_type {};
+template <class CS>
+concept DerivedChunkStream = IsDerivedChunks<CS>::value;
+
+// The chunk stream of b: its own, or the one made now from its elements. A
+// made stream is a value that the caller keeps while it uses the chunks
+// (an applied chunk points into its stream).
+template <ABundle B>
+decltype(auto) chunkStream(const B& b) {
+  if constexpr (DerivedChunkStream<typename B::ChunkStream>)
+    return b.sChunks.make(b.sElems);
+  else
+    return (b.sChunks);
+}
+template <class B>
+using ChunkStreamOf = std::remove_cvref_t<decltype(chunkStream(std::declval<const B&>()))>;
+
+namespace detail {
+// The chunks of one array held by an element stream (sourceArray()): one
+// block copy of the whole array. Such a bundle's source array is that one.
+struct SourceChunks {
+  template <class ES>
+  auto operator()(const ES& elems) const {
+    using V = std::remove_cvref_t<decltype(elems.stepFn.sourceArray())>;
+    using C = typename ES::Context;
+    return makeStream<C>(
+        [c = chunk::Copy<V>{elems.stepFn.sourceArray()}](bool first) {
+          using Out = Step<chunk::Copy<V>, bool>;
+          if (first) return C::pure(Out::yield(c, false));
+          return C::pure(Out::done());
+        },
+        true);
+  }
+};
+}  // namespace detail
+
 template <ABundle B>
 const auto& sElems(const B& b) {
   return b.sElems;
 }
 template <ABundle B>
-const auto& sChunks(const B& b) {
-  return b.sChunks;
+decltype(auto) sChunks(const B& b) {
+  return chunkStream(b);
 }
+// The source array: the one the elements hold for a bundle of one whole
+// array, else the one the record names, if any.
 template <ABundle B>
-const auto& sVector(const B& b) {
-  return b.sVector;
+std::optional<typename B::Vec> sVector(const B& b) {
+  if constexpr (std::is_same_v<typename B::ChunkStream, DerivedChunks<detail::SourceChunks, typename B::ElemStream>>)
+    return b.sElems.stepFn.sourceArray();
+  else
+    return b.sVector;
 }
 template <ABundle B>
 Size sSize(const B& b) {
@@ -226,8 +285,8 @@ const auto& elements(const B& b) {
   return b.sElems;
 }
 template <ABundle B>
-const auto& chunks(const B& b) {
-  return b.sChunks;
+decltype(auto) chunks(const B& b) {
+  return chunkStream(b);
 }
 template <ABundle B>
 Size size(const B& b) {
@@ -317,15 +376,27 @@ struct OneChunks {
 
 }  // namespace detail
 
+namespace detail {
+// The one-element chunks of an element stream, made when read.
+template <class C>
+struct OneChunksMade {
+  template <class ES>
+  auto operator()(const ES& elems) const {
+    return makeStream<C>(OneChunks<C, ES>{elems}, elems.start);
+  }
+};
+}  // namespace detail
+
 // A bundle from an element stream and a hint; every element becomes a chunk
 // of length 1, and stepping the chunk stream runs exactly the element steps.
+// The chunk stream is made from the elements when read.
 template <class V, class C, class S, class F, class SF>
 auto fromStream(Stream<C, S, F> elems, SF sizeFn) {
   using ES = Stream<C, S, F>;
-  auto chunks = makeStream<C>(detail::OneChunks<C, ES>{elems}, elems.start);
   // Built in place: no source array (moving an empty optional trips GCC's
   // maybe-uninitialized analysis).
-  return Bundle<C, V, ES, decltype(chunks), SF>{std::move(elems), std::move(chunks), std::nullopt, std::move(sizeFn)};
+  return Bundle<C, V, ES, DerivedChunks<detail::OneChunksMade<C>, ES>, SF>{std::move(elems), {}, std::nullopt,
+                                                                          std::move(sizeFn)};
 }
 template <class V, class C, class S, class F>
 auto fromStream(Stream<C, S, F> elems, Size hint) {
@@ -366,7 +437,7 @@ auto lift(const B& b) {
   auto liftStream = [](const auto& st) {
     return makeStream<C>([st](const auto& s) { return C::pure(st.step(s)); }, st.start);
   };
-  return makeBundle<C, typename B::Vec>(liftStream(b.sElems), liftStream(b.sChunks), b.sVector, b.sizeFn);
+  return makeBundle<C, typename B::Vec>(liftStream(b.sElems), liftStream(chunkStream(b)), sVector(b), b.sizeFn);
 }
 
 // A bundle moved from its context to C2 by f, a transformation of actions
@@ -376,7 +447,7 @@ auto trans(F f, const B& b) {
   auto transStream = [&f](const auto& st) {
     return makeStream<C2>([st, f](const auto& s) { return f(st.step(s)); }, st.start);
   };
-  return makeBundle<C2, typename B::Vec>(transStream(b.sElems), transStream(b.sChunks), b.sVector, b.sizeFn);
+  return makeBundle<C2, typename B::Vec>(transStream(b.sElems), transStream(chunkStream(b)), sVector(b), b.sizeFn);
 }
 
 // The same elements as a bundle of array type V2: one-element chunks again and

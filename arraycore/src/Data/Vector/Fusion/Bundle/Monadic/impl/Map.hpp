@@ -183,7 +183,7 @@ decltype(auto) appliedFnOf(const St& st) {
     return (st.comb.f);
 }
 
-// Whether b's chunks are f0 x unapplied from a step that holds f0.
+// Whether the chunks of CS are f0 x unapplied from a step that holds f0.
 template <class K>
 struct AppliedChunk : std::false_type {};
 template <class F0, class X>
@@ -191,32 +191,55 @@ struct AppliedChunk<chunk::Apply<F0, X>> : std::true_type {
   using Fn = F0;
   using Arg = X;
 };
-template <class B>
-concept MappedChunks = AppliedChunk<typename B::ChunkStream::Elem>::value && requires(const B& b) {
+template <class CS>
+concept MappedChunks = AppliedChunk<typename CS::Elem>::value && requires(const CS& cs) {
   {
-    appliedFnOf(b.sChunks.stepFn)
-  } -> std::same_as<const Platform::Shared<typename AppliedChunk<typename B::ChunkStream::Elem>::Fn>&>;
+    appliedFnOf(cs.stepFn)
+  } -> std::same_as<const Platform::Shared<typename AppliedChunk<typename CS::Elem>::Fn>&>;
 };
 
-// The chunk stream of map f over b. Over b's own chunks of f0 x unapplied
-// (a map's or a zip's) it steps those and carries the composition f . f0
-// with x, one copy per stream, so that the target's slot type decides for f0
-// as well; otherwise it steps b's elements and carries f with each. Takes
-// over the stream it steps when b is a temporary.
-template <class C, class F, class B>
-auto mapChunks(const Platform::Shared<F>& held, B&& b) {
-  using Bare = std::remove_cvref_t<B>;
-  if constexpr (MappedChunks<Bare>) {
-    using K = AppliedChunk<typename Bare::ChunkStream::Elem>;
+// The chunk stream of map f over a bundle with these element and chunk
+// streams. Over chunks of f0 x unapplied (a map's or a zip's) it steps those
+// and carries the composition f . f0 with x, one copy per stream, so that the
+// target's slot type decides for f0 as well; otherwise it steps the elements
+// and carries f with each. Takes over the stream it steps when given an
+// rvalue.
+template <class C, class F, class ES, class CS>
+auto mapChunkStream(const Platform::Shared<F>& held, ES&& elems, CS&& chunks) {
+  using Chunks = std::remove_cvref_t<CS>;
+  if constexpr (MappedChunks<Chunks>) {
+    using K = AppliedChunk<typename Chunks::Elem>;
     using H = Composed<F, typename K::Fn, typename K::Arg>;
-    const Platform::Shared<H> composed(H{holdIn(held), holdIn(appliedFnOf(b.sChunks.stepFn))});
-    auto start = b.sChunks.start;
-    return makeStream<C>(MapStep<C, typename Bare::ChunkStream, H, MapComposed>{memberOf<B>(b.sChunks), composed},
-                         std::move(start));
+    const Platform::Shared<H> composed(H{holdIn(held), holdIn(appliedFnOf(chunks.stepFn))});
+    auto start = chunks.start;
+    return makeStream<C>(MapStep<C, Chunks, H, MapComposed>{std::forward<CS>(chunks), composed}, std::move(start));
   } else {
-    return makeStream<C>(MapStep<C, typename Bare::ElemStream, F, MapChunks>{b.sElems, held}, b.sElems.start);
+    auto start = elems.start;
+    return makeStream<C>(MapStep<C, std::remove_cvref_t<ES>, F, MapChunks>{std::forward<ES>(elems), held},
+                         std::move(start));
   }
 }
+
+// The chunks of a map over a bundle whose chunks are made from its
+// elements, made in turn from the map's elements (a MapStep over the
+// input's): the input's made chunks when they carry their function
+// unapplied, else the input's elements.
+template <class C, class InnerMake>
+struct MapMadeChunks {
+  InnerMake inner;
+  template <class ES>
+  auto operator()(const ES& elems) const {
+    const auto& step = elems.stepFn;
+    using Inner = std::invoke_result_t<const InnerMake&, decltype((step.in))>;
+    if constexpr (MappedChunks<Inner>)
+      return mapChunkStream<C>(step.f, step.in, inner(step.in));
+    else
+      return mapChunkStream<C>(step.f, step.in, NoChunks{});
+  }
+  struct NoChunks {
+    using Elem = void;
+  };
+};
 
 }  // namespace detail
 
@@ -229,17 +252,32 @@ auto map(F f, B&& b) {
   using Bare = std::remove_cvref_t<B>;
   using C = typename Bare::Context;
   const Platform::Shared<F> held(std::move(f));
-  // The chunks first: they take b's chunk stream or copy its element stream,
-  // and the elements then take over b's element stream when b is a
-  // temporary.
-  auto chunks = detail::mapChunks<C>(held, std::forward<B>(b));
-  auto start = b.sElems.start;
-  auto elems = makeStream<C>(
-      detail::MapStep<C, typename Bare::ElemStream, F, detail::MapElems>{memberOf<B>(b.sElems), held}, std::move(start));
-  // Built in place: no source array (moving an empty optional trips GCC's
-  // maybe-uninitialized analysis).
-  return Bundle<C, typename Bare::Vec, decltype(elems), decltype(chunks), std::decay_t<decltype(b.sizeFn)>>{
-      std::move(elems), std::move(chunks), std::nullopt, memberOf<B>(b.sizeFn)};
+  using SF = std::decay_t<decltype(b.sizeFn)>;
+  if constexpr (DerivedChunkStream<typename Bare::ChunkStream>) {
+    // b's chunks are made from its elements, and so are the map's, from
+    // the map's elements: the map holds b's element stream once.
+    auto start = b.sElems.start;
+    auto elems = makeStream<C>(
+        detail::MapStep<C, typename Bare::ElemStream, F, detail::MapElems>{memberOf<B>(b.sElems), held},
+        std::move(start));
+    using ES = decltype(elems);
+    using Make = detail::MapMadeChunks<C, std::decay_t<decltype(b.sChunks.make)>>;
+    return Bundle<C, typename Bare::Vec, ES, DerivedChunks<Make, ES>, SF>{
+        std::move(elems), {Make{b.sChunks.make}}, std::nullopt, memberOf<B>(b.sizeFn)};
+  } else {
+    // The chunks first: they take b's chunk stream or copy its element
+    // stream, and the elements then take over b's element stream when b is
+    // a temporary.
+    auto chunks = detail::mapChunkStream<C>(held, b.sElems, memberOf<B>(b.sChunks));
+    auto start = b.sElems.start;
+    auto elems = makeStream<C>(
+        detail::MapStep<C, typename Bare::ElemStream, F, detail::MapElems>{memberOf<B>(b.sElems), held},
+        std::move(start));
+    // Built in place: no source array (moving an empty optional trips GCC's
+    // maybe-uninitialized analysis).
+    return Bundle<C, typename Bare::Vec, decltype(elems), decltype(chunks), SF>{std::move(elems), std::move(chunks),
+                                                                                std::nullopt, memberOf<B>(b.sizeFn)};
+  }
 }
 
 // Every element replaced by y, unexamined.

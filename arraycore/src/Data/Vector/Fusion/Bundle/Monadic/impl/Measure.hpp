@@ -15,7 +15,7 @@ auto length(const B& b) -> typename B::Context::template M<Int> {
   if (hint.isExact()) return C::pure(hint.bound().get());
   Int total = 0;
   return detail::drive<Int>(
-      b.sChunks, [&](const auto& c) { total = Platform::wrapAdd(total, chunkLength(c)); }, [&] { return total; });
+      chunkStream(b), [&](const auto& c) { total = Platform::wrapAdd(total, chunkLength(c)); }, [&] { return total; });
 }
 
 // Whether the bundle has no elements: from an exact hint without stepping;
@@ -28,7 +28,7 @@ auto null(const B& b) -> typename B::Context::template M<bool> {
   if (hint.isExact()) return C::pure(hint.bound().get() == 0);
   bool empty = true;
   return detail::drive<bool>(
-      b.sChunks,
+      chunkStream(b),
       [&](const auto& c) {
         empty = empty && chunkLength(c) == 0;
         // Pure code may stop at the first element; a state thread's steps all run.
