@@ -240,6 +240,26 @@ TEST(PureBundleInplace, TheTransformedStreamWithTheHintItsFunctionGives) {
   EXPECT_EQ(FB::length(b), 3);
 }
 
+TEST(PureBundleShapes, APipelineHoldsEachInputArrayOnce) {
+  // The chunks of a whole array, of a zip and of a map over them are made
+  // from the elements when read, so the pipeline holds each input once and
+  // a fold copies nothing more.
+  const Vec a = recording::fromStd<int>({1, 2, 3});
+  const Vec b = recording::fromStd<int>({10, 20});
+  auto plus = [](int x, int y) { return x + y; };
+  const auto p = FB::map([](int x) { return x * 2; }, FB::zipWith(plus, FB::fromVector(a), FB::fromVector(b)));
+  EXPECT_EQ(a.store.use_count(), 2);
+  EXPECT_EQ(b.store.use_count(), 2);
+  EXPECT_EQ(FB::foldlPrime(plus, 0, p), 66);
+  {
+    // Read chunks hold their own copy while they live.
+    const auto chunks = sChunks(p);
+    EXPECT_EQ(a.store.use_count(), 3);
+    EXPECT_EQ(run(chunks).second, "SYSYS");
+  }
+  EXPECT_EQ(a.store.use_count(), 2);
+}
+
 // ---------------------------------------------------------------------------
 // Producers and transformers under their pure names
 
