@@ -40,6 +40,7 @@
 // level.
 #include <arraycore_export.h>
 
+#include <array>
 #include <atomic>
 #include <bit>
 #include <concepts>
@@ -456,7 +457,7 @@ class Lazy {
   // into the shared cell (valid while any handle to it lives).
   decltype(auto) get() const {
     if constexpr (inlineStored()) {
-      if (kind_ == Kind::Inline) return T(*std::launder(reinterpret_cast<const T*>(inline_)));
+      if (kind_ == Kind::Inline) return inlineCopy();
       return T(forced());
     } else {
       return static_cast<const T&>(forced());
@@ -546,6 +547,19 @@ class Lazy {
   }
 
   void copyPayload(const Lazy& o) noexcept { std::memcpy(payload_, o.payload_, sizeof(payload_)); }
+
+  // The inline value, copied. A plain byte copy is read as bytes, which the
+  // optimiser keeps in registers (through a laundered pointer it stores the
+  // handle and loads it back, and loops over such reads do not vectorise).
+  T inlineCopy() const noexcept {
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      std::array<unsigned char, sizeof(T)> bytes;
+      std::memcpy(bytes.data(), inline_, sizeof(T));
+      return std::bit_cast<T>(bytes);
+    } else {
+      return T(*std::launder(reinterpret_cast<const T*>(inline_)));
+    }
+  }
 
   // An inline value fits a pointer (detail::storedInline), so the payload is
   // one pointer wide whatever T is.
