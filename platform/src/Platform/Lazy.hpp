@@ -551,9 +551,12 @@ class Lazy {
   // The inline value, copied. A plain byte copy is read as bytes, which the
   // optimiser keeps in registers (through a laundered pointer it stores the
   // handle and loads it back, and loops over such reads do not vectorise).
+  // (Asked of bit_cast itself: GCC 12 may call a closure type trivially
+  // copyable for the trait and not for bit_cast's constraint.)
   T inlineCopy() const noexcept {
-    if constexpr (std::is_trivially_copyable_v<T>) {
-      std::array<unsigned char, sizeof(T)> bytes;
+    using Bytes = std::array<unsigned char, sizeof(T)>;
+    if constexpr (requires(const Bytes& b) { std::bit_cast<T>(b); }) {
+      Bytes bytes;
       std::memcpy(bytes.data(), inline_, sizeof(T));
       return std::bit_cast<T>(bytes);
     } else {
