@@ -200,6 +200,61 @@ TEST(LazyList, LongListsForceAndDropInConstantStack) {
   });
 }
 
+// An element that counts the live copies of itself.
+struct Counted {
+  int* live;
+  int v;
+  Counted(int* l, int x) : live(l), v(x) { ++*live; }
+  Counted(const Counted& o) : live(o.live), v(o.v) { ++*live; }
+  Counted& operator=(const Counted&) = delete;
+  ~Counted() { --*live; }
+};
+
+TEST(LazyList, DroppingAListTakesApartOnlyWhatItAloneHolds) {
+  int live = 0;
+  auto sum = [](const List<Counted>& xs) {
+    int s = 0;
+    for (const Counted& c : xs) s += c.v;
+    return s;
+  };
+  // A tail shared by two lists: dropping one leaves the other whole.
+  List<Counted> shared;
+  for (int i = 0; i < 100; ++i) shared = List<Counted>::cons(Counted(&live, 1), std::move(shared));
+  List<Counted> front = List<Counted>::cons(Counted(&live, 5), shared);
+  EXPECT_EQ(live, 101);
+  front = List<Counted>();
+  EXPECT_EQ(live, 100);
+  EXPECT_EQ(sum(shared), 100);
+
+  // A pending cell, a failed cell and a deferred element after evaluated
+  // cells: the closures and the values go with the list, once each.
+  auto withPending = List<Counted>::cons(
+      Counted(&live, 1), List<Counted>::lazily([c = Counted(&live, 2)]() -> List<Counted> { return {}; }));
+  auto withFailed = List<Counted>::cons(
+      Counted(&live, 1), List<Counted>::lazily([c = Counted(&live, 2)]() -> List<Counted> { throw std::runtime_error("no"); }));
+  EXPECT_THROW((void)withFailed.tail().null(), std::runtime_error);
+  auto withDeferred = List<Counted>::cons(
+      Lazy<Counted>::defer([&live] { return Counted(&live, 3); }), List<Counted>::cons(Counted(&live, 4), shared));
+  EXPECT_EQ(withDeferred.head().v, 3);
+  EXPECT_EQ(live, 100 + 2 + 1 + 2);
+  withPending = List<Counted>();
+  withFailed = List<Counted>();
+  withDeferred = List<Counted>();
+  EXPECT_EQ(live, 100);
+  shared = List<Counted>();
+  EXPECT_EQ(live, 0);
+
+  // Long lists of lists and of deferred elements drop in constant stack.
+  heap::onSmallStack([] {
+    List<List<int>> nested;
+    for (int i = 0; i < 200000; ++i) nested = List<List<int>>::cons(List<int>{i, i}, std::move(nested));
+    nested = List<List<int>>();
+    List<Int> mapped = Platform::map([](Int x) { return x + 1; }, Platform::take(200000, Platform::repeat(Int{1})));
+    EXPECT_EQ(Platform::length(mapped), 200000);
+    mapped = List<Int>();
+  });
+}
+
 TEST(LazyList, AConsCellOfASmallElementTakes48Bytes) {
   auto bytesPerCell = [](auto sample) {
     using T = decltype(sample);

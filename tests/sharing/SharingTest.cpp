@@ -232,6 +232,31 @@ TEST(SharingList, ALazyListWalkedByEveryThreadComputesEachCellOnce) {
   EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
 }
 
+// The last of the threads to let go of a list takes apart the cells that no
+// other list holds, while the others drop their own cells in front of it.
+TEST(SharingList, ListsDroppedOnEveryThreadFreeEachElementOnce) {
+  struct Noted {
+    std::atomic<int>* live;
+    explicit Noted(std::atomic<int>* l) : live(l) { live->fetch_add(1, std::memory_order_relaxed); }
+    Noted(const Noted& o) : live(o.live) { live->fetch_add(1, std::memory_order_relaxed); }
+    Noted& operator=(const Noted&) = delete;
+    ~Noted() { live->fetch_sub(1, std::memory_order_relaxed); }
+  };
+  std::atomic<int> live{0};
+  {
+    List<Noted> xs;
+    for (int i = 0; i < 5'000; ++i) xs = List<Noted>::cons(Noted(&live), std::move(xs));
+    std::vector<List<Noted>> copies(kThreads, xs);
+    xs = List<Noted>();
+    onThreads([&](int t) {
+      List<Noted> mine = std::move(copies[static_cast<std::size_t>(t)]);
+      for (int i = 0; i < 1'000; ++i) mine = List<Noted>::cons(Noted(&live), std::move(mine));
+      EXPECT_EQ(Platform::length(mine), 6'000);
+    });
+  }
+  EXPECT_EQ(live.load(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Strict arrays, bundles and recipes
 

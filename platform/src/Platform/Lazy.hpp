@@ -73,6 +73,8 @@ struct CellOps {
   // destroy (the value needs no destructor, the closure is gone): such a
   // cell dies by freeing its block. 0: ask destroy.
   std::size_t plainFreeBytes;
+  // The block size, for code that takes a dead evaluated cell apart itself.
+  std::size_t blockBytes;
 };
 
 // The header of every cell. The slot that follows it (at kSlotOffset) holds,
@@ -129,6 +131,10 @@ ARRAYCORE_API void destroyCell(CellBase* c) noexcept;
 [[noreturn]] ARRAYCORE_API void raiseEmptyLazy();
 ARRAYCORE_API void* allocCell(std::size_t bytes);
 ARRAYCORE_API void freeCell(void* p, std::size_t bytes) noexcept;
+// n blocks of `bytes` each at once (all or none), and n blocks of
+// `totalBytes` together freed at once: one call for a run of cells.
+ARRAYCORE_API void allocCells(std::size_t bytes, std::size_t n, void** out);
+ARRAYCORE_API void freeCells(void* const* blocks, std::size_t n, std::size_t totalBytes) noexcept;
 // Bytes of live cell blocks that the process's malloc does not see (cells
 // come from an allocator of their own unless the library was built with a
 // sanitizer): with malloc's own count, what deferred values hold.
@@ -233,7 +239,8 @@ struct PlainCell final : Cell<T> {
     c->~PlainCell();
     freeBlock<sizeof(PlainCell)>(c);
   }
-  static constexpr CellOps kOps{nullptr, nullptr, &destroyImpl, plainFreeBytesOf<T, sizeof(PlainCell)>};
+  static constexpr CellOps kOps{nullptr, nullptr, &destroyImpl, plainFreeBytesOf<T, sizeof(PlainCell)>,
+                                sizeof(PlainCell)};
 
   template <class... Args>
   static PlainCell* makeValue(Args&&... args) {
@@ -312,7 +319,8 @@ struct ClosureCell final : Cell<T> {
     c->~ClosureCell();
     freeBlock<sizeof(ClosureCell)>(c);
   }
-  static constexpr CellOps kOps{&runImpl, &failImpl, &destroyImpl, plainFreeBytesOf<T, sizeof(ClosureCell)>};
+  static constexpr CellOps kOps{&runImpl, &failImpl, &destroyImpl, plainFreeBytesOf<T, sizeof(ClosureCell)>,
+                                sizeof(ClosureCell)};
 };
 
 // Values that live inside the handle: at most a pointer wide, copied and

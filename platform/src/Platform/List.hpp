@@ -61,6 +61,9 @@ struct ListNode {
 
 [[noreturn]] ARRAYCORE_API void raiseEmptyList(const char* operation);
 
+template <class T>
+class ConsRun;
+
 }  // namespace detail
 
 template <class T>
@@ -71,6 +74,25 @@ class List {
 
   // The empty list.
   List() noexcept = default;
+  List(const List&) noexcept = default;
+  List(List&&) noexcept = default;
+  // Both assignments let go of the old cells the way the destructor does.
+  List& operator=(const List& o) noexcept {
+    List t(o);
+    node_.swap(t.node_);
+    return *this;
+  }
+  List& operator=(List&& o) noexcept {
+    List t(std::move(o));
+    node_.swap(t.node_);
+    return *this;
+  }
+  // (In this shape, with a test for a cell that frees as plain bytes, which
+  // a list cell never does, GCC keeps a walking iterator in registers.)
+  ~List() {
+    if (node_.kind_ == Lazy<Node>::Kind::Celled) detail::releaseWith<&detail::freeCell, &releaseOwned>(node_.cell_);
+    node_.kind_ = Lazy<Node>::Kind::Empty;
+  }
   // A finite list of these values.
   List(std::initializer_list<T> xs) {
     List acc;
@@ -82,7 +104,11 @@ class List {
   }
 
   // x followed by xs.
-  static List cons(Lazy<T> x, List xs) { return List(Lazy<Node>::value(makeNode(std::move(x), std::move(xs)))); }
+  static List cons(Lazy<T> x, List xs) {
+    Lazy<T> h = present(std::move(x));
+    placeCons(detail::allocBlock<sizeof(NodeCell)>(), std::move(h), xs);
+    return xs;
+  }
   static List cons(T x, List xs) { return cons(Lazy<T>::value(std::move(x)), std::move(xs)); }
   // The cell of x followed by xs, for closures that build a list's first cell.
   static Node makeNode(Lazy<T> x, List xs) { return Node{present(std::move(x)), std::move(xs)}; }
@@ -194,6 +220,57 @@ class List {
   explicit List(Lazy<Node> n) : node_(std::move(n)) {}
   template <class>
   friend class List;
+  friend class detail::ConsRun<T>;
+
+  using NodeCell = detail::PlainCell<Node>;
+
+  // Puts the evaluated cell of h in front of acc, built in place in `block`
+  // (of sizeof(NodeCell) bytes); h is not empty.
+  static void placeCons(void* block, Lazy<T>&& h, List& acc) noexcept {
+    auto* c = ::new (block) NodeCell;
+    ::new (static_cast<void*>(&c->value)) Node{std::move(h), std::move(acc)};
+    c->setStateUnshared(detail::CellBase::Value);
+    c->ops = &NodeCell::kOps;
+    // acc was moved from: it holds nothing to let go of.
+    acc.node_.cell_ = c;
+    acc.node_.kind_ = Lazy<Node>::Kind::Celled;
+  }
+
+  // Takes apart c, whose last reference the caller held. The evaluated
+  // cells that the list alone holds are taken apart here, one after another
+  // in one loop, and their blocks freed together: no call through the
+  // cell's table and no trip through the release queue per cell. The first
+  // cell that is shared ends the loop with its count dropped; one that is
+  // not evaluated goes the general way. Out of line, so that a walk whose
+  // iterator drops a shared list keeps its cursor in registers.
+  [[gnu::noinline]] static void releaseOwned(detail::CellBase* b) noexcept {
+    auto* c = static_cast<detail::Cell<Node>*>(b);
+    constexpr std::size_t kBatch = 32;
+    void* dead[kBatch];
+    std::size_t n = 0;
+    std::size_t bytes = 0;
+    for (;;) {
+      if (c->state(std::memory_order_relaxed) != detail::CellBase::Value) {
+        detail::destroyCell(c);
+        break;
+      }
+      Node& node = c->value;
+      Lazy<Node>& rest = node.tail.node_;
+      detail::Cell<Node>* next = rest.kind_ == Lazy<Node>::Kind::Celled ? rest.cell_ : nullptr;
+      rest.kind_ = Lazy<Node>::Kind::Empty;
+      node.~Node();
+      dead[n++] = c;
+      bytes += c->ops->blockBytes;
+      if (n == kBatch) {
+        detail::freeCells(dead, n, bytes);
+        n = 0;
+        bytes = 0;
+      }
+      if (!next || !detail::dropRef(next)) break;
+      c = next;
+    }
+    if (n > 0) detail::freeCells(dead, n, bytes);
+  }
 
   // An element handle for a cell: an empty one would mark the cell as the
   // empty list's, so it becomes one that raises as an empty handle does.
@@ -294,6 +371,31 @@ struct RunInput {
   const ListNode<A>* cells[kZipRun];
 };
 
+// Blocks for up to kZipRun evaluated cons cells, taken at once; those not
+// used are freed with the run.
+template <class T>
+class ConsRun {
+  using L = List<T>;
+  static constexpr std::size_t kBytes = sizeof(typename L::NodeCell);
+
+ public:
+  explicit ConsRun(int n) : n_(n) { allocCells(kBytes, static_cast<std::size_t>(n), blocks_); }
+  ConsRun(const ConsRun&) = delete;
+  ConsRun& operator=(const ConsRun&) = delete;
+  ~ConsRun() {
+    if (n_ > 0) freeCells(blocks_, static_cast<std::size_t>(n_), static_cast<std::size_t>(n_) * kBytes);
+  }
+  // Puts x in front of the list `acc`, in the run's last unused block.
+  void push(Lazy<T> x, L& acc) {
+    Lazy<T> h = L::present(std::move(x));
+    L::placeCons(blocks_[--n_], std::move(h), acc);
+  }
+
+ private:
+  void* blocks_[kZipRun];
+  int n_;
+};
+
 // The result cell of the first position of the inputs, whose first cells
 // are forced, followed by the positions where every input's cell is already
 // evaluated (up to kZipRun), as evaluated result cells, then rest(...) of
@@ -308,9 +410,12 @@ typename List<U>::Node runAhead(const Mk& mk, const Rest& rest, RunInput<A>&&...
     ++n;
   }
   List<U> r = rest(*in.at...);
-  while (n > 0) {
-    --n;
-    r = List<U>::cons(mk(in.cells[n]->head...), std::move(r));
+  if (n > 0) {
+    ConsRun<U> run(n);
+    while (n > 0) {
+      --n;
+      run.push(mk(in.cells[n]->head...), r);
+    }
   }
   return List<U>::makeNode(mk(in.head->head...), std::move(r));
 }
@@ -381,7 +486,9 @@ struct PairOf {
   template <class A, class B>
   Lazy<std::pair<A, B>> operator()(const Lazy<A>& x, const Lazy<B>& y) const {
     using P = std::pair<A, B>;
-    if (x.hasValue() && y.hasValue()) return Lazy<P>::value(P(x.get(), y.get()));
+    const A* a = x.evaluated();
+    const B* b = y.evaluated();
+    if (a && b) return Lazy<P>::value(P(*a, *b));
     return Lazy<P>::deferAfter(x, [x = x, y = y]() -> P {
       decltype(auto) a = x.get();
       return P(a, y.get());
