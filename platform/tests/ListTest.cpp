@@ -255,6 +255,35 @@ TEST(LazyList, DroppingAListTakesApartOnlyWhatItAloneHolds) {
   });
 }
 
+TEST(LazyList, CellsAndElementsMadeTogetherLiveWhileAnyOfThemIsHeld) {
+  // The positions of a zip over evaluated lists are made in runs; an
+  // element, a rest of the list, or both, kept past the list stay whole.
+  using P = std::pair<Int, Int>;
+  std::vector<Int> v(100);
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<Int>(i);
+  const List<Int> xs = Platform::fromRange(v);
+  for (int keep = 0; keep < 4; ++keep) {
+    auto zs = Platform::zip(xs, xs);
+    EXPECT_EQ(Platform::length(zs), 100);
+    Lazy<P> element;
+    List<P> rest = zs;
+    for (int i = 0; i < 40; ++i) rest = rest.tail();
+    if (keep & 1) element = zs.tail().tail().headLazy();
+    if (!(keep & 2)) rest = List<P>();
+    zs = List<P>();
+    if (keep & 1) {
+      EXPECT_EQ(element.get(), (P{2, 2}));
+    }
+    if (keep & 2) {
+      EXPECT_EQ(Platform::toVector(rest).front(), (P{40, 40}));
+    }
+    rest = List<P>();
+    if (keep & 1) {
+      EXPECT_EQ(element.get(), (P{2, 2}));
+    }
+  }
+}
+
 TEST(LazyList, AConsCellOfASmallElementTakes48Bytes) {
   auto bytesPerCell = [](auto sample) {
     using T = decltype(sample);

@@ -255,6 +255,24 @@ TEST(SharingList, ListsDroppedOnEveryThreadFreeEachElementOnce) {
     });
   }
   EXPECT_EQ(live.load(), 0);
+
+  // A zip's cells and elements, made together in runs: each thread keeps
+  // one element of its own and drops its copy of the list.
+  std::vector<Int> v(5'000);
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<Int>(i);
+  const List<Int> xs = Platform::fromRange(v);
+  auto zs = Platform::zip(xs, xs);
+  EXPECT_EQ(Platform::length(zs), 5'000);
+  std::vector<List<std::pair<Int, Int>>> zipped(kThreads, zs);
+  zs = List<std::pair<Int, Int>>();
+  onThreads([&](int t) {
+    Lazy<std::pair<Int, Int>> kept;
+    int i = 0;
+    for (List<std::pair<Int, Int>> at = zipped[static_cast<std::size_t>(t)]; !at.null(); at = at.tail(), ++i)
+      if (i == 100 * t + 7) kept = at.headLazy();
+    zipped[static_cast<std::size_t>(t)] = List<std::pair<Int, Int>>();
+    EXPECT_EQ(kept.get().first, 100 * t + 7);
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -410,17 +410,6 @@ void* allocCell(std::size_t bytes) {
 
 void freeCell(void* p, std::size_t bytes) noexcept { freeBlockHere(p, bytes); }
 
-void allocCells(std::size_t bytes, std::size_t n, void** out) {
-  for (std::size_t i = 0; i < n; ++i) {
-    out[i] = bytes <= MI_SMALL_SIZE_MAX ? mi_malloc_small(bytes) : mi_malloc(bytes);
-    if (!out[i]) {
-      while (i > 0) mi_free(out[--i]);
-      throw std::bad_alloc();
-    }
-  }
-  count(static_cast<std::int64_t>(bytes * n));
-}
-
 void freeCells(void* const* blocks, std::size_t n, std::size_t totalBytes) noexcept {
   count(-static_cast<std::int64_t>(totalBytes));
   for (std::size_t i = 0; i < n; ++i) mi_free(blocks[i]);
@@ -441,17 +430,6 @@ std::size_t cellBytesOutsideMalloc() noexcept {
 void* allocCell(std::size_t bytes) { return ::operator new(bytes); }
 
 void freeCell(void* p, std::size_t bytes) noexcept { freeBlockHere(p, bytes); }
-
-void allocCells(std::size_t bytes, std::size_t n, void** out) {
-  for (std::size_t i = 0; i < n; ++i) {
-    try {
-      out[i] = ::operator new(bytes);
-    } catch (...) {
-      while (i > 0) ::operator delete(out[--i]);
-      throw;
-    }
-  }
-}
 
 void freeCells(void* const* blocks, std::size_t n, std::size_t) noexcept {
   for (std::size_t i = 0; i < n; ++i) ::operator delete(blocks[i]);

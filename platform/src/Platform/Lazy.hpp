@@ -131,9 +131,7 @@ ARRAYCORE_API void destroyCell(CellBase* c) noexcept;
 [[noreturn]] ARRAYCORE_API void raiseEmptyLazy();
 ARRAYCORE_API void* allocCell(std::size_t bytes);
 ARRAYCORE_API void freeCell(void* p, std::size_t bytes) noexcept;
-// n blocks of `bytes` each at once (all or none), and n blocks of
-// `totalBytes` together freed at once: one call for a run of cells.
-ARRAYCORE_API void allocCells(std::size_t bytes, std::size_t n, void** out);
+// n blocks of `totalBytes` together, freed in one call.
 ARRAYCORE_API void freeCells(void* const* blocks, std::size_t n, std::size_t totalBytes) noexcept;
 // Bytes of live cell blocks that the process's malloc does not see (cells
 // come from an allocator of their own unless the library was built with a

@@ -26,6 +26,9 @@
 // An iterator is a cursor of one thread.
 #include <arraycore_export.h>
 
+#include <array>
+#include <concepts>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -106,7 +109,7 @@ class List {
   // x followed by xs.
   static List cons(Lazy<T> x, List xs) {
     Lazy<T> h = present(std::move(x));
-    placeCons(detail::allocBlock<sizeof(NodeCell)>(), std::move(h), xs);
+    placeCons(detail::allocBlock<sizeof(NodeCell)>(), std::move(h), xs, &NodeCell::kOps);
     return xs;
   }
   static List cons(T x, List xs) { return cons(Lazy<T>::value(std::move(x)), std::move(xs)); }
@@ -225,30 +228,51 @@ class List {
   using NodeCell = detail::PlainCell<Node>;
 
   // Puts the evaluated cell of h in front of acc, built in place in `block`
-  // (of sizeof(NodeCell) bytes); h is not empty.
-  static void placeCons(void* block, Lazy<T>&& h, List& acc) noexcept {
+  // (of sizeof(NodeCell) bytes, freed by `ops`); h is not empty.
+  static void placeCons(void* block, Lazy<T>&& h, List& acc, const detail::CellOps* ops) noexcept {
     auto* c = ::new (block) NodeCell;
     ::new (static_cast<void*>(&c->value)) Node{std::move(h), std::move(acc)};
     c->setStateUnshared(detail::CellBase::Value);
-    c->ops = &NodeCell::kOps;
+    c->ops = ops;
     // acc was moved from: it holds nothing to let go of.
     acc.node_.cell_ = c;
     acc.node_.kind_ = Lazy<Node>::Kind::Celled;
   }
 
+  // The handle of an evaluated element cell made in place.
+  static Lazy<T> handleOf(detail::Cell<T>* e) noexcept {
+    Lazy<T> h;
+    h.cell_ = e;
+    h.kind_ = Lazy<T>::Kind::Celled;
+    return h;
+  }
+
   // Takes apart c, whose last reference the caller held. The evaluated
   // cells that the list alone holds are taken apart here, one after another
   // in one loop, and their blocks freed together: no call through the
-  // cell's table and no trip through the release queue per cell. The first
-  // cell that is shared ends the loop with its count dropped; one that is
-  // not evaluated goes the general way. Out of line, so that a walk whose
-  // iterator drops a shared list keeps its cursor in registers.
+  // cell's table and no trip through the release queue per cell; the cells
+  // of one run leave it with one count change. The first cell that is
+  // shared ends the loop with its count dropped; one that is not evaluated
+  // goes the general way. Out of line, so that a walk whose iterator drops
+  // a shared list keeps its cursor in registers.
   [[gnu::noinline]] static void releaseOwned(detail::CellBase* b) noexcept {
+    using Run = detail::ConsRun<T>;
     auto* c = static_cast<detail::Cell<Node>*>(b);
     constexpr std::size_t kBatch = 32;
     void* dead[kBatch];
     std::size_t n = 0;
     std::size_t bytes = 0;
+    auto dies = [&](void* block, std::size_t size) {
+      dead[n++] = block;
+      bytes += size;
+      if (n == kBatch) {
+        detail::freeCells(dead, n, bytes);
+        n = 0;
+        bytes = 0;
+      }
+    };
+    typename Run::Head* run = nullptr;  // the run of the cells counted in `left`
+    std::uint32_t left = 0;
     for (;;) {
       if (c->state(std::memory_order_relaxed) != detail::CellBase::Value) {
         detail::destroyCell(c);
@@ -258,17 +282,41 @@ class List {
       Lazy<Node>& rest = node.tail.node_;
       detail::Cell<Node>* next = rest.kind_ == Lazy<Node>::Kind::Celled ? rest.cell_ : nullptr;
       rest.kind_ = Lazy<Node>::Kind::Empty;
-      node.~Node();
-      dead[n++] = c;
-      bytes += c->ops->blockBytes;
-      if (n == kBatch) {
-        detail::freeCells(dead, n, bytes);
-        n = 0;
-        bytes = 0;
+      const std::size_t size = c->ops->blockBytes;
+      if (size & Run::kInRun) {
+        typename Run::Head* r = Run::runOf(c, size);
+        if (r != run) {
+          if (run && Run::leave(run, left)) dies(run, run->bytes);
+          run = r;
+          left = 0;
+        }
+        ++left;
       }
+      if constexpr (Run::kCanEmbed) {
+        // An element cell of a run that only this cell holds dies here too.
+        Lazy<T>& h = node.head;
+        if (h.kind_ == Lazy<T>::Kind::Celled) {
+          detail::CellBase* e = h.cell_;
+          const std::size_t tag = e->ops->blockBytes;
+          if (tag & Run::kElemInRun) {
+            h.kind_ = Lazy<T>::Kind::Empty;
+            if (detail::dropRef(e)) {
+              static_cast<detail::Cell<T>*>(e)->value.~T();
+              typename Run::Head* r = Run::elemRunOf(e, tag);
+              if (r == run)
+                ++left;
+              else if (Run::leave(r, 1))
+                dies(r, r->bytes);
+            }
+          }
+        }
+      }
+      node.~Node();
+      if (!(size & Run::kInRun)) dies(c, size);
       if (!next || !detail::dropRef(next)) break;
       c = next;
     }
+    if (run && Run::leave(run, left)) dies(run, run->bytes);
     if (n > 0) detail::freeCells(dead, n, bytes);
   }
 
@@ -371,29 +419,115 @@ struct RunInput {
   const ListNode<A>* cells[kZipRun];
 };
 
-// Blocks for up to kZipRun evaluated cons cells, taken at once; those not
-// used are freed with the run.
+// Up to kZipRun evaluated cons cells made together, in one block: a count
+// of the run's live cells, then the cells in list order. A run whose
+// elements are made now and do not fit a handle ("wide") keeps each
+// position's element cell right after its list cell. Each cell's table
+// tells what it is and its place, so the last cell of the run to die, on
+// whatever thread, frees the block. The cells are built from the back.
 template <class T>
 class ConsRun {
   using L = List<T>;
-  static constexpr std::size_t kBytes = sizeof(typename L::NodeCell);
+  using Node = ListNode<T>;
+  static constexpr std::size_t kCellBytes = sizeof(typename L::NodeCell);
+  static constexpr std::size_t kElemBytes = sizeof(PlainCell<T>);
 
  public:
-  explicit ConsRun(int n) : n_(n) { allocCells(kBytes, static_cast<std::size_t>(n), blocks_); }
+  // A table's blockBytes for a cell in a run: what it is and its place.
+  static constexpr std::size_t kInRun = std::size_t{1} << (8 * sizeof(std::size_t) - 1);  // a list cell
+  static constexpr std::size_t kElemInRun = kInRun >> 1;                                  // an element cell
+  static constexpr std::size_t kWide = kInRun >> 2;
+  static constexpr std::size_t kPlace = kWide - 1;
+  // Elements that a handle holds by value need no cell of their own.
+  static constexpr bool kCanEmbed = !storedInline<T>;
+
+  struct alignas(16) Head {
+    Head(std::uint32_t n, std::uint32_t b) : live(n), bytes(b) {}
+    std::atomic<std::uint32_t> live;
+    std::uint32_t bytes;
+  };
+  static constexpr std::size_t strideOf(std::size_t tag) noexcept {
+    return kCellBytes + ((tag & kWide) ? kElemBytes : 0);
+  }
+  // The run of a list cell / an element cell whose table's blockBytes is `tag`.
+  static Head* runOf(CellBase* c, std::size_t tag) noexcept {
+    return reinterpret_cast<Head*>(reinterpret_cast<unsigned char*>(c) - (tag & kPlace) * strideOf(tag) -
+                                   sizeof(Head));
+  }
+  static Head* elemRunOf(CellBase* e, std::size_t tag) noexcept {
+    return runOf(reinterpret_cast<CellBase*>(reinterpret_cast<unsigned char*>(e) - kCellBytes), tag);
+  }
+  // k of the run's cells die; true when they were its last.
+  static bool leave(Head* r, std::uint32_t k) noexcept {
+    return r->live.load(std::memory_order_acquire) == k || r->live.fetch_sub(k, std::memory_order_acq_rel) == k;
+  }
+
+  ConsRun(int n, bool wide) : n_(static_cast<std::size_t>(n)), wide_(wide && kCanEmbed) {
+    const std::size_t stride = strideOf(wide_ ? kWide : 0);
+    pending_ = static_cast<std::uint32_t>(n_ * (wide_ ? 2 : 1));
+    const auto bytes = static_cast<std::uint32_t>(sizeof(Head) + n_ * stride);
+    head_ = ::new (allocCell(bytes)) Head(pending_, bytes);
+  }
   ConsRun(const ConsRun&) = delete;
   ConsRun& operator=(const ConsRun&) = delete;
   ~ConsRun() {
-    if (n_ > 0) freeCells(blocks_, static_cast<std::size_t>(n_), static_cast<std::size_t>(n_) * kBytes);
+    if (pending_ > 0 && leave(head_, pending_)) freeCell(head_, head_->bytes);
   }
-  // Puts x in front of the list `acc`, in the run's last unused block.
-  void push(Lazy<T> x, L& acc) {
-    Lazy<T> h = L::present(std::move(x));
-    L::placeCons(blocks_[--n_], std::move(h), acc);
+
+  // Puts mk(x...) in front of the list `acc`, in the run's last unused
+  // place; in a wide run the element is made in its cell there when mk can
+  // make it now.
+  template <class Mk, class... X>
+  void push(const Mk& mk, L& acc, const X&... x) {
+    const std::size_t place = --n_;
+    unsigned char* at = reinterpret_cast<unsigned char*>(head_ + 1) + place * strideOf(wide_ ? kWide : 0);
+    Lazy<T> h;
+    if constexpr (kCanEmbed && requires(void* p) {
+                    { mk.emplace(p, x...) } -> std::same_as<bool>;
+                  }) {
+      if (wide_) {
+        auto* e = ::new (at + kCellBytes) PlainCell<T>;
+        if (mk.emplace(static_cast<void*>(&e->value), x...)) {
+          e->setStateUnshared(CellBase::Value);
+          e->ops = &kElemOps[place];
+          --pending_;
+          h = L::handleOf(e);
+        }
+      }
+    }
+    if (h.empty()) h = L::present(mk(x...));
+    L::placeCons(at, std::move(h), acc, wide_ ? &kWideOps[place] : &kOps[place]);
+    --pending_;
   }
 
  private:
-  void* blocks_[kZipRun];
-  int n_;
+  // A cell of a run that dies the general way (a handle other than its
+  // list let it go last).
+  static void destroyInRun(CellBase* b) noexcept {
+    auto* c = static_cast<Cell<Node>*>(b);
+    Head* r = runOf(c, c->ops->blockBytes);
+    c->value.~Node();
+    if (leave(r, 1)) freeCell(r, r->bytes);
+  }
+  static void destroyElemInRun(CellBase* b) noexcept {
+    auto* e = static_cast<Cell<T>*>(b);
+    Head* r = elemRunOf(e, e->ops->blockBytes);
+    e->value.~T();
+    if (leave(r, 1)) freeCell(r, r->bytes);
+  }
+  template <std::size_t Tag, auto Destroy, std::size_t... I>
+  static constexpr std::array<CellOps, sizeof...(I)> opsFor(std::index_sequence<I...>) {
+    return {CellOps{nullptr, nullptr, Destroy, 0, Tag | I}...};
+  }
+  using Places = std::make_index_sequence<kZipRun>;
+  static constexpr auto kOps = opsFor<kInRun, &destroyInRun>(Places());
+  static constexpr auto kWideOps = opsFor<kInRun | kWide, &destroyInRun>(Places());
+  static constexpr auto kElemOps = opsFor<kElemInRun | kWide, &destroyElemInRun>(Places());
+
+  Head* head_;
+  std::size_t n_;          // the places not yet built
+  std::uint32_t pending_;  // the run's cells not yet built
+  bool wide_;
 };
 
 // The result cell of the first position of the inputs, whose first cells
@@ -411,10 +545,13 @@ typename List<U>::Node runAhead(const Mk& mk, const Rest& rest, RunInput<A>&&...
   }
   List<U> r = rest(*in.at...);
   if (n > 0) {
-    ConsRun<U> run(n);
+    constexpr bool wide = requires(void* p) {
+      { mk.emplace(p, in.head->head...) } -> std::same_as<bool>;
+    };
+    ConsRun<U> run(n, wide);
     while (n > 0) {
       --n;
-      run.push(mk(in.cells[n]->head...), r);
+      run.push(mk, r, in.cells[n]->head...);
     }
   }
   return List<U>::makeNode(mk(in.head->head...), std::move(r));
@@ -493,6 +630,15 @@ struct PairOf {
       decltype(auto) a = x.get();
       return P(a, y.get());
     });
+  }
+  // The pair made at `at` when both are evaluated; false: not made.
+  template <class A, class B>
+  bool emplace(void* at, const Lazy<A>& x, const Lazy<B>& y) const {
+    const A* a = x.evaluated();
+    const B* b = y.evaluated();
+    if (!a || !b) return false;
+    ::new (at) std::pair<A, B>(*a, *b);
+    return true;
   }
 };
 

@@ -2,6 +2,8 @@
 // The implementations for lists, and the list machinery that the other
 // list-based kinds reuse: alignment, the unzip whose rest is shared by both
 // halves, and the zip whose pairs keep their elements deferred.
+#include <concepts>
+#include <new>
 #include <utility>
 
 #include <Data/Unisect/Internal/impl/Align.hpp>
@@ -18,6 +20,12 @@ struct TheseItself {
   template <class A, class B>
   Lazy<These<A, B>> operator()(These<A, B> t) const {
     return Lazy<These<A, B>>::value(std::move(t));
+  }
+  // The same made at `at` (a list builds it in the result cell's block).
+  template <class A, class B>
+  bool emplace(void* at, These<A, B> t) const {
+    ::new (at) These<A, B>(std::move(t));
+    return true;
   }
 };
 
@@ -36,7 +44,37 @@ struct TheseApplied {
     }
     return Platform::deferCall<U>(g, Lazy<These<A, B>>::value(std::move(t)));
   }
+  // g applied at once, made at `at`, when it only takes t apart and t's
+  // present values are evaluated; false: not made.
+  template <class A, class B>
+    requires requires { typename G::AppliesToValues; }
+  bool emplace(void* at, const These<A, B>& t) const {
+    if ((t.hasHere() && !t.hereLazy().hasValue()) || (t.hasThere() && !t.thereLazy().hasValue())) return false;
+    ::new (at) U(Platform::call(g.get(), t));
+    return true;
+  }
 };
+
+// A run-ahead's element maker: el applied to the These value that make
+// builds of a position's element handles, made in place when el can.
+template <class El, class Make>
+struct TheseOf {
+  El el;
+  Make make;
+  template <class... X>
+  auto operator()(const X&... x) const {
+    return el(make(x...));
+  }
+  template <class... X>
+    requires requires(const El& e, const Make& m, void* p, const X&... x) {
+      { e.emplace(p, m(x...)) } -> std::same_as<bool>;
+    }
+  bool emplace(void* at, const X&... x) const {
+    return el.emplace(at, make(x...));
+  }
+};
+template <class El, class Make>
+TheseOf(El, Make) -> TheseOf<El, Make>;
 
 // The list alignment, each position's These value made an element by el:
 // ys is examined first; an empty ys gives This over xs; then xs, an empty
@@ -51,10 +89,10 @@ List<U> alignCells(const El& el, const List<A>& xs, const List<B>& ys) {
   // Initialised captures: members that moves of the closure move, not copy.
   return List<U>::lazilyAfter(ys, [el = el, xs = xs, ys = ys]() -> typename List<U>::Node {
     const auto* d = ys.cell();
-    if (!d) return PD::mapCells<U>([el](const Lazy<A>& x) { return el(T(This<A>(x))); }, xs).forceNode();
+    if (!d) return PD::mapCells<U>(TheseOf{el, [](const Lazy<A>& x) { return T(This<A>(x)); }}, xs).forceNode();
     const auto* c = xs.cell();
-    if (!c) return PD::mapCells<U>([el](const Lazy<B>& y) { return el(T(That<B>(y))); }, ys).forceNode();
-    return PD::runAhead<U>([&el](const Lazy<A>& x, const Lazy<B>& y) { return el(T(x, y)); },
+    if (!c) return PD::mapCells<U>(TheseOf{el, [](const Lazy<B>& y) { return T(That<B>(y)); }}, ys).forceNode();
+    return PD::runAhead<U>(TheseOf{el, [](const Lazy<A>& x, const Lazy<B>& y) { return T(x, y); }},
                            [&el](const List<A>& xr, const List<B>& yr) { return alignCells<U>(el, xr, yr); },
                            PD::RunInput<A>(xs, c), PD::RunInput<B>(ys, d));
   });
