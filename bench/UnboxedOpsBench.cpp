@@ -14,6 +14,7 @@
 // the family's shape (a 16-byte header, then the elements), which the
 // allocator places as it places the family's.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -214,13 +215,28 @@ const Inputs<T>& inputs(Int n) {
   return *slot;
 }
 
+// Minor page faults so far. At 10^7 a result block is fresh memory from the
+// kernel on every iteration (above malloc's mapping threshold), and faulting
+// it in costs more than the loop over it; both sides of a row must take as
+// many, or the row compares the allocators rather than the loops.
+long pageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+// Runs body once per iteration; reports items, and the page faults per
+// iteration (`faults`), which match between the two sides of a row.
 template <class F>
 void measure(benchmark::State& state, F body) {
+  const long faultsBefore = pageFaults();
   for (auto _ : state) {
     body();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(pageFaults() - faultsBefore) /
+                                                static_cast<double>(state.iterations()));
 }
 
 // ---------------------------------------------------------------------------

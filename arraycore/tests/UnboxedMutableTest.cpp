@@ -214,6 +214,20 @@ TEST(UnboxedMutable, ElementsCopiesAndMoves) {
   const UM::MVector<Int> perm = counting(3);
   EXPECT_TRUE(UM::nextPermutation(perm));
   EXPECT_EQ(contents(perm), (std::vector<Int>{1, 3, 2}));
+
+  // Records reverse column by column: columns at different offsets of their
+  // storage, odd and even lengths, a column that is itself a pair, and the
+  // elements outside the reversed slice untouched.
+  const UM::MVector<Int> as = counting(7);
+  const UM::MVector<double> bs = counting<double>(7);
+  const auto r = UM::zip(UM::slice(1, 5, as), UM::slice(0, 5, bs));
+  UM::reverse(r);
+  EXPECT_EQ(contents(as), (std::vector<Int>{1, 6, 5, 4, 3, 2, 7}));
+  EXPECT_EQ(contents(bs), (std::vector<double>{5, 4, 3, 2, 1, 6, 7}));
+  const auto nested = UM::zip(UM::zip(counting(4), counting<float>(4)), counting<std::int8_t>(4));
+  UM::reverse(nested);
+  EXPECT_EQ(contents(nested), (std::vector<std::pair<std::pair<Int, float>, std::int8_t>>{
+                                  {{4, 4.0F}, 4}, {{3, 3.0F}, 3}, {{2, 2.0F}, 2}, {{1, 1.0F}, 1}}));
 }
 
 // A zip cuts its arguments to the shortest length and wraps them: a write

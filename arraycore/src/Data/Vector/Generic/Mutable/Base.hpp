@@ -16,6 +16,9 @@
 //     static void basicUnsafeWrite(const MV&, Int i, Elem x);
 //     // optional overrides: basicUnsafeReplicate, basicClear, basicSet,
 //     // basicUnsafeCopy, basicUnsafeMove, basicUnsafeGrow
+//     // optional: basicColumns(const MV&), the tuple of mutable arrays an
+//     // array of records is stored as (element i is their elements i), for
+//     // the operations that move elements without looking at them
 //   };
 //
 // The defaults call back into the derived traits, so overriding one slot

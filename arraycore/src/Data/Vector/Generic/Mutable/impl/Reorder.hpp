@@ -4,6 +4,7 @@
 // second array is made and no index is checked (all lie inside by
 // construction).
 #include <functional>
+#include <tuple>
 #include <type_traits>
 
 #include <Data/Vector/Generic/Mutable/impl/Access.hpp>
@@ -22,10 +23,16 @@ void reverseBetween(const MV& v, Int i, Int j) {
 }  // namespace detail
 
 // The elements in reverse order: floor(n/2) swaps from the outside in; the
-// middle element of an odd length is neither read nor written.
+// middle element of an odd length is neither read nor written. An array
+// stored column by column reverses each column on its own, one loop over
+// plain values each: swapping whole records interleaves the columns' loads
+// and stores, which ran at half the speed.
 template <MVector MV>
 void reverse(const MV& v) {
-  detail::reverseBetween(v, 0, MVectorImpl<MV>::basicLength(v) - 1);
+  if constexpr (requires { MVectorImpl<MV>::basicColumns(v); })
+    std::apply([](const auto&... c) { (reverse(c), ...); }, MVectorImpl<MV>::basicColumns(v));
+  else
+    detail::reverseBetween(v, 0, MVectorImpl<MV>::basicLength(v) - 1);
 }
 
 // Moves the elements that satisfy f to the front; gives how many there are.

@@ -99,6 +99,7 @@ struct ColumnsMVectorImpl {
   static void basicUnsafeCopy(const MV& t, const MV& s) { copy(t, s, Ks{}); }
   static void basicUnsafeMove(const MV& t, const MV& s) { move(t, s, Ks{}); }
   static MV basicUnsafeGrow(const MV& v, Int by) { return grow(v, by, Ks{}); }
+  static const auto& basicColumns(const MV& v) noexcept { return v.columns(); }
 
  private:
   template <std::size_t... K>
