@@ -14,9 +14,11 @@ namespace Data::Vector::Generic::Mutable {
 namespace detail {
 // Positions i..j of v reversed by swaps from the outside in. Counted rather
 // than run until the ends meet, so the compiler can swap plain elements a
-// vector at a time.
+// vector at a time; out of line, because inlined into a large caller (a
+// partition that has just filled the array) GCC drops the overlap checks
+// that vectorising needs.
 template <class MV>
-void reverseBetween(const MV& v, Int i, Int j) {
+[[gnu::noinline]] void reverseBetween(const MV& v, Int i, Int j) {
   const Int pairs = j > i ? (j - i + 1) / 2 : 0;
   for (Int k = 0; k < pairs; ++k) unsafeSwap(v, i + k, j - k);
 }
