@@ -47,16 +47,12 @@ std::pair<WL, WR> partition_with_stream(F f, const B& b) {
 }
 
 namespace detail {
-// partition_stream and unstablePartition_stream over v's elements, read in
-// place (no stream holds a share of v).
+// partition_stream and unstablePartition_stream over v's stream, whose length
+// is v's own.
 template <class P, class V>
 std::pair<V, V> partitionArray(P p, const V& v, bool keepArrival) {
-  const Int n = VectorImpl<V>::basicLength(v);
-  const auto each = [&v, n](auto&& sink) {
-    for (Int k = 0; k < n; ++k) sink(read(v, k));
-  };
-  auto [yes, no] =
-      Data::Vector::Generic::Mutable::partitionExactly<MutableOf<V>>(std::move(p), each, n, keepArrival);
+  auto [yes, no] = Data::Vector::Generic::Mutable::partitionArrayBundle<MutableOf<V>>(
+      std::move(p), stream(v), VectorImpl<V>::basicLength(v), keepArrival);
   return std::pair<V, V>(VectorImpl<V>::basicUnsafeFreeze(yes), VectorImpl<V>::basicUnsafeFreeze(no));
 }
 }  // namespace detail

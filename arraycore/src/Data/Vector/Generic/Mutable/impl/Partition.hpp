@@ -19,18 +19,17 @@ void requirePure() {
 }
 
 // Both parts in one buffer of n: accepted from the front, rejected from the
-// back (most recent first). each(sink) brings the elements in order, one
-// call of sink per element (a bundle's stream, or an array read in place).
-// Checked: whether more than n elements may come (a size hint that lies);
-// an array brings exactly its length, and its loop then carries no
-// overfill test.
-template <class MV, bool Checked = true, class F, class Each>
-std::pair<MV, MV> partitionKnown(const F& f, const Each& each, Int n, bool keepArrival) {
+// back (most recent first). Gives the buffer and the fill indices (i, j).
+// Checked: whether the bundle may bring more than n elements (a hint that
+// lies); the stream of an array brings exactly its length, and its loop
+// then carries no overfill test.
+template <class MV, bool Checked = true, class F, class B>
+std::pair<MV, MV> partitionKnown(const F& f, const B& b, Int n, bool keepArrival) {
   using MI = MVectorImpl<MV>;
   MV buf = MI::basicUnsafeNew(n);
   Int i = 0;
   Int j = n;
-  each([&](auto&& x) {
+  drive(b.sElems, [&](auto&& x) {
     const bool accepted = static_cast<bool>(Platform::call(f, x));
     if (Checked && i >= j) [[unlikely]]
       failOverfilled(keepArrival ? "partitionBundle" : "unstablePartitionBundle", site::internalErrorInPartition, n);
@@ -78,8 +77,7 @@ template <class MV, class F, class B>
 std::pair<MV, MV> partitionBy(const F& f, const B& b, bool keepArrival) {
   requirePure<B>();
   const auto hint = b.sSize();
-  if (!hint.isUnknown())
-    return partitionKnown<MV>(f, [&b](auto&& sink) { drive(b.sElems, sink); }, hint.bound().get(), keepArrival);
+  if (!hint.isUnknown()) return partitionKnown<MV>(f, b, hint.bound().get(), keepArrival);
   return partitionUnknown<MV, MV>(b, ByPredicate<F>{f});
 }
 
@@ -101,12 +99,12 @@ std::pair<MV, MV> partitionBundle(F f, const B& b) {
   return detail::partitionBy<MV>(f, b, true);
 }
 
-// partitionBundle and unstablePartitionBundle (keepArrival false) over
-// exactly n elements, which each(sink) brings in order, one call of sink per
-// element (the elements of an array, read where they lie): one buffer of n.
-template <MVector MV, class F, class Each>
-std::pair<MV, MV> partitionExactly(F f, const Each& each, Int n, bool keepArrival) {
-  return detail::partitionKnown<MV, false>(f, each, n, keepArrival);
+// partitionBundle and unstablePartitionBundle (keepArrival false) over the
+// stream of an array of n elements, which brings exactly n: one buffer of n.
+template <MVector MV, class F, ABundle B>
+std::pair<MV, MV> partitionArrayBundle(F f, const B& b, Int n, bool keepArrival) {
+  detail::requirePure<B>();
+  return detail::partitionKnown<MV, false>(f, b, n, keepArrival);
 }
 
 // (the y of every Left y, the z of every Right z) that f gives for the
