@@ -13,6 +13,13 @@
 // within a page as the family's column, and each hand result is a block of
 // the family's shape (a 16-byte header, then the elements), which the
 // allocator places as it places the family's.
+//
+// At 10^7 a result block lies above malloc's mapping threshold: every
+// iteration maps fresh memory and faults in each of its pages, which costs
+// more than the loop over it, on both sides alike (the `faults` counter).
+// To compare the loops alone, run with
+// GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295
+// so the blocks stay in the heap and are reused.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
