@@ -66,16 +66,19 @@ template <class Read, class F, PureBundle... B>
 auto zipApplying(Read order, F f, B&&... b) {
   namespace MD = Monadic::detail;
   using First = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<B...>>>;
-  auto hint = MD::zipHint(order, b...);
+  using Comb = MD::CombinePlain<Id, F>;
   using Make = ZipMadeChunks<F>;
+  using ES = decltype(MD::zipStream<Id>(std::declval<Comb>(), std::forward<B>(b)...));
+  using SF = decltype(MD::zipHint(order, b...));
+  // Built in place, with no source array (as map's result is). The hint
+  // first: the elements take over the streams of temporary inputs. The
+  // chunks are made from the elements when read, so the zip holds its
+  // inputs once.
+  SF hint = MD::zipHint(order, b...);
   Make chunks{ApplyLater<F>{Platform::Shared<Spread<F>>(Spread<F>{f})}};
-  // The elements take over the streams of temporary inputs; the chunks are
-  // made from them when read, so the zip holds its inputs once.
-  auto elems = MD::zipStream<Id>(MD::CombinePlain<Id, F>{Platform::Shared<F>(std::move(f))}, std::forward<B>(b)...);
-  using ES = decltype(elems);
-  // Built in place, with no source array (as map's result is).
-  return Monadic::Bundle<Id, typename First::Vec, ES, Monadic::DerivedChunks<Make, ES>, decltype(hint)>{
-      std::move(elems), {std::move(chunks)}, std::nullopt, std::move(hint)};
+  return Monadic::Bundle<Id, typename First::Vec, ES, Monadic::DerivedChunks<Make, ES>, SF>{
+      MD::zipStream<Id>(Comb{Platform::Shared<F>(std::move(f))}, std::forward<B>(b)...), {std::move(chunks)},
+      std::nullopt, std::move(hint)};
 }
 
 }  // namespace detail

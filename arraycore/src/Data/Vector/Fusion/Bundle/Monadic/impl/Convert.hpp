@@ -33,12 +33,11 @@ template <class C, class V>
 auto fromVector(const V& v) {
   using VI = VectorImpl<V>;
   const Int n = VI::basicLength(v);
-  auto elems = makeStream<C>(detail::IndexStep<C, V>{v, n}, Int{0});
-  using ES = decltype(elems);
-  // Built in place: the source is the elements' (moving an empty optional
-  // trips GCC's maybe-uninitialized analysis).
+  using ES = Stream<C, Int, detail::IndexStep<C, V>>;
+  // Built in place, streams and all (a bundle is made once per pipeline, and
+  // every move of it is a copy of its words): the source is the elements'.
   return Bundle<C, V, ES, DerivedChunks<detail::SourceChunks, ES>, ConstSize>{
-      std::move(elems), {}, std::nullopt, ConstSize{SizeHint::Exact(n)}};
+      ES{detail::IndexStep<C, V>{v, n}, Int{0}}, {}, std::nullopt, ConstSize{SizeHint::Exact(n)}};
 }
 
 namespace detail {

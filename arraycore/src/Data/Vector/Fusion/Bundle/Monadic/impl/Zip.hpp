@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -22,11 +23,42 @@ namespace Data::Vector::Fusion::Bundle::Monadic {
 
 namespace detail {
 
+// An element of the position under way, waiting for the later inputs'. It
+// is set exactly while the state's `next` is past its input, so it needs no
+// flag of its own: a trivially copyable element is held bare (zeroed until
+// set), which keeps a state a few plain words that copy as such; any other
+// is held in an optional.
+template <class E, bool Bare = std::is_trivially_copyable_v<E> && std::is_default_constructible_v<E>>
+struct Waiting {
+  Platform::Optional<E> x;
+  template <class X>
+  void set(X&& y) {
+    x.emplace(std::forward<X>(y));
+  }
+  const E& get() const noexcept { return *x; }
+};
+template <class E>
+struct Waiting<E, true> {
+  E x{};
+  template <class X>
+  void set(X&& y) {
+    std::construct_at(&x, std::forward<X>(y));
+  }
+  const E& get() const noexcept { return x; }
+};
+
+template <class Firsts, class... St>
+struct WaitingTuple;
+template <std::size_t... I, class... St>
+struct WaitingTuple<std::index_sequence<I...>, St...> {
+  using type = std::tuple<Waiting<typename std::tuple_element_t<I, std::tuple<St...>>::Elem>...>;
+};
+
 template <class... St>
 struct ZipState {
   std::tuple<typename St::State...> at;
   // The elements of the position under way, of every input but the last.
-  std::tuple<Platform::Optional<typename St::Elem>...> got;
+  typename WaitingTuple<std::make_index_sequence<sizeof...(St) - 1>, St...>::type got;
   std::uint8_t next = 0;  // the input stepped next
 };
 
@@ -146,7 +178,7 @@ struct ZipStep {
           if constexpr (K + 1 < N) {
             State n = st;
             std::get<K>(n.at) = std::move(r).state();
-            std::get<K>(n.got).emplace(std::move(r).elem());
+            std::get<K>(n.got).set(std::move(r).elem());
             n.next = K + 1;
             return C::pure(Out::skip(std::move(n)));
           } else {
@@ -165,7 +197,7 @@ struct ZipStep {
 
   template <class X, class S, std::size_t... I>
   MOut complete(const State& st, X&& last, S&& lastAt, std::index_sequence<I...>) const {
-    return C::bind(comb(*std::get<I>(st.got)..., last), [&](auto&& v) {
+    return C::bind(comb(std::get<I>(st.got).get()..., last), [&](auto&& v) {
       State n{st.at, {}, 0};
       std::get<N - 1>(n.at) = std::forward<S>(lastAt);
       return C::pure(Out::yield(R(std::forward<decltype(v)>(v)), std::move(n)));
@@ -209,8 +241,10 @@ struct ReadOrder {};
 template <class C, class Comb, ABundle... B>
 auto zipStream(Comb comb, B&&... bs) {
   using St = ZipStep<C, Comb, typename std::remove_cvref_t<B>::ElemStream...>;
-  typename St::State start{{bs.sElems.start...}, {}, 0};
-  return makeStream<C>(St{{memberOf<B>(bs.sElems)...}, std::move(comb)}, std::move(start));
+  using State = typename St::State;
+  // The start first: the step then takes over the inputs. Built in place.
+  State start{{bs.sElems.start...}, {}, 0};
+  return Stream<C, State, St>{St{{memberOf<B>(bs.sElems)...}, std::move(comb)}, std::move(start)};
 }
 
 // The hint of the zip of the bundles, computed when read.
