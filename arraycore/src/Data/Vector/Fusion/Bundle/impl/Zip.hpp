@@ -77,8 +77,9 @@ auto zipApplying(Read order, F f, B&&... b) {
   SF hint = MD::zipHint(order, b...);
   Make chunks{ApplyLater<F>{Platform::Shared<Spread<F>>(Spread<F>{f})}};
   return Monadic::Bundle<Id, typename First::Vec, ES, Monadic::DerivedChunks<Make, ES>, SF>{
-      MD::zipStream<Id>(Comb{Platform::Shared<F>(std::move(f))}, std::forward<B>(b)...), {std::move(chunks)},
-      std::nullopt, std::move(hint)};
+      MD::zipStream<Id>(Comb{Platform::Shared<F>(std::move(f))}, std::forward<B>(b)...),
+      Monadic::made<Monadic::DerivedChunks<Make, ES>>(std::move(chunks)), Monadic::made<std::optional<typename First::Vec>>(),
+      std::move(hint)};
 }
 
 }  // namespace detail

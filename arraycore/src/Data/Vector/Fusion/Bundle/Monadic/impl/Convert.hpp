@@ -37,7 +37,8 @@ auto fromVector(const V& v) {
   // Built in place, streams and all (a bundle is made once per pipeline, and
   // every move of it is a copy of its words): the source is the elements'.
   return Bundle<C, V, ES, DerivedChunks<detail::SourceChunks, ES>, ConstSize>{
-      ES{detail::IndexStep<C, V>{v, n}, Int{0}}, {}, std::nullopt, ConstSize{SizeHint::Exact(n)}};
+      ES{detail::IndexStep<C, V>{v, n}, Int{0}}, made<DerivedChunks<detail::SourceChunks, ES>>(), made<std::optional<V>>(),
+      ConstSize{SizeHint::Exact(n)}};
 }
 
 namespace detail {

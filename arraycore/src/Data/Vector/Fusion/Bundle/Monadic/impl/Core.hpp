@@ -175,6 +175,16 @@ struct ConstSize {
 // ---------------------------------------------------------------------------
 // The bundle record.
 
+// A part of a bundle record made by a call. GCC 12 clears a whole record
+// before an aggregate initialisation that has a constant part (an empty
+// chunk maker, an empty source) and then reads the states back through that
+// clear, a block fill and a stalled load per pipeline; a part made by a call
+// is stored by itself.
+template <class T, class... A>
+T made(A&&... a) {
+  return T{std::forward<A>(a)...};
+}
+
 template <class C, class V, class ES, class CS, class SF>
 struct Bundle {
   using Context = C;
@@ -393,10 +403,9 @@ struct OneChunksMade {
 template <class V, class C, class S, class F, class SF>
 auto fromStream(Stream<C, S, F> elems, SF sizeFn) {
   using ES = Stream<C, S, F>;
-  // Built in place: no source array (moving an empty optional trips GCC's
-  // maybe-uninitialized analysis).
-  return Bundle<C, V, ES, DerivedChunks<detail::OneChunksMade<C>, ES>, SF>{std::move(elems), {}, std::nullopt,
-                                                                          std::move(sizeFn)};
+  // Built in place, with no source array.
+  using CS = DerivedChunks<detail::OneChunksMade<C>, ES>;
+  return Bundle<C, V, ES, CS, SF>{std::move(elems), made<CS>(), made<std::optional<V>>(), std::move(sizeFn)};
 }
 template <class V, class C, class S, class F>
 auto fromStream(Stream<C, S, F> elems, Size hint) {

@@ -157,6 +157,15 @@ struct MapStep {
   {
     return in.stepFn.advance(s, k);
   }
+  // In's walk to its next element in place, when it has one (the zips, whose
+  // tail past their known positions is walked so).
+  std::optional<Y> nextPosition(S& s) const
+    requires requires(const In& i, S& t) { i.stepFn.nextPosition(t); }
+  {
+    auto x = in.stepFn.nextPosition(s);
+    if (!x) return std::nullopt;
+    return std::optional<Y>(std::in_place, yieldOf(std::move(*x)));
+  }
   template <class Sink>
   bool forEach(const S& s, Sink&& sink) const
     requires(Walkable<In> && !Positional<In>)
@@ -256,14 +265,15 @@ auto map(F f, B&& b) {
   if constexpr (DerivedChunkStream<typename Bare::ChunkStream>) {
     // b's chunks are made from its elements, and so are the map's, from
     // the map's elements: the map holds b's element stream once.
-    auto start = b.sElems.start;
-    auto elems = makeStream<C>(
-        detail::MapStep<C, typename Bare::ElemStream, F, detail::MapElems>{memberOf<B>(b.sElems), held},
-        std::move(start));
-    using ES = decltype(elems);
+    using Step = detail::MapStep<C, typename Bare::ElemStream, F, detail::MapElems>;
+    using ES = Stream<C, typename Bare::ElemStream::State, Step>;
     using Make = detail::MapMadeChunks<C, std::decay_t<decltype(b.sChunks.make)>>;
+    // Built in place; the start first, as the step then takes over b's
+    // element stream.
+    auto start = b.sElems.start;
     return Bundle<C, typename Bare::Vec, ES, DerivedChunks<Make, ES>, SF>{
-        std::move(elems), {Make{b.sChunks.make}}, std::nullopt, memberOf<B>(b.sizeFn)};
+        ES{Step{memberOf<B>(b.sElems), held}, std::move(start)}, made<DerivedChunks<Make, ES>>(Make{b.sChunks.make}),
+        made<std::optional<typename Bare::Vec>>(), memberOf<B>(b.sizeFn)};
   } else {
     // The chunks first: they take b's chunk stream or copy its element
     // stream, and the elements then take over b's element stream when b is

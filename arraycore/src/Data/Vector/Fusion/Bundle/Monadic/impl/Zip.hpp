@@ -56,10 +56,43 @@ struct WaitingTuple<std::index_sequence<I...>, St...> {
 
 template <class... St>
 struct ZipState {
-  std::tuple<typename St::State...> at;
+  using At = std::tuple<typename St::State...>;
+  using Got = typename WaitingTuple<std::make_index_sequence<sizeof...(St) - 1>, St...>::type;
+  At at;
   // The elements of the position under way, of every input but the last.
-  typename WaitingTuple<std::make_index_sequence<sizeof...(St) - 1>, St...>::type got;
+  Got got;
   std::uint8_t next = 0;  // the input stepped next
+
+  ZipState(At a, Got g, std::uint8_t n) : at(std::move(a)), got(std::move(g)), next(n) {}
+  // Copied part by part. A copy of the whole record goes in 16-byte blocks,
+  // which the processor cannot forward from the narrower stores that built
+  // the state, and which keep the state in memory: a pipeline's states are
+  // copied a few times as it is built, and part by part they stay in
+  // registers.
+  ZipState(const ZipState& o) : at(each(o.at)), got(each(o.got)), next(o.next) {}
+  ZipState(ZipState&& o) noexcept(std::is_nothrow_move_constructible_v<At> && std::is_nothrow_move_constructible_v<Got>)
+      : at(each(std::move(o.at))), got(each(std::move(o.got))), next(o.next) {}
+  ZipState& operator=(const ZipState& o) {
+    at = each(o.at);
+    got = each(o.got);
+    next = o.next;
+    return *this;
+  }
+  ZipState& operator=(ZipState&& o) noexcept(std::is_nothrow_move_assignable_v<At> &&
+                                             std::is_nothrow_move_assignable_v<Got>) {
+    at = each(std::move(o.at));
+    got = each(std::move(o.got));
+    next = o.next;
+    return *this;
+  }
+
+ private:
+  // A copy of the tuple t made from its elements one by one.
+  template <class T>
+  static std::remove_cvref_t<T> each(T&& t) {
+    return std::apply([](auto&&... x) { return std::remove_cvref_t<T>(std::forward<decltype(x)>(x)...); },
+                      std::forward<T>(t));
+  }
 };
 
 // The step of the zip of the streams St... whose combining action, given one
