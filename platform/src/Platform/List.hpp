@@ -438,8 +438,9 @@ class ConsRun {
   static constexpr std::size_t kElemInRun = kInRun >> 1;                                  // an element cell
   static constexpr std::size_t kWide = kInRun >> 2;
   static constexpr std::size_t kPlace = kWide - 1;
-  // Elements that a handle holds by value need no cell of their own.
-  static constexpr bool kCanEmbed = !storedInline<T>;
+  // Elements that a handle holds by value need no cell of their own; large
+  // ones keep cells of their own, so a run's block stays small.
+  static constexpr bool kCanEmbed = !storedInline<T> && sizeof(T) <= 256;
 
   struct alignas(16) Head {
     Head(std::uint32_t n, std::uint32_t b) : live(n), bytes(b) {}
@@ -481,7 +482,6 @@ class ConsRun {
   void push(const Mk& mk, L& acc, const X&... x) {
     const std::size_t place = --n_;
     unsigned char* at = reinterpret_cast<unsigned char*>(head_ + 1) + place * strideOf(wide_ ? kWide : 0);
-    Lazy<T> h;
     if constexpr (kCanEmbed && requires(void* p) {
                     { mk.emplace(p, x...) } -> std::same_as<bool>;
                   }) {
@@ -490,13 +490,13 @@ class ConsRun {
         if (mk.emplace(static_cast<void*>(&e->value), x...)) {
           e->setStateUnshared(CellBase::Value);
           e->ops = &kElemOps[place];
-          --pending_;
-          h = L::handleOf(e);
+          pending_ -= 2;
+          L::placeCons(at, L::handleOf(e), acc, &kWideOps[place]);
+          return;
         }
       }
     }
-    if (h.empty()) h = L::present(mk(x...));
-    L::placeCons(at, std::move(h), acc, wide_ ? &kWideOps[place] : &kOps[place]);
+    L::placeCons(at, L::present(mk(x...)), acc, wide_ ? &kWideOps[place] : &kOps[place]);
     --pending_;
   }
 
