@@ -200,4 +200,62 @@ TEST(BoxedUpdate, BackpermuteStopsAtTheFirstBadPosition) {
   }
 }
 
+// Storage filled with values that live in their handles is copied and
+// dropped without a look at its slots; once thawed and given a deferred
+// cell, its copies count that cell and its drop releases it (a byte copy
+// would free the cell under the copies, a skipped drop would leak it).
+TEST(BoxedUpdate, ThawedStorageOfPlainValuesCountsTheCellsWrittenIntoIt) {
+  for (const Int n : {Int{37}, Int{600}}) {
+    SCOPED_TRACE(n);
+    std::vector<int> xs(static_cast<std::size_t>(n));
+    for (Int i = 0; i < n; ++i) xs[static_cast<std::size_t>(i)] = static_cast<int>(i);
+    std::vector<Int> ids(xs.begin(), xs.end());
+    const auto plus = [](int a, int b) { return a + b; };
+    const auto all = [](int) { return true; };
+    const V::Vector<int> built = V::fromList(xs);
+    struct Source {
+      const char* name;
+      V::Vector<int> v;
+    };
+    const std::vector<Source> sources = {
+        {"fromList", built},
+        {"force", V::force(built)},
+        {"reverse twice", V::reverse(V::reverse(built))},
+        {"concat", V::concat({V::slice(0, 10, built), V::slice(10, n - 10, built)})},
+        {"backpermute", V::backpermute(built, V::fromList(ids))},
+        {"filter", V::filter(all, built)},
+        {"scanl' of zeros", V::tail(V::scanlPrime([](int, int x) { return x; }, 0, built))},
+        {">>", V::then(V::singleton(0), built)},
+    };
+    for (const Source& source : sources) {
+      SCOPED_TRACE(source.name);
+      ASSERT_EQ(values(source.v), xs);
+      int runs = 0;
+      const Lazy<int> counted = Lazy<int>::defer([&runs] { return ++runs * 1000; });
+      std::vector<V::Vector<int>> copies;
+      {
+        const V::Vector<int> own = V::force(source.v);
+        const VM::MVector<int> m = V::unsafeThaw(own);
+        VM::write(m, 20, counted);
+        const V::Vector<int> v = V::unsafeFreeze(m);
+        copies = {V::force(v),
+                  V::reverse(V::reverse(v)),
+                  V::concat({v}),
+                  V::backpermute(v, V::fromList(ids)),
+                  V::filter(all, v),
+                  V::then(V::singleton(0), v),
+                  V::bind(V::singleton(0), [&v](const Lazy<int>&) { return v; })};
+      }
+      for (const V::Vector<int>& c : copies) {
+        ASSERT_EQ(V::length(c), n);
+        EXPECT_TRUE(sameCell(V::at(c, 20), counted));
+        EXPECT_EQ(V::at(c, 20).get(), 1000);
+        EXPECT_EQ(V::at(c, n - 1).get(), n - 1);
+      }
+      EXPECT_EQ(runs, 1);
+      EXPECT_EQ(V::foldlPrime(plus, 0, copies[0]), n * (n - 1) / 2 - 20 + 1000);
+    }
+  }
+}
+
 }  // namespace boxed_update_test

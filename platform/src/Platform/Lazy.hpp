@@ -522,6 +522,29 @@ class Lazy {
     return (bits & 2u) != 0;
   }
 
+  // Whether each of the n handles from s holds its value in itself (see
+  // mayHoldCells), asked without a branch per handle.
+  static bool allInline(const Lazy* s, std::size_t n) noexcept {
+    static_assert(sizeof(Lazy) == 2 * sizeof(std::uint64_t) && std::endian::native == std::endian::little);
+    std::uint64_t any = 0, all = ~std::uint64_t{0};
+    const unsigned char* kinds = reinterpret_cast<const unsigned char*>(s) + sizeof(std::uint64_t);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint64_t w;
+      std::memcpy(&w, kinds + i * sizeof(Lazy), sizeof w);
+      any |= w;
+      all &= w;
+    }
+    constexpr auto kInline = static_cast<std::uint64_t>(Kind::Inline);
+    static_assert((kInline & (kInline - 1)) == 0, "the inline kind is one bit");
+    return (any & 0xffu) == kInline && (all & 0xffu) == kInline;
+  }
+  // The value of a handle that holds it in itself (inlineValue()).
+  T inlineValueOf() const noexcept
+    requires(detail::storedInline<T>)
+  {
+    return inlineCopy();
+  }
+
   // Two handles to one cell (identity, not equality of values).
   friend bool sameCell(const Lazy& a, const Lazy& b) noexcept {
     return a.kind_ == Kind::Celled && b.kind_ == Kind::Celled && a.cell_ == b.cell_;

@@ -36,7 +36,10 @@ namespace detail {
 // The block: this header, then the slots. The count word holds the handles
 // (arrays, slices, mutable arrays) in its low 32 bits and, for a block whose
 // own deferred elements read it (kept: see Keeper), the readers above them;
-// its top bit marks a kept block, which has a keeper just before its header.
+// its top bit marks a kept block, which has a keeper just before its header,
+// and the bit below marks a block none of whose slots holds a cell (set by
+// the builder that filled it, cleared when it is thawed), so copying it is
+// a block copy and dropping it frees it without a look at its slots.
 struct alignas(alignof(Lazy<int>)) RefBlock {
   std::atomic<std::uint64_t> refs;
   Int size;
@@ -47,7 +50,10 @@ inline constexpr std::uint64_t kHandle = 1;
 inline constexpr std::uint64_t kReader = std::uint64_t{1} << 32;
 inline constexpr std::uint64_t kHandles = kReader - 1;
 inline constexpr std::uint64_t kKept = std::uint64_t{1} << 63;
-inline constexpr std::uint64_t kCounts = ~kKept;
+inline constexpr std::uint64_t kNoCells = std::uint64_t{1} << 62;
+inline constexpr std::uint64_t kCounts = ~(kKept | kNoCells);
+// Readers stay below the mark bits.
+inline constexpr Int kMaxKept = (Int{1} << 30) - 1;
 
 // A block whose element at position p is deferred and reads the p elements
 // before it (constructN; positions count from the end for constructrN). The
@@ -129,29 +135,56 @@ RefBlock* allocateRaw(Int n) {
   return ::new (raw) RefBlock{{kHandle}, n};
 }
 
+// n bytes copied by the C library's copy: the size is hidden from the
+// optimiser, which given a bound expands the copy in line as a string
+// instruction that is slower for blocks of a few kilobytes.
+inline void copyBytes(void* dst, const void* src, std::size_t n) noexcept {
+  __asm__("" : "+r"(n));
+  std::memcpy(dst, src, n);
+}
+
+// The n handles from src as bytes into dst, from the last to the first.
+template <class T>
+void copyReversedBytes(Lazy<T>* dst, const Lazy<T>* src, Int n) noexcept {
+  for (Int j = 0; j < n; ++j)
+    std::memcpy(static_cast<void*>(dst + j), static_cast<const void*>(src + (n - 1 - j)), sizeof(Lazy<T>));
+}
+
 // Copies of the n handles from src (Reversed: from the last to the first)
-// made in the unconstructed slots from dst. Handles without cells (evaluated
-// small values, empty slots) have no counts to change: run by run, the source
-// is asked whether any handle of it holds a cell, and a run without is copied
-// as bytes while it is still in cache.
+// made in the unconstructed slots from dst; true when a copied handle may
+// hold a cell. Handles without cells (evaluated small values, empty slots)
+// have no counts to change: a source known to hold none (srcCellFree) is
+// copied as bytes at once; otherwise, run by run, the source is asked
+// whether any handle of it holds a cell, and a run without is copied as
+// bytes while it is still in cache.
 template <bool Reversed = false, class T>
-void copyInto(Lazy<T>* dst, const Lazy<T>* src, Int n) noexcept {
+bool copyInto(Lazy<T>* dst, const Lazy<T>* src, Int n, bool srcCellFree = false) noexcept {
+  if (n <= 0) return false;
+  if (srcCellFree) {
+    if constexpr (Reversed)
+      copyReversedBytes(dst, src, n);
+    else
+      copyBytes(static_cast<void*>(dst), static_cast<const void*>(src), sizeof(Lazy<T>) * static_cast<std::size_t>(n));
+    return false;
+  }
   constexpr Int run = 256;
+  bool any = false;
   for (Int j0 = 0; j0 < n; j0 += run) {
     const Int m = n - j0 < run ? n - j0 : run;
     // The run's handles in the source, first to last.
     const Lazy<T>* const s = Reversed ? src + (n - j0 - m) : src + j0;
     Lazy<T>* const d = dst + j0;
     const bool cells = Lazy<T>::mayHoldCells(s, static_cast<std::size_t>(m));
+    any = any || cells;
     if (!Reversed && !cells) {
-      std::memcpy(static_cast<void*>(d), static_cast<const void*>(s), sizeof(Lazy<T>) * static_cast<std::size_t>(m));
+      copyBytes(static_cast<void*>(d), static_cast<const void*>(s), sizeof(Lazy<T>) * static_cast<std::size_t>(m));
     } else if (!cells) {
-      for (Int j = 0; j < m; ++j)
-        std::memcpy(static_cast<void*>(d + j), static_cast<const void*>(s + (m - 1 - j)), sizeof(Lazy<T>));
+      copyReversedBytes(d, s, m);
     } else {
       for (Int j = 0; j < m; ++j) ::new (static_cast<void*>(d + j)) Lazy<T>(s[Reversed ? m - 1 - j : j]);
     }
   }
+  return any;
 }
 
 // A fresh block of n slots: the first m (m <= n) copies of src[0..m), the
@@ -216,7 +249,7 @@ void dropHandles(Lazy<T>* s, Int n) noexcept {
 // no reader is left.
 template <class T>
 void destroyBlock(RefBlock* b) noexcept {
-  dropHandles(slotsOf<T>(b), b->size);
+  if (!(b->refs.load(std::memory_order_relaxed) & kNoCells)) dropHandles(slotsOf<T>(b), b->size);
   freeRaw(b);
 }
 
@@ -276,7 +309,7 @@ void release(RefBlock* b) noexcept {
   // A block is kept or not for its whole life.
   if (b->refs.load(std::memory_order_relaxed) & kKept) [[unlikely]]
     return releaseKeptHandle<T>(b);
-  if (b->refs.fetch_sub(kHandle, std::memory_order_acq_rel) != kHandle) return;
+  if ((b->refs.fetch_sub(kHandle, std::memory_order_acq_rel) & kCounts) != kHandle) return;
   destroyBlock<T>(b);
 }
 
@@ -303,6 +336,9 @@ class RefHandle {
   Lazy<T>* data() const noexcept { return b_ ? slotsOf<T>(b_) : nullptr; }
   // Whether this is the only handle to the block.
   bool unique() const noexcept { return !b_ || (b_->refs.load(std::memory_order_acquire) & kCounts) == kHandle; }
+  // Whether the block is known to hold no cell in any slot (see RefBlock);
+  // false tells nothing.
+  bool cellFree() const noexcept { return !b_ || (b_->refs.load(std::memory_order_relaxed) & kNoCells) != 0; }
 
  protected:
   explicit RefHandle(RefBlock* b) noexcept : b_(b) {}
@@ -369,6 +405,8 @@ class MutableArray : public detail::RefHandle<T> {
   template <class U>
   friend Array<U> unsafeFreezeArray(MutableArray<U> a) noexcept;
   template <class U>
+  friend Array<U> freezeCellFree(MutableArray<U> a) noexcept;
+  template <class U>
   friend MutableArray<U> unsafeThawArray(Array<U> a) noexcept;
   using detail::RefHandle<T>::RefHandle;
 };
@@ -391,6 +429,8 @@ class Array : public detail::RefHandle<T> {
   template <class U>
   friend Array<U> unsafeFreezeArray(MutableArray<U> a) noexcept;
   template <class U>
+  friend Array<U> freezeCellFree(MutableArray<U> a) noexcept;
+  template <class U>
   friend MutableArray<U> unsafeThawArray(Array<U> a) noexcept;
   using detail::RefHandle<T>::RefHandle;
 };
@@ -402,11 +442,24 @@ Array<T> unsafeFreezeArray(MutableArray<T> a) noexcept {
   return Array<T>(a.take());
 }
 
+// For a builder that made a (nobody else holds it) and wrote no cell into
+// any of its slots: frozen in place and marked so, which spares its copies
+// the look at each slot and its drop the pass over them.
+template <class T>
+Array<T> freezeCellFree(MutableArray<T> a) noexcept {
+  detail::RefBlock* b = a.take();
+  if (b) b->refs.store(b->refs.load(std::memory_order_relaxed) | detail::kNoCells, std::memory_order_relaxed);
+  return Array<T>(b);
+}
+
 // The same block seen as mutable (O(1), no copy); every array that shares it
-// sees the writes.
+// sees the writes, so it is no longer known to hold no cell.
 template <class T>
 MutableArray<T> unsafeThawArray(Array<T> a) noexcept {
-  return MutableArray<T>(a.take());
+  detail::RefBlock* b = a.take();
+  if (b && (b->refs.load(std::memory_order_relaxed) & detail::kNoCells))
+    b->refs.fetch_and(~detail::kNoCells, std::memory_order_relaxed);
+  return MutableArray<T>(b);
 }
 
 // n references from src[so..] to dst[do_..]. Within one block the ranges may
@@ -497,6 +550,7 @@ class KeptReader {
 template <class T, class G>
 Array<T> constructKept(Int n, bool fromEnd, const G& g) {
   if (n <= 0) return Array<T>();
+  if (n > detail::kMaxKept) throw std::bad_alloc();
   const std::size_t prefix = detail::keptPrefixBytes(n);
   const std::size_t bytes = detail::blockBytes<T>(n);
   void* raw = std::malloc(prefix + bytes);

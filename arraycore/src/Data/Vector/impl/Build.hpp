@@ -172,6 +172,9 @@ class GrowBuffer {
       cap_ = want;
     }
     Lazy<T>* const s = slots_ + k_;
+    // Plain values small enough for their handles make no cell.
+    using X = std::remove_cvref_t<std::ranges::range_reference_t<R>>;
+    if constexpr (!std::is_same_v<X, T> || !Platform::detail::storedInline<T>) cells_ = true;
     Int i = 0;
     try {
       auto it = std::ranges::begin(xs);
@@ -187,20 +190,21 @@ class GrowBuffer {
   void push(Lazy<T> x) {
     if (k_ == cap_) [[unlikely]]
       fit(Data::Vector::Internal::addLengths(k_, 1));
+    cells_ = cells_ || x.cellAddress() != nullptr;
     ::new (static_cast<void*>(slots_ + k_)) Lazy<T>(std::move(x));
     ++k_;
   }
 
   // Copies of the k handles src[0..k) after the filled prefix, the buffer
   // grown first by the growth rule when they do not fit. k = 0 does nothing.
-  void pushBlock(const Lazy<T>* src, Int k) {
+  void pushBlock(const Lazy<T>* src, Int k, bool srcCellFree = false) {
     if (k <= 0) return;
     const Int want = Data::Vector::Internal::addLengths(k_, k);
     fit(want);
-    Data::Primitive::detail::copyInto(slots_ + k_, src, k);
+    cells_ = Data::Primitive::detail::copyInto(slots_ + k_, src, k, srcCellFree) || cells_;
     k_ = want;
   }
-  void pushArray(const Vector<T>& v) { pushBlock(v.array.data() + v.offset, v.length); }
+  void pushArray(const Vector<T>& v) { pushBlock(v.array.data() + v.offset, v.length, v.array.cellFree()); }
   // m elements make(0), ..., make(m-1) appended as one block: the buffer
   // grows as for a block of m, then each is made in its slot (no handle is
   // moved or counted). A throw from make keeps those made before it.
@@ -208,6 +212,7 @@ class GrowBuffer {
   void pushMade(Int m, const Make& make) {
     if (m <= 0) return;
     fit(Data::Vector::Internal::addLengths(k_, m));
+    cells_ = true;
     for (Int j = 0; j < m; ++j) {
       ::new (static_cast<void*>(slots_ + k_)) Lazy<T>(make(j));
       ++k_;
@@ -218,7 +223,7 @@ class GrowBuffer {
   Vector<T> finish() && {
     buf_.emptyFrom(k_);
     const Int k = std::exchange(k_, cap_);
-    return Vector<T>{0, k, unsafeFreezeArray(std::move(buf_))};
+    return Vector<T>{0, k, cells_ ? unsafeFreezeArray(std::move(buf_)) : freezeCellFree(std::move(buf_))};
   }
 
  private:
@@ -235,6 +240,8 @@ class GrowBuffer {
   Lazy<T>* slots_ = nullptr;
   Int k_ = 0;
   Int cap_ = 0;
+  // Whether a filled slot may hold a cell.
+  bool cells_ = false;
 };
 }  // namespace detail
 
@@ -291,11 +298,12 @@ auto concat(const R& vs) {
   }
   MutableArray<T> out = detail::rawSlots<T>(total);
   Lazy<T>* o = out.data();
+  bool cells = false;
   for (const V& u : vs) {
-    Data::Primitive::detail::copyInto(o, u.array.data() + u.offset, u.length);
+    cells = Data::Primitive::detail::copyInto(o, u.array.data() + u.offset, u.length, u.array.cellFree()) || cells;
     o += u.length;
   }
-  return Vector<T>{0, total, unsafeFreezeArray(std::move(out))};
+  return Vector<T>{0, total, cells ? unsafeFreezeArray(std::move(out)) : freezeCellFree(std::move(out))};
 }
 template <class T>
 Vector<T> concat(std::initializer_list<Vector<T>> vs) {

@@ -27,28 +27,53 @@ Vector<T> filter(P p, const Vector<T>& v) {
   Lazy<T>* o = out.data();
   const Lazy<T>* x = v.array.data() + v.offset;
   Int k = 0;
+  // Whether a kept handle may hold a cell: only those not taken as values
+  // held in their handles may.
+  bool cells = false;
+  // One element by its handle.
+  const auto one = [&](Int i) {
+    if constexpr (byValue && Platform::detail::storedInline<T>) {
+      // A value held in its handle: the handle's bytes are a copy of it
+      // (no count), written whether kept or not, so the loop has no branch
+      // on p. A slot past the kept ones is overwritten or emptied later.
+      if (x[i].inlineValue()) [[likely]] {
+        const bool keep = static_cast<bool>(Platform::call(p, x[i].inlineValueOf()));
+        std::memcpy(static_cast<void*>(o + k), static_cast<const void*>(x + i), sizeof(Lazy<T>));
+        k += keep ? 1 : 0;
+        return;
+      }
+    }
+    if (static_cast<bool>(Data::Vector::detail::callOnSlot<byValue>(p, x[i]))) {
+      Data::Vector::Mutable::detail::writeFresh(o + k++, Data::Vector::Mutable::detail::elementRef(x[i]));
+      cells = true;
+    }
+  };
   try {
-    for (Int i = 0; i < n; ++i) {
-      if constexpr (byValue && Platform::detail::storedInline<T>) {
-        // A value held in its handle: the handle's bytes are a copy of it
-        // (no count), written whether kept or not, so the loop has no branch
-        // on p. A slot past the kept ones is overwritten or emptied later.
-        if (x[i].inlineValue()) [[likely]] {
-          const bool keep = static_cast<bool>(Platform::call(p, *x[i].evaluated()));
-          std::memcpy(static_cast<void*>(o + k), static_cast<const void*>(x + i), sizeof(Lazy<T>));
-          k += keep ? 1 : 0;
-          continue;
+    Int i = 0;
+    if constexpr (byValue && Platform::detail::storedInline<T>) {
+      // A run whose handles all hold their values is read without a test
+      // per handle.
+      constexpr Int run = 16;
+      for (; i + run <= n; i += run) {
+        if (Lazy<T>::allInline(x + i, run)) [[likely]] {
+          for (Int j = i; j < i + run; ++j) {
+            const bool keep = static_cast<bool>(Platform::call(p, x[j].inlineValueOf()));
+            std::memcpy(static_cast<void*>(o + k), static_cast<const void*>(x + j), sizeof(Lazy<T>));
+            k += keep ? 1 : 0;
+          }
+        } else {
+          for (Int j = i; j < i + run; ++j) one(j);
         }
       }
-      if (static_cast<bool>(Data::Vector::detail::callOnSlot<byValue>(p, x[i])))
-        Data::Vector::Mutable::detail::writeFresh(o + k++, Data::Vector::Mutable::detail::elementRef(x[i]));
     }
+    for (; i < n; ++i) one(i);
   } catch (...) {
     out.emptyFrom(k);
     throw;
   }
   out.emptyFrom(k);
-  return Vector<T>{0, k, Data::Primitive::unsafeFreezeArray(std::move(out))};
+  return Vector<T>{0, k, cells ? Data::Primitive::unsafeFreezeArray(std::move(out))
+                               : Data::Primitive::freezeCellFree(std::move(out))};
 }
 
 // The values that v's optional elements hold, in order. Every element is

@@ -73,7 +73,11 @@ Vector<A> strictFullScan(const F& f, A acc, const Vector<T>& v) {
       out.emptyFrom(i + 1);
     throw;
   }
-  return Vector<A>{0, m, Data::Primitive::unsafeFreezeArray(std::move(out))};
+  // Accumulators small enough to live in their handles make no cell.
+  if constexpr (Platform::detail::storedInline<A>)
+    return Vector<A>{0, m, Data::Primitive::freezeCellFree(std::move(out))};
+  else
+    return Vector<A>{0, m, Data::Primitive::unsafeFreezeArray(std::move(out))};
 }
 }  // namespace detail
 

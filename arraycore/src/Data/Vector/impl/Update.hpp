@@ -2,8 +2,8 @@
 // Bulk updates and permutations of boxed arrays: the results own fresh
 // storage and the source is never changed. The updates, accumulations and
 // modify are the generic ones (elements stored as deferred applications,
-// computed at most once, when used); reverse and backpermute copy handles
-// into storage whose slots are written once (reverse as bytes where no
+// computed at most once, when used); force, reverse and backpermute copy
+// handles into storage whose slots are written once (as bytes where no
 // handle holds a cell), and backpermute reports its own fixed chain.
 #include <cstring>
 #include <new>
@@ -26,13 +26,19 @@ Vector<T> backpermute(const Vector<T>& v, const Vector<I>& is) {
   const Lazy<I>* const ix = is.array.data() + is.offset;
   MutableArray<T> out = Data::Vector::detail::rawSlots<T>(m);
   Lazy<T>* const o = out.data();
+  // Handles of storage that holds no cell are copied as bytes, and so is the
+  // result marked.
+  const bool cellFree = v.array.cellFree();
   Int p = 0;
   try {
     for (; p < m; ++p) {
       const Int i = Platform::forcedAs<Int>(Data::Vector::detail::valueOfSlot(ix[p]));
       if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
         break;
-      ::new (static_cast<void*>(o + p)) Lazy<T>(x[i]);
+      if (cellFree)
+        std::memcpy(static_cast<void*>(o + p), static_cast<const void*>(x + i), sizeof(Lazy<T>));
+      else
+        ::new (static_cast<void*>(o + p)) Lazy<T>(x[i]);
     }
   } catch (...) {
     out.emptyFrom(p);
@@ -42,7 +48,17 @@ Vector<T> backpermute(const Vector<T>& v, const Vector<I>& is) {
   // The generic permutation raises the error of the first bad position, with
   // the chain (the positions before it are evaluated already).
   if (p < m) return Data::Vector::Generic::backpermute(Data::Vector::detail::backpermuteChain(), v, is);
-  return Vector<T>{0, m, unsafeFreezeArray(std::move(out))};
+  return Vector<T>{0, m, cellFree ? freezeCellFree(std::move(out)) : unsafeFreezeArray(std::move(out))};
+}
+
+// v's elements in storage of exactly their number, as they were (not
+// evaluated). One allocation; handles without cells are copied as bytes.
+template <class T>
+Vector<T> force(const Vector<T>& v) {
+  const Int n = v.length;
+  MutableArray<T> out = Data::Vector::detail::rawSlots<T>(n);
+  const bool cells = Data::Primitive::detail::copyInto(out.data(), v.array.data() + v.offset, n, v.array.cellFree());
+  return Vector<T>{0, n, cells ? unsafeFreezeArray(std::move(out)) : freezeCellFree(std::move(out))};
 }
 
 // v's elements from the last to the first, as they were (not evaluated).
@@ -51,8 +67,8 @@ Vector<T> reverse(const Vector<T>& v) {
   const Int n = v.length;
   const Lazy<T>* const x = v.array.data() + v.offset;
   MutableArray<T> out = Data::Vector::detail::rawSlots<T>(n);
-  Data::Primitive::detail::copyInto<true>(out.data(), x, n);
-  return Vector<T>{0, n, unsafeFreezeArray(std::move(out))};
+  const bool cells = Data::Primitive::detail::copyInto<true>(out.data(), x, n, v.array.cellFree());
+  return Vector<T>{0, n, cells ? unsafeFreezeArray(std::move(out)) : freezeCellFree(std::move(out))};
 }
 
 }  // namespace Data::Vector
