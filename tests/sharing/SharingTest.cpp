@@ -173,6 +173,7 @@ TEST(SharingBoxed, DeferredElementsForcedAndCopiedFromEveryThreadRunOnce) {
         return 3 * x;
       },
       V::fromList(xs));
+  const V::Vector<Int> plain = V::fromList(xs);
   onThreads([&](int t) {
     // Each thread starts elsewhere, so the threads meet on every element.
     Int sum = 0;
@@ -185,6 +186,13 @@ TEST(SharingBoxed, DeferredElementsForcedAndCopiedFromEveryThreadRunOnce) {
     const V::Vector<Int> copy = V::force(V::slice(t, n - kThreads, v));
     EXPECT_EQ(V::foldlPrime([](Int a, Int x) { return a + x; }, Int{0}, copy),
               3 * ((n - kThreads + t) * (n - kThreads + t - 1) / 2 - t * (t - 1) / 2));
+    // Copies of storage that holds no cell (copied as bytes) beside copies
+    // of counted handles, made and dropped together.
+    const auto evenSum = [](const V::Vector<Int>& u) {
+      return V::foldlPrime([](Int a, Int x) { return a + x; }, Int{0}, V::filter([](Int x) { return x % 2 == 0; }, u));
+    };
+    const V::Vector<Int> mixed = V::reverse(V::concat({plain, V::reverse(plain), copy}));
+    EXPECT_EQ(evenSum(mixed), evenSum(copy) + n / 2 * (n - 2));
   });
   EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
 }
