@@ -78,7 +78,7 @@ auto zipApplying(Read order, F f, B&&... b) {
   Make chunks{ApplyLater<F>{Platform::Shared<Spread<F>>(Spread<F>{f})}};
   return Monadic::Bundle<Id, typename First::Vec, ES, Monadic::DerivedChunks<Make, ES>, SF>{
       MD::zipStream<Id>(Comb{Platform::Shared<F>(std::move(f))}, std::forward<B>(b)...),
-      Monadic::made<Monadic::DerivedChunks<Make, ES>>(std::move(chunks)), Monadic::made<std::optional<typename First::Vec>>(),
+      Monadic::made<Monadic::DerivedChunks<Make, ES>>(std::move(chunks)), Monadic::made<Platform::Optional<typename First::Vec>>(),
       std::move(hint)};
 }
 

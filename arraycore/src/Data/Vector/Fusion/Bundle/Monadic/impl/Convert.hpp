@@ -37,7 +37,7 @@ auto fromVector(const V& v) {
   // Built in place, streams and all (a bundle is made once per pipeline, and
   // every move of it is a copy of its words): the source is the elements'.
   return Bundle<C, V, ES, DerivedChunks<detail::SourceChunks, ES>, ConstSize>{
-      ES{detail::IndexStep<C, V>{v, n}, Int{0}}, made<DerivedChunks<detail::SourceChunks, ES>>(), made<std::optional<V>>(),
+      ES{detail::IndexStep<C, V>{v, n}, Int{0}}, made<DerivedChunks<detail::SourceChunks, ES>>(), made<Platform::Optional<V>>(),
       ConstSize{SizeHint::Exact(n)}};
 }
 
@@ -81,7 +81,7 @@ auto fromVectors(const Range& arrays) {
     for (const V& v : *list) t = Platform::wrapAdd(t, VI::basicLength(v));
     return SizeHint::Exact(t);
   };
-  return makeBundle<C, V>(std::move(elems), std::move(chunks), std::optional<V>{}, std::move(total));
+  return makeBundle<C, V>(std::move(elems), std::move(chunks), Platform::Optional<V>{}, std::move(total));
 }
 
 namespace detail {
@@ -142,7 +142,7 @@ auto concatVectors(const B& outer) {
         });
       },
       os.start);
-  return makeBundle<C, V>(std::move(elems), std::move(chunks), std::optional<V>{}, ConstSize{SizeHint::Unknown()});
+  return makeBundle<C, V>(std::move(elems), std::move(chunks), Platform::Optional<V>{}, ConstSize{SizeHint::Unknown()});
 }
 
 }  // namespace Data::Vector::Fusion::Bundle::Monadic

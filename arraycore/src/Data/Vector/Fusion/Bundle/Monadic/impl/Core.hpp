@@ -17,6 +17,7 @@
 #include <Platform/Context.hpp>
 #include <Platform/Int.hpp>
 #include <Platform/Lazy.hpp>
+#include <Platform/Optional.hpp>
 #include <Platform/Run.hpp>
 
 namespace Data::Vector::Fusion::Bundle::Monadic {
@@ -195,7 +196,7 @@ struct Bundle {
 
   ES sElems;
   CS sChunks;
-  std::optional<V> sVector;
+  Platform::Optional<V> sVector;
   SF sizeFn;
 
   // The hint, computed now: this is where a failing hint raises.
@@ -203,7 +204,7 @@ struct Bundle {
 };
 
 template <class C, class V, class ES, class CS, class SF>
-Bundle<C, V, std::decay_t<ES>, std::decay_t<CS>, std::decay_t<SF>> makeBundle(ES&& es, CS&& cs, std::optional<V> v,
+Bundle<C, V, std::decay_t<ES>, std::decay_t<CS>, std::decay_t<SF>> makeBundle(ES&& es, CS&& cs, Platform::Optional<V> v,
                                                                              SF&& sf) {
   return {std::forward<ES>(es), std::forward<CS>(cs), std::move(v), std::forward<SF>(sf)};
 }
@@ -280,7 +281,7 @@ decltype(auto) sChunks(const B& b) {
 // The source array: the one the elements hold for a bundle of one whole
 // array, else the one the record names, if any.
 template <ABundle B>
-std::optional<typename B::Vec> sVector(const B& b) {
+Platform::Optional<typename B::Vec> sVector(const B& b) {
   if constexpr (std::is_same_v<typename B::ChunkStream, DerivedChunks<detail::SourceChunks, typename B::ElemStream>>)
     return b.sElems.stepFn.sourceArray();
   else
@@ -405,7 +406,7 @@ auto fromStream(Stream<C, S, F> elems, SF sizeFn) {
   using ES = Stream<C, S, F>;
   // Built in place, with no source array.
   using CS = DerivedChunks<detail::OneChunksMade<C>, ES>;
-  return Bundle<C, V, ES, CS, SF>{std::move(elems), made<CS>(), made<std::optional<V>>(), std::move(sizeFn)};
+  return Bundle<C, V, ES, CS, SF>{std::move(elems), made<CS>(), made<Platform::Optional<V>>(), std::move(sizeFn)};
 }
 template <class V, class C, class S, class F>
 auto fromStream(Stream<C, S, F> elems, Size hint) {

@@ -273,7 +273,7 @@ auto map(F f, B&& b) {
     auto start = b.sElems.start;
     return Bundle<C, typename Bare::Vec, ES, DerivedChunks<Make, ES>, SF>{
         ES{Step{memberOf<B>(b.sElems), held}, std::move(start)}, made<DerivedChunks<Make, ES>>(Make{b.sChunks.make}),
-        made<std::optional<typename Bare::Vec>>(), memberOf<B>(b.sizeFn)};
+        made<Platform::Optional<typename Bare::Vec>>(), memberOf<B>(b.sizeFn)};
   } else {
     // The chunks first: they take b's chunk stream or copy its element
     // stream, and the elements then take over b's element stream when b is
