@@ -88,7 +88,7 @@ auto chunked(std::vector<Int> lengths, SZ::Size hint) {
         return Out::yield(static_cast<int>(100 * p.first) + static_cast<int>(p.second), Pos{p.first, p.second + 1});
       },
       Pos{0, 0});
-  return B::makeBundle<Platform::Id, Vec>(es, cs, std::optional<Vec>{}, B::ConstSize{hint});
+  return B::makeBundle<Platform::Id, Vec>(es, cs, std::nullopt, B::ConstSize{hint});
 }
 
 std::vector<std::vector<Int>> argsOf(const std::string& op) {
