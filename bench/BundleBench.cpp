@@ -11,7 +11,7 @@
 
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 
-namespace {
+namespace bundle_bench {
 
 constexpr long kCount = 10'000'000;
 
@@ -45,4 +45,4 @@ void BM_HandWrittenPipeline(benchmark::State& state) {
 }
 BENCHMARK(BM_HandWrittenPipeline)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace bundle_bench

@@ -12,7 +12,7 @@
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 using Platform::Id;
 
-namespace {
+namespace bundle_ops_bench {
 
 constexpr long kCount = 10'000'000;
 
@@ -145,4 +145,4 @@ void BM_EnumFromToDoubleHand(benchmark::State& state) {
 }
 BENCHMARK(BM_EnumFromToDoubleHand)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace bundle_ops_bench

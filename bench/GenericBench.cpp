@@ -14,7 +14,7 @@
 
 namespace G = Data::Vector::Generic;
 
-namespace {
+namespace generic_bench {
 
 constexpr long kElems = 10'000'000;
 using Doubles = recording::Vec<double, false>;
@@ -69,4 +69,4 @@ void BM_HandWrittenFold(benchmark::State& state) {
 }
 BENCHMARK(BM_HandWrittenFold)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}  // namespace generic_bench

@@ -17,7 +17,7 @@
 
 namespace G = Data::Vector::Generic;
 
-namespace {
+namespace generic_imm_bench {
 
 using Doubles = recording::Vec<double, false>;
 using Ints = recording::Vec<Platform::Int, false>;
@@ -99,4 +99,4 @@ void BM_HandWrittenBackpermute(benchmark::State& state) {
 }
 BENCHMARK(BM_HandWrittenBackpermute)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace generic_imm_bench

@@ -15,7 +15,7 @@
 
 namespace G = Data::Vector::Generic;
 
-namespace {
+namespace generic_scan_bench {
 
 using Doubles = recording::Vec<double, false>;
 
@@ -131,7 +131,6 @@ void BM_HandWrittenPartition(benchmark::State& state) {
   });
 }
 
-}  // namespace
 
 BENCHMARK(BM_GenericFilter)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HandWrittenFilter)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
@@ -141,3 +140,5 @@ BENCHMARK(BM_GenericMaximum)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicr
 BENCHMARK(BM_HandWrittenMaximum)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GenericPartition)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HandWrittenPartition)->Arg(1'000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace generic_scan_bench

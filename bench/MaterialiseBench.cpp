@@ -20,7 +20,7 @@
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
 namespace G = Data::Vector::Generic;
 
-namespace {
+namespace materialise_bench {
 
 using Doubles = recording::Vec<double, false>;
 
@@ -181,4 +181,4 @@ BENCHMARK(BM_HandMapFilter)->Apply(sizesAndThreads);
 BENCHMARK(BM_MapFilterSumHere)->Arg(10'000'000);
 BENCHMARK(BM_HandMapFilterSumHere)->Arg(10'000'000);
 
-}  // namespace
+}  // namespace materialise_bench

@@ -19,7 +19,7 @@ namespace GM = Data::Vector::Generic::Mutable;
 namespace P = Data::Vector::Primitive;
 using Platform::Int;
 
-namespace {
+namespace mutable_bench {
 
 constexpr Int kPermuted = 10;
 
@@ -81,9 +81,10 @@ void BM_StdStablePartitionCopy(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-}  // namespace
 
 BENCHMARK(BM_NextPermutationAll10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdNextPermutationAll10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PartitionBundle)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdStablePartitionCopy)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+
+}  // namespace mutable_bench

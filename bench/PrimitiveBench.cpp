@@ -21,7 +21,7 @@
 namespace P = Data::Vector::Primitive;
 using Platform::Int;
 
-namespace {
+namespace primitive_bench {
 
 P::Vector<double> inputs(Int n) {
   return P::generate(n, [](Int i) { return static_cast<double>(i % 997) * 0.25; });
@@ -150,7 +150,6 @@ void BM_HandMemcpy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0) * 8);
 }
 
-}  // namespace
 
 #define PRIMITIVE_BENCH(name) BENCHMARK(name)->Arg(1000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond)
 PRIMITIVE_BENCH(BM_PrimitiveReplicate);
@@ -172,7 +171,6 @@ PRIMITIVE_BENCH(BM_HandMemcpy);
 // call that does the same work. Results go to a fresh new T[] on the hand
 // side, as the family allocates uninitialised storage for its own.
 
-namespace {
 
 namespace PM = Data::Vector::Primitive::Mutable;
 
@@ -433,7 +431,6 @@ void BM_HandMemmove(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * n * static_cast<Int>(sizeof(T)));
 }
 
-}  // namespace
 
 #define PRIMITIVE_BENCH_T(name)                                                                       \
   BENCHMARK_TEMPLATE(name, std::int32_t)->Arg(1000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond); \
@@ -460,3 +457,5 @@ PRIMITIVE_BENCH_T(BM_PrimitiveMutableCopy);
 PRIMITIVE_BENCH_T(BM_HandMemcpyBetween);
 PRIMITIVE_BENCH_T(BM_PrimitiveMutableMove);
 PRIMITIVE_BENCH_T(BM_HandMemmove);
+
+}  // namespace primitive_bench

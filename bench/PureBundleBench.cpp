@@ -17,7 +17,7 @@
 
 namespace FB = Data::Vector::Fusion::Bundle;
 
-namespace {
+namespace pure_bundle_bench {
 
 constexpr long kCount = 1'000'000;
 
@@ -79,4 +79,4 @@ void BM_HandWrittenZip(benchmark::State& state) {
 }
 BENCHMARK(BM_HandWrittenZip)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}  // namespace pure_bundle_bench

@@ -10,7 +10,7 @@
 namespace S = Data::Vector::Storable;
 using Platform::Int;
 
-namespace {
+namespace storable_bench {
 
 S::Vector<double> inputs(Int n) {
   return S::generate<double>(n, [](Int i) { return static_cast<double>(i % 997) * 0.25; });
@@ -72,10 +72,11 @@ void BM_RawPointerSum(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-}  // namespace
 
 BENCHMARK(BM_StorableMap)->Arg(1000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawPointerMap)->Arg(1000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StorableSum)->Arg(1000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StorableFoldlPrime)->Arg(1000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawPointerSum)->Arg(1000)->Arg(10'000'000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace storable_bench
