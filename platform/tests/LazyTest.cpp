@@ -641,6 +641,83 @@ TEST(LazyShared, CellsOfOneOperationShareOneFunction) {
   EXPECT_EQ(live, 0) << "the function goes with the last cell that needed it";
 }
 
+// ---------------------------------------------------------------------------
+// Cells made in runs (a bulk operation's batch)
+
+// A closure whose copy throws once `armed` is set.
+struct ThrowsOnCopy {
+  bool* armed;
+  explicit ThrowsOnCopy(bool* a) : armed(a) {}
+  ThrowsOnCopy(const ThrowsOnCopy& o) : armed(o.armed) {
+    if (*armed) throw std::runtime_error("copy");
+  }
+  int operator()() const { return 7; }
+};
+
+TEST(LazyBatch, CellsOfOneBatchRunOnceAndEachOutlivesTheOthers) {
+  // Three kinds of cell in turn (runs close when the kind changes), more
+  // than a run holds; some forced, some kept past the others, the rest
+  // dropped unforced, by the destructor or as a block drops them.
+  const std::size_t before = heap::liveHeapBytes();
+  int live = 0;
+  int runs = 0;
+  std::vector<Lazy<std::string>> strings;
+  std::vector<Lazy<Int>> numbers;
+  {
+    Platform::CellBatch batch(100);
+    for (int i = 0; i < 100; ++i) {
+      if (i % 40 < 30) {
+        strings.push_back(Lazy<std::string>::deferIn(&batch, [t = Tracker(&live), i, &runs] {
+          ++runs;
+          return std::to_string(i);
+        }));
+      } else {
+        numbers.push_back(Lazy<Int>::deferIn(&batch, [i] { return Int{i}; }));
+        numbers.push_back(Lazy<Int>::deferAfterIn(&batch, numbers.back(), [p = numbers.back()] { return p.get() + 1; }));
+      }
+    }
+  }
+  EXPECT_EQ(live, 80);
+  for (std::size_t k = 0; k < strings.size(); k += 3) EXPECT_EQ(strings[k].get(), strings[k].get());
+  EXPECT_EQ(runs, 27);
+  EXPECT_EQ(live, 53);
+  {
+    const Lazy<std::string> kept = strings[40];
+    const Lazy<Int> keptNumber = numbers[15];
+    {
+      Platform::detail::RunDrops drops;
+      for (auto& n : numbers) n.dropInto(drops);
+      for (std::size_t k = 0; k < strings.size(); k += 2) strings[k].dropInto(drops);
+    }
+    numbers = {};
+    strings = {};
+    EXPECT_EQ(live, 1);
+    EXPECT_EQ(kept.get(), "50");
+    EXPECT_EQ(keptNumber.get(), 38);
+    EXPECT_EQ(live, 0);
+    EXPECT_EQ(runs, 28);
+  }
+  EXPECT_LE(heap::liveHeapBytes(), before + 4096) << "a run outlived its cells";
+}
+
+TEST(LazyBatch, AClosureThatFailsToBeMadeGivesItsPlaceBack) {
+  bool armed = false;
+  const ThrowsOnCopy f(&armed);
+  std::vector<Lazy<int>> cells;
+  {
+    Platform::CellBatch batch(3);
+    cells.push_back(Lazy<int>::deferIn(&batch, f));
+    armed = true;
+    EXPECT_THROW(cells.push_back(Lazy<int>::deferIn(&batch, f)), std::runtime_error);
+    armed = false;
+    cells.push_back(Lazy<int>::deferIn(&batch, f));
+  }
+  ASSERT_EQ(cells.size(), 2u);
+  EXPECT_EQ(cells[1].get(), 7);
+  cells.erase(cells.begin());
+  EXPECT_EQ(cells[0].get(), 7);
+}
+
 }  // namespace
 
 }  // namespace lazy_test

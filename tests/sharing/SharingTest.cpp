@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -195,6 +196,40 @@ TEST(SharingBoxed, DeferredElementsForcedAndCopiedFromEveryThreadRunOnce) {
     EXPECT_EQ(evenSum(mixed), evenSum(copy) + n / 2 * (n - 2));
   });
   EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
+}
+
+// The elements of a zip and of a pairwise combination (cells made together,
+// one block per run) handed out across threads: each thread forces some and
+// drops its share in its own order while the arrays go on another thread.
+TEST(SharingBoxed, ElementsMadeTogetherForcedAndDroppedOnEveryThread) {
+  constexpr Int n = 3'000;
+  std::vector<Int> xs(static_cast<std::size_t>(n));
+  std::iota(xs.begin(), xs.end(), Int{0});
+  for (int round = 0; round < 3; ++round) {
+    V::Vector<Int> a = V::fromList(xs);
+    V::Vector<std::string> z = V::zipWith([](Int x, Int y) { return std::to_string(x + y); }, a, V::reverse(a));
+    V::Vector<Int> p = V::liftA2([](Int x, Int y) { return x * y; }, V::take(50, a), V::take(60, a));
+    std::vector<std::vector<Lazy<std::string>>> strings(kThreads);
+    std::vector<std::vector<Lazy<Int>>> numbers(kThreads);
+    for (Int i = 0; i < n; ++i) strings[static_cast<std::size_t>(i % kThreads)].push_back(V::at(z, i));
+    for (Int i = 0; i < 3000; ++i) numbers[static_cast<std::size_t>(i % kThreads)].push_back(V::at(p, i));
+    onThreads([&](int t) {
+      auto& mine = strings[static_cast<std::size_t>(t)];
+      auto& ours = numbers[static_cast<std::size_t>(t)];
+      if (t == 0) {
+        z = V::Vector<std::string>();
+        p = V::Vector<Int>();
+      }
+      for (std::size_t k = 0; k < mine.size(); k += 2) EXPECT_EQ(mine[k].get(), std::to_string(n - 1));
+      for (std::size_t k = static_cast<std::size_t>(t) % 2; k < ours.size(); k += 2) {
+        const Int i = static_cast<Int>(k) * kThreads + t;
+        EXPECT_EQ(ours[k].get(), (i / 60) * (i % 60));
+      }
+      if (t % 2) std::reverse(mine.begin(), mine.end());
+      mine = {};
+      ours = {};
+    });
+  }
 }
 
 // Elements that read their own array (constructN), forced from every

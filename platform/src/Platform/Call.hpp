@@ -203,19 +203,24 @@ struct ApplyToValues {
 // of g. When the call forces a deferred argument first, the cell declares it
 // as its predecessor, so chains of such cells (maps of maps, lazy scans)
 // force in constant stack.
+// The same, the cell made in the batch's run (a bulk operation's cells).
 template <class U, class G, class... X>
-Lazy<U> deferCall(const Shared<G>& g, const X&... x) {
+Lazy<U> deferCall(CellBatch* batch, const Shared<G>& g, const X&... x) {
   if constexpr (detail::valuesSuffice<const G&, const X&...>()) {
     if ((detail::evaluatedArg(x) && ...))
-      return Lazy<U>::defer(detail::ApplyToValues<U, G, ValueOf<X>...>{g, {detail::valueOfEvaluated(x)...}});
+      return Lazy<U>::deferIn(batch, detail::ApplyToValues<U, G, ValueOf<X>...>{g, {detail::valueOfEvaluated(x)...}});
   }
   // Initialised captures: members that moves of the closure move, not copy.
   auto run = [g = g, ... x = x]() -> U { return forcedAs<U>(call(g.get(), x...)); };
   constexpr int k = firstForced<const G&, const X&...>();
   if constexpr (k >= 0)
-    return Lazy<U>::deferAfter(detail::nthArg<static_cast<std::size_t>(k)>(x...), std::move(run));
+    return Lazy<U>::deferAfterIn(batch, detail::nthArg<static_cast<std::size_t>(k)>(x...), std::move(run));
   else
-    return Lazy<U>::defer(std::move(run));
+    return Lazy<U>::deferIn(batch, std::move(run));
+}
+template <class U, class G, class... X>
+Lazy<U> deferCall(const Shared<G>& g, const X&... x) {
+  return deferCall<U>(static_cast<CellBatch*>(nullptr), g, x...);
 }
 
 }  // namespace Platform

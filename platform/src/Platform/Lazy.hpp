@@ -15,7 +15,8 @@
 // forced on one thread needs y, forced on another, which needs x) leaves both
 // waiting, as two locks taken in opposite orders do.
 //
-// Cost model: one block per deferred cell with the closure inside it; a
+// Cost model: one block per deferred cell with the closure inside it (a bulk
+// operation makes its cells in runs of up to 32 per block: CellBatch); a
 // 16-byte cell header (atomic count, atomic state word, operation table); no
 // std::function. Seeing an evaluated cell and reading its value is one plain
 // load; copying a handle is one atomic increment, dropping it one atomic
@@ -194,8 +195,7 @@ inline bool dropRef(CellBase* c) noexcept {
 // A dead cell that holds a value needing no destructor drops nothing else,
 // so its block is freed right here (by Free); any other goes to Destroy.
 template <auto Free, auto Destroy>
-inline void releaseWith(CellBase* c) noexcept {
-  if (!dropRef(c)) return;
+inline void freeDead(CellBase* c) noexcept {
   if (c->state(std::memory_order_relaxed) == CellBase::Value) {
     if (const std::size_t bytes = c->ops->plainFreeBytes) {
       Free(c, bytes);
@@ -204,7 +204,140 @@ inline void releaseWith(CellBase* c) noexcept {
   }
   Destroy(c);
 }
+template <auto Free, auto Destroy>
+inline void releaseWith(CellBase* c) noexcept {
+  if (dropRef(c)) freeDead<Free, Destroy>(c);
+}
 inline void releaseCell(CellBase* c) noexcept { releaseWith<&freeCell, &destroyCell>(c); }
+
+// ---------------------------------------------------------------------------
+// Runs: cells made together in one block, behind a count of the run's live
+// cells. A run cell's table tells that it is one and gives its byte offset
+// from the run's head (CellOps::blockBytes), so the last of the run's cells
+// to die, on whatever thread, frees the block; one cell held keeps the
+// whole block.
+struct alignas(16) RunHead {
+  RunHead(std::uint32_t n, std::uint32_t b) noexcept : live(n), bytes(b) {}
+  std::atomic<std::uint32_t> live;
+  std::uint32_t bytes;
+};
+// The most cells one run holds, and the largest cell made in a run.
+inline constexpr int kRunCells = 32;
+inline constexpr std::size_t kRunCellBytes = 256;
+// blockBytes of a run cell: this bit, flags below it, the offset in the low
+// 32 bits.
+inline constexpr std::size_t kInRun = std::size_t{1} << (8 * sizeof(std::size_t) - 1);
+// A dead run cell whose table has kRunValuePlain has nothing to destroy when
+// it holds its value; one with kRunPendingPlain, when it is pending without
+// a predecessor.
+inline constexpr std::size_t kRunValuePlain = kInRun >> 4;
+inline constexpr std::size_t kRunPendingPlain = kInRun >> 5;
+inline constexpr std::size_t kRunOffset = 0xffffffffu;
+
+inline RunHead* runOf(CellBase* c, std::size_t tag) noexcept {
+  return reinterpret_cast<RunHead*>(reinterpret_cast<unsigned char*>(c) - (tag & kRunOffset));
+}
+// k of the run's cells die; true when they were its last.
+inline bool leaveRun(RunHead* r, std::uint32_t k) noexcept {
+  return r->live.load(std::memory_order_acquire) == k || r->live.fetch_sub(k, std::memory_order_acq_rel) == k;
+}
+inline RunHead* newRun(std::uint32_t cells, std::size_t bytes) {
+  return ::new (allocCell(bytes)) RunHead(cells, static_cast<std::uint32_t>(bytes));
+}
+inline void freeRun(RunHead* r) noexcept { freeCell(r, r->bytes); }
+
+// Dead run cells that have nothing to destroy, counted per run, so that the
+// cells of one run that die together leave it with one count change.
+class RunDrops {
+ public:
+  RunDrops() = default;
+  RunDrops(const RunDrops&) = delete;
+  RunDrops& operator=(const RunDrops&) = delete;
+  ~RunDrops() { flush(); }
+
+  // c has just lost its last reference: true when it was taken here.
+  bool take(CellBase* c) noexcept {
+    const std::size_t tag = c->ops->blockBytes;
+    if (!(tag & kInRun)) return false;
+    const CellBase::State s = c->state(std::memory_order_relaxed);
+    if (s == CellBase::Value ? !(tag & kRunValuePlain)
+                             : s != CellBase::Pending || !(tag & kRunPendingPlain) || predSlot(c) != nullptr)
+      return false;
+    RunHead* r = runOf(c, tag);
+    if (r != run_) {
+      flush();
+      run_ = r;
+    }
+    ++left_;
+    return true;
+  }
+  void flush() noexcept {
+    if (run_ && leaveRun(run_, left_)) freeRun(run_);
+    run_ = nullptr;
+    left_ = 0;
+  }
+
+ private:
+  RunHead* run_ = nullptr;
+  std::uint32_t left_ = 0;
+};
+
+}  // namespace detail
+
+// The deferred cells of one bulk operation (a map, a zip, a pairwise
+// combination), made in runs instead of a block each: one allocation for up
+// to kRunCells cells of one type, sized by the cells the operation still
+// expects to make. Cells of a type that does not fit a run get blocks of
+// their own. Belongs to the one thread building.
+class CellBatch {
+ public:
+  explicit CellBatch(std::int64_t expected) noexcept : expected_(expected) {}
+  CellBatch(const CellBatch&) = delete;
+  CellBatch& operator=(const CellBatch&) = delete;
+  ~CellBatch() { close(); }
+
+  // The memory of the next cell of `bytes` bytes whose type `kind` names;
+  // `at` gets its place in its run.
+  void* place(const void* kind, std::size_t bytes, std::uint32_t& at) {
+    if (kind != kind_ || left_ == 0) open(kind, bytes);
+    at = used_++;
+    --left_;
+    --expected_;
+    return reinterpret_cast<unsigned char*>(head_ + 1) + at * bytes;
+  }
+  // Gives back the place just taken (its cell could not be made).
+  void unplace() noexcept {
+    --used_;
+    ++left_;
+    ++expected_;
+  }
+
+ private:
+  void open(const void* kind, std::size_t bytes) {
+    close();
+    const std::int64_t want = expected_ < 1 ? 1 : expected_ > detail::kRunCells ? detail::kRunCells : expected_;
+    const auto n = static_cast<std::uint32_t>(want);
+    head_ = detail::newRun(n, sizeof(detail::RunHead) + n * bytes);
+    kind_ = kind;
+    left_ = n;
+    used_ = 0;
+  }
+  // The places never used leave the run at once.
+  void close() noexcept {
+    if (head_ && left_ > 0 && detail::leaveRun(head_, left_)) detail::freeRun(head_);
+    head_ = nullptr;
+    kind_ = nullptr;
+    left_ = 0;
+  }
+
+  detail::RunHead* head_ = nullptr;
+  const void* kind_ = nullptr;
+  std::int64_t expected_;
+  std::uint32_t used_ = 0;
+  std::uint32_t left_ = 0;
+};
+
+namespace detail {
 
 // A cell of T: the header, then the slot.
 template <class T>
@@ -265,6 +398,9 @@ struct PlainCell final : Cell<T> {
 };
 
 template <class T, class F>
+struct ClosureRunOps;
+
+template <class T, class F>
 struct ClosureCell final : Cell<T> {
   union {
     F fn;
@@ -284,6 +420,27 @@ struct ClosureCell final : Cell<T> {
       freeBlock<sizeof(ClosureCell)>(mem);
       throw;
     }
+  }
+  // The same in the next place of a batch's run (a block of its own without
+  // a batch, or when the cell is too large for a run).
+  template <class G>
+  static ClosureCell* makeIn(CellBatch* batch, G&& g) {
+    if constexpr (sizeof(ClosureCell) <= kRunCellBytes) {
+      if (batch) {
+        std::uint32_t at = 0;
+        constexpr const auto& tables = ClosureRunOps<T, F>::kTables;
+        void* mem = batch->place(&tables, sizeof(ClosureCell), at);
+        try {
+          auto* c = ::new (mem) ClosureCell(std::forward<G>(g));
+          c->ops = &tables[at];
+          return c;
+        } catch (...) {
+          batch->unplace();
+          throw;
+        }
+      }
+    }
+    return make(std::forward<G>(g));
   }
 
   static void runImpl(CellBase* b) noexcept {
@@ -319,6 +476,32 @@ struct ClosureCell final : Cell<T> {
   }
   static constexpr CellOps kOps{&runImpl, &failImpl, &destroyImpl, plainFreeBytesOf<T, sizeof(ClosureCell)>,
                                 sizeof(ClosureCell)};
+
+  // A cell in a run (its table is one of ClosureRunOps) dies here when a handle
+  // other than a batch drop lets it go last.
+  static void destroyInRun(CellBase* b) noexcept {
+    auto* c = static_cast<ClosureCell*>(b);
+    RunHead* r = runOf(c, c->ops->blockBytes);
+    if (c->state(std::memory_order_relaxed) == CellBase::Pending)
+      c->fn.~F();
+    else
+      c->dropSlot();
+    c->~ClosureCell();
+    if (leaveRun(r, 1)) freeRun(r);
+  }
+};
+
+// The tables of ClosureCell<T, F> cells in runs, one per place.
+template <class T, class F>
+struct ClosureRunOps {
+  using C = ClosureCell<T, F>;
+  static constexpr std::size_t kFlags = kInRun | (std::is_trivially_destructible_v<T> ? kRunValuePlain : 0) |
+                                        (std::is_trivially_destructible_v<F> ? kRunPendingPlain : 0);
+  template <std::size_t... I>
+  static constexpr std::array<CellOps, sizeof...(I)> tablesFor(std::index_sequence<I...>) {
+    return {CellOps{&C::runImpl, &C::failImpl, &C::destroyInRun, 0, kFlags | (sizeof(RunHead) + I * sizeof(C))}...};
+  }
+  static constexpr auto kTables = tablesFor(std::make_index_sequence<kRunCells>());
 };
 
 // Values that live inside the handle: at most a pointer wide, copied and
@@ -376,8 +559,14 @@ class Lazy {
   template <class F>
     requires std::invocable<std::decay_t<F>&> && std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, T>
   static Lazy defer(F&& f) {
+    return deferIn(nullptr, std::forward<F>(f));
+  }
+  // The same, the cell made in the batch's run when there is a batch.
+  template <class F>
+    requires std::invocable<std::decay_t<F>&> && std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, T>
+  static Lazy deferIn(CellBatch* batch, F&& f) {
     Lazy l;
-    l.cell_ = detail::ClosureCell<T, std::decay_t<F>>::make(std::forward<F>(f));
+    l.cell_ = detail::ClosureCell<T, std::decay_t<F>>::makeIn(batch, std::forward<F>(f));
     l.kind_ = Kind::Celled;
     return l;
   }
@@ -388,7 +577,12 @@ class Lazy {
   template <class P, class F>
     requires std::invocable<std::decay_t<F>&> && std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, T>
   static Lazy deferAfter(const Lazy<P>& pred, F&& f) {
-    Lazy l = defer(std::forward<F>(f));
+    return deferAfterIn(nullptr, pred, std::forward<F>(f));
+  }
+  template <class P, class F>
+    requires std::invocable<std::decay_t<F>&> && std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, T>
+  static Lazy deferAfterIn(CellBatch* batch, const Lazy<P>& pred, F&& f) {
+    Lazy l = deferIn(batch, std::forward<F>(f));
     if (pred.kind_ == Lazy<P>::Kind::Celled && !pred.ready()) {
       detail::CellBase* p = pred.cell_;
       detail::retainCell(p);
@@ -448,6 +642,17 @@ class Lazy {
   }
   ~Lazy() {
     if (kind_ == Kind::Celled) detail::releaseCell(cell_);
+  }
+
+  // Lets go of the handle as the destructor does, leaving it empty; a run
+  // cell it held last with nothing to destroy is counted in `drops`, which
+  // frees runs once per run.
+  void dropInto(detail::RunDrops& drops) noexcept {
+    if (kind_ != Kind::Celled) return;
+    detail::CellBase* c = cell_;
+    kind_ = Kind::Empty;
+    cell_ = nullptr;
+    if (detail::dropRef(c) && !drops.take(c)) detail::freeDead<&detail::freeCell, &detail::destroyCell>(c);
   }
 
   void swap(Lazy& o) noexcept {

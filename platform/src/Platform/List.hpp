@@ -419,12 +419,11 @@ struct RunInput {
   const ListNode<A>* cells[kZipRun];
 };
 
-// Up to kZipRun evaluated cons cells made together, in one block: a count
-// of the run's live cells, then the cells in list order. A run whose
-// elements are made now and do not fit a handle ("wide") keeps each
-// position's element cell right after its list cell. Each cell's table
-// tells what it is and its place, so the last cell of the run to die, on
-// whatever thread, frees the block. The cells are built from the back.
+// Up to kZipRun evaluated cons cells made together, as one run of the
+// deferred-value layer: the run's count, then the cells in list order. A
+// run whose elements are made now and do not fit a handle ("wide") keeps
+// each position's element cell right after its list cell. The cells are
+// built from the back.
 template <class T>
 class ConsRun {
   using L = List<T>;
@@ -433,46 +432,33 @@ class ConsRun {
   static constexpr std::size_t kElemBytes = sizeof(PlainCell<T>);
 
  public:
-  // A table's blockBytes for a cell in a run: what it is and its place.
-  static constexpr std::size_t kInRun = std::size_t{1} << (8 * sizeof(std::size_t) - 1);  // a list cell
-  static constexpr std::size_t kElemInRun = kInRun >> 1;                                  // an element cell
+  // A table's blockBytes for a cell in a run: what it is (a list cell is
+  // in a run; an element cell is marked apart) and its offset.
+  static constexpr std::size_t kInRun = detail::kInRun;
+  static constexpr std::size_t kElemInRun = kInRun >> 1;
   static constexpr std::size_t kWide = kInRun >> 2;
-  static constexpr std::size_t kPlace = kWide - 1;
   // Elements that a handle holds by value need no cell of their own; large
   // ones keep cells of their own, so a run's block stays small.
   static constexpr bool kCanEmbed = !storedInline<T> && sizeof(T) <= 256;
 
-  struct alignas(16) Head {
-    Head(std::uint32_t n, std::uint32_t b) : live(n), bytes(b) {}
-    std::atomic<std::uint32_t> live;
-    std::uint32_t bytes;
-  };
+  using Head = RunHead;
   static constexpr std::size_t strideOf(std::size_t tag) noexcept {
     return kCellBytes + ((tag & kWide) ? kElemBytes : 0);
   }
   // The run of a list cell / an element cell whose table's blockBytes is `tag`.
-  static Head* runOf(CellBase* c, std::size_t tag) noexcept {
-    return reinterpret_cast<Head*>(reinterpret_cast<unsigned char*>(c) - (tag & kPlace) * strideOf(tag) -
-                                   sizeof(Head));
-  }
-  static Head* elemRunOf(CellBase* e, std::size_t tag) noexcept {
-    return runOf(reinterpret_cast<CellBase*>(reinterpret_cast<unsigned char*>(e) - kCellBytes), tag);
-  }
-  // k of the run's cells die; true when they were its last.
-  static bool leave(Head* r, std::uint32_t k) noexcept {
-    return r->live.load(std::memory_order_acquire) == k || r->live.fetch_sub(k, std::memory_order_acq_rel) == k;
-  }
+  static Head* runOf(CellBase* c, std::size_t tag) noexcept { return detail::runOf(c, tag); }
+  static Head* elemRunOf(CellBase* e, std::size_t tag) noexcept { return detail::runOf(e, tag); }
+  static bool leave(Head* r, std::uint32_t k) noexcept { return leaveRun(r, k); }
 
   ConsRun(int n, bool wide) : n_(static_cast<std::size_t>(n)), wide_(wide && kCanEmbed) {
     const std::size_t stride = strideOf(wide_ ? kWide : 0);
     pending_ = static_cast<std::uint32_t>(n_ * (wide_ ? 2 : 1));
-    const auto bytes = static_cast<std::uint32_t>(sizeof(Head) + n_ * stride);
-    head_ = ::new (allocCell(bytes)) Head(pending_, bytes);
+    head_ = newRun(pending_, sizeof(Head) + n_ * stride);
   }
   ConsRun(const ConsRun&) = delete;
   ConsRun& operator=(const ConsRun&) = delete;
   ~ConsRun() {
-    if (pending_ > 0 && leave(head_, pending_)) freeCell(head_, head_->bytes);
+    if (pending_ > 0 && leave(head_, pending_)) freeRun(head_);
   }
 
   // Puts mk(x...) in front of the list `acc`, in the run's last unused
@@ -507,22 +493,23 @@ class ConsRun {
     auto* c = static_cast<Cell<Node>*>(b);
     Head* r = runOf(c, c->ops->blockBytes);
     c->value.~Node();
-    if (leave(r, 1)) freeCell(r, r->bytes);
+    if (leave(r, 1)) freeRun(r);
   }
   static void destroyElemInRun(CellBase* b) noexcept {
     auto* e = static_cast<Cell<T>*>(b);
     Head* r = elemRunOf(e, e->ops->blockBytes);
     e->value.~T();
-    if (leave(r, 1)) freeCell(r, r->bytes);
+    if (leave(r, 1)) freeRun(r);
   }
-  template <std::size_t Tag, auto Destroy, std::size_t... I>
+  // Tables for the cells at each place; `skip` bytes into the place.
+  template <std::size_t Tag, auto Destroy, std::size_t Skip, std::size_t... I>
   static constexpr std::array<CellOps, sizeof...(I)> opsFor(std::index_sequence<I...>) {
-    return {CellOps{nullptr, nullptr, Destroy, 0, Tag | I}...};
+    return {CellOps{nullptr, nullptr, Destroy, 0, Tag | (sizeof(Head) + I * strideOf(Tag) + Skip)}...};
   }
   using Places = std::make_index_sequence<kZipRun>;
-  static constexpr auto kOps = opsFor<kInRun, &destroyInRun>(Places());
-  static constexpr auto kWideOps = opsFor<kInRun | kWide, &destroyInRun>(Places());
-  static constexpr auto kElemOps = opsFor<kElemInRun | kWide, &destroyElemInRun>(Places());
+  static constexpr auto kOps = opsFor<kInRun, &destroyInRun, 0>(Places());
+  static constexpr auto kWideOps = opsFor<kInRun | kWide, &destroyInRun, 0>(Places());
+  static constexpr auto kElemOps = opsFor<kElemInRun | kWide, &destroyElemInRun, kCellBytes>(Places());
 
   Head* head_;
   std::size_t n_;          // the places not yet built

@@ -229,10 +229,12 @@ RefBlock* reallocateRaw(RefBlock* from, Int m, Int n) {
 // and blocks of evaluated small values hold none: sixteen slots are asked at
 // once, without a branch each. The last slot goes first: the pool hands
 // blocks out again last-freed-first, so the next array built gets its cells
-// in the order of its slots.
+// in the order of its slots. The cells of one run (a bulk operation's) that
+// die here leave it together.
 template <class T>
 void dropHandles(Lazy<T>* s, Int n) noexcept {
   constexpr Int group = 16;
+  Platform::detail::RunDrops drops;
   Int i = n;
   for (; i >= group; i -= group) {
     Lazy<T>* const g = s + (i - group);
@@ -240,9 +242,9 @@ void dropHandles(Lazy<T>* s, Int n) noexcept {
     // The cells of the next group are fetched while these are dropped.
     if (i >= 2 * group)
       for (Int j = 1; j <= group; ++j) __builtin_prefetch(g[-j].cellAddress(), 1);
-    for (Int j = group; j-- > 0;) g[j].~Lazy<T>();
+    for (Int j = group; j-- > 0;) g[j].dropInto(drops);
   }
-  while (i-- > 0) s[i].~Lazy<T>();
+  while (i-- > 0) s[i].dropInto(drops);
 }
 
 // A kept block: its slots dropped and its memory freed once no handle and

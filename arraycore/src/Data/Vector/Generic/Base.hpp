@@ -131,16 +131,22 @@ using HeldFn = std::remove_cvref_t<decltype(fnOf(std::declval<const H&>()))>;
 // a deferred application for a deferred slot (which declares the argument the
 // call forces first, so chains of them force in constant stack), the result
 // at once otherwise.
+// A bulk builder passes its batch, so that its deferred cells are made in
+// runs.
 template <class E, class H, class... X>
-E applyToSlot(const H& held, const X&... x) {
+E applyToSlot(Platform::CellBatch* batch, const H& held, const X&... x) {
   if constexpr (Platform::IsLazy<E>) {
     if constexpr (std::is_same_v<H, Platform::Shared<HeldFn<H>>>)
-      return Platform::deferCall<typename E::value_type>(held, x...);
+      return Platform::deferCall<typename E::value_type>(batch, held, x...);
     else
-      return Platform::deferCall<typename E::value_type>(Platform::Shared<H>(held), x...);
+      return Platform::deferCall<typename E::value_type>(batch, Platform::Shared<H>(held), x...);
   } else {
     return toSlot<E>(Platform::call(fnOf(held), x...));
   }
+}
+template <class E, class H, class... X>
+E applyToSlot(const H& held, const X&... x) {
+  return applyToSlot<E>(static_cast<Platform::CellBatch*>(nullptr), held, x...);
 }
 
 }  // namespace Data::Vector::Generic::Base

@@ -12,6 +12,7 @@
 // Context is the boxed array as a context of the platform (M, pure, bind),
 // with the other members of its applicative, monad, alternative, plus and
 // failure tables.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -35,14 +36,16 @@ namespace detail {
 // element(i, y_j) appended as one block, the result buffer grown for each
 // block as for an inner row buffer appended whole. The elements are made in
 // their slots, so no handle moves and no count changes on the way. The
-// second operand is read only when n >= 1.
+// second operand is read only when n >= 1. The deferred cells the elements
+// are made in come in runs of the batch that element is given.
 template <class T, class Second, class Element>
 Vector<T> rows(Int n, const Second& second, const Element& element) {
   GrowBuffer<T> outer;
   if (n <= 0) return std::move(outer).finish();
   const auto& ys = second();
   const auto* const y = ys.array.data() + ys.offset;
-  for (Int i = 0; i < n; ++i) outer.pushMade(ys.length, [&](Int j) { return element(i, y[j]); });
+  Platform::CellBatch batch(ys.length > 0 && n <= PTRDIFF_MAX / ys.length ? n * ys.length : PTRDIFF_MAX);
+  for (Int i = 0; i < n; ++i) outer.pushMade(ys.length, [&](Int j) { return element(i, y[j], batch); });
   return std::move(outer).finish();
 }
 
@@ -70,7 +73,7 @@ Vector<U> then(const Vector<T>& xs, const Vector<U>& ys) {
 template <class T, class U>
 Vector<U> apRight(const Vector<T>& xs, const Vector<U>& ys) {
   return Data::Vector::detail::rows<U>(xs.length, [&]() -> const Vector<U>& { return ys; },
-                         [](Int, const Lazy<U>& y) { return y; });
+                         [](Int, const Lazy<U>& y, Platform::CellBatch&) { return y; });
 }
 
 // The one-element array of x (not evaluated): one slot.
@@ -113,20 +116,20 @@ auto liftA2(F f, const Vector<T>& xs, const Vector<U>& ys) {
     std::optional<Lazy<G>> row;
     Int at = -1;
     return Data::Vector::detail::rows<R>(xs.length, [&]() -> const Vector<U>& { return ys; },
-                           [&](Int i, const Lazy<U>& y) {
+                           [&](Int i, const Lazy<U>& y, Platform::CellBatch& batch) {
                              if (i != at) {
                                const Lazy<T> x = Data::Vector::Mutable::detail::element(xs.array.data()[xs.offset + i]);
                                row = Lazy<G>::defer([fn, x]() -> G { return Platform::call(fn.get(), x); });
                                at = i;
                              }
-                             return Lazy<R>::defer([r = *row, y]() -> R { return Platform::call(r.get(), y); });
+                             return Lazy<R>::deferIn(&batch, [r = *row, y]() -> R { return Platform::call(r.get(), y); });
                            });
   } else {
     using R = Platform::ValueOf<Platform::CallResult<const F&, const Lazy<T>&, const Lazy<U>&>>;
     const auto held = Data::Vector::Generic::Base::holdFn<Lazy<R>>(fn.get());
-    return Data::Vector::detail::rows<R>(xs.length, [&]() -> const Vector<U>& { return ys; }, [&](Int i, const Lazy<U>& y) {
+    return Data::Vector::detail::rows<R>(xs.length, [&]() -> const Vector<U>& { return ys; }, [&](Int i, const Lazy<U>& y, Platform::CellBatch& batch) {
       const Lazy<T> x = Data::Vector::Mutable::detail::element(xs.array.data()[xs.offset + i]);
-      return Data::Vector::Generic::Base::applyToSlot<Lazy<R>>(held, x, y);
+      return Data::Vector::Generic::Base::applyToSlot<Lazy<R>>(&batch, held, x, y);
     });
   }
 }
@@ -136,9 +139,9 @@ auto liftA2(F f, const Vector<T>& xs, const Vector<U>& ys) {
 template <class T, class U>
 Vector<T> apLeft(const Vector<T>& xs, const Vector<U>& ys) {
   const auto keep = Data::Vector::Generic::Base::holdFn<Lazy<T>>([](const T& x) { return x; });
-  return Data::Vector::detail::rows<T>(xs.length, [&]() -> const Vector<U>& { return ys; }, [&](Int i, const Lazy<U>&) {
+  return Data::Vector::detail::rows<T>(xs.length, [&]() -> const Vector<U>& { return ys; }, [&](Int i, const Lazy<U>&, Platform::CellBatch& batch) {
     return Data::Vector::Generic::Base::applyToSlot<Lazy<T>>(
-        keep, Data::Vector::Mutable::detail::element(xs.array.data()[xs.offset + i]));
+        &batch, keep, Data::Vector::Mutable::detail::element(xs.array.data()[xs.offset + i]));
   });
 }
 
@@ -150,9 +153,9 @@ auto ap(const Vector<G>& fs, const Vector<T>& xs) {
   using R = Platform::ValueOf<Platform::CallResult<const G&, const Lazy<T>&>>;
   const auto apply = Data::Vector::Generic::Base::holdFn<Lazy<R>>(
       [](const G& g, const Lazy<T>& x) -> R { return Platform::forcedAs<R>(Platform::call(g, x)); });
-  return Data::Vector::detail::rows<R>(fs.length, [&]() -> const Vector<T>& { return xs; }, [&](Int i, const Lazy<T>& x) {
+  return Data::Vector::detail::rows<R>(fs.length, [&]() -> const Vector<T>& { return xs; }, [&](Int i, const Lazy<T>& x, Platform::CellBatch& batch) {
     return Data::Vector::Generic::Base::applyToSlot<Lazy<R>>(
-        apply, Data::Vector::Mutable::detail::element(fs.array.data()[fs.offset + i]), x);
+        &batch, apply, Data::Vector::Mutable::detail::element(fs.array.data()[fs.offset + i]), x);
   });
 }
 
@@ -179,9 +182,9 @@ template <class T, class Rest>
 Vector<Platform::List<T>> consRows(const Vector<T>& v, const Rest& rest) {
   using L = Platform::List<T>;
   std::optional<Vector<L>> ys;
-  return Data::Vector::detail::rows<L>(v.length, [&]() -> const Vector<L>& { return *(ys = rest()); }, [&](Int i, const Lazy<L>& y) {
+  return Data::Vector::detail::rows<L>(v.length, [&]() -> const Vector<L>& { return *(ys = rest()); }, [&](Int i, const Lazy<L>& y, Platform::CellBatch& batch) {
     const Lazy<T> x = Data::Vector::Mutable::detail::element(v.array.data()[v.offset + i]);
-    return Lazy<L>::defer([x, y]() -> L { return L::cons(x, y.get()); });
+    return Lazy<L>::deferIn(&batch, [x, y]() -> L { return L::cons(x, y.get()); });
   });
 }
 

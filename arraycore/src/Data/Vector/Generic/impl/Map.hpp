@@ -17,7 +17,8 @@ auto map(F f, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   auto fn = detail::holdFn<EO>(std::move(f));
   MutableOf<Out> mv = detail::alloc<Out>(n);
-  for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(fn, detail::read(v, i)));
+  Platform::CellBatch batch(n);
+  for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(&batch, fn, detail::read(v, i)));
   return detail::finish<Out>(mv, n);
 }
 
@@ -30,7 +31,8 @@ auto imap(F f, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   auto fn = detail::holdFn<EO>(std::move(f));
   MutableOf<Out> mv = detail::alloc<Out>(n);
-  for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(fn, i, detail::read(v, i)));
+  Platform::CellBatch batch(n);
+  for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(&batch, fn, i, detail::read(v, i)));
   return detail::finish<Out>(mv, n);
 }
 

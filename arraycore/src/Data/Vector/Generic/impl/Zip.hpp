@@ -64,11 +64,12 @@ Out zipBuild(const H& held, const V&... vs) {
   const std::array<Int, sizeof...(V)> ns = lengthsOf(vs...);
   const Int m = shortest(ns);
   MutableOf<Out> mv = alloc<Out>(m);
+  Platform::CellBatch batch(m);
   for (Int j = 0; j < m; ++j) {
     if constexpr (Indexed)
-      put<Out>(mv, j, applyToSlot<EO>(held, j, readRef(vs, j)...));
+      put<Out>(mv, j, applyToSlot<EO>(&batch, held, j, readRef(vs, j)...));
     else
-      put<Out>(mv, j, applyToSlot<EO>(held, readRef(vs, j)...));
+      put<Out>(mv, j, applyToSlot<EO>(&batch, held, readRef(vs, j)...));
   }
   readAtEnd(m, ns, vs...);
   return finish<Out>(mv, m);
@@ -207,7 +208,8 @@ Out unzipComponent(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   const auto held = holdFn<EO>([](const T& t) -> std::tuple_element_t<J, T> { return std::get<J>(t); });
   MutableOf<Out> mv = alloc<Out>(n);
-  for (Int i = 0; i < n; ++i) put<Out>(mv, i, applyToSlot<EO>(held, read(v, i)));
+  Platform::CellBatch batch(n);
+  for (Int i = 0; i < n; ++i) put<Out>(mv, i, applyToSlot<EO>(&batch, held, read(v, i)));
   return finish<Out>(mv, n);
 }
 
