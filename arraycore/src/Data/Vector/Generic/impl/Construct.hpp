@@ -49,7 +49,8 @@ V generate(Int n, F f) {
   const Int m = detail::clampCount(n);
   auto fn = detail::holdFn<E>(std::move(f));
   MutableOf<V> mv = detail::alloc<V>(m);
-  for (Int i = 0; i < m; ++i) detail::put<V>(mv, i, detail::applyToSlot<E>(fn, i));
+  Platform::CellBatch batch(m);
+  for (Int i = 0; i < m; ++i) detail::put<V>(mv, i, detail::applyToSlot<E>(&batch, fn, i));
   return detail::finish<V>(mv, m);
 }
 
