@@ -655,9 +655,9 @@ struct ThrowsOnCopy {
 };
 
 TEST(LazyBatch, CellsOfOneBatchRunOnceAndEachOutlivesTheOthers) {
-  // Three kinds of cell in turn (runs close when the kind changes), more
-  // than a run holds; some forced, some kept past the others, the rest
-  // dropped unforced, by the destructor or as a block drops them.
+  // More cells of one kind than a run holds, then two kinds in turn; some
+  // forced, some kept past the others, the rest dropped unforced, by the
+  // destructor or as a block drops them.
   const std::size_t before = heap::liveHeapBytes();
   int live = 0;
   int runs = 0;
@@ -666,7 +666,7 @@ TEST(LazyBatch, CellsOfOneBatchRunOnceAndEachOutlivesTheOthers) {
   {
     Platform::CellBatch batch(100);
     for (int i = 0; i < 100; ++i) {
-      if (i % 40 < 30) {
+      if (i < 70) {
         strings.push_back(Lazy<std::string>::deferIn(&batch, [t = Tracker(&live), i, &runs] {
           ++runs;
           return std::to_string(i);
@@ -677,10 +677,12 @@ TEST(LazyBatch, CellsOfOneBatchRunOnceAndEachOutlivesTheOthers) {
       }
     }
   }
-  EXPECT_EQ(live, 80);
-  for (std::size_t k = 0; k < strings.size(); k += 3) EXPECT_EQ(strings[k].get(), strings[k].get());
-  EXPECT_EQ(runs, 27);
-  EXPECT_EQ(live, 53);
+  EXPECT_EQ(live, 70);
+  // Kinds made in turn fill a run each, not a run per cell.
+  EXPECT_LT(heap::liveHeapBytes(), before + 32 * 1024);
+  for (std::size_t k = 0; k < strings.size(); k += 3) EXPECT_EQ(strings[k].get(), std::to_string(k));
+  EXPECT_EQ(runs, 24);
+  EXPECT_EQ(live, 46);
   {
     const Lazy<std::string> kept = strings[40];
     const Lazy<Int> keptNumber = numbers[15];
@@ -692,10 +694,10 @@ TEST(LazyBatch, CellsOfOneBatchRunOnceAndEachOutlivesTheOthers) {
     numbers = {};
     strings = {};
     EXPECT_EQ(live, 1);
-    EXPECT_EQ(kept.get(), "50");
-    EXPECT_EQ(keptNumber.get(), 38);
+    EXPECT_EQ(kept.get(), "40");
+    EXPECT_EQ(keptNumber.get(), 78);
     EXPECT_EQ(live, 0);
-    EXPECT_EQ(runs, 28);
+    EXPECT_EQ(runs, 25);
   }
   EXPECT_LE(heap::liveHeapBytes(), before + 4096) << "a run outlived its cells";
 }

@@ -16,7 +16,7 @@
 // waiting, as two locks taken in opposite orders do.
 //
 // Cost model: one block per deferred cell with the closure inside it (a bulk
-// operation makes its cells in runs of up to 32 per block: CellBatch); a
+// operation makes its cells in runs of up to 128 per block: CellBatch); a
 // 16-byte cell header (atomic count, atomic state word, operation table); no
 // std::function. Seeing an evaluated cell and reading its value is one plain
 // load; copying a handle is one atomic increment, dropping it one atomic
@@ -221,8 +221,12 @@ struct alignas(16) RunHead {
   std::atomic<std::uint32_t> live;
   std::uint32_t bytes;
 };
-// The most cells one run holds, and the largest cell made in a run.
-inline constexpr int kRunCells = 32;
+// The most cells one run holds, the bytes a full run takes at most (one
+// page: runs of every cell type share the allocator's few largest small
+// classes, so their memory serves each other), and the largest cell made
+// in a run.
+inline constexpr int kRunCells = 128;
+inline constexpr std::size_t kRunBytes = 4096;
 inline constexpr std::size_t kRunCellBytes = 256;
 // blockBytes of a run cell: this bit, flags below it, the offset in the low
 // 32 bits.
@@ -285,56 +289,70 @@ class RunDrops {
 }  // namespace detail
 
 // The deferred cells of one bulk operation (a map, a zip, a pairwise
-// combination), made in runs instead of a block each: one allocation for up
-// to kRunCells cells of one type, sized by the cells the operation still
-// expects to make. Cells of a type that does not fit a run get blocks of
-// their own. Belongs to the one thread building.
+// combination), made in runs instead of a block each: one allocation of at
+// most a page for up to kRunCells cells of one type, sized by the cells the
+// operation still expects to make. Two runs stay open at once, so cells of
+// two types made in turn (an application over evaluated arguments and one
+// over deferred ones) each fill their own. Cells of a type that does not fit
+// a run get blocks of their own. Belongs to the one thread building.
 class CellBatch {
  public:
   explicit CellBatch(std::int64_t expected) noexcept : expected_(expected) {}
   CellBatch(const CellBatch&) = delete;
   CellBatch& operator=(const CellBatch&) = delete;
-  ~CellBatch() { close(); }
+  ~CellBatch() {
+    close(open_[0]);
+    close(open_[1]);
+  }
 
   // The memory of the next cell of `bytes` bytes whose type `kind` names;
   // `at` gets its place in its run.
   void* place(const void* kind, std::size_t bytes, std::uint32_t& at) {
-    if (kind != kind_ || left_ == 0) open(kind, bytes);
-    at = used_++;
-    --left_;
+    if (open_[0].kind != kind) {
+      // The other open run, or a new one in place of the one used longer ago.
+      std::swap(open_[0], open_[1]);
+      if (open_[0].kind != kind) start(open_[0], kind, bytes);
+    }
+    Open& r = open_[0];
+    if (r.left == 0) start(r, kind, bytes);
+    at = r.used++;
+    --r.left;
     --expected_;
-    return reinterpret_cast<unsigned char*>(head_ + 1) + at * bytes;
+    return reinterpret_cast<unsigned char*>(r.head + 1) + at * bytes;
   }
   // Gives back the place just taken (its cell could not be made).
   void unplace() noexcept {
-    --used_;
-    ++left_;
+    --open_[0].used;
+    ++open_[0].left;
     ++expected_;
   }
 
  private:
-  void open(const void* kind, std::size_t bytes) {
-    close();
-    const std::int64_t want = expected_ < 1 ? 1 : expected_ > detail::kRunCells ? detail::kRunCells : expected_;
-    const auto n = static_cast<std::uint32_t>(want);
-    head_ = detail::newRun(n, sizeof(detail::RunHead) + n * bytes);
-    kind_ = kind;
-    left_ = n;
-    used_ = 0;
+  struct Open {
+    detail::RunHead* head = nullptr;
+    const void* kind = nullptr;
+    std::uint32_t used = 0;
+    std::uint32_t left = 0;
+  };
+
+  void start(Open& r, const void* kind, std::size_t bytes) {
+    close(r);
+    const auto fit = static_cast<std::int64_t>((detail::kRunBytes - sizeof(detail::RunHead)) / bytes);
+    const std::int64_t most = fit < detail::kRunCells ? fit : detail::kRunCells;
+    const auto n = static_cast<std::uint32_t>(expected_ < 1 ? 1 : expected_ > most ? most : expected_);
+    r.head = detail::newRun(n, sizeof(detail::RunHead) + n * bytes);
+    r.kind = kind;
+    r.left = n;
+    r.used = 0;
   }
   // The places never used leave the run at once.
-  void close() noexcept {
-    if (head_ && left_ > 0 && detail::leaveRun(head_, left_)) detail::freeRun(head_);
-    head_ = nullptr;
-    kind_ = nullptr;
-    left_ = 0;
+  static void close(Open& r) noexcept {
+    if (r.head && r.left > 0 && detail::leaveRun(r.head, r.left)) detail::freeRun(r.head);
+    r = Open{};
   }
 
-  detail::RunHead* head_ = nullptr;
-  const void* kind_ = nullptr;
+  Open open_[2];
   std::int64_t expected_;
-  std::uint32_t used_ = 0;
-  std::uint32_t left_ = 0;
 };
 
 namespace detail {
