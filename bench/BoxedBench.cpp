@@ -22,7 +22,10 @@
 //   - reads of evaluated elements (sum, maximum, filter, reverse, concat of
 //     arrays of 100, backpermute by a reversing permutation, foldl') vs the
 //     same over std::vector<double>, at 10^3 and 10^7, each with and without
-//     a second busy thread (second argument 1), timed by CPU time.
+//     a second busy thread (second argument 1), timed by CPU time; the
+//     copies (filter, reverse, concat, backpermute) also over a
+//     std::vector of 16-byte records, a handle's size, which is as near as
+//     copies of handles can come while a handle is two words.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -334,10 +337,23 @@ void BM_StdVectorLiftA2(benchmark::State& state) {
 // Reads of evaluated elements: the boxed array (elements made by fromList,
 // so evaluated) against std::vector<double>. Inputs are made once per size.
 
-const std::vector<double>& plainInput(long n) {
-  static std::map<long, std::vector<double>> made;
+// A double in a record of a boxed handle's size.
+struct Record16 {
+  double value;
+  std::uint64_t tag;
+};
+double valueOf(double x) { return x; }
+double valueOf(const Record16& r) { return r.value; }
+
+template <class E = double>
+const std::vector<E>& plainInput(long n) {
+  static std::map<long, std::vector<E>> made;
   auto it = made.find(n);
-  if (it == made.end()) it = made.emplace(n, inputs(n)).first;
+  if (it == made.end()) {
+    std::vector<E> v;
+    for (double x : inputs(n)) v.push_back(E{x});
+    it = made.emplace(n, std::move(v)).first;
+  }
   return it->second;
 }
 const V::Vector<double>& boxedInput(long n) {
@@ -353,9 +369,10 @@ std::vector<V::Vector<double>> boxedChunks(long n) {
   for (long i = 0; i < n; i += kChunk) out.push_back(V::force(V::slice(i, std::min(kChunk, n - i), v)));
   return out;
 }
-std::vector<std::vector<double>> plainChunks(long n) {
-  std::vector<std::vector<double>> out;
-  const std::vector<double>& v = plainInput(n);
+template <class E>
+std::vector<std::vector<E>> plainChunks(long n) {
+  std::vector<std::vector<E>> out;
+  const std::vector<E>& v = plainInput<E>(n);
   for (long i = 0; i < n; i += kChunk) out.emplace_back(v.begin() + i, v.begin() + std::min(n, i + kChunk));
   return out;
 }
@@ -386,12 +403,12 @@ void BM_BoxedEvaluated(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-template <Read R>
+template <Read R, class E = double>
 void BM_StdVectorEvaluated(benchmark::State& state) {
   const long n = state.range(0);
-  const std::vector<double>& v = plainInput(n);
+  const std::vector<E>& v = plainInput<E>(n);
   const std::size_t m = v.size();
-  const std::vector<std::vector<double>> chunks = R == Read::Concat ? plainChunks(n) : std::vector<std::vector<double>>{};
+  const std::vector<std::vector<E>> chunks = R == Read::Concat ? plainChunks<E>(n) : std::vector<std::vector<E>>{};
   const std::vector<Platform::Int> is = R == Read::Backpermute ? reversing(n) : std::vector<Platform::Int>{};
   const BusyThread busy(state.range(1) != 0);
   for (auto _ : state) {
@@ -406,26 +423,26 @@ void BM_StdVectorEvaluated(benchmark::State& state) {
       benchmark::DoNotOptimize(b);
     }
     if constexpr (R == Read::Filter) {
-      std::vector<double> f;
+      std::vector<E> f;
       f.reserve(m);
-      for (double x : v)
-        if (above(x)) f.push_back(x);
+      for (const E& x : v)
+        if (above(valueOf(x))) f.push_back(x);
       benchmark::DoNotOptimize(f.data());
     }
     if constexpr (R == Read::Reverse) {
-      std::vector<double> r(v.rbegin(), v.rend());
+      std::vector<E> r(v.rbegin(), v.rend());
       benchmark::DoNotOptimize(r.data());
     }
     if constexpr (R == Read::Concat) {
       std::size_t total = 0;
       for (const auto& c : chunks) total += c.size();
-      std::vector<double> r;
+      std::vector<E> r;
       r.reserve(total);
       for (const auto& c : chunks) r.insert(r.end(), c.begin(), c.end());
       benchmark::DoNotOptimize(r.data());
     }
     if constexpr (R == Read::Backpermute) {
-      std::vector<double> r(is.size());
+      std::vector<E> r(is.size());
       for (std::size_t p = 0; p < is.size(); ++p) r[p] = v[static_cast<std::size_t>(is[p])];
       benchmark::DoNotOptimize(r.data());
     }
@@ -465,11 +482,15 @@ BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Maximum)->Apply(bench::sizesAndLoad)
 BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Maximum)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Filter)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Filter)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Filter, Record16)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Reverse)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Reverse)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Reverse, Record16)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Concat)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Concat)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Concat, Record16)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Backpermute)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Backpermute)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Backpermute, Record16)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_BoxedEvaluated, Read::Foldl)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_StdVectorEvaluated, Read::Foldl)->Apply(bench::sizesAndLoad);

@@ -93,6 +93,13 @@ TEST(BoxedUpdate, PermutationsAndMaps) {
   const V::Vector<int> v = V::fromList({10, 20, 30, 40, 50});
   EXPECT_EQ(values(V::backpermute(V::slice(0, 3, v), V::fromList<Int>({2, 0}))), (std::vector<int>{30, 10}));
   EXPECT_EQ(V::length(V::backpermute(v, V::empty<Int>())), 0);
+  // Positions held in their handles beside a deferred one, which is forced
+  // in its turn; the positions after it are read as before.
+  const V::Vector<Int> mixed =
+      V::fromList(std::vector<Lazy<Int>>{Lazy<Int>::value(4), Lazy<Int>::defer([] { return Int{0}; }), Lazy<Int>::value(2),
+                                         Lazy<Int>::value(4)});
+  EXPECT_EQ(values(V::backpermute(v, mixed)), (std::vector<int>{50, 10, 30, 50}));
+  EXPECT_EQ(values(V::backpermute(v, V::fromList<int>({3, 1}))), (std::vector<int>{40, 20}));
   EXPECT_EQ(values(V::unsafeBackpermute(v, V::fromList<Int>({4, 4}))), (std::vector<int>{50, 50}));
   EXPECT_EQ(values(V::reverse(V::slice(1, 3, v))), (std::vector<int>{40, 30, 20}));
   EXPECT_EQ(V::length(V::reverse(V::empty<int>())), 0);

@@ -31,6 +31,20 @@ Vector<T> backpermute(const Vector<T>& v, const Vector<I>& is) {
   const bool cellFree = v.array.cellFree();
   Int p = 0;
   try {
+    if constexpr (Platform::detail::storedInline<I>) {
+      // Positions held in their handles and elements without cells: a copy
+      // of bytes per position, no call and no count. The first position
+      // that is not such a value, or is out of range, goes the general way.
+      if (cellFree)
+        for (; p < m; ++p) {
+          if (!ix[p].inlineValue()) [[unlikely]]
+            break;
+          const Int i = Platform::forcedAs<Int>(ix[p].inlineValueOf());
+          if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
+            break;
+          std::memcpy(static_cast<void*>(o + p), static_cast<const void*>(x + i), sizeof(Lazy<T>));
+        }
+    }
     for (; p < m; ++p) {
       const Int i = Platform::forcedAs<Int>(Data::Vector::detail::valueOfSlot(ix[p]));
       if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
