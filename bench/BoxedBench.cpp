@@ -36,6 +36,7 @@
 #include <numeric>
 #include <random>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <Data/Vector.hpp>
@@ -344,6 +345,13 @@ struct Record16 {
 };
 double valueOf(double x) { return x; }
 double valueOf(const Record16& r) { return r.value; }
+template <class E>
+E holding(double x) {
+  if constexpr (std::is_same_v<E, double>)
+    return x;
+  else
+    return E{x, 0};
+}
 
 template <class E = double>
 const std::vector<E>& plainInput(long n) {
@@ -351,7 +359,7 @@ const std::vector<E>& plainInput(long n) {
   auto it = made.find(n);
   if (it == made.end()) {
     std::vector<E> v;
-    for (double x : inputs(n)) v.push_back(E{x});
+    for (double x : inputs(n)) v.push_back(holding<E>(x));
     it = made.emplace(n, std::move(v)).first;
   }
   return it->second;
