@@ -344,7 +344,9 @@ class List {
   // the cell of the empty list).
   static const Node* nodeOf(detail::Cell<Node>* c) {
     if (!c) return nullptr;
-    if (!c->holdsValue()) detail::forcePending(c);
+    // Unlikely, so that a walk over evaluated cells takes no branch here.
+    if (!c->holdsValue()) [[unlikely]]
+      detail::forcePending(c);
     const Node& n = c->value;
     return n.head.empty() ? nullptr : &n;
   }

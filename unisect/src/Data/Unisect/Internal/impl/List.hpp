@@ -21,10 +21,11 @@ struct TheseItself {
   Lazy<These<A, B>> operator()(These<A, B> t) const {
     return Lazy<These<A, B>>::value(std::move(t));
   }
-  // The same made at `at` (a list builds it in the result cell's block).
-  template <class A, class B>
-  bool emplace(void* at, These<A, B> t) const {
-    ::new (at) These<A, B>(std::move(t));
+  // make(x...) made at `at` (a list builds it in the result cell's block),
+  // with no temporary to move from and destroy.
+  template <class Make, class... X>
+  bool emplace(void* at, const Make& make, const X&... x) const {
+    ::new (at) decltype(make(x...))(make(x...));
     return true;
   }
 };
@@ -44,13 +45,19 @@ struct TheseApplied {
     }
     return Platform::deferCall<U>(g, Lazy<These<A, B>>::value(std::move(t)));
   }
-  // g applied at once, made at `at`, when it only takes t apart and t's
-  // present values are evaluated; false: not made.
-  template <class A, class B>
+  // g applied at once to t = make(x...), made at `at`, when it only takes t
+  // apart and t's present values are evaluated; false: not made. A g that
+  // can write its result in place does (a copy of a value just built field
+  // by field, optionals above all, stalls on reading it back whole).
+  template <class Make, class... X>
     requires requires { typename G::AppliesToValues; }
-  bool emplace(void* at, const These<A, B>& t) const {
+  bool emplace(void* at, const Make& make, const X&... x) const {
+    const auto t = make(x...);
     if ((t.hasHere() && !t.hereLazy().hasValue()) || (t.hasThere() && !t.thereLazy().hasValue())) return false;
-    ::new (at) U(Platform::call(g.get(), t));
+    if constexpr (requires { g.get().emplace(at, t); })
+      g.get().emplace(at, t);
+    else
+      ::new (at) U(Platform::call(g.get(), t));
     return true;
   }
 };
@@ -67,10 +74,10 @@ struct TheseOf {
   }
   template <class... X>
     requires requires(const El& e, const Make& m, void* p, const X&... x) {
-      { e.emplace(p, m(x...)) } -> std::same_as<bool>;
+      { e.emplace(p, m, x...) } -> std::same_as<bool>;
     }
   bool emplace(void* at, const X&... x) const {
-    return el.emplace(at, make(x...));
+    return el.emplace(at, make, x...);
   }
 };
 template <class El, class Make>

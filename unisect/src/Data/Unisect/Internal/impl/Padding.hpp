@@ -1,5 +1,6 @@
 #pragma once
 // Free functions built on alignment: the semigroup merge and the padding zips.
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -32,6 +33,18 @@ struct Pad {
     if (t.hasHere()) a.emplace(t.here());
     if (t.hasThere()) b.emplace(t.there());
     return {std::move(a), std::move(b)};
+  }
+  // The same made at `at`, each optional written where it lives.
+  template <class A, class B>
+  void emplace(void* at, const These<A, B>& t) const {
+    auto* p = ::new (at) std::pair<std::optional<A>, std::optional<B>>();
+    try {
+      if (t.hasHere()) p->first.emplace(t.here());
+      if (t.hasThere()) p->second.emplace(t.there());
+    } catch (...) {
+      p->~pair();
+      throw;
+    }
   }
 };
 
