@@ -271,10 +271,22 @@ class List {
         bytes = 0;
       }
     };
-    typename Run::Head* run = nullptr;  // the run of the cells counted in `left`
+    // The run of the cells counted in `left`, and its block's address range:
+    // a cell or element cell inside it belongs to it (a run's cells lie
+    // together, in list order), so its table is not read.
+    typename Run::Head* run = nullptr;
+    std::uintptr_t runAt = 0, runBytes = 0;
     std::uint32_t left = 0;
+    auto inRun = [&](const void* p) noexcept { return reinterpret_cast<std::uintptr_t>(p) - runAt < runBytes; };
+    auto enter = [&](typename Run::Head* r) noexcept {
+      if (run && Run::leave(run, left)) dies(run, run->bytes);
+      run = r;
+      runAt = reinterpret_cast<std::uintptr_t>(r);
+      runBytes = r->bytes;
+      left = 0;
+    };
     for (;;) {
-      if (c->state(std::memory_order_relaxed) != detail::CellBase::Value) {
+      if (c->state(std::memory_order_relaxed) != detail::CellBase::Value) [[unlikely]] {
         detail::destroyCell(c);
         break;
       }
@@ -282,37 +294,38 @@ class List {
       Lazy<Node>& rest = node.tail.node_;
       detail::Cell<Node>* next = rest.kind_ == Lazy<Node>::Kind::Celled ? rest.cell_ : nullptr;
       rest.kind_ = Lazy<Node>::Kind::Empty;
-      const std::size_t size = c->ops->blockBytes;
-      if (size & Run::kInRun) {
-        typename Run::Head* r = Run::runOf(c, size);
-        if (r != run) {
-          if (run && Run::leave(run, left)) dies(run, run->bytes);
-          run = r;
-          left = 0;
-        }
+      std::size_t size = 0;  // the block to free, for a cell outside a run
+      if (inRun(c)) {
         ++left;
+      } else {
+        size = c->ops->blockBytes;
+        if (size & Run::kInRun) {
+          enter(Run::runOf(c, size));
+          ++left;
+        }
       }
       if constexpr (Run::kCanEmbed) {
         // An element cell of a run that only this cell holds dies here too.
         Lazy<T>& h = node.head;
         if (h.kind_ == Lazy<T>::Kind::Celled) {
           detail::CellBase* e = h.cell_;
-          const std::size_t tag = e->ops->blockBytes;
-          if (tag & Run::kElemInRun) {
+          const bool ours = inRun(e);
+          if (ours || (e->ops->blockBytes & Run::kElemInRun)) {
             h.kind_ = Lazy<T>::Kind::Empty;
             if (detail::dropRef(e)) {
               static_cast<detail::Cell<T>*>(e)->value.~T();
-              typename Run::Head* r = Run::elemRunOf(e, tag);
-              if (r == run)
+              if (ours) {
                 ++left;
-              else if (Run::leave(r, 1))
-                dies(r, r->bytes);
+              } else {
+                typename Run::Head* r = Run::elemRunOf(e, e->ops->blockBytes);
+                if (Run::leave(r, 1)) dies(r, r->bytes);
+              }
             }
           }
         }
       }
       node.~Node();
-      if (!(size & Run::kInRun)) dies(c, size);
+      if (size != 0 && !(size & Run::kInRun)) dies(c, size);
       if (!next || !detail::dropRef(next)) break;
       c = next;
     }
