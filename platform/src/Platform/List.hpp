@@ -421,18 +421,47 @@ inline constexpr int kZipRun = 32;
 template <class A>
 struct RunInput {
   RunInput(const List<A>& xs, const ListNode<A>* c) : head(c), at(xs.restOf(c)) {}
-  // Looks at the next cell without forcing it: true when it is evaluated
-  // and not the empty list's.
-  bool peek() noexcept { return (next = at->evaluatedCell()) != nullptr; }
-  void take(int n) noexcept {
-    cells[n] = next;
-    at = at->restOf(next);
-  }
   const ListNode<A>* head;
   const List<A>* at;  // the rest after the cells taken
-  const ListNode<A>* next = nullptr;
   const ListNode<A>* cells[kZipRun];
 };
+
+// How many positions after the inputs' first cells are evaluated in every
+// input (up to kZipRun); their cells are taken. The cursors are plain
+// locals, so the loop keeps them in registers.
+template <class A>
+int peekRun(RunInput<A>& x) {
+  const List<A>* xa = x.at;
+  int n = 0;
+  while (n < kZipRun) {
+    const ListNode<A>* c = xa->evaluatedCell();
+    if (!c) break;
+    x.cells[n++] = c;
+    xa = xa->restOf(c);
+  }
+  x.at = xa;
+  return n;
+}
+template <class A, class B>
+int peekRun(RunInput<A>& x, RunInput<B>& y) {
+  const List<A>* xa = x.at;
+  const List<B>* ya = y.at;
+  int n = 0;
+  while (n < kZipRun) {
+    const ListNode<A>* c = xa->evaluatedCell();
+    if (!c) break;
+    const ListNode<B>* d = ya->evaluatedCell();
+    if (!d) break;
+    x.cells[n] = c;
+    y.cells[n] = d;
+    ++n;
+    xa = xa->restOf(c);
+    ya = ya->restOf(d);
+  }
+  x.at = xa;
+  y.at = ya;
+  return n;
+}
 
 // Up to kZipRun evaluated cons cells made together, as one run of the
 // deferred-value layer: the run's count, then the cells in list order. A
@@ -465,40 +494,49 @@ class ConsRun {
   static Head* elemRunOf(CellBase* e, std::size_t tag) noexcept { return detail::runOf(e, tag); }
   static bool leave(Head* r, std::uint32_t k) noexcept { return leaveRun(r, k); }
 
-  ConsRun(int n, bool wide) : n_(static_cast<std::size_t>(n)), wide_(wide && kCanEmbed) {
-    const std::size_t stride = strideOf(wide_ ? kWide : 0);
-    pending_ = static_cast<std::uint32_t>(n_ * (wide_ ? 2 : 1));
-    head_ = newRun(pending_, sizeof(Head) + n_ * stride);
-  }
-  ConsRun(const ConsRun&) = delete;
-  ConsRun& operator=(const ConsRun&) = delete;
-  ~ConsRun() {
-    if (pending_ > 0 && leave(head_, pending_)) freeRun(head_);
-  }
-
-  // Puts mk(x...) in front of the list `acc`, in the run's last unused
-  // place; in a wide run the element is made in its cell there when mk can
-  // make it now.
-  template <class Mk, class... X>
-  void push(const Mk& mk, L& acc, const X&... x) {
-    const std::size_t place = --n_;
-    unsigned char* at = reinterpret_cast<unsigned char*>(head_ + 1) + place * strideOf(wide_ ? kWide : 0);
-    if constexpr (kCanEmbed && requires(void* p) {
-                    { mk.emplace(p, x...) } -> std::same_as<bool>;
-                  }) {
-      if (wide_) {
-        auto* e = ::new (at + kCellBytes) PlainCell<T>;
-        if (mk.emplace(static_cast<void*>(&e->value), x...)) {
-          e->setStateUnshared(CellBase::Value);
-          e->ops = &kElemOps[place];
-          pending_ -= 2;
-          L::placeCons(at, L::handleOf(e), acc, &kWideOps[place]);
-          return;
+  // Puts the positions whose element handles cells[0][i], cells[1][i], ...
+  // are given (i < n) in front of `acc`, as the list of mk(heads...), built
+  // in one block from the back. When mk can make an element in place and
+  // the element does not fit a handle, the element is made in its cell
+  // right after its list cell. The list being built is a local of its own
+  // and the counts plain locals, so the loop keeps them in registers.
+  template <class Mk, class... A>
+  static void build(const Mk& mk, L& acc, std::size_t n, const ListNode<A>* const*... cells) {
+    constexpr bool kEmbeds = kCanEmbed && requires(void* p, const Lazy<A>&... x) {
+      { mk.emplace(p, x...) } -> std::same_as<bool>;
+    };
+    constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
+    Head* run = newRun(static_cast<std::uint32_t>(n * (kEmbeds ? 2 : 1)), sizeof(Head) + n * stride);
+    unsigned char* const base = reinterpret_cast<unsigned char*>(run + 1);
+    L built = std::move(acc);
+    std::uint32_t unused = 0;  // element places left empty
+    std::size_t place = n;
+    try {
+      while (place-- > 0) {
+        unsigned char* at = base + place * stride;
+        // Ask for the place written four places on: a block just taken is
+        // often out of cache.
+        if (place >= 4) __builtin_prefetch(at - 4 * stride, 1);
+        if constexpr (kEmbeds) {
+          auto* e = ::new (at + kCellBytes) PlainCell<T>;
+          if (mk.emplace(static_cast<void*>(&e->value), cells[place]->head...)) {
+            e->setStateUnshared(CellBase::Value);
+            e->ops = &kElemOps[place];
+            L::placeCons(at, L::handleOf(e), built, &kWideOps[place]);
+            continue;
+          }
         }
+        L::placeCons(at, L::present(mk(cells[place]->head...)), built, kEmbeds ? &kWideOps[place] : &kOps[place]);
+        if constexpr (kEmbeds) ++unused;
       }
+    } catch (...) {
+      // The cells built so far go with `built`; the others leave now.
+      const auto pending = static_cast<std::uint32_t>((place + 1) * (kEmbeds ? 2 : 1)) + unused;
+      if (leave(run, pending)) freeRun(run);
+      throw;
     }
-    L::placeCons(at, L::present(mk(x...)), acc, wide_ ? &kWideOps[place] : &kOps[place]);
-    --pending_;
+    if (unused > 0 && leave(run, unused)) freeRun(run);
+    acc = std::move(built);
   }
 
  private:
@@ -525,11 +563,6 @@ class ConsRun {
   static constexpr auto kOps = opsFor<kInRun, &destroyInRun, 0>(Places());
   static constexpr auto kWideOps = opsFor<kInRun | kWide, &destroyInRun, 0>(Places());
   static constexpr auto kElemOps = opsFor<kElemInRun | kWide, &destroyElemInRun, kCellBytes>(Places());
-
-  Head* head_;
-  std::size_t n_;          // the places not yet built
-  std::uint32_t pending_;  // the run's cells not yet built
-  bool wide_;
 };
 
 // The result cell of the first position of the inputs, whose first cells
@@ -540,22 +573,9 @@ class ConsRun {
 // cell and its count changes per position.
 template <class U, class Mk, class Rest, class... A>
 typename List<U>::Node runAhead(const Mk& mk, const Rest& rest, RunInput<A>&&... in) {
-  int n = 0;
-  while (n < kZipRun && (in.peek() && ...)) {
-    (in.take(n), ...);
-    ++n;
-  }
+  const int n = peekRun(in...);
   List<U> r = rest(*in.at...);
-  if (n > 0) {
-    constexpr bool wide = requires(void* p) {
-      { mk.emplace(p, in.head->head...) } -> std::same_as<bool>;
-    };
-    ConsRun<U> run(n, wide);
-    while (n > 0) {
-      --n;
-      run.push(mk, r, in.cells[n]->head...);
-    }
-  }
+  if (n > 0) ConsRun<U>::build(mk, r, static_cast<std::size_t>(n), in.cells...);
   return List<U>::makeNode(mk(in.head->head...), std::move(r));
 }
 
