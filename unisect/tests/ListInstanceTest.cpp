@@ -1,7 +1,9 @@
 // The list instances: results, evaluation order and laziness.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +120,40 @@ TEST(ListAlign, RunsAheadOverEvaluatedCellsOnly) {
   std::vector<P> paddedRest;
   for (; p != std::default_sentinel; ++p) paddedRest.push_back(*p);
   EXPECT_EQ(paddedRest, (std::vector<P>{P(40, 40), P(41, std::nullopt), P(42, std::nullopt)}));
+}
+
+// An element whose copy fails once a shared budget of copies runs out.
+struct Fragile {
+  int* live;
+  int* copiesLeft;
+  int v;
+  Fragile(int* l, int* c, int x) : live(l), copiesLeft(c), v(x) { ++*live; }
+  Fragile(const Fragile& o) : live(o.live), copiesLeft(o.copiesLeft), v(o.v) {
+    if (*copiesLeft == 0) throw std::runtime_error("copy");
+    --*copiesLeft;
+    ++*live;
+  }
+  Fragile& operator=(const Fragile&) = delete;
+  ~Fragile() { --*live; }
+};
+
+TEST(ListZip, AnElementCopyFailingInsideARunRaisesAndLeavesNothingBehind) {
+  // The positions after the first are made at once from the back, copying
+  // both elements of each; the copy budget runs out a few positions in.
+  int live = 0;
+  int copiesLeft = -1;
+  List<Fragile> xs;
+  for (int i = 10; i-- > 0;) xs = List<Fragile>::cons(Fragile(&live, &copiesLeft, i), std::move(xs));
+  ASSERT_EQ(live, 10);
+  auto cases = std::vector<std::function<bool()>>{
+      [&] { return Platform::zip(xs, xs).null(); },
+      [&] { return U::padZip(xs, xs).null(); },
+  };
+  for (const auto& forceFirst : cases) {
+    copiesLeft = 5;
+    EXPECT_THROW((void)forceFirst(), std::runtime_error);
+    EXPECT_EQ(live, 10);
+  }
 }
 
 TEST(ListZip, StopsAtTheShorterList) {
