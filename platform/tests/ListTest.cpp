@@ -284,7 +284,7 @@ TEST(LazyList, CellsAndElementsMadeTogetherLiveWhileAnyOfThemIsHeld) {
   }
 }
 
-TEST(LazyList, AConsCellOfASmallElementTakes48Bytes) {
+TEST(LazyList, AConsCellOfASmallElementTakes40Bytes) {
   auto bytesPerCell = [](auto sample) {
     using T = decltype(sample);
     constexpr std::size_t n = 10000;
@@ -293,9 +293,9 @@ TEST(LazyList, AConsCellOfASmallElementTakes48Bytes) {
     for (std::size_t i = 0; i < n; ++i) xs = List<T>::cons(sample, std::move(xs));
     return (heap::liveHeapBytes() - before) / n;
   };
-  EXPECT_LE(bytesPerCell(1), 48u);
-  EXPECT_LE(bytesPerCell(2.5), 48u);
-  EXPECT_LE(bytesPerCell(std::pair<int, int>(1, 2)), 48u);
+  EXPECT_LE(bytesPerCell(1), 40u);
+  EXPECT_LE(bytesPerCell(2.5), 40u);
+  EXPECT_LE(bytesPerCell(std::pair<int, int>(1, 2)), 40u);
 }
 
 TEST(LazyList, AnEmptyElementHandleIsAnElementThatRaises) {

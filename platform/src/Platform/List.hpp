@@ -53,9 +53,9 @@ class List;
 namespace detail {
 
 // The first cell of a list: empty, or an element and the rest of the list.
-// The two handles are the whole cell (16 + 32 bytes with the cell header):
-// the cell of the empty list has an empty head, and the cell whose rest is
-// the list itself (repeat) has a marked tail.
+// The element handle and the one-word rest are the whole cell (16 + 24 bytes
+// with the cell header): the cell of the empty list has an empty head, and
+// the cell whose rest is the list itself (repeat) has a marked rest.
 template <class T>
 struct ListNode {
   Lazy<T> head;
@@ -77,24 +77,26 @@ class List {
 
   // The empty list.
   List() noexcept = default;
-  List(const List&) noexcept = default;
-  List(List&&) noexcept = default;
+  List(const List& o) noexcept : bits_(o.bits_) {
+    if (bits_ > kMarked) detail::retainCell(cellAt());
+  }
+  List(List&& o) noexcept : bits_(std::exchange(o.bits_, 0)) {}
   // Both assignments let go of the old cells the way the destructor does.
   List& operator=(const List& o) noexcept {
     List t(o);
-    node_.swap(t.node_);
+    std::swap(bits_, t.bits_);
     return *this;
   }
   List& operator=(List&& o) noexcept {
     List t(std::move(o));
-    node_.swap(t.node_);
+    std::swap(bits_, t.bits_);
     return *this;
   }
   // (In this shape, with a test for a cell that frees as plain bytes, which
   // a list cell never does, GCC keeps a walking iterator in registers.)
   ~List() {
-    if (node_.kind_ == Lazy<Node>::Kind::Celled) detail::releaseWith<&detail::freeCell, &releaseOwned>(node_.cell_);
-    node_.kind_ = Lazy<Node>::Kind::Empty;
+    if (bits_ > kMarked) detail::releaseWith<&detail::freeCell, &releaseOwned>(cellAt());
+    bits_ = 0;
   }
   // A finite list of these values.
   List(std::initializer_list<T> xs) {
@@ -118,7 +120,9 @@ class List {
 
   // The unbounded list with x at every position: one cell whose tail is itself.
   static List repeat(Lazy<T> x) {
-    return List(Lazy<Node>::value(Node{present(std::move(x)), List(Lazy<Node>::marked())}));
+    List rest;
+    rest.bits_ = kMarked;
+    return List(Lazy<Node>::value(Node{present(std::move(x)), std::move(rest)}));
   }
 
   // A list computed on first use: f() gives its first cell (a Node) or a List.
@@ -134,7 +138,13 @@ class List {
   }
   template <class P, class F>
   static List lazilyAfter(const List<P>& pred, F f) {
-    return lazilyAfter(pred.node(), std::move(f));
+    List l = lazily(std::move(f));
+    detail::CellBase* p = pred.cellOf();
+    if (p && p->state() < detail::CellBase::Value) {
+      detail::retainCell(p);
+      l.cellAt()->pred = p;
+    }
+    return l;
   }
 
   // Forces the first cell: true for the empty list.
@@ -146,14 +156,14 @@ class List {
   List tail() const { return *restOf(nonEmpty("tail")); }
 
   // The first cell, forced; null for the empty list. Valid while this list lives.
-  const Node* cell() const { return nodeOf(cellOf(node_)); }
+  const Node* cell() const { return nodeOf(cellOf()); }
   // The list after this list's first cell `c`: c's tail, or this list itself
   // for a repeat cell. Valid while this list lives.
-  const List* restOf(const Node* c) const noexcept { return c->tail.node_.isMarked() ? this : &c->tail; }
+  const List* restOf(const Node* c) const noexcept { return c->tail.bits_ == kMarked ? this : &c->tail; }
   // The first cell when it is already evaluated and not the empty list's,
   // else null; forces nothing.
   const Node* evaluatedCell() const noexcept {
-    const detail::Cell<Node>* c = cellOf(node_);
+    const detail::Cell<Node>* c = cellOf();
     if (!c || !c->holdsValue()) return nullptr;
     const Node& n = c->value;
     return n.head.empty() ? nullptr : &n;
@@ -161,13 +171,24 @@ class List {
   // A copy of the first cell (forces it), for a closure that gives this
   // list's cell as its own.
   Node forceNode() const {
-    if (node_.empty()) return Node();
-    const Node& n = node_.get();
+    detail::Cell<Node>* c = cellOf();
+    if (!c) return Node();
+    if (!c->holdsValue()) detail::forcePending(c);
     // A repeat cell copied elsewhere keeps meaning "the rest is this list".
-    return n;
+    return c->value;
   }
   // The deferred first cell, to declare as the predecessor of a dependent cell.
-  const Lazy<Node>& node() const noexcept { return node_; }
+  Lazy<Node> node() const noexcept {
+    Lazy<Node> l;
+    if (detail::Cell<Node>* c = cellOf()) {
+      detail::retainCell(c);
+      l.cell_ = c;
+      l.kind_ = Lazy<Node>::Kind::Celled;
+    } else if (bits_ == kMarked) {
+      l.kind_ = Lazy<Node>::Kind::Marked;
+    }
+    return l;
+  }
 
   // An input range over the elements, forced as they are read. An iterator
   // holds the list it started from and borrows every later cell from it, so
@@ -181,17 +202,17 @@ class List {
     using value_type = T;
     using difference_type = std::ptrdiff_t;
     iterator() = default;
-    explicit iterator(const List& start) : start_(start), at_(cellOf(start_.node_)) {}
+    explicit iterator(const List& start) : start_(start), at_(start_.cellOf()) {}
     decltype(auto) operator*() const { return current("head")->head.get(); }
     iterator& operator++() {
-      const Lazy<Node>& rest = current("tail")->tail.node_;
+      const List& rest = current("tail")->tail;
       // A repeat cell's rest is the cell itself. The common case, a rest
       // with a cell, is tested first and alone, so a walk takes one branch
       // per step here.
-      if (detail::Cell<Node>* next = celledOf(rest)) [[likely]] {
+      if (detail::Cell<Node>* next = rest.celledOf()) [[likely]] {
         at_ = next;
         node_ = nullptr;
-      } else if (!rest.isMarked()) {
+      } else if (rest.bits_ != kMarked) {
         at_ = nullptr;
         node_ = nullptr;
       }
@@ -220,7 +241,16 @@ class List {
   std::default_sentinel_t end() const noexcept { return {}; }
 
  private:
-  explicit List(Lazy<Node> n) : node_(std::move(n)) {}
+  // Takes over the handle's cell.
+  explicit List(Lazy<Node> n) noexcept {
+    if (n.kind_ == Lazy<Node>::Kind::Celled) {
+      bits_ = reinterpret_cast<std::uintptr_t>(n.cell_);
+      n.kind_ = Lazy<Node>::Kind::Empty;
+      n.cell_ = nullptr;
+    } else if (n.kind_ == Lazy<Node>::Kind::Marked) {
+      bits_ = kMarked;
+    }
+  }
   template <class>
   friend class List;
   friend class detail::ConsRun<T>;
@@ -235,8 +265,7 @@ class List {
     c->setStateUnshared(detail::CellBase::Value);
     c->ops = ops;
     // acc was moved from: it holds nothing to let go of.
-    acc.node_.cell_ = c;
-    acc.node_.kind_ = Lazy<Node>::Kind::Celled;
+    acc.bits_ = reinterpret_cast<std::uintptr_t>(c);
   }
 
   // The handle of an evaluated element cell made in place.
@@ -291,9 +320,9 @@ class List {
         break;
       }
       Node& node = c->value;
-      Lazy<Node>& rest = node.tail.node_;
-      detail::Cell<Node>* next = rest.kind_ == Lazy<Node>::Kind::Celled ? rest.cell_ : nullptr;
-      rest.kind_ = Lazy<Node>::Kind::Empty;
+      List& rest = node.tail;
+      detail::Cell<Node>* next = rest.cellOf();
+      rest.bits_ = 0;
       std::size_t size = 0;  // the block to free, for a cell outside a run
       if (inRun(c)) {
         ++left;
@@ -340,19 +369,18 @@ class List {
     return Lazy<T>::defer([]() -> T { detail::raiseEmptyLazy(); });
   }
 
-  // The cell of a list handle, or null when it holds none (the empty list, or
+  // The first cell, or null when the list holds none (the empty list, or
   // the marked rest of a repeat cell).
-  static detail::Cell<Node>* cellOf(const Lazy<Node>& l) noexcept {
-    return l.kind_ == Lazy<Node>::Kind::Celled ? l.cell_ : nullptr;
-  }
-  // The same, telling the compiler that a handle with a cell never holds a
+  detail::Cell<Node>* cellOf() const noexcept { return bits_ > kMarked ? cellAt() : nullptr; }
+  // The same, telling the compiler that a list with a cell never holds a
   // null one, so a walk that came through here tests no null cell next.
-  static detail::Cell<Node>* celledOf(const Lazy<Node>& l) noexcept {
-    if (l.kind_ != Lazy<Node>::Kind::Celled) return nullptr;
-    detail::Cell<Node>* c = l.cell_;
+  detail::Cell<Node>* celledOf() const noexcept {
+    if (bits_ <= kMarked) return nullptr;
+    detail::Cell<Node>* c = cellAt();
     if (c == nullptr) __builtin_unreachable();
     return c;
   }
+  detail::Cell<Node>* cellAt() const noexcept { return reinterpret_cast<detail::Cell<Node>*>(bits_); }
   // The forced value of a list's cell; null for the empty list (no cell, or
   // the cell of the empty list).
   static const Node* nodeOf(detail::Cell<Node>* c) {
@@ -373,7 +401,11 @@ class List {
     return c;
   }
 
-  Lazy<Node> node_;
+  // One word: 0 for the empty list, kMarked for the rest of a repeat cell
+  // (the list itself), else the address of the first cell, counted. Cells
+  // are at least 8-aligned, so no cell sits at kMarked.
+  static constexpr std::uintptr_t kMarked = 1;
+  std::uintptr_t bits_ = 0;
 };
 
 // The kind of lists.
@@ -482,8 +514,10 @@ class ConsRun {
   static constexpr std::size_t kElemInRun = kInRun >> 1;
   static constexpr std::size_t kWide = kInRun >> 2;
   // Elements that a handle holds by value need no cell of their own; large
-  // ones keep cells of their own, so a run's block stays small.
-  static constexpr bool kCanEmbed = !storedInline<T> && sizeof(T) <= 256;
+  // ones keep cells of their own, so a run's block stays small, and so do
+  // ones aligned wider than a list cell.
+  static constexpr bool kCanEmbed =
+      !storedInline<T> && sizeof(T) <= 256 && alignof(PlainCell<T>) <= alignof(typename L::NodeCell);
 
   using Head = RunHead;
   static constexpr std::size_t strideOf(std::size_t tag) noexcept {
