@@ -336,6 +336,37 @@ TEST(UnboxedScan, ValuesAndTheOverflowOfScanl) {
   }
 }
 
+// A built result holds its storage alone, and the two parts of a partition
+// hold theirs between them: the build hands its buffers on to the result
+// rather than sharing them with handles it drops. A count left over would
+// keep the storage alive; one too few would free it under the result.
+TEST(UnboxedBuild, ResultsAreTheOnlyHoldersOfTheirStorage) {
+  const auto byKey = [](const IntDouble& x) { return x.first % 2 == 0; };
+  const U::Vector<IntDouble> pairs = U::zip(ints({1, 2, 3, 4, 5}), U::fromList<double>({0.5, 1.5, 2.5, 3.5, 4.5}));
+  const auto [even, odd] = U::partition(byKey, pairs);
+  EXPECT_EQ(elems(even), (std::vector<IntDouble>{{2, 1.5}, {4, 3.5}}));
+  EXPECT_EQ(elems(odd), (std::vector<IntDouble>{{1, 0.5}, {3, 2.5}, {5, 4.5}}));
+  EXPECT_EQ(even.column<0>().byteArray().useCount(), 2);
+  EXPECT_EQ(odd.column<1>().byteArray().useCount(), 2);
+
+  const auto [small, large] = U::partition([](Int x) { return x < 3; }, ints({4, 1, 5, 2}));
+  EXPECT_EQ(elems(large), (std::vector<Int>{4, 5}));
+  EXPECT_EQ(small.byteArray().useCount(), 2);
+
+  const auto plus = [](Int a, Int b) { return a + b; };
+  const U::Vector<Int> sums = U::scanlPrime(plus, Int{0}, ints({1, 2, 3}));
+  const U::Vector<Int> kept = U::filter([](Int x) { return x != 2; }, ints({1, 2, 3}));
+  const U::Vector<IntDouble> moved = U::backpermute(pairs, ints({4, 0}));
+  const U::Vector<Int> updated = U::update(ints({1, 2, 3}), U::zip(ints({1}), ints({9})));
+  const U::Vector<IntDouble> numbered = U::indexed(U::fromList<double>({0.5, 1.5}));
+  EXPECT_EQ(elems(moved), (std::vector<IntDouble>{{5, 4.5}, {1, 0.5}}));
+  EXPECT_EQ(elems(updated), (std::vector<Int>{1, 9, 3}));
+  for (const Int count : {sums.byteArray().useCount(), kept.byteArray().useCount(),
+                          moved.column<0>().byteArray().useCount(), moved.column<1>().byteArray().useCount(),
+                          updated.byteArray().useCount(), numbered.column<1>().byteArray().useCount()})
+    EXPECT_EQ(count, 1);
+}
+
 // The truth-value reductions read the bytes of the array's own slice, and
 // stop at the first deciding one.
 TEST(UnboxedFold, TruthValues) {

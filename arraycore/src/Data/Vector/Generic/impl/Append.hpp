@@ -29,7 +29,7 @@ V append(const V& a, const V& b) {
   MutableOf<V> mv = M::basicUnsafeNew(s);
   VI::basicUnsafeCopy(M::basicUnsafeSlice(0, na, mv), a);
   VI::basicUnsafeCopy(M::basicUnsafeSlice(na, nb, mv), b);
-  return detail::finish<V>(mv, s);
+  return detail::finish<V>(std::move(mv), s);
 }
 
 // x followed by v's elements. A strict family evaluates x first.
@@ -43,7 +43,7 @@ V cons(X&& x, const V& v) {
   MutableOf<V> mv = M::basicUnsafeNew(s);
   M::basicUnsafeWrite(mv, 0, std::move(y));
   VI::basicUnsafeCopy(M::basicUnsafeSlice(1, n, mv), v);
-  return detail::finish<V>(mv, s);
+  return detail::finish<V>(std::move(mv), s);
 }
 
 // v's elements followed by x. A strict family evaluates x first.
@@ -57,7 +57,7 @@ V snoc(const V& v, X&& x) {
   MutableOf<V> mv = M::basicUnsafeNew(s);
   VI::basicUnsafeCopy(M::basicUnsafeSlice(0, n, mv), v);
   M::basicUnsafeWrite(mv, n, std::move(y));
-  return detail::finish<V>(mv, s);
+  return detail::finish<V>(std::move(mv), s);
 }
 
 namespace detail {
@@ -106,7 +106,7 @@ auto concat(const R& vs) {
     }
     i += m;
   }
-  return detail::finish<V>(mv, i);
+  return detail::finish<V>(std::move(mv), i);
 }
 template <Vector V>
 V concat(std::initializer_list<V> vs) {

@@ -182,7 +182,7 @@ W convert(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   MutableOf<W> mv = detail::alloc<W>(n);
   for (Int i = 0; i < n; ++i) detail::put<W>(mv, i, detail::read(v, i));
-  return detail::finish<W>(mv, n);
+  return detail::finish<W>(std::move(mv), n);
 }
 
 // The list of an array's elements: a view that reads element i when an

@@ -28,7 +28,7 @@ V singleton(X&& x) {
   ElemOf<V> y = toSlot<ElemOf<V>>(std::forward<X>(x));
   MutableOf<V> mv = detail::alloc<V>(1);
   detail::put<V>(mv, 0, std::move(y));
-  return detail::finish<V>(mv, 1);
+  return detail::finish<V>(std::move(mv), 1);
 }
 
 // max(n, 0) copies of x, filled by one basicSet. A strict family evaluates x
@@ -39,7 +39,7 @@ V replicate(Int n, X&& x) {
   const Int m = detail::clampCount(n);
   MutableOf<V> mv = detail::alloc<V>(m);
   detail::MI<V>::basicSet(detail::MI<V>::basicUnsafeSlice(0, m, mv), y);
-  return detail::finish<V>(mv, m);
+  return detail::finish<V>(std::move(mv), m);
 }
 
 // [f 0, f 1, ..., f (n-1)]. One allocation.
@@ -51,7 +51,7 @@ V generate(Int n, F f) {
   MutableOf<V> mv = detail::alloc<V>(m);
   Platform::CellBatch batch(m);
   for (Int i = 0; i < m; ++i) detail::put<V>(mv, i, detail::applyToSlot<E>(&batch, fn, i));
-  return detail::finish<V>(mv, m);
+  return detail::finish<V>(std::move(mv), m);
 }
 
 // [x, f x, f (f x), ...], max(n, 0) elements, each applying f to the one
@@ -70,7 +70,7 @@ V iterateN(Int n, F f, X&& x) {
       detail::put<V>(mv, j, prev);
     }
   }
-  return detail::finish<V>(mv, m);
+  return detail::finish<V>(std::move(mv), m);
 }
 
 namespace detail {
@@ -90,7 +90,7 @@ V unfoldGrowing(const F& f, S s, More more) {
     ++j;
     s = std::move(next);
   }
-  return finish<V>(mv, j);
+  return finish<V>(std::move(mv), j);
 }
 }  // namespace detail
 
@@ -119,7 +119,7 @@ V unfoldrExactN(Int n, F f, S s) {
     detail::put<V>(mv, j, std::move(x));
     s = std::move(next);
   }
-  return detail::finish<V>(mv, m);
+  return detail::finish<V>(std::move(mv), m);
 }
 
 namespace detail {
@@ -229,7 +229,7 @@ V fromListGrowing(R& xs) {
     if (const Int n = list.countFrom(0, directCapacityLimit); n < directCapacityLimit) {
       if (n > 0) growTo<V>(mv, grownCapacity(n));
       fill(0, n);
-      return finish<V>(mv, n);
+      return finish<V>(std::move(mv), n);
     }
     while (list.countFrom(j, 1) > 0) {
       growTo<V>(mv, addLengths(j, 1));
@@ -244,7 +244,7 @@ V fromListGrowing(R& xs) {
       ++j;
     }
   }
-  return finish<V>(mv, j);
+  return finish<V>(std::move(mv), j);
 }
 }  // namespace detail
 
@@ -258,13 +258,13 @@ V fromList(R&& xs) {
     MutableOf<V> mv = detail::alloc<V>(m);
     if constexpr (std::ranges::random_access_range<R>) {
       detail::putPrefix<V>(mv, xs, m);
-      return detail::finish<V>(mv, m);
+      return detail::finish<V>(std::move(mv), m);
     } else {
       // The size is trusted no further than the range's own end.
       Int j = 0;
       for (auto it = std::ranges::begin(xs); j < m && it != std::ranges::end(xs); ++it, ++j)
         detail::put<V>(mv, j, *it);
-      return detail::finish<V>(mv, j);
+      return detail::finish<V>(std::move(mv), j);
     }
   } else {
     return detail::fromListGrowing<V>(xs);
@@ -288,7 +288,7 @@ V fromListN(Int n, R&& xs) {
       k = std::min(m, detail::sizeAsLength(xs));
       detail::putPrefix<V>(mv, xs, k);
     }
-    return detail::finish<V>(mv, k);
+    return detail::finish<V>(std::move(mv), k);
   } else {
     Int j = 0;
     if (m > 0) {
@@ -301,7 +301,7 @@ V fromListN(Int n, R&& xs) {
         detail::put<V>(mv, j, *it);
       }
     }
-    return detail::finish<V>(mv, j);
+    return detail::finish<V>(std::move(mv), j);
   }
 }
 template <Vector V, class X>
@@ -331,7 +331,7 @@ V enumFromStepN(X&& x, Y&& y, Int n) {
       detail::put<V>(mv, j, prev);
     }
   }
-  return detail::finish<V>(mv, m);
+  return detail::finish<V>(std::move(mv), m);
 }
 
 // [x, x+1, (x+1)+1, ...], max(n, 0) elements; the step is N::fromInteger(1).

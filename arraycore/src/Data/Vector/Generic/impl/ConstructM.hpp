@@ -52,7 +52,7 @@ auto gatherLoop(Int n, const Act& act, const Take& take) -> typename C::template
   }
   MutableOf<Out> mv = alloc<Out>(m);
   for (Int j = 0; j < m; ++j) put<Out>(mv, j, std::move(results[static_cast<std::size_t>(j)]));
-  return Result(C::pure(finish<Out>(mv, m)));
+  return Result(C::pure(finish<Out>(std::move(mv), m)));
 }
 
 // The same for a context that may resume a continuation more than once: each
@@ -65,7 +65,7 @@ auto gatherResuming(Int m, const Act& act, const Take& take) -> typename C::temp
     if (i == m) {
       MutableOf<Out> mv = alloc<Out>(m);
       for (Int j = 0; j < m; ++j) put<Out>(mv, j, got[static_cast<std::size_t>(j)]);
-      return C::pure(finish<Out>(mv, m));
+      return C::pure(finish<Out>(std::move(mv), m));
     }
     return C::bind(act(i), [&self, &take, i, &got](const auto& y) {
       std::vector<B> next = got;
@@ -110,7 +110,7 @@ auto iterateNM(Int n, F f, X&& x) -> typename C::template M<V> {
       detail::put<V>(mv, j, prev);
     }
   }
-  return R(C::pure(detail::finish<V>(mv, m)));
+  return R(C::pure(detail::finish<V>(std::move(mv), m)));
 }
 
 // The results of max(n, 0) runs of act(). One allocation.
@@ -154,7 +154,7 @@ auto unfoldrWithM(Int bound, F& f, S s) -> typename C::template M<V> {
     ++j;
     s = std::move(next);
   }
-  return R(C::pure(finish<V>(mv, j)));
+  return R(C::pure(finish<V>(std::move(mv), j)));
 }
 }  // namespace detail
 

@@ -27,7 +27,7 @@ Out boundedFilter(const V& v, Keep&& keep) {
   const auto emit = [&](auto&& y) { put<Out>(mv, j++, std::forward<decltype(y)>(y)); };
   for (Int i = 0; i < n; ++i)
     if (!keep(i, read(v, i), emit)) break;
-  return finish<Out>(mv, j);
+  return finish<Out>(std::move(mv), j);
 }
 
 // The present payload of an optional result o (deferred or not) to emit.
@@ -62,7 +62,7 @@ auto gatherFilter(const V& v, const Act& act, const Take& take) -> typename C::t
   MutableOf<Out> mv = alloc<Out>(n);
   Int j = 0;
   for (auto& y : kept) put<Out>(mv, j++, std::move(y));
-  return Result(C::pure(finish<Out>(mv, j)));
+  return Result(C::pure(finish<Out>(std::move(mv), j)));
 }
 
 }  // namespace detail

@@ -19,7 +19,7 @@ auto map(F f, const V& v) {
   MutableOf<Out> mv = detail::alloc<Out>(n);
   Platform::CellBatch batch(n);
   for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(&batch, fn, detail::read(v, i)));
-  return detail::finish<Out>(mv, n);
+  return detail::finish<Out>(std::move(mv), n);
 }
 
 // Element i = f i (element i of v). One allocation of n.
@@ -33,7 +33,7 @@ auto imap(F f, const V& v) {
   MutableOf<Out> mv = detail::alloc<Out>(n);
   Platform::CellBatch batch(n);
   for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(&batch, fn, i, detail::read(v, i)));
-  return detail::finish<Out>(mv, n);
+  return detail::finish<Out>(std::move(mv), n);
 }
 
 // Element i = the pair (i, element i of v), the element as read. W defaults
@@ -53,7 +53,7 @@ auto indexed(const V& v) {
     auto fn = detail::holdFn<EO>([](Int i, const T& x) { return std::pair<Int, T>(i, x); });
     for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(fn, i, detail::read(v, i)));
   }
-  return detail::finish<Out>(mv, n);
+  return detail::finish<Out>(std::move(mv), n);
 }
 
 // The elements of the arrays f gives for element 0, 1, ... of v, in order.
@@ -76,7 +76,7 @@ auto concatMap(F f, const V& v) {
     VectorImpl<Out>::basicUnsafeCopy(M::basicUnsafeSlice(j, m, mv), w);
     j = end;
   }
-  return detail::finish<Out>(mv, j);
+  return detail::finish<Out>(std::move(mv), j);
 }
 
 }  // namespace Data::Vector::Generic

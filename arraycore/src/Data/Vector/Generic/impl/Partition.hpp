@@ -25,7 +25,8 @@ template <class V = void, class P, Data::Vector::Fusion::Bundle::Monadic::ABundl
 auto partition_stream(P p, const B& b) {
   using Out = detail::BundleTarget<V, B>;
   auto [yes, no] = Data::Vector::Generic::Mutable::partitionBundle<MutableOf<Out>>(std::move(p), b);
-  return std::pair<Out, Out>(VectorImpl<Out>::basicUnsafeFreeze(yes), VectorImpl<Out>::basicUnsafeFreeze(no));
+  return std::pair<Out, Out>(VectorImpl<Out>::basicUnsafeFreeze(std::move(yes)),
+                             VectorImpl<Out>::basicUnsafeFreeze(std::move(no)));
 }
 
 // As partition_stream, except that with a known hint the second result lists
@@ -34,7 +35,8 @@ template <class V = void, class P, Data::Vector::Fusion::Bundle::Monadic::ABundl
 auto unstablePartition_stream(P p, const B& b) {
   using Out = detail::BundleTarget<V, B>;
   auto [yes, no] = Data::Vector::Generic::Mutable::unstablePartitionBundle<MutableOf<Out>>(std::move(p), b);
-  return std::pair<Out, Out>(VectorImpl<Out>::basicUnsafeFreeze(yes), VectorImpl<Out>::basicUnsafeFreeze(no));
+  return std::pair<Out, Out>(VectorImpl<Out>::basicUnsafeFreeze(std::move(yes)),
+                             VectorImpl<Out>::basicUnsafeFreeze(std::move(no)));
 }
 
 // (the payloads of the Left results of f, those of the Right ones), both in
@@ -43,7 +45,7 @@ auto unstablePartition_stream(P p, const B& b) {
 template <class WL, class WR, class F, Data::Vector::Fusion::Bundle::Monadic::ABundle B>
 std::pair<WL, WR> partition_with_stream(F f, const B& b) {
   auto [left, right] = Data::Vector::Generic::Mutable::partitionWithBundle<MutableOf<WL>, MutableOf<WR>>(std::move(f), b);
-  return {VectorImpl<WL>::basicUnsafeFreeze(left), VectorImpl<WR>::basicUnsafeFreeze(right)};
+  return {VectorImpl<WL>::basicUnsafeFreeze(std::move(left)), VectorImpl<WR>::basicUnsafeFreeze(std::move(right))};
 }
 
 namespace detail {
@@ -53,7 +55,7 @@ template <class P, class V>
 std::pair<V, V> partitionArray(P p, const V& v, bool keepArrival) {
   auto [yes, no] = Data::Vector::Generic::Mutable::partitionArrayBundle<MutableOf<V>>(
       std::move(p), stream(v), VectorImpl<V>::basicLength(v), keepArrival);
-  return std::pair<V, V>(VectorImpl<V>::basicUnsafeFreeze(yes), VectorImpl<V>::basicUnsafeFreeze(no));
+  return std::pair<V, V>(VectorImpl<V>::basicUnsafeFreeze(std::move(yes)), VectorImpl<V>::basicUnsafeFreeze(std::move(no)));
 }
 }  // namespace detail
 

@@ -114,7 +114,7 @@ auto lazyScanN(F f, Z z, const V& v) {
     EO acc = toSlot<EO>(std::move(z));
     scanWalk<Right, Pre, false, Out>(mv, acc, v, 0, n, 0, fn, SlotStep<Right, false, EO>{});
   }
-  return finish<Out>(mv, n);
+  return finish<Out>(std::move(mv), n);
 }
 
 // prescan' and postscan': every accumulator evaluated; z is evaluated after
@@ -126,7 +126,7 @@ auto strictScanN(F f, Z z, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   const auto run = [&](const MutableOf<Out>& mv, A acc) {
     scanWalk<Right, Pre, true, Out>(mv, acc, v, 0, n, 0, f, ForcedStep<Right, A>{});
-    return finish<Out>(mv, n);
+    return finish<Out>(std::move(mv), n);
   };
   if constexpr (Pre) {
     MutableOf<Out> mv = alloc<Out>(n);
@@ -149,7 +149,7 @@ auto fullScan(F f, Z z, const V& v, Int n) {
   EO acc = toSlot<EO>(std::move(z));
   put<Out>(mv, Right ? n : 0, acc);
   scanWalk<Right, false, true, Out>(mv, acc, v, 0, n, Right ? 0 : 1, fn, SlotStep<Right, Indexed, EO>{});
-  return finish<Out>(mv, m);
+  return finish<Out>(std::move(mv), m);
 }
 
 // scan1 and scan1': the end element as read (evaluated when Strict), then
@@ -175,7 +175,7 @@ V scan1(F f, const V& v) {
       scanWalk<Right, false, true, V>(mv, acc, v, lo, hi, 0, fn, SlotStep<Right, false, E>{});
     }
   }
-  return finish<V>(mv, n);
+  return finish<V>(std::move(mv), n);
 }
 
 }  // namespace detail

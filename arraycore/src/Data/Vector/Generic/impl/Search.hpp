@@ -61,7 +61,7 @@ auto collectIndices(const P& p, const V& v) {
   Int j = 0;
   for (Int i = 0; i < n; ++i)
     if (static_cast<bool>(Platform::call(p, read(v, i)))) put<Out>(mv, j++, i);
-  return finish<Out>(mv, j);
+  return finish<Out>(std::move(mv), j);
 }
 }  // namespace detail
 

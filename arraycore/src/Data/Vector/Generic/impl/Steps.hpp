@@ -112,11 +112,14 @@ template <class V, class X>
 void put(const MutableOf<V>& mv, Int j, X&& x) {
   MI<V>::basicUnsafeWrite(mv, j, toSlot<ElemOf<V>>(std::forward<X>(x)));
 }
-// The first j slots, frozen in place (all of them without a slice).
-template <class V>
-V finish(const MutableOf<V>& mv, Int j) {
-  if (j == MI<V>::basicLength(mv)) return VectorImpl<V>::basicUnsafeFreeze(mv);
-  return VectorImpl<V>::basicUnsafeFreeze(MI<V>::basicUnsafeSlice(0, j, mv));
+// The first j slots, frozen in place (all of them without a slice). A
+// builder that is done with mv passes it as an rvalue, so a family whose
+// freeze and slice take a dying array hand its storage on untouched.
+template <class V, class MV>
+  requires std::is_same_v<std::remove_cvref_t<MV>, MutableOf<V>>
+V finish(MV&& mv, Int j) {
+  if (j == MI<V>::basicLength(mv)) return VectorImpl<V>::basicUnsafeFreeze(std::forward<MV>(mv));
+  return VectorImpl<V>::basicUnsafeFreeze(MI<V>::basicUnsafeSlice(0, j, std::forward<MV>(mv)));
 }
 using Data::Vector::Internal::addLengths;
 // The growing build's step: room for the elements up to `end`.

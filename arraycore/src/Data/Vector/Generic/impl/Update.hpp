@@ -95,7 +95,7 @@ V changeList(const V& v, const H& fn, R&& ps) {
   MutableOf<V> mv = cloneMutable(v);
   const Int n = MI<V>::basicLength(mv);
   for (auto&& p : ps) changeOne<V, K, Checked>(mv, n, fn, p);
-  return VectorImpl<V>::basicUnsafeFreeze(mv);
+  return VectorImpl<V>::basicUnsafeFreeze(std::move(mv));
 }
 
 // Copy, change, freeze: the changes come from an array of pairs.
@@ -105,7 +105,7 @@ V changeArray(const V& v, const H& fn, const P& ps) {
   MutableOf<V> mv = cloneMutable(v);
   const Int n = MI<V>::basicLength(mv);
   for (Int k = 0; k < m; ++k) changeOne<V, K, Checked>(mv, n, fn, read(ps, k));
-  return VectorImpl<V>::basicUnsafeFreeze(mv);
+  return VectorImpl<V>::basicUnsafeFreeze(std::move(mv));
 }
 
 // Copy, change, freeze: pair k is (is[k], xs[k]) for k below both lengths;
@@ -117,7 +117,7 @@ V changeArrays(const V& v, const H& fn, const I& is, const X& xs) {
   MutableOf<V> mv = cloneMutable(v);
   const Int n = MI<V>::basicLength(mv);
   for (Int k = 0; k < mi && k < mx; ++k) changeOne<V, K, Checked>(mv, n, fn, std::pair(indexAt(is, k), read(xs, k)));
-  return VectorImpl<V>::basicUnsafeFreeze(mv);
+  return VectorImpl<V>::basicUnsafeFreeze(std::move(mv));
 }
 
 template <class V>
@@ -209,7 +209,7 @@ template <Vector V, class Act>
 V modify(Act act, const V& v) {
   MutableOf<V> mv = detail::cloneMutable(v);
   std::invoke(act, std::as_const(mv));
-  return VectorImpl<V>::basicUnsafeFreeze(mv);
+  return VectorImpl<V>::basicUnsafeFreeze(std::move(mv));
 }
 
 // v's elements in storage of exactly their number. One allocation.
@@ -224,7 +224,7 @@ V reverse(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   MutableOf<V> mv = detail::alloc<V>(n);
   for (Int j = 0; j < n; ++j) detail::put<V>(mv, j, detail::read(v, n - 1 - j));
-  return detail::finish<V>(mv, n);
+  return detail::finish<V>(std::move(mv), n);
 }
 
 namespace detail {
@@ -254,7 +254,7 @@ V backpermuteFrom(const O& origin, const V& v, const I& is) {
   } else {
     permute([&v](Int i) { return read(v, i); });
   }
-  return finish<V>(mv, m);
+  return finish<V>(std::move(mv), m);
 }
 }  // namespace detail
 

@@ -72,7 +72,7 @@ Out zipBuild(const H& held, const V&... vs) {
       put<Out>(mv, j, applyToSlot<EO>(&batch, held, readRef(vs, j)...));
   }
   readAtEnd(m, ns, vs...);
-  return finish<Out>(mv, m);
+  return finish<Out>(std::move(mv), m);
 }
 
 // What f gives on the elements, after the position in the indexed forms.
@@ -210,7 +210,7 @@ Out unzipComponent(const V& v) {
   MutableOf<Out> mv = alloc<Out>(n);
   Platform::CellBatch batch(n);
   for (Int i = 0; i < n; ++i) put<Out>(mv, i, applyToSlot<EO>(&batch, held, read(v, i)));
-  return finish<Out>(mv, n);
+  return finish<Out>(std::move(mv), n);
 }
 
 template <class V, std::size_t J, class W>

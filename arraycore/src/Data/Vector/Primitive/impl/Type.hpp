@@ -69,6 +69,10 @@ struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Primitive::Vector<T
   static V basicUnsafeFreeze(const Mutable& mv) noexcept {
     return V(mv.offset(), mv.length(), Data::Primitive::unsafeFreezeByteArray(mv.byteArray()));
   }
+  static V basicUnsafeFreeze(Mutable&& mv) noexcept {
+    const Int offset = mv.offset(), length = mv.length();
+    return V(offset, length, Data::Primitive::unsafeFreezeByteArray(std::move(mv).byteArray()));
+  }
   static Mutable basicUnsafeThaw(const V& v) noexcept {
     return Mutable(v.offset(), v.length(), Data::Primitive::unsafeThawByteArray(v.byteArray()));
   }

@@ -20,14 +20,14 @@ Vector<std::pair<Int, T>> indexed(const Vector<T>& v) {
   using MI = Generic::Mutable::Base::MVectorImpl<MVector<T>>;
   const Int n = VI::basicLength(v);
   const Data::Primitive::MutableByteArray ints = Data::Vector::Primitive::Mutable::allocate<Int>(n);
-  const MVector<T> elems = MI::basicUnsafeNew(n);
+  MVector<T> elems = MI::basicUnsafeNew(n);
   Int* const is = reinterpret_cast<Int*>(ints.contents());
   for (Int i = 0; i < n; ++i) {
     is[i] = i;
     MI::basicUnsafeWrite(elems, i, VI::basicUnsafeIndexM(v, i).unBox);
   }
   return Vector<std::pair<Int, T>>{n, Vector<Int>(0, n, Data::Primitive::unsafeFreezeByteArray(ints)),
-                                   VI::basicUnsafeFreeze(MI::basicUnsafeSlice(0, n, elems))};
+                                   VI::basicUnsafeFreeze(MI::basicUnsafeSlice(0, n, std::move(elems)))};
 }
 
 }  // namespace Data::Vector::Unboxed

@@ -43,7 +43,7 @@ std::pair<MV, MV> partitionKnown(const F& f, const B& b, Int n, bool keepArrival
   });
   MV rejected = MI::basicUnsafeSlice(j, n - j, buf);
   if (keepArrival) reverse(rejected);
-  return {MI::basicUnsafeSlice(0, i, buf), std::move(rejected)};
+  return {MI::basicUnsafeSlice(0, i, std::move(buf)), std::move(rejected)};
 }
 
 // Two buffers that start empty and grow by append growth, each on its own.

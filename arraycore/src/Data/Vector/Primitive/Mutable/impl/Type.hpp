@@ -31,7 +31,10 @@ class MVector {
 
   Int offset() const noexcept { return offset_; }
   Int length() const noexcept { return length_; }
-  const MutableByteArray& byteArray() const noexcept { return bytes_; }
+  const MutableByteArray& byteArray() const& noexcept { return bytes_; }
+  // The byte array taken out of an array that is not used again: freezing or
+  // slicing a dying array hands its count on instead of taking another.
+  MutableByteArray&& byteArray() && noexcept { return std::move(bytes_); }
   // Element 0.
   T* data() const noexcept { return ptr_; }
 
@@ -61,6 +64,10 @@ struct Data::Vector::Generic::Mutable::Base::MVectorImpl<Data::Vector::Primitive
 
   static Int basicLength(const MV& v) noexcept { return v.length(); }
   static MV basicUnsafeSlice(Int j, Int m, const MV& v) noexcept { return MV(v.offset() + j, m, v.byteArray()); }
+  static MV basicUnsafeSlice(Int j, Int m, MV&& v) noexcept {
+    const Int offset = v.offset() + j;
+    return MV(offset, m, std::move(v).byteArray());
+  }
   // Same byte array (identity, not contents) and one slice starts inside the
   // other.
   static bool basicOverlaps(const MV& a, const MV& b) noexcept {

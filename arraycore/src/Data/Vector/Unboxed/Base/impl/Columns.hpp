@@ -63,8 +63,13 @@ class ColumnArray {
   const Columns& columns() const noexcept { return cols_; }
   // Column K: the array of the K-th components.
   template <std::size_t K>
-  const auto& column() const noexcept {
+  const auto& column() const& noexcept {
     return std::get<K>(cols_);
+  }
+  // Taken out of an array that is not used again (each column once).
+  template <std::size_t K>
+  auto&& column() && noexcept {
+    return std::get<K>(std::move(cols_));
   }
 
  private:
@@ -87,6 +92,7 @@ struct ColumnsMVectorImpl {
 
   static Int basicLength(const MV& v) noexcept { return v.length(); }
   static MV basicUnsafeSlice(Int j, Int m, const MV& v) { return slice(j, m, v, Ks{}); }
+  static MV basicUnsafeSlice(Int j, Int m, MV&& v) { return slice(j, m, std::move(v), Ks{}); }
   // True as soon as one column overlaps, first column first.
   static bool basicOverlaps(const MV& a, const MV& b) { return overlaps(a, b, Ks{}); }
   static MV basicUnsafeNew(Int n) { return MV{n, MImpl<Cs>::basicUnsafeNew(n)...}; }
@@ -102,9 +108,9 @@ struct ColumnsMVectorImpl {
   static const auto& basicColumns(const MV& v) noexcept { return v.columns(); }
 
  private:
-  template <std::size_t... K>
-  static MV slice(Int j, Int m, const MV& v, std::index_sequence<K...>) {
-    return MV{m, MImpl<Cs>::basicUnsafeSlice(j, m, v.template column<K>())...};
+  template <class W, std::size_t... K>
+  static MV slice(Int j, Int m, W&& v, std::index_sequence<K...>) {
+    return MV{m, MImpl<Cs>::basicUnsafeSlice(j, m, std::forward<W>(v).template column<K>())...};
   }
   template <std::size_t... K>
   static bool overlaps(const MV& a, const MV& b, std::index_sequence<K...>) {
@@ -157,6 +163,7 @@ struct ColumnsVectorImpl {
   static constexpr bool copyOverwritesInitialize = (copyOverwrites<VImpl<Cs>> && ...);
 
   static V basicUnsafeFreeze(const MV& mv) { return freeze(mv, Ks{}); }
+  static V basicUnsafeFreeze(MV&& mv) { return freeze(std::move(mv), Ks{}); }
   static MV basicUnsafeThaw(const V& v) { return thaw(v, Ks{}); }
   static Int basicLength(const V& v) noexcept { return v.length(); }
   static V basicUnsafeSlice(Int j, Int m, const V& v) { return slice(j, m, v, Ks{}); }
@@ -169,9 +176,10 @@ struct ColumnsVectorImpl {
   }
 
  private:
-  template <std::size_t... K>
-  static V freeze(const MV& mv, std::index_sequence<K...>) {
-    return V{mv.length(), VImpl<Cs>::basicUnsafeFreeze(mv.template column<K>())...};
+  template <class W, std::size_t... K>
+  static V freeze(W&& mv, std::index_sequence<K...>) {
+    const Int n = mv.length();
+    return V{n, VImpl<Cs>::basicUnsafeFreeze(std::forward<W>(mv).template column<K>())...};
   }
   template <std::size_t... K>
   static MV thaw(const V& v, std::index_sequence<K...>) {

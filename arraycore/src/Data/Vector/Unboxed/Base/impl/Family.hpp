@@ -103,6 +103,9 @@ struct WrappedMVectorImpl {
   using Elem = E;
   static Int basicLength(const MV& v) noexcept { return I::basicLength(v.held()); }
   static MV basicUnsafeSlice(Int j, Int m, const MV& v) noexcept { return MV(I::basicUnsafeSlice(j, m, v.held())); }
+  static MV basicUnsafeSlice(Int j, Int m, MV&& v) noexcept {
+    return MV(I::basicUnsafeSlice(j, m, std::move(v).held()));
+  }
   static bool basicOverlaps(const MV& a, const MV& b) noexcept { return I::basicOverlaps(a.held(), b.held()); }
   static MV basicUnsafeNew(Int n) { return MV(I::basicUnsafeNew(n)); }
   static void basicInitialize(const MV& v) { I::basicInitialize(v.held()); }
@@ -130,6 +133,7 @@ struct WrappedVectorImpl {
   using Elem = E;
   static constexpr bool copyOverwritesInitialize = copyOverwrites<I>;
   static V basicUnsafeFreeze(const MV& mv) { return V(I::basicUnsafeFreeze(mv.held())); }
+  static V basicUnsafeFreeze(MV&& mv) { return V(I::basicUnsafeFreeze(std::move(mv).held())); }
   static MV basicUnsafeThaw(const V& v) { return MV(I::basicUnsafeThaw(v.held())); }
   static Int basicLength(const V& v) noexcept { return I::basicLength(v.held()); }
   static V basicUnsafeSlice(Int j, Int m, const V& v) noexcept { return V(I::basicUnsafeSlice(j, m, v.held())); }

@@ -69,7 +69,9 @@ class Holding {
   using Held = H;
   Holding() noexcept = default;
   explicit Holding(H h) noexcept : h_(std::move(h)) {}
-  const H& held() const noexcept { return h_; }
+  const H& held() const& noexcept { return h_; }
+  // Taken out of an array that is not used again.
+  H&& held() && noexcept { return std::move(h_); }
 
  private:
   H h_;

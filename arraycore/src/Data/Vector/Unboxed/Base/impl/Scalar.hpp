@@ -27,7 +27,8 @@ class MVector<T> {
   const Data::Primitive::MutableByteArray& byteArray() const noexcept { return p_.byteArray(); }
   // Element 0.
   T* data() const noexcept { return p_.data(); }
-  const Held& held() const noexcept { return p_; }
+  const Held& held() const& noexcept { return p_; }
+  Held&& held() && noexcept { return std::move(p_); }
 
  private:
   Held p_;
@@ -47,7 +48,8 @@ class Vector<T> {
   const Data::Primitive::ByteArray& byteArray() const noexcept { return p_.byteArray(); }
   // Element 0.
   const T* data() const noexcept { return p_.data(); }
-  const Held& held() const noexcept { return p_; }
+  const Held& held() const& noexcept { return p_; }
+  Held&& held() && noexcept { return std::move(p_); }
 
  private:
   Held p_;
