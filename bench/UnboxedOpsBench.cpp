@@ -11,8 +11,12 @@
 // an earlier store whose address matches it in the low 12 bits). So both
 // sides get the same layout: each hand column starts at the same offset
 // within a page as the family's column, and each hand result is a block of
-// the family's shape (a 16-byte header, then the elements), which the
-// allocator places as it places the family's.
+// the family's shape (a 16-byte header, then the elements). Where the
+// allocator puts a result depends on everything allocated before the row
+// ran, which differs from row to row and run to run; so before timing, each
+// row moves its first result block to one fixed distance past its input
+// within a page (a pad block held below it), and reports that distance
+// (the `gap` counter, the same on both sides of a row).
 //
 // At 10^7 a result block lies above malloc's mapping threshold: every
 // iteration maps fresh memory and faults in each of its pages, which costs
@@ -86,6 +90,10 @@ bool keep(const T& x) {
 
 // Where p lies within its page.
 std::size_t pageOffset(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 4096; }
+// Where a result's elements lay (an address, kept as a number once the
+// result is gone); 0 for a row with no result.
+using Where = std::uintptr_t;
+Where whereIs(const void* p) { return reinterpret_cast<Where>(p); }
 
 // A std::vector allocator that starts its storage at a given offset within a
 // page (a multiple of 16); the block it came from is noted just before it.
@@ -165,6 +173,7 @@ struct Out {
   explicit Out(Int n) : c(n) {}
   void put(Int j, const T& x) { c[j] = x; }
   void reverse(Int from, Int to) { std::reverse(c.get() + from, c.get() + to); }
+  // The first column's elements.
   const void* data() const { return c.get(); }
 };
 template <>
@@ -180,8 +189,35 @@ struct Out<IntDouble> {
     std::reverse(a.get() + from, a.get() + to);
     std::reverse(b.get() + from, b.get() + to);
   }
-  const void* data() const { return b.get(); }
+  const void* data() const { return a.get(); }
 };
+
+// The elements of the family's array, of its first column for the pairs.
+template <class T>
+const void* firstColumn(const U::Vector<T>& v) {
+  if constexpr (std::is_same_v<T, IntDouble>)
+    return std::get<0>(v.columns()).data();
+  else
+    return v.data();
+}
+
+// A result let out of the loop (its stores may not be dropped), as where
+// its first column's elements lie.
+template <class T>
+Where escaped(const U::Vector<T>& r) {
+  benchmark::DoNotOptimize(r);
+  return whereIs(firstColumn(r));
+}
+template <class T>
+Where escaped(const std::pair<U::Vector<T>, U::Vector<T>>& r) {
+  benchmark::DoNotOptimize(r);
+  return whereIs(firstColumn(r.first));
+}
+template <class T>
+Where escaped(const Out<T>& o) {
+  benchmark::DoNotOptimize(o.data());
+  return whereIs(o.data());
+}
 
 // The inputs of one element type and length, made once and shared by both
 // sides: the family's array (offset 0) and the hand side's columns.
@@ -232,18 +268,68 @@ long pageFaults() {
   return u.ru_minflt;
 }
 
-// Runs body once per iteration; reports items, and the page faults per
-// iteration (`faults`), which match between the two sides of a row.
+// How far past its input, within a page, every row's first result starts.
+constexpr std::size_t resultGap = 2048;
+
+// The distance from input to output within a page.
+std::size_t gapOf(Where input, Where output) { return (output % 4096 + 4096 - input % 4096) % 4096; }
+
+// A block held while a row runs, below the blocks its iterations allocate,
+// so that a fresh result starts resultGap past the input. The allocator
+// carves a result from the front of the free space that fits it (a freed
+// block or the top of the heap); a pad of s bytes (its header included)
+// carved there first moves the result by s. To carve the pad from that same
+// space, a block of the result's size plus s is taken (it lands where the
+// result would) and shrunk in place to s, which frees the rest. Blocks the
+// kernel maps on their own (above malloc's mapping threshold) do not move:
+// the distance stays as it is.
+class Pad {
+ public:
+  template <class F>
+  Pad(Where input, std::size_t resultBytes, F& body) {
+    Where out = body();
+    if (out == 0) return;
+    std::size_t padBytes = 0;
+    for (int tries = 0; tries < 8 && gapOf(input, out) != resultGap; ++tries) {
+      padBytes = (padBytes + resultGap + 4096 - gapOf(input, out)) % 4096;
+      if (padBytes < 32) padBytes += 4096;  // the smallest block
+      std::free(pad_);
+      pad_ = std::realloc(std::malloc(resultBytes + padBytes), padBytes - 8);  // 8 bytes of header
+      const Where before = out;
+      out = body();
+      if (out == before) break;
+    }
+    gap_ = static_cast<double>(gapOf(input, out));
+  }
+  Pad(const Pad&) = delete;
+  Pad& operator=(const Pad&) = delete;
+  ~Pad() { std::free(pad_); }
+  // The distance reached (-1 for a row without a result).
+  double gap() const { return gap_; }
+
+ private:
+  void* pad_ = nullptr;
+  double gap_ = -1;
+};
+
+// Runs body (which gives where its first result column lay, or 0)
+// once per iteration, its results placed after input as Pad places them;
+// reports items, the page faults per iteration (`faults`), which match
+// between the two sides of a row, and the distance of result from input
+// (`gap`).
 template <class F>
-void measure(benchmark::State& state, F body) {
+void measure(benchmark::State& state, const void* input, F body) {
+  // A result's first column: a 16-byte header, then n elements of 8 bytes.
+  const Pad pad(whereIs(input), 16 + 8 * static_cast<std::size_t>(state.range(0)), body);
   const long faultsBefore = pageFaults();
   for (auto _ : state) {
-    body();
+    benchmark::DoNotOptimize(body());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["faults"] = benchmark::Counter(static_cast<double>(pageFaults() - faultsBefore) /
                                                 static_cast<double>(state.iterations()));
+  state.counters["gap"] = pad.gap();
 }
 
 // ---------------------------------------------------------------------------
@@ -251,59 +337,58 @@ void measure(benchmark::State& state, F body) {
 template <class T>
 void BM_UnboxedFilter(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(U::filter([](const T& x) { return keep(x); }, in.v)); });
+  measure(state, firstColumn(in.v), [&] { return escaped(U::filter([](const T& x) { return keep(x); }, in.v)); });
 }
 template <class T>
 void BM_HandFilter(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
   const Int n = state.range(0);
-  measure(state, [&] {
+  measure(state, firstColumn(in.v), [&] {
     Out<T> o(n);
     Int j = 0;
     for (Int i = 0; i < n; ++i) {
       const T x = in.h.at(i);
       if (keep(x)) o.put(j++, x);
     }
-    benchmark::DoNotOptimize(o.data());
     benchmark::DoNotOptimize(j);
+    return escaped(o);
   });
 }
 
 template <class T>
 void BM_UnboxedZipWith3(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
-  measure(state, [&] {
-    benchmark::DoNotOptimize(
-        U::zipWith3([](const T& a, const T& b, const T& c) { return mulAdd(a, b, c); }, in.v, in.v, in.v));
+  measure(state, firstColumn(in.v), [&] {
+    return escaped(U::zipWith3([](const T& a, const T& b, const T& c) { return mulAdd(a, b, c); }, in.v, in.v, in.v));
   });
 }
 // Three inputs, as the library gets them: out of line, so the loop may not
 // assume that they are one column and read it once.
 template <class T>
-[[gnu::noinline]] void handZipWith3(const Columns<T>& a, const Columns<T>& b, const Columns<T>& c, Int n) {
+[[gnu::noinline]] Where handZipWith3(const Columns<T>& a, const Columns<T>& b, const Columns<T>& c, Int n) {
   Out<T> o(n);
   for (Int i = 0; i < n; ++i) o.put(i, mulAdd(a.at(i), b.at(i), c.at(i)));
-  benchmark::DoNotOptimize(o.data());
+  return escaped(o);
 }
 template <class T>
 void BM_HandZipWith3(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
   const Int n = state.range(0);
-  measure(state, [&] { handZipWith3(in.h, in.h, in.h, n); });
+  measure(state, firstColumn(in.v), [&] { return handZipWith3(in.h, in.h, in.h, n); });
 }
 
 template <class T>
 void BM_UnboxedScanlPrime(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
-  measure(state, [&] {
-    benchmark::DoNotOptimize(U::scanlPrime([](const T& a, const T& b) { return plus(a, b); }, element<T>(1), in.v));
+  measure(state, firstColumn(in.v), [&] {
+    return escaped(U::scanlPrime([](const T& a, const T& b) { return plus(a, b); }, element<T>(1), in.v));
   });
 }
 template <class T>
 void BM_HandScanlPrime(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
   const Int n = state.range(0);
-  measure(state, [&] {
+  measure(state, firstColumn(in.v), [&] {
     Out<T> o(n + 1);
     T acc = element<T>(1);
     o.put(0, acc);
@@ -311,63 +396,65 @@ void BM_HandScanlPrime(benchmark::State& state) {
       acc = plus(acc, in.h.at(i));
       o.put(i + 1, acc);
     }
-    benchmark::DoNotOptimize(o.data());
+    return escaped(o);
   });
 }
 
 template <class T>
 void BM_UnboxedMaximumBy(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
-  measure(state, [&] {
+  measure(state, firstColumn(in.v), [&] {
     benchmark::DoNotOptimize(
         U::maximumBy([](const T& a, const T& b) { return Platform::compare(key(a), key(b)); }, in.v));
+    return Where{0};
   });
 }
 template <class T>
 void BM_HandMaximumBy(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
   const Int n = state.range(0);
-  measure(state, [&] {
+  measure(state, firstColumn(in.v), [&] {
     T best = in.h.at(0);
     for (Int i = 1; i < n; ++i) {
       const T x = in.h.at(i);
       if (key(best) < key(x)) best = x;
     }
     benchmark::DoNotOptimize(best);
+    return Where{0};
   });
 }
 
 template <class T>
 void BM_UnboxedBackpermute(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(U::backpermute(in.v, in.perm)); });
+  measure(state, firstColumn(in.v), [&] { return escaped(U::backpermute(in.v, in.perm)); });
 }
 template <class T>
 void BM_HandBackpermute(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
   const Int n = state.range(0);
-  measure(state, [&] {
+  measure(state, firstColumn(in.v), [&] {
     Out<T> o(n);
     for (Int k = 0; k < n; ++k) {
       const Int i = in.hperm[static_cast<std::size_t>(k)];
       if (static_cast<std::uint64_t>(i) >= static_cast<std::uint64_t>(n)) std::abort();
       o.put(k, in.h.at(i));
     }
-    benchmark::DoNotOptimize(o.data());
+    return escaped(o);
   });
 }
 
 template <class T>
 void BM_UnboxedUpdate(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(U::update(in.v, in.changes)); });
+  measure(state, firstColumn(in.v), [&] { return escaped(U::update(in.v, in.changes)); });
 }
 template <class T>
 void BM_HandUpdate(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
   const Int n = state.range(0);
   const Int m = n / 8;
-  measure(state, [&] {
+  measure(state, firstColumn(in.v), [&] {
     Out<T> o(n);
     for (Int i = 0; i < n; ++i) o.put(i, in.h.at(i));
     for (Int k = 0; k < m; ++k) {
@@ -375,14 +462,15 @@ void BM_HandUpdate(benchmark::State& state) {
       if (static_cast<std::uint64_t>(i) >= static_cast<std::uint64_t>(n)) std::abort();
       o.put(i, in.hval.at(k));
     }
-    benchmark::DoNotOptimize(o.data());
+    return escaped(o);
   });
 }
 
 template <class T>
 void BM_UnboxedPartition(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(U::partition([](const T& x) { return keep(x); }, in.v)); });
+  measure(state, firstColumn(in.v),
+          [&] { return escaped(U::partition([](const T& x) { return keep(x); }, in.v)); });
 }
 // The same work by hand: one buffer, the kept elements from its front, the
 // others from its back, which is then reversed into input order.
@@ -390,7 +478,7 @@ template <class T>
 void BM_HandPartition(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
   const Int n = state.range(0);
-  measure(state, [&] {
+  measure(state, firstColumn(in.v), [&] {
     Out<T> buf(n);
     Int i = 0, j = n;
     for (Int k = 0; k < n; ++k) {
@@ -401,8 +489,8 @@ void BM_HandPartition(benchmark::State& state) {
         buf.put(--j, x);
     }
     buf.reverse(j, n);
-    benchmark::DoNotOptimize(buf.data());
     benchmark::DoNotOptimize(i);
+    return escaped(buf);
   });
 }
 
@@ -419,7 +507,7 @@ T sum3(const std::pair<std::pair<T, T>, T>& t) {
 template <class T>
 void BM_UnboxedSumOfZip3(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
-  measure(state, [&] {
+  measure(state, firstColumn(in.v), [&] {
     const auto z = [&] {
       if constexpr (requires { U::zip3(in.v, in.v, in.v); })
         return U::zip3(in.v, in.v, in.v);
@@ -427,16 +515,18 @@ void BM_UnboxedSumOfZip3(benchmark::State& state) {
         return U::zip(U::zip(in.v, in.v), in.v);
     }();
     benchmark::DoNotOptimize(U::foldlPrime([](const T& acc, const auto& t) { return plus(acc, sum3<T>(t)); }, T{}, z));
+    return Where{0};
   });
 }
 template <class T>
 void BM_HandSumOfZip3(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
   const Int n = state.range(0);
-  measure(state, [&] {
+  measure(state, firstColumn(in.v), [&] {
     T acc{};
     for (Int i = 0; i < n; ++i) acc = plus(acc, plus(in.h.at(i), plus(in.h.at(i), in.h.at(i))));
     benchmark::DoNotOptimize(acc);
+    return Where{0};
   });
 }
 
@@ -444,7 +534,10 @@ void BM_HandSumOfZip3(benchmark::State& state) {
 template <class T>
 void BM_UnboxedZip(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
-  measure(state, [&] { benchmark::DoNotOptimize(U::zip(in.v, in.v)); });
+  measure(state, firstColumn(in.v), [&] {
+    benchmark::DoNotOptimize(U::zip(in.v, in.v));
+    return Where{0};
+  });
 }
 
 }  // namespace
