@@ -1,0 +1,159 @@
+#pragma once
+// Runs of cells: the deferred cells of one bulk operation made in one block.
+#include <Platform/Cell.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+namespace Platform {
+
+namespace detail {
+
+// Runs: cells made together in one block, behind a count of the run's live
+// cells. A run cell's table tells that it is one and gives its byte offset
+// from the run's head (CellOps::blockBytes), so the last of the run's cells
+// to die, on whatever thread, frees the block; one cell held keeps the
+// whole block.
+struct alignas(16) RunHead {
+  RunHead(std::uint32_t n, std::uint32_t b) noexcept : live(n), bytes(b) {}
+  std::atomic<std::uint32_t> live;
+  std::uint32_t bytes;
+};
+// The most cells one run holds, the bytes a full run takes at most (one
+// page: runs of every cell type share the allocator's few largest small
+// classes, so their memory serves each other), and the largest cell made
+// in a run.
+inline constexpr int kRunCells = 128;
+inline constexpr std::size_t kRunBytes = 4096;
+inline constexpr std::size_t kRunCellBytes = 256;
+// blockBytes of a run cell: this bit, flags below it, the offset in the low
+// 32 bits.
+inline constexpr std::size_t kInRun = std::size_t{1} << (8 * sizeof(std::size_t) - 1);
+// A dead run cell whose table has kRunValuePlain has nothing to destroy when
+// it holds its value; one with kRunPendingPlain, when it is pending without
+// a predecessor.
+inline constexpr std::size_t kRunValuePlain = kInRun >> 4;
+inline constexpr std::size_t kRunPendingPlain = kInRun >> 5;
+inline constexpr std::size_t kRunOffset = 0xffffffffu;
+
+inline RunHead* runOf(CellBase* c, std::size_t tag) noexcept {
+  return reinterpret_cast<RunHead*>(reinterpret_cast<unsigned char*>(c) - (tag & kRunOffset));
+}
+// k of the run's cells die; true when they were its last.
+inline bool leaveRun(RunHead* r, std::uint32_t k) noexcept {
+  return r->live.load(std::memory_order_acquire) == k || r->live.fetch_sub(k, std::memory_order_acq_rel) == k;
+}
+inline RunHead* newRun(std::uint32_t cells, std::size_t bytes) {
+  return ::new (allocCell(bytes)) RunHead(cells, static_cast<std::uint32_t>(bytes));
+}
+inline void freeRun(RunHead* r) noexcept { freeCell(r, r->bytes); }
+
+// Dead run cells that have nothing to destroy, counted per run, so that the
+// cells of one run that die together leave it with one count change.
+class RunDrops {
+ public:
+  RunDrops() = default;
+  RunDrops(const RunDrops&) = delete;
+  RunDrops& operator=(const RunDrops&) = delete;
+  ~RunDrops() { flush(); }
+
+  // c has just lost its last reference: true when it was taken here.
+  bool take(CellBase* c) noexcept {
+    const std::size_t tag = c->ops->blockBytes;
+    if (!(tag & kInRun)) return false;
+    const CellBase::State s = c->state(std::memory_order_relaxed);
+    if (s == CellBase::Value ? !(tag & kRunValuePlain)
+                             : s != CellBase::Pending || !(tag & kRunPendingPlain) || predSlot(c) != nullptr)
+      return false;
+    RunHead* r = runOf(c, tag);
+    if (r != run_) {
+      flush();
+      run_ = r;
+    }
+    ++left_;
+    return true;
+  }
+  void flush() noexcept {
+    if (run_ && leaveRun(run_, left_)) freeRun(run_);
+    run_ = nullptr;
+    left_ = 0;
+  }
+
+ private:
+  RunHead* run_ = nullptr;
+  std::uint32_t left_ = 0;
+};
+
+}  // namespace detail
+
+// The deferred cells of one bulk operation (a map, a zip, a pairwise
+// combination), made in runs instead of a block each: one allocation of at
+// most a page for up to kRunCells cells of one type, sized by the cells the
+// operation still expects to make. Two runs stay open at once, so cells of
+// two types made in turn (an application over evaluated arguments and one
+// over deferred ones) each fill their own. Cells of a type that does not fit
+// a run get blocks of their own. Belongs to the one thread building.
+class CellBatch {
+ public:
+  explicit CellBatch(std::int64_t expected) noexcept : expected_(expected) {}
+  CellBatch(const CellBatch&) = delete;
+  CellBatch& operator=(const CellBatch&) = delete;
+  ~CellBatch() {
+    close(open_[0]);
+    close(open_[1]);
+  }
+
+  // The memory of the next cell of `bytes` bytes whose type `kind` names;
+  // `at` gets its place in its run.
+  void* place(const void* kind, std::size_t bytes, std::uint32_t& at) {
+    if (open_[0].kind != kind) {
+      // The other open run, or a new one in place of the one used longer ago.
+      std::swap(open_[0], open_[1]);
+      if (open_[0].kind != kind) start(open_[0], kind, bytes);
+    }
+    Open& r = open_[0];
+    if (r.left == 0) start(r, kind, bytes);
+    at = r.used++;
+    --r.left;
+    --expected_;
+    return reinterpret_cast<unsigned char*>(r.head + 1) + at * bytes;
+  }
+  // Gives back the place just taken (its cell could not be made).
+  void unplace() noexcept {
+    --open_[0].used;
+    ++open_[0].left;
+    ++expected_;
+  }
+
+ private:
+  struct Open {
+    detail::RunHead* head = nullptr;
+    const void* kind = nullptr;
+    std::uint32_t used = 0;
+    std::uint32_t left = 0;
+  };
+
+  void start(Open& r, const void* kind, std::size_t bytes) {
+    close(r);
+    const auto fit = static_cast<std::int64_t>((detail::kRunBytes - sizeof(detail::RunHead)) / bytes);
+    const std::int64_t most = fit < detail::kRunCells ? fit : detail::kRunCells;
+    const auto n = static_cast<std::uint32_t>(expected_ < 1 ? 1 : expected_ > most ? most : expected_);
+    r.head = detail::newRun(n, sizeof(detail::RunHead) + n * bytes);
+    r.kind = kind;
+    r.left = n;
+    r.used = 0;
+  }
+  // The places never used leave the run at once.
+  static void close(Open& r) noexcept {
+    if (r.head && r.left > 0 && detail::leaveRun(r.head, r.left)) detail::freeRun(r.head);
+    r = Open{};
+  }
+
+  Open open_[2];
+  std::int64_t expected_;
+};
+
+}  // namespace Platform

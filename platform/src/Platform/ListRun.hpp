@@ -1,0 +1,283 @@
+#pragma once
+// The list runs: positions of a map or zip made together when the inputs'
+// cells there are already evaluated, and the cells of one run in one block.
+#include <Platform/Call.hpp>
+#include <Platform/Int.hpp>
+#include <Platform/ListType.hpp>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace Platform {
+
+// The closures below capture their reference parameters with initialisers
+// (xs = xs): a plain capture of a const reference makes a const member, which
+// every later move of the closure copies, at a count change each.
+
+namespace detail {
+
+// At most this many positions of a map or zip are made at once when the
+// inputs' cells there are already evaluated.
+inline constexpr int kZipRun = 32;
+
+// One input of a run-ahead: its first cell, forced, and the cells after it
+// that are already evaluated, up to kZipRun.
+template <class A>
+struct RunInput {
+  RunInput(const List<A>& xs, const ListNode<A>* c) : head(c), at(xs.restOf(c)) {}
+  const ListNode<A>* head;
+  const List<A>* at;  // the rest after the cells taken
+  const ListNode<A>* cells[kZipRun];
+};
+
+// How many positions after the inputs' first cells are evaluated in every
+// input (up to kZipRun); their cells are taken. The cursors are plain
+// locals, so the loop keeps them in registers.
+template <class A>
+int peekRun(RunInput<A>& x) {
+  const List<A>* xa = x.at;
+  int n = 0;
+  while (n < kZipRun) {
+    const ListNode<A>* c = xa->evaluatedCell();
+    if (!c) break;
+    x.cells[n++] = c;
+    xa = xa->restOf(c);
+  }
+  x.at = xa;
+  return n;
+}
+template <class A, class B>
+int peekRun(RunInput<A>& x, RunInput<B>& y) {
+  const List<A>* xa = x.at;
+  const List<B>* ya = y.at;
+  int n = 0;
+  while (n < kZipRun) {
+    const ListNode<A>* c = xa->evaluatedCell();
+    if (!c) break;
+    const ListNode<B>* d = ya->evaluatedCell();
+    if (!d) break;
+    x.cells[n] = c;
+    y.cells[n] = d;
+    ++n;
+    xa = xa->restOf(c);
+    ya = ya->restOf(d);
+  }
+  x.at = xa;
+  y.at = ya;
+  return n;
+}
+
+// Up to kZipRun evaluated cons cells made together, as one run of the
+// deferred-value layer: the run's count, then the cells in list order. A
+// run whose elements are made now and do not fit a handle ("wide") keeps
+// each position's element cell right after its list cell. The cells are
+// built from the back.
+template <class T>
+class ConsRun {
+  using L = List<T>;
+  using Node = ListNode<T>;
+  static constexpr std::size_t kCellBytes = sizeof(typename L::NodeCell);
+  static constexpr std::size_t kElemBytes = sizeof(PlainCell<T>);
+
+ public:
+  // A table's blockBytes for a cell in a run: what it is (a list cell is
+  // in a run; an element cell is marked apart) and its offset.
+  static constexpr std::size_t kInRun = detail::kInRun;
+  static constexpr std::size_t kElemInRun = kInRun >> 1;
+  static constexpr std::size_t kWide = kInRun >> 2;
+  // Elements that a handle holds by value need no cell of their own; large
+  // ones keep cells of their own, so a run's block stays small, and so do
+  // ones aligned wider than a list cell.
+  static constexpr bool kCanEmbed =
+      !storedInline<T> && sizeof(T) <= 256 && alignof(PlainCell<T>) <= alignof(typename L::NodeCell);
+
+  using Head = RunHead;
+  static constexpr std::size_t strideOf(std::size_t tag) noexcept {
+    return kCellBytes + ((tag & kWide) ? kElemBytes : 0);
+  }
+  // The run of a list cell / an element cell whose table's blockBytes is `tag`.
+  static Head* runOf(CellBase* c, std::size_t tag) noexcept { return detail::runOf(c, tag); }
+  static Head* elemRunOf(CellBase* e, std::size_t tag) noexcept { return detail::runOf(e, tag); }
+  static bool leave(Head* r, std::uint32_t k) noexcept { return leaveRun(r, k); }
+
+  // Puts the positions whose element handles cells[0][i], cells[1][i], ...
+  // are given (i < n) in front of `acc`, as the list of mk(heads...), built
+  // in one block from the back. When mk can make an element in place and
+  // the element does not fit a handle, the element is made in its cell
+  // right after its list cell. The list being built is a local of its own
+  // and the counts plain locals, so the loop keeps them in registers.
+  template <class Mk, class... A>
+  static void build(const Mk& mk, L& acc, std::size_t n, const ListNode<A>* const*... cells) {
+    constexpr bool kEmbeds = kCanEmbed && requires(void* p, const Lazy<A>&... x) {
+      { mk.emplace(p, x...) } -> std::same_as<bool>;
+    };
+    constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
+    Head* run = newRun(static_cast<std::uint32_t>(n * (kEmbeds ? 2 : 1)), sizeof(Head) + n * stride);
+    unsigned char* const base = reinterpret_cast<unsigned char*>(run + 1);
+    L built = std::move(acc);
+    std::uint32_t unused = 0;  // element places left empty
+    std::size_t place = n;
+    try {
+      while (place-- > 0) {
+        unsigned char* at = base + place * stride;
+        // Ask for the place written four places on: a block just taken is
+        // often out of cache.
+        if (place >= 4) __builtin_prefetch(at - 4 * stride, 1);
+        if constexpr (kEmbeds) {
+          auto* e = ::new (at + kCellBytes) PlainCell<T>;
+          if (mk.emplace(static_cast<void*>(&e->value), cells[place]->head...)) {
+            e->setStateUnshared(CellBase::Value);
+            e->ops = &kElemOps[place];
+            L::placeCons(at, L::handleOf(e), built, &kWideOps[place]);
+            continue;
+          }
+        }
+        L::placeCons(at, L::present(mk(cells[place]->head...)), built, kEmbeds ? &kWideOps[place] : &kOps[place]);
+        if constexpr (kEmbeds) ++unused;
+      }
+    } catch (...) {
+      // The cells built so far go with `built`; the others leave now.
+      const auto pending = static_cast<std::uint32_t>((place + 1) * (kEmbeds ? 2 : 1)) + unused;
+      if (leave(run, pending)) freeRun(run);
+      throw;
+    }
+    if (unused > 0 && leave(run, unused)) freeRun(run);
+    acc = std::move(built);
+  }
+
+ private:
+  // A cell of a run that dies the general way (a handle other than its
+  // list let it go last).
+  static void destroyInRun(CellBase* b) noexcept {
+    auto* c = static_cast<Cell<Node>*>(b);
+    Head* r = runOf(c, c->ops->blockBytes);
+    c->value.~Node();
+    if (leave(r, 1)) freeRun(r);
+  }
+  static void destroyElemInRun(CellBase* b) noexcept {
+    auto* e = static_cast<Cell<T>*>(b);
+    Head* r = elemRunOf(e, e->ops->blockBytes);
+    e->value.~T();
+    if (leave(r, 1)) freeRun(r);
+  }
+  // Tables for the cells at each place; `skip` bytes into the place.
+  template <std::size_t Tag, auto Destroy, std::size_t Skip, std::size_t... I>
+  static constexpr std::array<CellOps, sizeof...(I)> opsFor(std::index_sequence<I...>) {
+    return {CellOps{nullptr, nullptr, Destroy, 0, Tag | (sizeof(Head) + I * strideOf(Tag) + Skip)}...};
+  }
+  using Places = std::make_index_sequence<kZipRun>;
+  static constexpr auto kOps = opsFor<kInRun, &destroyInRun, 0>(Places());
+  static constexpr auto kWideOps = opsFor<kInRun | kWide, &destroyInRun, 0>(Places());
+  static constexpr auto kElemOps = opsFor<kElemInRun | kWide, &destroyElemInRun, kCellBytes>(Places());
+};
+
+// The result cell of the first position of the inputs, whose first cells
+// are forced, followed by the positions where every input's cell is already
+// evaluated (up to kZipRun), as evaluated result cells, then rest(...) of
+// the inputs' rests. Making those cells forces nothing and runs no user code
+// (mk only wraps, pairs or defers the element handles), and saves a deferred
+// cell and its count changes per position.
+template <class U, class Mk, class Rest, class... A>
+typename List<U>::Node runAhead(const Mk& mk, const Rest& rest, RunInput<A>&&... in) {
+  const int n = peekRun(in...);
+  List<U> r = rest(*in.at...);
+  if (n > 0) ConsRun<U>::build(mk, r, static_cast<std::size_t>(n), in.cells...);
+  return List<U>::makeNode(mk(in.head->head...), std::move(r));
+}
+
+// The list of mk(x) for the element handle at each position of xs.
+template <class U, class Mk, class A>
+List<U> mapCells(const Mk& mk, const List<A>& xs) {
+  return List<U>::lazilyAfter(xs, [mk = mk, xs = xs]() -> typename List<U>::Node {
+    const auto* c = xs.cell();
+    if (!c) return {};
+    return runAhead<U>(mk, [&mk](const List<A>& r) { return mapCells<U>(mk, r); }, RunInput<A>(xs, c));
+  });
+}
+
+template <class U, class G>
+struct DeferCallOf {
+  Shared<G> g;
+  template <class... X>
+  Lazy<U> operator()(const X&... x) const {
+    return Platform::deferCall<U>(g, x...);
+  }
+};
+
+}  // namespace detail
+
+// g applied to every element as a list of U, each application deferred until
+// its element is used and all of them sharing the one copy of g. For
+// containers built of lists, which map their parts with the same g.
+template <class U, class G, class T>
+List<U> mapShared(const Shared<G>& g, const List<T>& xs) {
+  return detail::mapCells<U>(detail::DeferCallOf<U, G>{g}, xs);
+}
+
+// mapShared with positions: g receives i, i + 1, ... (wrapping) and the
+// elements.
+template <class U, class G, class T>
+List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
+  return List<U>::lazilyAfter(xs, [g = g, i, xs = xs]() -> typename List<U>::Node {
+    const auto* c = xs.cell();
+    if (!c) return {};
+    return List<U>::makeNode(Platform::deferCall<U>(g, i, c->head), imapFrom<U>(g, wrapAdd(i, 1), *xs.restOf(c)));
+  });
+}
+
+namespace detail {
+
+// The list of mk(x, y) for the element handles at each common position.
+template <class U, class Mk, class A, class B>
+List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys) {
+  return List<U>::lazilyAfter(xs, [mk = mk, xs = xs, ys = ys]() -> typename List<U>::Node {
+    const auto* c = xs.cell();
+    if (!c) return {};
+    const auto* d = ys.cell();
+    if (!d) return {};
+    return runAhead<U>(mk, [&mk](const List<A>& xr, const List<B>& yr) { return zipCells<U>(mk, xr, yr); },
+                       RunInput<A>(xs, c), RunInput<B>(ys, d));
+  });
+}
+
+template <class U, class G, class A, class B>
+List<U> zipWithShared(const Shared<G>& g, const List<A>& xs, const List<B>& ys) {
+  return zipCells<U>(DeferCallOf<U, G>{g}, xs, ys);
+}
+
+// The pair of two element handles: made now when both are evaluated (a
+// small pair then lives in the handle), else deferred, forcing x, then y.
+struct PairOf {
+  template <class A, class B>
+  Lazy<std::pair<A, B>> operator()(const Lazy<A>& x, const Lazy<B>& y) const {
+    using P = std::pair<A, B>;
+    const A* a = x.evaluated();
+    const B* b = y.evaluated();
+    if (a && b) return Lazy<P>::value(P(*a, *b));
+    return Lazy<P>::deferAfter(x, [x = x, y = y]() -> P {
+      decltype(auto) a = x.get();
+      return P(a, y.get());
+    });
+  }
+  // The pair made at `at` when both are evaluated; false: not made.
+  template <class A, class B>
+  bool emplace(void* at, const Lazy<A>& x, const Lazy<B>& y) const {
+    const A* a = x.evaluated();
+    const B* b = y.evaluated();
+    if (!a || !b) return false;
+    ::new (at) std::pair<A, B>(*a, *b);
+    return true;
+  }
+};
+
+// The bytes of a cons cell of an evaluated list of T.
+template <class T>
+inline constexpr std::size_t consCellBytes = sizeof(PlainCell<ListNode<T>>);
+
+}  // namespace detail
+
+}  // namespace Platform

@@ -1,0 +1,436 @@
+#pragma once
+// The lazy cons list: empty, or a first element followed by a list. Every
+// element and every tail is deferred (Platform::Lazy), so lists may be
+// unbounded and are produced cell by cell as they are walked.
+//
+//   List<int> xs{1, 2, 3};               // a finite list
+//   auto ys = fromRange(std::views::iota(0));   // unbounded, read on demand
+//   auto zs = repeat(7);                 // one cell whose tail is itself
+//
+// Memory: one allocation per cell (the deferred cell holds the element handle
+// and the rest). `repeat` is a single cell whose tail is the list itself,
+// marked by a flag rather than by a reference to itself, so it holds no cycle
+// of references and walks in constant memory even while its head is held.
+// Every other list owns its cells through reference counts; a cell lives
+// while a handle to it or to an earlier cell lives.
+//
+// Stack: a cell whose computation forces one earlier cell first (the cell of
+// a map, zip or alignment forces the cell of its source) is declared with
+// Lazy::deferAfter, so forcing a deep stack of such operations walks back
+// iteratively. Releasing a long list goes through Lazy's release queue. Both
+// use constant stack for any length.
+//
+// Threads: a list is immutable and its cells are Lazy cells, so any number
+// of threads may walk, copy and drop one list at once; each cell is computed
+// once, by the first thread that needs it, while the others wait for it.
+// An iterator is a cursor of one thread.
+#include <arraycore_export.h>
+
+#include <concepts>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <ranges>
+#include <type_traits>
+#include <utility>
+
+#include <Platform/Int.hpp>
+#include <Platform/Lazy.hpp>
+
+namespace Platform {
+
+template <class T>
+class List;
+
+namespace detail {
+
+// The first cell of a list: empty, or an element and the rest of the list.
+// The element handle and the one-word rest are the whole cell (16 + 24 bytes
+// with the cell header): the cell of the empty list has an empty head, and
+// the cell whose rest is the list itself (repeat) has a marked rest.
+template <class T>
+struct ListNode {
+  Lazy<T> head;
+  List<T> tail;
+};
+
+[[noreturn]] ARRAYCORE_API void raiseEmptyList(const char* operation);
+
+template <class T>
+class ConsRun;
+
+}  // namespace detail
+
+template <class T>
+class List {
+ public:
+  using value_type = T;
+  using Node = detail::ListNode<T>;
+
+  // The empty list.
+  List() noexcept = default;
+  List(const List& o) noexcept : bits_(o.bits_) {
+    if (bits_ > kMarked) detail::retainCell(cellAt());
+  }
+  List(List&& o) noexcept : bits_(std::exchange(o.bits_, 0)) {}
+  // Both assignments let go of the old cells the way the destructor does.
+  List& operator=(const List& o) noexcept {
+    List t(o);
+    std::swap(bits_, t.bits_);
+    return *this;
+  }
+  List& operator=(List&& o) noexcept {
+    List t(std::move(o));
+    std::swap(bits_, t.bits_);
+    return *this;
+  }
+  // (In this shape, with a test for a cell that frees as plain bytes, which
+  // a list cell never does, GCC keeps a walking iterator in registers.)
+  ~List() {
+    if (bits_ > kMarked) detail::releaseWith<&detail::freeCell, &releaseOwned>(cellAt());
+    bits_ = 0;
+  }
+  // A finite list of these values.
+  List(std::initializer_list<T> xs) {
+    List acc;
+    for (auto it = xs.end(); it != xs.begin();) {
+      --it;
+      acc = cons(Lazy<T>::value(*it), std::move(acc));
+    }
+    *this = std::move(acc);
+  }
+
+  // x followed by xs.
+  static List cons(Lazy<T> x, List xs) {
+    Lazy<T> h = present(std::move(x));
+    placeCons(detail::allocBlock<sizeof(NodeCell)>(), std::move(h), xs, &NodeCell::kOps);
+    return xs;
+  }
+  static List cons(T x, List xs) { return cons(Lazy<T>::value(std::move(x)), std::move(xs)); }
+  // The cell of x followed by xs, for closures that build a list's first cell.
+  static Node makeNode(Lazy<T> x, List xs) { return Node{present(std::move(x)), std::move(xs)}; }
+
+  // The unbounded list with x at every position: one cell whose tail is itself.
+  static List repeat(Lazy<T> x) {
+    List rest;
+    rest.bits_ = kMarked;
+    return List(Lazy<Node>::value(Node{present(std::move(x)), std::move(rest)}));
+  }
+
+  // A list computed on first use: f() gives its first cell (a Node) or a List.
+  template <class F>
+  static List lazily(F f) {
+    return List(Lazy<Node>::defer([f = std::move(f)]() mutable -> Node { return toNode(f()); }));
+  }
+  // The same for an f that forces `pred` first. Forcing a long chain of such
+  // lists takes constant stack.
+  template <class P, class F>
+  static List lazilyAfter(const Lazy<P>& pred, F f) {
+    return List(Lazy<Node>::deferAfter(pred, [f = std::move(f)]() mutable -> Node { return toNode(f()); }));
+  }
+  template <class P, class F>
+  static List lazilyAfter(const List<P>& pred, F f) {
+    List l = lazily(std::move(f));
+    detail::CellBase* p = pred.cellOf();
+    if (p && p->state() < detail::CellBase::Value) {
+      detail::retainCell(p);
+      l.cellAt()->pred = p;
+    }
+    return l;
+  }
+
+  // Forces the first cell: true for the empty list.
+  bool null() const { return cell() == nullptr; }
+  // The first element, deferred / forced; the list must not be empty.
+  const Lazy<T>& headLazy() const { return nonEmpty("head")->head; }
+  decltype(auto) head() const { return nonEmpty("head")->head.get(); }
+  // The list after the first element; the list must not be empty.
+  List tail() const { return *restOf(nonEmpty("tail")); }
+
+  // The first cell, forced; null for the empty list. Valid while this list lives.
+  const Node* cell() const { return nodeOf(cellOf()); }
+  // The list after this list's first cell `c`: c's tail, or this list itself
+  // for a repeat cell. Valid while this list lives.
+  const List* restOf(const Node* c) const noexcept { return c->tail.bits_ == kMarked ? this : &c->tail; }
+  // The first cell when it is already evaluated and not the empty list's,
+  // else null; forces nothing.
+  const Node* evaluatedCell() const noexcept {
+    const detail::Cell<Node>* c = cellOf();
+    if (!c || !c->holdsValue()) return nullptr;
+    const Node& n = c->value;
+    return n.head.empty() ? nullptr : &n;
+  }
+  // A copy of the first cell (forces it), for a closure that gives this
+  // list's cell as its own.
+  Node forceNode() const {
+    detail::Cell<Node>* c = cellOf();
+    if (!c) return Node();
+    if (!c->holdsValue()) detail::forcePending(c);
+    // A repeat cell copied elsewhere keeps meaning "the rest is this list".
+    return c->value;
+  }
+  // The deferred first cell, to declare as the predecessor of a dependent cell.
+  Lazy<Node> node() const noexcept {
+    Lazy<Node> l;
+    if (detail::Cell<Node>* c = cellOf()) {
+      detail::retainCell(c);
+      l.cell_ = c;
+      l.kind_ = Lazy<Node>::Kind::Celled;
+    } else if (bits_ == kMarked) {
+      l.kind_ = Lazy<Node>::Kind::Marked;
+    }
+    return l;
+  }
+
+  // An input range over the elements, forced as they are read. An iterator
+  // holds the list it started from and borrows every later cell from it, so
+  // stepping touches no reference count; it stays valid on its own (copied,
+  // moved, or after the list it came from has gone), and keeps the cells it
+  // has passed alive while it lives. It keeps the cell it stands on as a
+  // plain pointer (never the address of its own parts), so a walk stays in
+  // registers.
+  class iterator {
+   public:
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(const List& start) : start_(start), at_(start_.cellOf()) {}
+    decltype(auto) operator*() const { return current("head")->head.get(); }
+    iterator& operator++() {
+      const List& rest = current("tail")->tail;
+      // A repeat cell's rest is the cell itself. The common case, a rest
+      // with a cell, is tested first and alone, so a walk takes one branch
+      // per step here.
+      if (detail::Cell<Node>* next = rest.celledOf()) [[likely]] {
+        at_ = next;
+        node_ = nullptr;
+      } else if (rest.bits_ != kMarked) {
+        at_ = nullptr;
+        node_ = nullptr;
+      }
+      return *this;
+    }
+    void operator++(int) { ++*this; }
+    friend bool operator==(const iterator& it, std::default_sentinel_t) { return it.cell() == nullptr; }
+
+   private:
+    // The first cell of the rest, forced once and kept.
+    const Node* cell() const {
+      if (!node_) node_ = nodeOf(at_);
+      return node_;
+    }
+    const Node* current(const char* op) const {
+      const Node* n = cell();
+      if (!n) detail::raiseEmptyList(op);
+      return n;
+    }
+
+    List start_;
+    detail::Cell<Node>* at_ = nullptr;    // the cell of the rest, kept alive by start_; null: the empty list
+    mutable const Node* node_ = nullptr;  // its value, once forced
+  };
+  iterator begin() const { return iterator(*this); }
+  std::default_sentinel_t end() const noexcept { return {}; }
+
+ private:
+  // Takes over the handle's cell.
+  explicit List(Lazy<Node> n) noexcept {
+    if (n.kind_ == Lazy<Node>::Kind::Celled) {
+      bits_ = reinterpret_cast<std::uintptr_t>(n.cell_);
+      n.kind_ = Lazy<Node>::Kind::Empty;
+      n.cell_ = nullptr;
+    } else if (n.kind_ == Lazy<Node>::Kind::Marked) {
+      bits_ = kMarked;
+    }
+  }
+  template <class>
+  friend class List;
+  friend class detail::ConsRun<T>;
+
+  using NodeCell = detail::PlainCell<Node>;
+
+  // Puts the evaluated cell of h in front of acc, built in place in `block`
+  // (of sizeof(NodeCell) bytes, freed by `ops`); h is not empty.
+  static void placeCons(void* block, Lazy<T>&& h, List& acc, const detail::CellOps* ops) noexcept {
+    auto* c = ::new (block) NodeCell;
+    ::new (static_cast<void*>(&c->value)) Node{std::move(h), std::move(acc)};
+    c->setStateUnshared(detail::CellBase::Value);
+    c->ops = ops;
+    // acc was moved from: it holds nothing to let go of.
+    acc.bits_ = reinterpret_cast<std::uintptr_t>(c);
+  }
+
+  // The handle of an evaluated element cell made in place.
+  static Lazy<T> handleOf(detail::Cell<T>* e) noexcept {
+    Lazy<T> h;
+    h.cell_ = e;
+    h.kind_ = Lazy<T>::Kind::Celled;
+    return h;
+  }
+
+  // Takes apart c, whose last reference the caller held. The evaluated
+  // cells that the list alone holds are taken apart here, one after another
+  // in one loop, and their blocks freed together: no call through the
+  // cell's table and no trip through the release queue per cell; the cells
+  // of one run leave it with one count change. The first cell that is
+  // shared ends the loop with its count dropped; one that is not evaluated
+  // goes the general way. Out of line, so that a walk whose iterator drops
+  // a shared list keeps its cursor in registers.
+  [[gnu::noinline]] static void releaseOwned(detail::CellBase* b) noexcept {
+    using Run = detail::ConsRun<T>;
+    auto* c = static_cast<detail::Cell<Node>*>(b);
+    constexpr std::size_t kBatch = 32;
+    void* dead[kBatch];
+    std::size_t n = 0;
+    std::size_t bytes = 0;
+    auto dies = [&](void* block, std::size_t size) {
+      dead[n++] = block;
+      bytes += size;
+      if (n == kBatch) {
+        detail::freeCells(dead, n, bytes);
+        n = 0;
+        bytes = 0;
+      }
+    };
+    // The run of the cells counted in `left`, and its block's address range:
+    // a cell or element cell inside it belongs to it (a run's cells lie
+    // together, in list order), so its table is not read.
+    typename Run::Head* run = nullptr;
+    std::uintptr_t runAt = 0, runBytes = 0;
+    std::uint32_t left = 0;
+    auto inRun = [&](const void* p) noexcept { return reinterpret_cast<std::uintptr_t>(p) - runAt < runBytes; };
+    auto enter = [&](typename Run::Head* r) noexcept {
+      if (run && Run::leave(run, left)) dies(run, run->bytes);
+      run = r;
+      runAt = reinterpret_cast<std::uintptr_t>(r);
+      runBytes = r->bytes;
+      left = 0;
+    };
+    for (;;) {
+      if (c->state(std::memory_order_relaxed) != detail::CellBase::Value) [[unlikely]] {
+        detail::destroyCell(c);
+        break;
+      }
+      Node& node = c->value;
+      List& rest = node.tail;
+      detail::Cell<Node>* next = rest.cellOf();
+      rest.bits_ = 0;
+      std::size_t size = 0;  // the block to free, for a cell outside a run
+      if (inRun(c)) {
+        ++left;
+      } else {
+        size = c->ops->blockBytes;
+        if (size & Run::kInRun) {
+          enter(Run::runOf(c, size));
+          ++left;
+        }
+      }
+      if constexpr (Run::kCanEmbed) {
+        // An element cell of a run that only this cell holds dies here too.
+        Lazy<T>& h = node.head;
+        if (h.kind_ == Lazy<T>::Kind::Celled) {
+          detail::CellBase* e = h.cell_;
+          const bool ours = inRun(e);
+          if (ours || (e->ops->blockBytes & Run::kElemInRun)) {
+            h.kind_ = Lazy<T>::Kind::Empty;
+            if (detail::dropRef(e)) {
+              static_cast<detail::Cell<T>*>(e)->value.~T();
+              if (ours) {
+                ++left;
+              } else {
+                typename Run::Head* r = Run::elemRunOf(e, e->ops->blockBytes);
+                if (Run::leave(r, 1)) dies(r, r->bytes);
+              }
+            }
+          }
+        }
+      }
+      node.~Node();
+      if (size != 0 && !(size & Run::kInRun)) dies(c, size);
+      if (!next || !detail::dropRef(next)) break;
+      c = next;
+    }
+    if (run && Run::leave(run, left)) dies(run, run->bytes);
+    if (n > 0) detail::freeCells(dead, n, bytes);
+  }
+
+  // An element handle for a cell: an empty one would mark the cell as the
+  // empty list's, so it becomes one that raises as an empty handle does.
+  static Lazy<T> present(Lazy<T> x) {
+    if (!x.empty()) return x;
+    return Lazy<T>::defer([]() -> T { detail::raiseEmptyLazy(); });
+  }
+
+  // The first cell, or null when the list holds none (the empty list, or
+  // the marked rest of a repeat cell).
+  detail::Cell<Node>* cellOf() const noexcept { return bits_ > kMarked ? cellAt() : nullptr; }
+  // The same, telling the compiler that a list with a cell never holds a
+  // null one, so a walk that came through here tests no null cell next.
+  detail::Cell<Node>* celledOf() const noexcept {
+    if (bits_ <= kMarked) return nullptr;
+    detail::Cell<Node>* c = cellAt();
+    if (c == nullptr) __builtin_unreachable();
+    return c;
+  }
+  detail::Cell<Node>* cellAt() const noexcept { return reinterpret_cast<detail::Cell<Node>*>(bits_); }
+  // The forced value of a list's cell; null for the empty list (no cell, or
+  // the cell of the empty list).
+  static const Node* nodeOf(detail::Cell<Node>* c) {
+    if (!c) return nullptr;
+    // Unlikely, so that a walk over evaluated cells takes no branch here.
+    if (!c->holdsValue()) [[unlikely]]
+      detail::forcePending(c);
+    const Node& n = c->value;
+    return n.head.empty() ? nullptr : &n;
+  }
+
+  static Node toNode(Node n) { return n; }
+  static Node toNode(const List& l) { return l.forceNode(); }
+
+  const Node* nonEmpty(const char* op) const {
+    const Node* c = cell();
+    if (!c) detail::raiseEmptyList(op);
+    return c;
+  }
+
+  // One word: 0 for the empty list, kMarked for the rest of a repeat cell
+  // (the list itself), else the address of the first cell, counted. Cells
+  // are at least 8-aligned, so no cell sits at kMarked.
+  static constexpr std::uintptr_t kMarked = 1;
+  std::uintptr_t bits_ = 0;
+};
+
+// The kind of lists.
+struct ListK {
+  template <class A>
+  using Apply = List<A>;
+};
+
+// The unbounded list with x at every position, in constant memory.
+template <class T>
+List<T> repeat(Lazy<T> x) {
+  return List<T>::repeat(std::move(x));
+}
+template <class T>
+List<T> repeat(const T& x) {
+  return List<T>::repeat(Lazy<T>::value(x));
+}
+
+namespace detail {
+
+// A lazy list over a forward view kept alive by the cells.
+template <class T, class V, class It>
+List<T> listFromView(const std::shared_ptr<V>& view, It it) {
+  return List<T>::lazily([view = view, it]() -> typename List<T>::Node {
+    if (it == std::ranges::end(*view)) return {};
+    Lazy<T> x = Lazy<T>::value(T(*it));
+    return List<T>::makeNode(std::move(x), listFromView<T>(view, std::ranges::next(it)));
+  });
+}
+
+}  // namespace detail
+
+}  // namespace Platform
