@@ -30,6 +30,7 @@
 namespace boxed_traversal_test {
 
 namespace V = Data::Vector;
+namespace VM = Data::Vector::Mutable;
 using boxed::failing;
 using boxed::values;
 using chains::Entry;
@@ -160,6 +161,102 @@ TEST(BoxedFilters, ResultsArePrefixesOfOneBufferOfTheInputsLength) {
   const V::Vector<int> kept = V::ifilter([](Int, const Lazy<int>&) { return true; }, withErrorAt(3, 1));
   EXPECT_EQ(V::length(kept), 3);
   EXPECT_THROW((void)V::at(kept, 1).get(), std::runtime_error);
+}
+
+namespace {
+// A value that counts its live copies, so that a drop that misses a kept
+// element, or drops one twice, shows in the count.
+int liveCounted = 0;
+struct Counted {
+  int v;
+  explicit Counted(int x) : v(x) { ++liveCounted; }
+  Counted(const Counted& o) : v(o.v) { ++liveCounted; }
+  Counted& operator=(const Counted&) = default;
+  ~Counted() { --liveCounted; }
+};
+}  // namespace
+
+// The slots of a filter's buffer past the kept elements are never part of
+// the result: letting go of the result, as it is or thawed and written,
+// drops each kept element once and nothing else, for every shape of kept
+// prefix, and a test that throws midway leaves nothing behind.
+TEST(BoxedFilters, ResultsDropTheirKeptElementsOnceAndNothingElse) {
+  struct Case {
+    const char* name;
+    int n;
+    std::function<bool(int)> keep;
+  };
+  const std::vector<Case> cases = {
+      {"none", 40, [](int) { return false; }},
+      {"all", 40, [](int) { return true; }},
+      {"first", 40, [](int x) { return x == 0; }},
+      {"all but the last", 40, [](int x) { return x != 39; }},
+      {"every third", 40, [](int x) { return x % 3 == 0; }},
+      {"one element, kept", 1, [](int) { return true; }},
+      {"one element, dropped", 1, [](int) { return false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> expected;
+    for (int i = 0; i < c.n; ++i)
+      if (c.keep(i)) expected.push_back(i);
+    liveCounted = 0;
+    {
+      // Half the elements evaluated, half deferred.
+      std::vector<Lazy<Counted>> xs;
+      for (int i = 0; i < c.n; ++i)
+        xs.push_back(i % 2 == 0 ? Lazy<Counted>::value(Counted(i)) : Lazy<Counted>::defer([i] { return Counted(i); }));
+      const V::Vector<Counted> v = V::fromList(xs);
+      xs.clear();
+      const auto p = [&](const Counted& t) { return c.keep(t.v); };
+      const V::Vector<Counted> kept = V::filter(p, v);
+      EXPECT_EQ(kept.array.size(), c.n);
+      std::vector<int> got;
+      for (const Counted& t : values(kept)) got.push_back(t.v);
+      EXPECT_EQ(got, expected);
+      // Thawed and written: the written element replaces a kept one.
+      V::Vector<Counted> again = V::filter(p, v);
+      if (V::length(again) > 0) {
+        const VM::MVector<Counted> m = V::unsafeThaw(again);
+        VM::write(m, 0, Counted(-1));
+        again = V::Vector<Counted>();
+      }
+    }
+    EXPECT_EQ(liveCounted, 0);
+    {
+      // The test throws at the element 20 (when there is one), after it
+      // kept some.
+      const V::Vector<Counted> v = V::generate(c.n, [](Int i) { return Counted(static_cast<int>(i)); });
+      const auto p = [&](const Counted& t) {
+        if (t.v == 20) throw std::runtime_error("at 20");
+        return c.keep(t.v);
+      };
+      if (c.n > 20)
+        EXPECT_THROW((void)V::filter(p, v), std::runtime_error);
+      else
+        EXPECT_EQ(V::length(V::filter(p, v)), static_cast<Int>(expected.size()));
+    }
+    EXPECT_EQ(liveCounted, 0);
+  }
+  // A result of values held in their handles, thawed and given a cell: the
+  // cell goes with the storage.
+  liveCounted = 0;
+  {
+    V::Vector<int> evens = V::filter([](int x) { return x % 2 == 0; }, V::generate(40, [](Int i) { return static_cast<int>(i); }));
+    std::vector<int> upTo40(40);
+    for (int i = 0; i < 40; ++i) upTo40[static_cast<std::size_t>(i)] = i;
+    V::Vector<int> evaluated = V::filter([](int x) { return x % 2 == 0; }, V::fromList(upTo40));
+    for (V::Vector<int>* r : {&evens, &evaluated}) {
+      const VM::MVector<int> m = V::unsafeThaw(*r);
+      const Counted held(7);
+      VM::write(m, 1, Lazy<int>::defer([held] { return held.v; }));
+    }
+    // The two closures, not run yet.
+    EXPECT_EQ(liveCounted, 2);
+    EXPECT_EQ(V::length(evaluated), 20);
+    EXPECT_EQ(V::at(evaluated, 2).get(), 4);
+  }
+  EXPECT_EQ(liveCounted, 0);
 }
 
 namespace {

@@ -22,7 +22,8 @@ Vector<T> filter(P p, const Vector<T>& v) {
   constexpr bool byValue = Data::Vector::detail::takesValues<P, T>;
   const Int n = v.length;
   // The kept elements are written without the slots being emptied first;
-  // the rest of the block is emptied after the last (or after a throw).
+  // the rest of the block is left as it was allocated (no result reads a
+  // slot past its length), after the last kept one or after a throw.
   MutableArray<T> out = Data::Vector::detail::rawSlots<T>(n);
   Lazy<T>* o = out.data();
   const Lazy<T>* x = v.array.data() + v.offset;
@@ -68,10 +69,10 @@ Vector<T> filter(P p, const Vector<T>& v) {
     }
     for (; i < n; ++i) one(i);
   } catch (...) {
-    out.emptyFrom(k);
+    out.leaveRawFrom(k);
     throw;
   }
-  out.emptyFrom(k);
+  out.leaveRawFrom(k);
   return Vector<T>{0, k, cells ? Data::Primitive::unsafeFreezeArray(std::move(out))
                                : Data::Primitive::freezeCellFree(std::move(out))};
 }
