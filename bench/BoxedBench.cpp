@@ -25,7 +25,8 @@
 //     a second busy thread (second argument 1), timed by CPU time; the
 //     copies (filter, reverse, concat, backpermute) also over a
 //     std::vector of 16-byte records, a handle's size, which is as near as
-//     copies of handles can come while a handle is two words.
+//     copies of handles can come while a handle is two words. Each of
+//     these rows reports the bytes it must read and write per element.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -392,6 +393,22 @@ std::vector<Platform::Int> reversing(long n) {
 
 enum class Read { Sum, Maximum, Filter, Reverse, Concat, Backpermute, Foldl };
 
+// The bytes a row must read and write per input element, with elements of
+// `elem` bytes and positions of `index` bytes: where the rows are bound by
+// memory, the ratio of two rows' figures is the floor of their time ratio
+// (neither counts the lines a write first reads into cache).
+template <Read R>
+double bytesPerElement(double elem, double index, long n) {
+  if constexpr (R == Read::Filter) {
+    long kept = 0;
+    for (double x : plainInput(n)) kept += above(x) ? 1 : 0;
+    return elem + elem * static_cast<double>(kept) / static_cast<double>(n);
+  }
+  if constexpr (R == Read::Reverse || R == Read::Concat) return 2 * elem;
+  if constexpr (R == Read::Backpermute) return index + 2 * elem;
+  return elem;
+}
+
 template <Read R>
 void BM_BoxedEvaluated(benchmark::State& state) {
   const long n = state.range(0);
@@ -409,6 +426,7 @@ void BM_BoxedEvaluated(benchmark::State& state) {
     if constexpr (R == Read::Foldl) benchmark::DoNotOptimize(V::foldlPrime(plus, 0.0, v));
   }
   state.SetItemsProcessed(state.iterations() * n);
+  state.counters["bytes"] = bytesPerElement<R>(sizeof(Platform::Lazy<double>), sizeof(Platform::Lazy<Platform::Int>), n);
 }
 
 template <Read R, class E = double>
@@ -456,6 +474,7 @@ void BM_StdVectorEvaluated(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(state.iterations() * n);
+  state.counters["bytes"] = bytesPerElement<R>(sizeof(E), sizeof(Platform::Int), n);
 }
 
 }  // namespace
