@@ -504,28 +504,42 @@ template <class T>
 T sum3(const std::pair<std::pair<T, T>, T>& t) {
   return plus(t.first.first, plus(t.first.second, t.second));
 }
+// Both sides of the sum run out of line, given their three columns. A hand
+// loop that can see it is given one column thrice reads it once. And inlined
+// into the timing loop, the zip of one column thrice had its repeated
+// storage tests threaded by GCC, whose estimate then took the fold for code
+// that rarely runs: that copy was left scalar, 8 instructions an element
+// where the copy run before timing, vectorised, took 4.5.
+template <class T>
+[[gnu::noinline]] T unboxedSumOfZip3(const U::Vector<T>& a, const U::Vector<T>& b, const U::Vector<T>& c) {
+  const auto z = [&] {
+    if constexpr (requires { U::zip3(a, b, c); })
+      return U::zip3(a, b, c);
+    else
+      return U::zip(U::zip(a, b), c);
+  }();
+  return U::foldlPrime([](const T& acc, const auto& t) { return plus(acc, sum3<T>(t)); }, T{}, z);
+}
 template <class T>
 void BM_UnboxedSumOfZip3(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
   measure(state, firstColumn(in.v), [&] {
-    const auto z = [&] {
-      if constexpr (requires { U::zip3(in.v, in.v, in.v); })
-        return U::zip3(in.v, in.v, in.v);
-      else
-        return U::zip(U::zip(in.v, in.v), in.v);
-    }();
-    benchmark::DoNotOptimize(U::foldlPrime([](const T& acc, const auto& t) { return plus(acc, sum3<T>(t)); }, T{}, z));
+    benchmark::DoNotOptimize(unboxedSumOfZip3(in.v, in.v, in.v));
     return Where{0};
   });
+}
+template <class T>
+[[gnu::noinline]] T handSumOfZip3(const Columns<T>& a, const Columns<T>& b, const Columns<T>& c, Int n) {
+  T acc{};
+  for (Int i = 0; i < n; ++i) acc = plus(acc, plus(a.at(i), plus(b.at(i), c.at(i))));
+  return acc;
 }
 template <class T>
 void BM_HandSumOfZip3(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
   const Int n = state.range(0);
   measure(state, firstColumn(in.v), [&] {
-    T acc{};
-    for (Int i = 0; i < n; ++i) acc = plus(acc, plus(in.h.at(i), plus(in.h.at(i), in.h.at(i))));
-    benchmark::DoNotOptimize(acc);
+    benchmark::DoNotOptimize(handSumOfZip3(in.h, in.h, in.h, n));
     return Where{0};
   });
 }
