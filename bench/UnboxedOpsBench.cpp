@@ -24,6 +24,13 @@
 // To compare the loops alone, run with
 // GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295
 // so the blocks stay in the heap and are reused.
+//
+// At 10^7 a row is memory-bound and the two sides read different input
+// blocks; how fast a block reads depends on more than its page offset, and
+// changes between processes: over five runs of this binary, partition over
+// Int went from 0.80 to 1.17 of its hand loop, while against the same hand
+// loop reading the family's own input it stayed within 1.00 +- 0.03.
+// Compare the 10^7 rows over several processes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
