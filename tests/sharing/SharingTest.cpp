@@ -232,6 +232,85 @@ TEST(SharingBoxed, ElementsMadeTogetherForcedAndDroppedOnEveryThread) {
   }
 }
 
+// Each thread makes a zip and a map over it; then all threads force the
+// zips one after another, every thread on the same zip at once (some through
+// the map, whose cells force the zip's first): every element runs once and
+// every thread sees its value. A thread claims the cells it made with plain
+// stores until another thread first needs one; each round starts fresh
+// threads, so each round races that first need against the maker's claims.
+TEST(SharingBoxed, ElementsForcedByTheirMakerAndByOthersAtOnceRunOnce) {
+  constexpr Int n = 1'000;
+  std::vector<Int> xs(static_cast<std::size_t>(n));
+  std::iota(xs.begin(), xs.end(), Int{0});
+  const V::Vector<Int> a = V::fromList(xs);
+  for (int round = 0; round < 10; ++round) {
+    std::deque<RunCounts> zipped, mapped;
+    for (int t = 0; t < kThreads; ++t) {
+      zipped.emplace_back(n);
+      mapped.emplace_back(n);
+    }
+    std::vector<V::Vector<Int>> zips(kThreads), maps(kThreads);
+    std::atomic<int> made{0};
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      const auto u = static_cast<std::size_t>(t);
+      RunCounts& z = zipped[u];
+      RunCounts& m = mapped[u];
+      zips[u] = V::zipWith([&z, t](Int x, Int y) { z.ran(x); return x + y + t; }, a, a);
+      maps[u] = V::imap([&m](Int i, Int x) { m.ran(i); return x * 3; }, zips[u]);
+      made.fetch_add(1);
+      while (made.load() < kThreads) std::this_thread::yield();
+      // Every thread on the same array at once, element by element; odd
+      // threads reach the zip's cells through the map's.
+      for (int owner = 0; owner < kThreads; ++owner) {
+        const auto o = static_cast<std::size_t>(owner);
+        for (Int i = 0; i < n; ++i) {
+          const bool viaMap = owner != t && t % 2 == 1;
+          if (viaMap && V::at(maps[o], i).get() != 3 * (2 * i + owner)) wrong.fetch_add(1);
+          if (V::at(zips[o], i).get() != 2 * i + owner) wrong.fetch_add(1);
+        }
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    for (int t = 0; t < kThreads; ++t) {
+      EXPECT_EQ(zipped[static_cast<std::size_t>(t)].notOnce(), std::vector<Int>{}) << "zip of thread " << t;
+      EXPECT_EQ(mapped[static_cast<std::size_t>(t)].notOnce(), std::vector<Int>{}) << "map of thread " << t;
+    }
+  }
+}
+
+// An element of a zip that forces itself, forced by the thread that made
+// the zip and by the others at once: it runs once and every thread gets the
+// loop error.
+TEST(SharingBoxed, AZipElementThatForcesItselfFailsWithTheLoopErrorForItsMakerAndEveryOther) {
+  const V::Vector<Int> a = V::fromList(std::vector<Int>(300, 1));
+  for (int round = 0; round < 5; ++round) {
+    std::atomic<int> runs{0}, loops{0}, made{0};
+    V::Vector<Int> z;
+    onThreads([&](int t) {
+      if (t == 0) {
+        z = V::izipWith(
+            [&z, &runs](Int i, Int x, Int) {
+              if (i != 150) return x;
+              runs.fetch_add(1);
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              return V::at(z, i).get();
+            },
+            a, a);
+        made.store(1);
+      }
+      while (made.load() == 0) std::this_thread::yield();
+      try {
+        (void)V::at(z, 150).get();
+      } catch (const Platform::Error& e) {
+        if (e.message() == "<<loop>>") loops.fetch_add(1);
+      }
+    });
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(loops.load(), kThreads);
+  }
+}
+
 // Elements that read their own array (constructN), forced from every
 // thread while the array's last handle goes on one of them.
 TEST(SharingBoxed, ConstructNElementsForcedAndDroppedFromEveryThread) {

@@ -1,7 +1,8 @@
 #pragma once
 // The cell behind every deferred value: its header (count, state word,
-// operation table), the slot after it, counting, forcing a pending cell and
-// releasing one. Lazy.hpp says what a cell promises; this is how.
+// operation table), the slot after it, counting and releasing one (forcing
+// a pending cell, whose claim depends on the run the cell is in, is in
+// CellRun.hpp). Lazy.hpp says what a cell promises; this is how.
 #include <arraycore_export.h>
 
 #include <atomic>
@@ -117,22 +118,6 @@ inline void publish(CellBase* c, CellBase::State s) noexcept {
   const std::uint32_t before = c->word.load(std::memory_order_relaxed);
   c->word.store(s, std::memory_order_release);
   if (before & CellBase::kWaiters) wakeWaiters(c);
-}
-
-// Forces a cell that holds no value. A pending cell without predecessor is
-// claimed and run right here; any other goes to the library. Kept out of the
-// callers' loops, which only test the state word.
-[[gnu::noinline]] inline void forcePending(CellBase* c) {
-  const std::uint32_t id = forcingThread;
-  std::uint32_t w = CellBase::Pending;
-  if (id != 0 && c->word.compare_exchange_strong(w, (id << CellBase::kOwnerShift) | CellBase::Forcing,
-                                                 std::memory_order_acquire, std::memory_order_relaxed)) {
-    if (predSlot(c) != nullptr) return forceClaimed(c);
-    c->ops->run(c);
-    if (c->state(std::memory_order_relaxed) == CellBase::Failed) raiseStored(c);
-    return;
-  }
-  forceCell(c);
 }
 
 // Counts: an increment needs no order; the decrement that may be the last

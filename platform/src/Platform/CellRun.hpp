@@ -1,5 +1,8 @@
 #pragma once
-// Runs of cells: the deferred cells of one bulk operation made in one block.
+// Runs of cells: the deferred cells of one bulk operation made in one block,
+// biased to the thread that made them; forcing a pending cell.
+#include <arraycore_export.h>
+
 #include <Platform/Cell.hpp>
 
 #include <atomic>
@@ -17,10 +20,17 @@ namespace detail {
 // from the run's head (CellOps::blockBytes), so the last of the run's cells
 // to die, on whatever thread, frees the block; one cell held keeps the
 // whole block.
+// A run made by a bulk operation may be biased to the thread that made it
+// (owner: its forcing number, 0 for none; bias: the state of the owner's
+// bias slot then), which claims the run's cells without a compare-and-swap
+// while its slot still shows that state (ownerClaim).
 struct alignas(16) RunHead {
-  RunHead(std::uint32_t n, std::uint32_t b) noexcept : live(n), bytes(b) {}
+  RunHead(std::uint32_t n, std::uint32_t b, std::uint32_t o = 0, std::uint32_t s = 0) noexcept
+      : live(n), bytes(b), owner(o), bias(s) {}
   std::atomic<std::uint32_t> live;
   std::uint32_t bytes;
+  std::uint32_t owner;
+  std::uint32_t bias;
 };
 // The most cells one run holds, the bytes a full run takes at most (one
 // page: runs of every cell type share the allocator's few largest small
@@ -42,12 +52,92 @@ inline constexpr std::size_t kRunOffset = 0xffffffffu;
 inline RunHead* runOf(CellBase* c, std::size_t tag) noexcept {
   return reinterpret_cast<RunHead*>(reinterpret_cast<unsigned char*>(c) - (tag & kRunOffset));
 }
+inline const RunHead* runOf(const CellBase* c, std::size_t tag) noexcept {
+  return reinterpret_cast<const RunHead*>(reinterpret_cast<const unsigned char*>(c) - (tag & kRunOffset));
+}
+
+// ---------------------------------------------------------------------------
+// Claims biased to a run's maker. Each thread number below kBiasSlots has a
+// slot: its bias state (an epoch, renewed each time the number is taken by
+// a new thread, and a phase: held, then revoked for good once another
+// thread needs a cell of a run of that epoch) and the cell its thread is
+// claiming. The owner names the cell in its slot, reads its state and,
+// still held, stores its claim; a thread ending the bias marks the state
+// and then has the kernel run a barrier on every thread (see Lazy.cpp), so
+// it finds either the claim under way in the slot or an owner that saw the
+// mark.
+inline constexpr std::uint32_t kBiasHeld = 0;
+inline constexpr std::uint32_t kBiasRevoking = 1;
+inline constexpr std::uint32_t kBiasRevoked = 2;
+inline constexpr std::uint32_t kBiasPhase = 3;
+inline constexpr std::uint32_t kBiasSlots = 1024;
+struct alignas(64) BiasSlot {
+  std::atomic<std::uint32_t> state{kBiasHeld};
+  std::atomic<const CellBase*> claiming{nullptr};
+};
+extern ARRAYCORE_API BiasSlot biasSlots[kBiasSlots];
+// The calling thread's number and slot state when new runs may be biased to
+// it; owner 0 when not.
+struct RunBias {
+  std::uint32_t owner;
+  std::uint32_t bias;
+};
+ARRAYCORE_API RunBias runBias();
+
+// The biased run that c is in, or null.
+inline const RunHead* biasedRunOf(const CellBase* c) noexcept {
+  const std::size_t tag = c->ops->blockBytes;
+  if (!(tag & kInRun)) return nullptr;
+  const RunHead* r = runOf(c, tag);
+  return r->owner != 0 ? r : nullptr;
+}
+
+// The owner's claim of its pending cell c of a run made with slot state
+// `bias`: plain stores, no read-modify-write. False when c is not pending or
+// the bias has ended (claimed by CAS then).
+inline bool ownerClaim(CellBase* c, std::uint32_t mine, BiasSlot& slot, std::uint32_t bias) noexcept {
+  if (slot.state.load(std::memory_order_relaxed) != bias ||
+      c->word.load(std::memory_order_acquire) != CellBase::Pending)
+    return false;
+  slot.claiming.store(c, std::memory_order_relaxed);
+  // Only the compiler must keep the store above before the load below: the
+  // barrier of a thread ending the bias orders them on the processor.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const bool held = slot.state.load(std::memory_order_relaxed) == bias;
+  if (held) c->word.store(mine, std::memory_order_relaxed);
+  slot.claiming.store(nullptr, std::memory_order_release);
+  return held;
+}
+
+// Forces a cell that holds no value. A pending cell without predecessor is
+// claimed and run right here; any other goes to the library. Kept out of the
+// callers' loops, which only test the state word.
+[[gnu::noinline]] inline void forcePending(CellBase* c) {
+  const std::uint32_t id = forcingThread;
+  if (id != 0) {
+    const std::uint32_t mine = (id << CellBase::kOwnerShift) | CellBase::Forcing;
+    const RunHead* r = biasedRunOf(c);
+    std::uint32_t w = CellBase::Pending;
+    // A cell of a run biased to another thread goes to the library, which
+    // ends that bias first.
+    if ((r && r->owner == id && ownerClaim(c, mine, biasSlots[id], r->bias)) ||
+        ((!r || r->owner == id) &&
+         c->word.compare_exchange_strong(w, mine, std::memory_order_acquire, std::memory_order_relaxed))) {
+      if (predSlot(c) != nullptr) return forceClaimed(c);
+      c->ops->run(c);
+      if (c->state(std::memory_order_relaxed) == CellBase::Failed) raiseStored(c);
+      return;
+    }
+  }
+  forceCell(c);
+}
+
 // k of the run's cells die; true when they were its last.
 inline bool leaveRun(RunHead* r, std::uint32_t k) noexcept {
   return r->live.load(std::memory_order_acquire) == k || r->live.fetch_sub(k, std::memory_order_acq_rel) == k;
 }
-inline RunHead* newRun(std::uint32_t cells, std::size_t bytes) {
-  return ::new (allocCell(bytes)) RunHead(cells, static_cast<std::uint32_t>(bytes));
+inline RunHead* newRun(std::uint32_t cells, std::size_t bytes, RunBias bias = {0, 0}) {
+  return ::new (allocCell(bytes)) RunHead(cells, static_cast<std::uint32_t>(bytes), bias.owner, bias.bias);
 }
 inline void freeRun(RunHead* r) noexcept { freeCell(r, r->bytes); }
 
@@ -141,7 +231,11 @@ class CellBatch {
     const auto fit = static_cast<std::int64_t>((detail::kRunBytes - sizeof(detail::RunHead)) / bytes);
     const std::int64_t most = fit < detail::kRunCells ? fit : detail::kRunCells;
     const auto n = static_cast<std::uint32_t>(expected_ < 1 ? 1 : expected_ > most ? most : expected_);
-    r.head = detail::newRun(n, sizeof(detail::RunHead) + n * bytes);
+    if (!biasKnown_) {
+      bias_ = detail::runBias();
+      biasKnown_ = true;
+    }
+    r.head = detail::newRun(n, sizeof(detail::RunHead) + n * bytes, bias_);
     r.kind = kind;
     r.left = n;
     r.used = 0;
@@ -154,6 +248,9 @@ class CellBatch {
 
   Open open_[2];
   std::int64_t expected_;
+  // The thread the runs are biased to, asked at the first run.
+  detail::RunBias bias_{0, 0};
+  bool biasKnown_ = false;
 };
 
 }  // namespace Platform

@@ -1,6 +1,8 @@
 #include <Platform/Lazy.hpp>
 
 #include <linux/futex.h>
+#include <linux/membarrier.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@
 namespace Platform::detail {
 
 thread_local constinit std::uint32_t forcingThread [[gnu::tls_model("initial-exec")]] = 0;
+
+constinit BiasSlot biasSlots[kBiasSlots];
 
 namespace {
 
@@ -74,7 +78,16 @@ constexpr std::uint32_t kMaxId = (1u << (32 - CellBase::kOwnerShift)) - 1;
 
 std::uint32_t takeId() {
   std::lock_guard<std::mutex> hold(registry.lock);
-  if (registry.freeCount > 0) return registry.freeIds[--registry.freeCount];
+  if (registry.freeCount > 0) {
+    // A number taken again starts a new bias epoch: runs biased to the
+    // thread that had it are claimed by compare-and-swap from now on.
+    const std::uint32_t id = registry.freeIds[--registry.freeCount];
+    if (id < kBiasSlots) {
+      std::atomic<std::uint32_t>& state = biasSlots[id].state;
+      state.store((state.load(std::memory_order_relaxed) & ~kBiasPhase) + kBiasPhase + 1, std::memory_order_release);
+    }
+    return id;
+  }
   if (registry.nextId > kMaxId) std::terminate();  // 2^29 threads alive at once
   return registry.nextId++;
 }
@@ -216,6 +229,86 @@ void waitWhileForcing(CellBase* c, std::uint32_t w) noexcept {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Runs biased to the thread that made them. That thread claims their cells
+// with plain stores: it names the cell in its slot, then reads its bias
+// state, then writes the claim (ownerClaim). Any other thread first ends
+// the bias for good: it marks the state, then has the kernel run a full
+// barrier on every thread of the process (membarrier), after which the
+// owner either has its cell named in its slot or sees the mark and claims
+// with a compare-and-swap like everybody else. The slow side pays one
+// system call per thread whose cells another thread needs (per thread
+// number taken); the owner pays no atomic read-modify-write.
+
+// Whether the kernel gives the process-wide barrier; registered once.
+const bool biasAvailable = [] {
+  const long cmds = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
+  if (cmds < 0 || !(cmds & MEMBARRIER_CMD_PRIVATE_EXPEDITED)) return false;
+  return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+}();
+
+void processBarrier() noexcept {
+  if (syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0) return;
+  // A child of fork starts unregistered.
+  if (syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 &&
+      syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
+    return;
+  std::abort();  // no way left to keep the closure running once
+}
+
+void pause(int& spins) noexcept {
+  if (++spins < 64)
+    __builtin_ia32_pause();
+  else
+    sched_yield();
+}
+
+// Ends the bias of the runs made with slot state `bias` by the thread
+// numbered `owner`: on return no claim of that thread's is under way unless
+// its slot names the cell. A later epoch means that thread has finished:
+// nothing to end.
+void endBias(std::uint32_t owner, std::uint32_t bias) noexcept {
+  std::atomic<std::uint32_t>& state = biasSlots[owner].state;
+  std::uint32_t s = state.load(std::memory_order_acquire);
+  for (int spins = 0;;) {
+    if ((s & ~kBiasPhase) != bias) return;
+    switch (s & kBiasPhase) {
+      case kBiasHeld:
+        if (!state.compare_exchange_weak(s, bias | kBiasRevoking, std::memory_order_acq_rel,
+                                         std::memory_order_acquire))
+          continue;
+        processBarrier();
+        s = bias | kBiasRevoking;
+        // The number may have been taken again meanwhile: then it stays.
+        state.compare_exchange_strong(s, bias | kBiasRevoked, std::memory_order_release, std::memory_order_relaxed);
+        return;
+      case kBiasRevoking:
+        pause(spins);
+        s = state.load(std::memory_order_acquire);
+        continue;
+      default:
+        return;
+    }
+  }
+}
+
+// Claims the pending cell c (w: its word, seen pending) for `mine`; false
+// when the word changed, with w reloaded. A cell of a run biased to another
+// thread is claimed only once that bias is over and no claim of the
+// owner's is under way.
+bool claimPending(CellBase* c, std::uint32_t& w, std::uint32_t mine) {
+  if (const RunHead* r = biasedRunOf(c); r && r->owner != (mine >> CellBase::kOwnerShift)) {
+    endBias(r->owner, r->bias);
+    for (int spins = 0; biasSlots[r->owner].claiming.load(std::memory_order_acquire) == c;) pause(spins);
+    const std::uint32_t now = c->word.load(std::memory_order_acquire);
+    if (now != w) {
+      w = now;
+      return false;
+    }
+  }
+  return c->word.compare_exchange_weak(w, mine, std::memory_order_acquire, std::memory_order_relaxed);
+}
+
 [[noreturn, gnu::cold]] void raiseLoop() { raise("<<loop>>", CallStack()); }
 
 // The walk met a cell that this thread is forcing: turn the links back, put
@@ -251,7 +344,7 @@ void walkAndRun(CellBase* c, std::uint32_t mine) {
     std::uint32_t w = p->word.load(std::memory_order_acquire);
     const std::uint32_t s = w & CellBase::kStateMask;
     if (s == State::Pending) {
-      if (!p->word.compare_exchange_weak(w, mine, std::memory_order_acquire, std::memory_order_relaxed)) continue;
+      if (!claimPending(p, w, mine)) continue;
       predSlot(cur) = fwd;
       fwd = cur;
       cur = p;
@@ -301,7 +394,7 @@ void forceCell(CellBase* c) {
         waitWhileForcing(c, w);
         continue;
       case State::Pending:
-        if (!c->word.compare_exchange_weak(w, mine, std::memory_order_acquire, std::memory_order_relaxed)) continue;
+        if (!claimPending(c, w, mine)) continue;
         walkAndRun(c, mine);
         if (c->state() == State::Failed) raiseStored(c);
         return;
@@ -312,6 +405,14 @@ void forceCell(CellBase* c) {
 void forceClaimed(CellBase* c) {
   walkAndRun(c, (forcingThread << CellBase::kOwnerShift) | State::Forcing);
   if (c->state() == State::Failed) raiseStored(c);
+}
+
+RunBias runBias() {
+  if (!biasAvailable) return {0, 0};
+  const std::uint32_t id = myId();
+  if (id >= kBiasSlots) return {0, 0};
+  const std::uint32_t s = biasSlots[id].state.load(std::memory_order_relaxed);
+  return (s & kBiasPhase) == kBiasHeld ? RunBias{id, s} : RunBias{0, 0};
 }
 
 void wakeWaiters(CellBase* c) noexcept {

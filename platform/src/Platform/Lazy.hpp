@@ -21,9 +21,11 @@
 // std::function. Seeing an evaluated cell and reading its value is one plain
 // load; copying a handle is one atomic increment, dropping it one atomic
 // decrement unless it is the only one. Forcing a pending cell claims it with
-// one compare-and-swap and publishes the result with a release store; the
-// library walks chains, waits for other threads and allocates and frees cell
-// blocks. A small value whose
+// one compare-and-swap, or, for a cell of a run that the forcing thread made,
+// with plain stores until another thread first needs a cell of that thread's
+// runs (which then pays one process-wide barrier, once); the result is
+// published with a release store. The library walks chains, waits for other
+// threads and allocates and frees cell blocks. A small value whose
 // copy is a plain byte copy (a number, a pointer, a pair of ints) made with
 // Lazy<T>::value lives inside the handle and allocates nothing.
 //
