@@ -292,20 +292,25 @@ void endBias(std::uint32_t owner, std::uint32_t bias) noexcept {
   }
 }
 
+// Before another thread's claim of c, a cell of run r biased to another
+// thread: that bias ended and no claim of the owner's under way. False when
+// c's word has changed meanwhile (w reloaded).
+[[gnu::noinline]] bool awaitBiasEnd(const CellBase* c, const RunHead* r, std::uint32_t& w) noexcept {
+  endBias(r->owner, r->bias);
+  for (int spins = 0; biasSlots[r->owner].claiming.load(std::memory_order_acquire) == c;) pause(spins);
+  const std::uint32_t now = c->word.load(std::memory_order_acquire);
+  if (now == w) return true;
+  w = now;
+  return false;
+}
+
 // Claims the pending cell c (w: its word, seen pending) for `mine`; false
 // when the word changed, with w reloaded. A cell of a run biased to another
 // thread is claimed only once that bias is over and no claim of the
 // owner's is under way.
-bool claimPending(CellBase* c, std::uint32_t& w, std::uint32_t mine) {
-  if (const RunHead* r = biasedRunOf(c); r && r->owner != (mine >> CellBase::kOwnerShift)) {
-    endBias(r->owner, r->bias);
-    for (int spins = 0; biasSlots[r->owner].claiming.load(std::memory_order_acquire) == c;) pause(spins);
-    const std::uint32_t now = c->word.load(std::memory_order_acquire);
-    if (now != w) {
-      w = now;
-      return false;
-    }
-  }
+inline bool claimPending(CellBase* c, std::uint32_t& w, std::uint32_t mine) {
+  if (const RunHead* r = biasedRunOf(c); r && r->owner != (mine >> CellBase::kOwnerShift)) [[unlikely]]
+    if (!awaitBiasEnd(c, r, w)) return false;
   return c->word.compare_exchange_weak(w, mine, std::memory_order_acquire, std::memory_order_relaxed);
 }
 
