@@ -284,6 +284,66 @@ TEST(LazyList, CellsAndElementsMadeTogetherLiveWhileAnyOfThemIsHeld) {
   }
 }
 
+// Makes a list of 1000 positions in runs, then for each way in turn keeps,
+// past the list, a rest from inside a run and one element (left as it is,
+// or forced first): what is kept reads back right, and once it goes the heap
+// holds what it held before.
+template <class Make, class At>
+void keepPartsOfRuns(Make make, At at) {
+  struct Way {
+    int rest;
+    int element;
+    bool forceFirst;
+  };
+  for (const Way w : {Way{150, 7, false}, Way{150, 7, true}, Way{999, 500, false}, Way{1, 998, true}, Way{0, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << "rest " << w.rest << ", element " << w.element << ", forced " << w.forceFirst);
+    const std::size_t before = heap::liveHeapBytes();
+    {
+      auto zs = make();
+      auto rest = zs;
+      for (int i = 0; i < w.rest; ++i) rest = rest.tail();
+      auto cur = zs;
+      for (int i = 0; i < w.element; ++i) cur = cur.tail();
+      auto element = cur.headLazy();
+      if (w.forceFirst) (void)element.get();
+      zs = {};
+      cur = {};
+      EXPECT_EQ(element.get(), at(w.element));
+      const auto kept = Platform::toVector(rest);
+      ASSERT_EQ(kept.size(), static_cast<std::size_t>(1000 - w.rest));
+      EXPECT_EQ(kept.front(), at(w.rest));
+      EXPECT_EQ(kept.back(), at(999));
+    }
+    EXPECT_LT(heap::liveHeapBytes(), before + 4096);
+  }
+}
+
+TEST(LazyList, RunsLetGoOfWhatNothingElseHolds) {
+  std::vector<Int> v(1000);
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<Int>(i);
+  const List<Int> xs = Platform::fromRange(v);
+  std::vector<int> w(v.begin(), v.end());
+  const List<int> ns = Platform::fromRange(w);
+  // Deferred applications made beside the run, of a plain and of an owning
+  // result; pairs held in their handles; pairs made beside their cells.
+  keepPartsOfRuns([&] { return Platform::map([](Int x) { return x * 3 + 1; }, xs); },
+                  [](Int i) { return i * 3 + 1; });
+  keepPartsOfRuns([&] { return Platform::map([](Int x) { return std::to_string(x); }, xs); },
+                  [](Int i) { return std::to_string(i); });
+  keepPartsOfRuns([&] { return Platform::zip(ns, ns); }, [](int i) { return std::pair<int, int>(i, i); });
+  keepPartsOfRuns([&] { return Platform::zip(xs, xs); }, [](Int i) { return std::pair<Int, Int>(i, i); });
+}
+
+TEST(LazyList, AZipRunsAheadAtMostAPageOverEvaluatedLists) {
+  std::vector<int> v(100000, 1);
+  const List<int> xs = Platform::fromRange(v);
+  const std::size_t before = heap::liveHeapBytes();
+  auto z = Platform::zip(xs, xs);
+  ASSERT_FALSE(z.null());
+  EXPECT_LT(heap::liveHeapBytes(), before + 2 * 4096);
+  EXPECT_EQ(Platform::length(z), 100000);
+}
+
 TEST(LazyList, AConsCellOfASmallElementTakes40Bytes) {
   auto bytesPerCell = [](auto sample) {
     using T = decltype(sample);

@@ -5,6 +5,7 @@
 #include <Platform/Int.hpp>
 #include <Platform/ListType.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -21,11 +22,15 @@ namespace Platform {
 namespace detail {
 
 // At most this many positions of a map or zip are made at once when the
-// inputs' cells there are already evaluated.
-inline constexpr int kZipRun = 32;
+// inputs' cells there are already evaluated: as many cells of a small
+// element as fill a page. Wider positions make fewer, so that a run's block
+// stays within a page (ConsRun::kPlacesFor). A run's block is taken and
+// freed once and its first cell forced once, so a longer run spreads that
+// cost over more positions.
+inline constexpr int kZipRun = static_cast<int>((kRunBytes - sizeof(RunHead)) / sizeof(PlainCell<ListNode<int>>));
 
 // One input of a run-ahead: its first cell, forced, and the cells after it
-// that are already evaluated, up to kZipRun.
+// that are already evaluated, up to a run's places.
 template <class A>
 struct RunInput {
   RunInput(const List<A>& xs, const ListNode<A>* c) : head(c), at(xs.restOf(c)) {}
@@ -35,13 +40,13 @@ struct RunInput {
 };
 
 // How many positions after the inputs' first cells are evaluated in every
-// input (up to kZipRun); their cells are taken. The cursors are plain
-// locals, so the loop keeps them in registers.
+// input (up to `most`, at most kZipRun); their cells are taken. The cursors
+// are plain locals, so the loop keeps them in registers.
 template <class A>
-int peekRun(RunInput<A>& x) {
+int peekRun(int most, RunInput<A>& x) {
   const List<A>* xa = x.at;
   int n = 0;
-  while (n < kZipRun) {
+  while (n < most) {
     const ListNode<A>* c = xa->evaluatedCell();
     if (!c) break;
     x.cells[n++] = c;
@@ -51,11 +56,11 @@ int peekRun(RunInput<A>& x) {
   return n;
 }
 template <class A, class B>
-int peekRun(RunInput<A>& x, RunInput<B>& y) {
+int peekRun(int most, RunInput<A>& x, RunInput<B>& y) {
   const List<A>* xa = x.at;
   const List<B>* ya = y.at;
   int n = 0;
-  while (n < kZipRun) {
+  while (n < most) {
     const ListNode<A>* c = xa->evaluatedCell();
     if (!c) break;
     const ListNode<B>* d = ya->evaluatedCell();
@@ -71,7 +76,7 @@ int peekRun(RunInput<A>& x, RunInput<B>& y) {
   return n;
 }
 
-// Up to kZipRun evaluated cons cells made together, as one run of the
+// Up to a page of evaluated cons cells made together, as one run of the
 // deferred-value layer: the run's count, then the cells in list order. A
 // run whose elements are made now and do not fit a handle ("wide") keeps
 // each position's element cell right after its list cell. The cells are
@@ -104,6 +109,17 @@ class ConsRun {
   static Head* elemRunOf(CellBase* e, std::size_t tag) noexcept { return detail::runOf(e, tag); }
   static bool leave(Head* r, std::uint32_t k) noexcept { return leaveRun(r, k); }
 
+  // Whether a run of mk's positions over inputs of A... makes each element
+  // in place, in its cell beside its list cell; and the most positions one
+  // run of them holds: as many as a page takes, at most kZipRun.
+  template <class Mk, class... A>
+  static constexpr bool kEmbedsFor = kCanEmbed && requires(const Mk& mk, void* p, const Lazy<A>&... x) {
+    { mk.emplace(p, x...) } -> std::same_as<bool>;
+  };
+  template <class Mk, class... A>
+  static constexpr int kPlacesFor =
+      std::min(kZipRun, static_cast<int>((kRunBytes - sizeof(Head)) / strideOf(kEmbedsFor<Mk, A...> ? kWide : 0)));
+
   // Puts the positions whose element handles cells[0][i], cells[1][i], ...
   // are given (i < n) in front of `acc`, as the list of mk(heads...), built
   // in one block from the back. When mk can make an element in place and
@@ -112,13 +128,13 @@ class ConsRun {
   // and the counts plain locals, so the loop keeps them in registers.
   template <class Mk, class... A>
   static void build(const Mk& mk, L& acc, std::size_t n, const ListNode<A>* const*... cells) {
-    constexpr bool kEmbeds = kCanEmbed && requires(void* p, const Lazy<A>&... x) {
-      { mk.emplace(p, x...) } -> std::same_as<bool>;
-    };
+    constexpr bool kEmbeds = kEmbedsFor<Mk, A...>;
     constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
     Head* run = newRun(static_cast<std::uint32_t>(n * (kEmbeds ? 2 : 1)), sizeof(Head) + n * stride);
     unsigned char* const base = reinterpret_cast<unsigned char*>(run + 1);
     L built = std::move(acc);
+    // The deferred cells mk makes, in runs of their own.
+    CellBatch batch(static_cast<std::int64_t>(n));
     std::uint32_t unused = 0;  // element places left empty
     std::size_t place = n;
     try {
@@ -136,7 +152,8 @@ class ConsRun {
             continue;
           }
         }
-        L::placeCons(at, L::present(mk(cells[place]->head...)), built, kEmbeds ? &kWideOps[place] : &kOps[place]);
+        L::placeCons(at, L::present(makeIn(mk, batch, cells[place]->head...)), built,
+                     kEmbeds ? &kWideOps[place] : &kOps[place]);
         if constexpr (kEmbeds) ++unused;
       }
     } catch (...) {
@@ -150,6 +167,15 @@ class ConsRun {
   }
 
  private:
+  // mk(x...), its deferred cells made in the batch's runs when mk can.
+  template <class Mk, class... X>
+  static decltype(auto) makeIn(const Mk& mk, CellBatch& batch, const X&... x) {
+    if constexpr (requires { mk(&batch, x...); })
+      return mk(&batch, x...);
+    else
+      return mk(x...);
+  }
+
   // A cell of a run that dies the general way (a handle other than its
   // list let it go last).
   static void destroyInRun(CellBase* b) noexcept {
@@ -177,13 +203,13 @@ class ConsRun {
 
 // The result cell of the first position of the inputs, whose first cells
 // are forced, followed by the positions where every input's cell is already
-// evaluated (up to kZipRun), as evaluated result cells, then rest(...) of
-// the inputs' rests. Making those cells forces nothing and runs no user code
-// (mk only wraps, pairs or defers the element handles), and saves a deferred
-// cell and its count changes per position.
+// evaluated (up to a run's places), as evaluated result cells, then
+// rest(...) of the inputs' rests. Making those cells forces nothing and
+// runs no user code (mk only wraps, pairs or defers the element handles),
+// and saves a deferred cell and its count changes per position.
 template <class U, class Mk, class Rest, class... A>
 typename List<U>::Node runAhead(const Mk& mk, const Rest& rest, RunInput<A>&&... in) {
-  const int n = peekRun(in...);
+  const int n = peekRun(ConsRun<U>::template kPlacesFor<Mk, A...>, in...);
   List<U> r = rest(*in.at...);
   if (n > 0) ConsRun<U>::build(mk, r, static_cast<std::size_t>(n), in.cells...);
   return List<U>::makeNode(mk(in.head->head...), std::move(r));
@@ -205,6 +231,10 @@ struct DeferCallOf {
   template <class... X>
   Lazy<U> operator()(const X&... x) const {
     return Platform::deferCall<U>(g, x...);
+  }
+  template <class... X>
+  Lazy<U> operator()(CellBatch* batch, const X&... x) const {
+    return Platform::deferCall<U>(batch, g, x...);
   }
 };
 

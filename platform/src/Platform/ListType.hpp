@@ -279,6 +279,10 @@ class List {
   // shared ends the loop with its count dropped; one that is not evaluated
   // goes the general way. Out of line, so that a walk whose iterator drops
   // a shared list keeps its cursor in registers.
+  //
+  // Inside a run the next cell of the list is the run's next place, always
+  // evaluated: an inner loop goes from place to place while each is held by
+  // its predecessor alone, reading each cell's count, element kind and rest.
   [[gnu::noinline]] static void releaseOwned(detail::CellBase* b) noexcept {
     using Run = detail::ConsRun<T>;
     auto* c = static_cast<detail::Cell<Node>*>(b);
@@ -309,47 +313,67 @@ class List {
       runBytes = r->bytes;
       left = 0;
     };
+    // Lets go of a dead cell's element: one of the run being taken apart
+    // counts in `left`, one of another run leaves that run; a deferred
+    // cell of a bulk operation's run leaves it with the others of its run
+    // that die here (`heads`); any other goes the general way.
+    detail::RunDrops heads;
+    auto dropHead = [&](Lazy<T>& h) noexcept {
+      if (h.kind_ != Lazy<T>::Kind::Celled) return;
+      if constexpr (Run::kCanEmbed) {
+        detail::CellBase* e = h.cell_;
+        const bool ours = inRun(e);
+        if (ours || (e->ops->blockBytes & Run::kElemInRun)) {
+          h.kind_ = Lazy<T>::Kind::Empty;
+          if (detail::dropRef(e)) {
+            static_cast<detail::Cell<T>*>(e)->value.~T();
+            if (ours) {
+              ++left;
+            } else {
+              typename Run::Head* r = Run::elemRunOf(e, e->ops->blockBytes);
+              if (Run::leave(r, 1)) dies(r, r->bytes);
+            }
+          }
+          return;
+        }
+      }
+      h.dropInto(heads);
+    };
     for (;;) {
       if (c->state(std::memory_order_relaxed) != detail::CellBase::Value) [[unlikely]] {
         detail::destroyCell(c);
         break;
       }
-      Node& node = c->value;
-      List& rest = node.tail;
-      detail::Cell<Node>* next = rest.cellOf();
-      rest.bits_ = 0;
+      detail::Cell<Node>* next;
       std::size_t size = 0;  // the block to free, for a cell outside a run
-      if (inRun(c)) {
-        ++left;
-      } else {
+      if (!inRun(c)) {
         size = c->ops->blockBytes;
         if (size & Run::kInRun) {
           enter(Run::runOf(c, size));
+          size = 0;
+        }
+      }
+      if (size == 0) {
+        // c and the run's later places, each of which its predecessor alone
+        // holds: a run's cells are evaluated and follow each other in it.
+        for (;;) {
           ++left;
+          Node& node = c->value;
+          dropHead(node.head);
+          next = node.tail.cellOf();
+          node.tail.bits_ = 0;
+          node.~Node();
+          if (!inRun(next) || next->refs.load(std::memory_order_acquire) != 1) break;
+          c = next;
         }
+      } else {
+        Node& node = c->value;
+        next = node.tail.cellOf();
+        node.tail.bits_ = 0;
+        dropHead(node.head);
+        node.~Node();
+        dies(c, size);
       }
-      if constexpr (Run::kCanEmbed) {
-        // An element cell of a run that only this cell holds dies here too.
-        Lazy<T>& h = node.head;
-        if (h.kind_ == Lazy<T>::Kind::Celled) {
-          detail::CellBase* e = h.cell_;
-          const bool ours = inRun(e);
-          if (ours || (e->ops->blockBytes & Run::kElemInRun)) {
-            h.kind_ = Lazy<T>::Kind::Empty;
-            if (detail::dropRef(e)) {
-              static_cast<detail::Cell<T>*>(e)->value.~T();
-              if (ours) {
-                ++left;
-              } else {
-                typename Run::Head* r = Run::elemRunOf(e, e->ops->blockBytes);
-                if (Run::leave(r, 1)) dies(r, r->bytes);
-              }
-            }
-          }
-        }
-      }
-      node.~Node();
-      if (size != 0 && !(size & Run::kInRun)) dies(c, size);
       if (!next || !detail::dropRef(next)) break;
       c = next;
     }

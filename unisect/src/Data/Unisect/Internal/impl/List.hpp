@@ -39,11 +39,17 @@ struct TheseApplied {
   Shared<G> g;
   template <class A, class B>
   Lazy<U> operator()(These<A, B> t) const {
+    return (*this)(static_cast<Platform::CellBatch*>(nullptr), std::move(t));
+  }
+  // The same, a deferred application made in the batch's runs (none: a
+  // block of its own).
+  template <class A, class B>
+  Lazy<U> operator()(Platform::CellBatch* batch, These<A, B> t) const {
     if constexpr (requires { typename G::AppliesToValues; }) {
       if ((!t.hasHere() || t.hereLazy().hasValue()) && (!t.hasThere() || t.thereLazy().hasValue()))
         return Lazy<U>::value(Platform::call(g.get(), t));
     }
-    return Platform::deferCall<U>(g, Lazy<These<A, B>>::value(std::move(t)));
+    return Platform::deferCall<U>(batch, g, Lazy<These<A, B>>::value(std::move(t)));
   }
   // g applied at once to t = make(x...), made at `at`, when it only takes t
   // apart and t's present values are evaluated; false: not made. A g that
@@ -69,8 +75,16 @@ struct TheseOf {
   El el;
   Make make;
   template <class... X>
+    requires std::invocable<const Make&, const X&...>
   auto operator()(const X&... x) const {
     return el(make(x...));
+  }
+  // The same, a deferred element made in the batch's runs when el can.
+  template <class... X>
+    requires std::invocable<const Make&, const X&...> &&
+             requires(const El& e, Platform::CellBatch* b, const Make& m, const X&... x) { e(b, m(x...)); }
+  auto operator()(Platform::CellBatch* batch, const X&... x) const {
+    return el(batch, make(x...));
   }
   template <class... X>
     requires requires(const El& e, const Make& m, void* p, const X&... x) {
