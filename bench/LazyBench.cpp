@@ -291,23 +291,40 @@ std::int64_t readPos(const std::pair<std::optional<int>, std::optional<int>>& p)
 }
 
 // Builds both inputs with `build` (the second shorter by a tenth), then
-// times make(xs, ys) and a walk reading every position.
-template <class Build, class Make>
-void positions(benchmark::State& state, Build build, Make make) {
+// times make(xs, ys) and a walk reading every position; then calls
+// after(xs, ys) once, untimed.
+template <class Build, class Make, class After>
+void positions(benchmark::State& state, Build build, Make make, After after) {
   const auto xs = build(state.range(0));
   const auto ys = build(state.range(0) - state.range(0) / 10);
-  const BusyThread busy(state.range(1) != 0);
-  for (auto _ : state) {
-    auto zs = make(xs, ys);
-    std::int64_t sum = 0;
-    for (const auto& z : zs) sum += readPos(z);
-    benchmark::DoNotOptimize(sum);
+  {
+    const BusyThread busy(state.range(1) != 0);
+    for (auto _ : state) {
+      auto zs = make(xs, ys);
+      std::int64_t sum = 0;
+      for (const auto& z : zs) sum += readPos(z);
+      benchmark::DoNotOptimize(sum);
+    }
   }
   perElement(state);
+  after(xs, ys);
 }
+template <class Build, class Make>
+void positions(benchmark::State& state, Build build, Make make) {
+  positions(state, build, make, [](const auto&, const auto&) {});
+}
+// The same over lists, reporting the bytes of cells the walked result holds
+// per position (cells, element cells and their run blocks).
 template <class Make>
 void listPositions(benchmark::State& state, Make make) {
-  positions(state, intList, make);
+  positions(state, intList, make, [&](const auto& xs, const auto& ys) {
+    const std::size_t before = Platform::detail::cellBytesOutsideMalloc();
+    auto zs = make(xs, ys);
+    const std::int64_t n = Platform::length(zs);
+    for (const auto& z : zs) benchmark::DoNotOptimize(readPos(z));
+    const std::size_t held = Platform::detail::cellBytesOutsideMalloc() - before;
+    state.counters["bytes_per_pos"] = static_cast<double>(held) / static_cast<double>(n);
+  });
 }
 
 void BM_ListZip(benchmark::State& state) {
@@ -491,6 +508,7 @@ void baselineVectorPositions(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
   perElement(state);
+  state.counters["bytes_per_pos"] = static_cast<double>(sizeof(U));
 }
 
 void BM_BaselineVectorZip(benchmark::State& state) { baselineVectorPositions<ZipShape>(state); }
