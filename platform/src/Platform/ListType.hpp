@@ -356,13 +356,13 @@ class List {
       if (size == 0) {
         // c and the run's later places, each of which its predecessor alone
         // holds: a run's cells are evaluated and follow each other in it.
+        // With its element let go and its rest taken, a cell's node holds
+        // nothing left to destroy.
         for (;;) {
           ++left;
           Node& node = c->value;
           dropHead(node.head);
           next = node.tail.cellOf();
-          node.tail.bits_ = 0;
-          node.~Node();
           if (!inRun(next) || next->refs.load(std::memory_order_acquire) != 1) break;
           c = next;
         }
