@@ -397,6 +397,35 @@ TEST(SharingList, ListsDroppedOnEveryThreadFreeEachElementOnce) {
   });
 }
 
+// Each thread holds a rest of one zip from inside the same runs and walks
+// and drops it while the others do: the cells of one run die on several
+// threads, each letting go of its own front up to the next thread's rest.
+TEST(SharingList, RestsFromInsideOneRunDroppedOnEveryThreadFreeEachCellOnce) {
+  using P = std::pair<Int, Int>;
+  std::vector<Int> v(3'000);
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<Int>(i);
+  const List<Int> xs = Platform::fromRange(v);
+  const std::size_t before = heap::liveHeapBytes();
+  for (const int step : {1, 5, 37}) {
+    auto zs = Platform::zip(xs, xs);
+    std::vector<List<P>> rests(kThreads);
+    List<P> at = zs;
+    for (auto& r : rests) {
+      for (int i = 0; i < step; ++i) at = at.tail();
+      r = at;
+    }
+    zs = List<P>();
+    at = List<P>();
+    onThreads([&](int t) {
+      List<P> mine = std::move(rests[static_cast<std::size_t>(t)]);
+      const Int from = static_cast<Int>(step) * (t + 1);
+      EXPECT_EQ(mine.head(), P(from, from));
+      EXPECT_EQ(Platform::length(mine), 3'000 - from);
+    });
+  }
+  EXPECT_LT(heap::liveHeapBytes(), before + 4096);
+}
+
 // ---------------------------------------------------------------------------
 // Strict arrays, bundles and recipes
 
