@@ -207,6 +207,91 @@ TEST(BoxedUpdate, BackpermuteStopsAtTheFirstBadPosition) {
   }
 }
 
+// Over storage without cells, positions held in their handles are checked
+// several at a time before any is copied. Wherever the first position that
+// is not such a plain value in range falls (each place of a group of four,
+// and the tail), the result is what reading the positions one by one gives:
+// an error for one outside the array, the element for a deferred one that
+// is in range, that position's own error for a failing one.
+TEST(BoxedUpdate, BackpermuteOverPlainValuesMeetsItsFirstOddPositionAnywhere) {
+  const Int n = 10;
+  const V::Vector<int> v = V::generate(n, [](Int i) { return static_cast<int>(100 + i); });
+  const V::Vector<int> plain = V::force(V::fromList(values(v)));
+  struct Odd {
+    const char* name;
+    std::function<Lazy<Int>(Int)> at;  // the position put at place p
+    std::string error;                 // raised, or "" for a result
+  };
+  const std::vector<Odd> odds = {
+      {"past the end", [n](Int) { return Lazy<Int>::value(n); }, "index out of bounds (10,10)"},
+      {"far past the end", [](Int) { return Lazy<Int>::value(Int{1} << 40); }, "index out of bounds (1099511627776,10)"},
+      {"negative", [](Int) { return Lazy<Int>::value(-1); }, "index out of bounds (-1,10)"},
+      {"deferred", [](Int p) { return Lazy<Int>::defer([p] { return p % 10; }); }, ""},
+      {"failing", [](Int p) { return Lazy<Int>::defer([p]() -> Int { throw std::runtime_error("position " + std::to_string(p)); }); },
+       "position "},
+  };
+  for (const Int m : {Int{4}, Int{8}, Int{11}}) {
+    for (Int p = 0; p < m; ++p) {
+      for (const Odd& odd : odds) {
+        SCOPED_TRACE(std::string(odd.name) + " at " + std::to_string(p) + " of " + std::to_string(m));
+        std::vector<Lazy<Int>> is;
+        std::vector<int> expected;
+        for (Int q = 0; q < m; ++q) {
+          is.push_back(q == p ? odd.at(q) : Lazy<Int>::value((7 * q + 3) % n));
+          expected.push_back(static_cast<int>(100 + (q == p ? q % 10 : (7 * q + 3) % n)));
+        }
+        const V::Vector<Int> positions = V::fromList(is);
+        if (odd.error.empty()) {
+          EXPECT_EQ(values(V::backpermute(plain, positions)), expected);
+        } else if (odd.error != "position ") {
+          EXPECT_EQ(chains::raisedBy([&] { (void)V::backpermute(plain, positions); }).message(), odd.error);
+        } else {
+          try {
+            (void)V::backpermute(plain, positions);
+            ADD_FAILURE() << "no error";
+          } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), odd.error + std::to_string(p));
+          }
+        }
+      }
+    }
+  }
+}
+
+// A concatenation copies each array's window, whatever its offset and
+// length (empty ones too); when one of the arrays holds a cell, that cell is
+// counted in the result, which keeps it after every source has gone.
+TEST(BoxedUpdate, ConcatCopiesEveryWindowAndCountsCellsWhereThereAreAny) {
+  std::vector<int> xs;
+  for (int i = 0; i < 37; ++i) xs.push_back(i);
+  const auto piecesOf = [&](const V::Vector<int>& v) {
+    return std::vector<V::Vector<int>>{V::empty<int>(), V::slice(3, 20, v), V::slice(5, 0, v), v, V::slice(36, 1, v),
+                                       V::empty<int>()};
+  };
+  std::vector<int> expected(xs.begin() + 3, xs.begin() + 23);
+  expected.insert(expected.end(), xs.begin(), xs.end());
+  expected.push_back(36);
+
+  EXPECT_EQ(values(V::concat(piecesOf(V::force(V::fromList(xs))))), expected);
+
+  int runs = 0;
+  const Lazy<int> counted = Lazy<int>::defer([&runs] { return ++runs * 1000; });
+  V::Vector<int> joined;
+  {
+    const VM::MVector<int> m = VM::unsafeNew<int>(37);
+    for (int i = 0; i < 37; ++i) VM::write(m, i, i == 10 ? counted : Lazy<int>::value(i));
+    std::vector<V::Vector<int>> pieces = piecesOf(V::force(V::fromList(xs)));
+    pieces.push_back(V::slice(8, 4, V::unsafeFreeze(m)));
+    joined = V::concat(pieces);
+  }
+  ASSERT_EQ(V::length(joined), static_cast<Int>(expected.size()) + 4);
+  EXPECT_TRUE(sameCell(V::at(joined, V::length(joined) - 2), counted));
+  EXPECT_EQ(V::at(joined, V::length(joined) - 2).get(), 1000);
+  expected.insert(expected.end(), {8, 9, 1000, 11});
+  EXPECT_EQ(values(joined), expected);
+  EXPECT_EQ(runs, 1);
+}
+
 // Storage filled with values that live in their handles is copied and
 // dropped without a look at its slots; once thawed and given a deferred
 // cell, its copies count that cell and its drop releases it (a byte copy

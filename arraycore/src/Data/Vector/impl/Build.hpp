@@ -291,17 +291,30 @@ auto concat(const R& vs) {
   using V = std::ranges::range_value_t<R>;
   using T = Platform::ValueOf<typename Data::Vector::Generic::Base::VectorImpl<V>::Elem>;
   Int total = 0;
+  bool cellFree = true;
   for (const V& u : vs) {
     const std::optional<Int> t = Platform::checkedAdd(total, u.length);
     if (!t) return Data::Vector::Generic::concat(vs);
     total = *t;
+    cellFree &= u.array.cellFree();
   }
   MutableArray<T> out = detail::rawSlots<T>(total);
   Lazy<T>* o = out.data();
   bool cells = false;
-  for (const V& u : vs) {
-    cells = Data::Primitive::detail::copyInto(o, u.array.data() + u.offset, u.length, u.array.cellFree()) || cells;
-    o += u.length;
+  if (cellFree) {
+    // No handle to count: each array is one copy of bytes, with no call
+    // between them (the arrays of a concatenation are often short).
+    for (const V& u : vs) {
+      if (u.length > 0)
+        Data::Primitive::detail::copyBytes(o, u.array.data() + u.offset,
+                                           sizeof(Lazy<T>) * static_cast<std::size_t>(u.length));
+      o += u.length;
+    }
+  } else {
+    for (const V& u : vs) {
+      cells = Data::Primitive::detail::copyInto(o, u.array.data() + u.offset, u.length, u.array.cellFree()) || cells;
+      o += u.length;
+    }
   }
   return Vector<T>{0, total, cells ? unsafeFreezeArray(std::move(out)) : freezeCellFree(std::move(out))};
 }

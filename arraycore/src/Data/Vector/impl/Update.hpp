@@ -33,9 +33,28 @@ Vector<T> backpermute(const Vector<T>& v, const Vector<I>& is) {
   try {
     if constexpr (Platform::detail::storedInline<I>) {
       // Positions held in their handles and elements without cells: a copy
-      // of bytes per position, no call and no count. The first position
-      // that is not such a value, or is out of range, goes the general way.
-      if (cellFree)
+      // of bytes per position, no call and no count. Four positions are
+      // checked at once (all held in their handles, all in range) without a
+      // branch each; the first four that fail go on one by one, and the
+      // first bad position the general way.
+      if (cellFree) {
+        const auto at = [&](Int q) { return Platform::forcedAs<Int>(ix[q].inlineValueOf()); };
+        const auto copy = [&](Int q, Int i) {
+          std::memcpy(static_cast<void*>(o + q), static_cast<const void*>(x + i), sizeof(Lazy<T>));
+        };
+        for (; m - p >= 4; p += 4) {
+          const bool held = ix[p].inlineValue() & ix[p + 1].inlineValue() & ix[p + 2].inlineValue() &
+                            ix[p + 3].inlineValue();
+          const Int i0 = at(p), i1 = at(p + 1), i2 = at(p + 2), i3 = at(p + 3);
+          const bool in = Platform::inRangeUnsigned(i0, n) & Platform::inRangeUnsigned(i1, n) &
+                          Platform::inRangeUnsigned(i2, n) & Platform::inRangeUnsigned(i3, n);
+          if (!(held & in)) [[unlikely]]
+            break;
+          copy(p, i0);
+          copy(p + 1, i1);
+          copy(p + 2, i2);
+          copy(p + 3, i3);
+        }
         for (; p < m; ++p) {
           if (!ix[p].inlineValue()) [[unlikely]]
             break;
@@ -44,6 +63,7 @@ Vector<T> backpermute(const Vector<T>& v, const Vector<I>& is) {
             break;
           std::memcpy(static_cast<void*>(o + p), static_cast<const void*>(x + i), sizeof(Lazy<T>));
         }
+      }
     }
     for (; p < m; ++p) {
       const Int i = Platform::forcedAs<Int>(Data::Vector::detail::valueOfSlot(ix[p]));
