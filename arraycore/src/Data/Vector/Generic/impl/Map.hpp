@@ -18,7 +18,8 @@ auto map(F f, const V& v) {
   auto fn = detail::holdFn<EO>(std::move(f));
   MutableOf<Out> mv = detail::alloc<Out>(n);
   Platform::CellBatch batch(n);
-  for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(&batch, fn, detail::read(v, i)));
+  for (Int i = 0; i < n; ++i)
+    detail::putFresh<Out>(mv, i, [&] { return detail::applyToSlot<EO>(&batch, fn, detail::read(v, i)); });
   return detail::finish<Out>(std::move(mv), n);
 }
 
@@ -32,7 +33,8 @@ auto imap(F f, const V& v) {
   auto fn = detail::holdFn<EO>(std::move(f));
   MutableOf<Out> mv = detail::alloc<Out>(n);
   Platform::CellBatch batch(n);
-  for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(&batch, fn, i, detail::read(v, i)));
+  for (Int i = 0; i < n; ++i)
+    detail::putFresh<Out>(mv, i, [&] { return detail::applyToSlot<EO>(&batch, fn, i, detail::read(v, i)); });
   return detail::finish<Out>(std::move(mv), n);
 }
 

@@ -3,6 +3,7 @@
 // Int, deferred values) and the build steps: read an element, allocate, write
 // one element, grow to fit, cut and freeze.
 #include <cstddef>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -111,6 +112,17 @@ MutableOf<V> alloc(Int n) {
 template <class V, class X>
 void put(const MutableOf<V>& mv, Int j, X&& x) {
   MI<V>::basicUnsafeWrite(mv, j, toSlot<ElemOf<V>>(std::forward<X>(x)));
+}
+// put for a slot of a fresh array that nothing has written yet, the element
+// made by make(). A family whose fresh slots hold nothing to release
+// (basicUnsafeFreshSlot gives the slot's address) has it made in its slot,
+// with no temporary element moved in.
+template <class V, class Make>
+void putFresh(const MutableOf<V>& mv, Int j, Make&& make) {
+  if constexpr (requires { MI<V>::basicUnsafeFreshSlot(mv, j); })
+    ::new (static_cast<void*>(MI<V>::basicUnsafeFreshSlot(mv, j))) ElemOf<V>(make());
+  else
+    put<V>(mv, j, make());
 }
 // The first j slots, frozen in place (all of them without a slice). A
 // builder that is done with mv passes it as an rvalue, so a family whose

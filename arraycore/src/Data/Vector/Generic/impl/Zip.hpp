@@ -67,9 +67,9 @@ Out zipBuild(const H& held, const V&... vs) {
   Platform::CellBatch batch(m);
   for (Int j = 0; j < m; ++j) {
     if constexpr (Indexed)
-      put<Out>(mv, j, applyToSlot<EO>(&batch, held, j, readRef(vs, j)...));
+      putFresh<Out>(mv, j, [&] { return applyToSlot<EO>(&batch, held, j, readRef(vs, j)...); });
     else
-      put<Out>(mv, j, applyToSlot<EO>(&batch, held, readRef(vs, j)...));
+      putFresh<Out>(mv, j, [&] { return applyToSlot<EO>(&batch, held, readRef(vs, j)...); });
   }
   readAtEnd(m, ns, vs...);
   return finish<Out>(std::move(mv), m);

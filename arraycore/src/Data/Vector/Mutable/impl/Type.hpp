@@ -99,6 +99,11 @@ struct Data::Vector::Generic::Mutable::Base::MVectorImpl<Data::Vector::Mutable::
 
   static void basicUnsafeWrite(const MV& v, Int i, Elem x) { v._array.write(v._offset + i, std::move(x)); }
 
+  // The slot of element i of a fresh array that nothing has written yet: it
+  // holds an empty handle, which releases nothing, so a builder may make its
+  // element right there.
+  static Elem* basicUnsafeFreshSlot(const MV& v, Int i) noexcept { return v._array.data() + v._offset + i; }
+
   // Every slot back to the uninitialised element, so the array no longer
   // keeps its old elements alive.
   static void basicClear(const MV& v) noexcept {
