@@ -50,7 +50,7 @@ V generate(Int n, F f) {
   auto fn = detail::holdFn<E>(std::move(f));
   MutableOf<V> mv = detail::alloc<V>(m);
   Platform::CellBatch batch(m);
-  for (Int i = 0; i < m; ++i) detail::put<V>(mv, i, detail::applyToSlot<E>(&batch, fn, i));
+  for (Int i = 0; i < m; ++i) detail::putFresh<V>(mv, i, [&] { return detail::applyToSlot<E>(&batch, fn, i); });
   return detail::finish<V>(std::move(mv), m);
 }
 

@@ -209,7 +209,7 @@ Out unzipComponent(const V& v) {
   const auto held = holdFn<EO>([](const T& t) -> std::tuple_element_t<J, T> { return std::get<J>(t); });
   MutableOf<Out> mv = alloc<Out>(n);
   Platform::CellBatch batch(n);
-  for (Int i = 0; i < n; ++i) put<Out>(mv, i, applyToSlot<EO>(&batch, held, read(v, i)));
+  for (Int i = 0; i < n; ++i) putFresh<Out>(mv, i, [&] { return applyToSlot<EO>(&batch, held, read(v, i)); });
   return finish<Out>(std::move(mv), n);
 }
 
