@@ -18,8 +18,14 @@
 // busy thread (second argument 1).
 //
 // Compare medians of --benchmark_repetitions=5; run with glibc keeping freed
-// memory (see CMakeLists.txt). The program starts a second thread before any
-// benchmark, so both sides pay what they pay in a threaded program.
+// memory (see CMakeLists.txt). Where the library takes its cells from
+// mimalloc (loaded with it; malloc stays glibc's), the program tells mimalloc
+// to keep freed memory too, so both sides run under the same rule: otherwise
+// mimalloc gives back what a 10^7 row freed after half a second idle and each
+// repetition of the list rows pays the page faults again. It is asked by name
+// at run time, so the bench links no allocator of its own (linking one would
+// make it the baselines' malloc). The program starts a second thread before
+// any benchmark, so both sides pay what they pay in a threaded program.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -41,10 +47,24 @@
 
 #include "BusyThread.hpp"
 
+#if __has_include(<mimalloc.h>)
+#include <dlfcn.h>
+#include <mimalloc.h>
+#endif
+
 namespace {
 
 using Platform::Lazy;
 using Platform::List;
+
+#if __has_include(<mimalloc.h>)
+[[maybe_unused]] const bool freedMemoryKept = [] {
+  using Disable = void (*)(mi_option_t);
+  if (auto* disable = reinterpret_cast<Disable>(dlsym(RTLD_DEFAULT, "mi_option_disable")))
+    disable(mi_option_allow_decommit);
+  return true;
+}();
+#endif
 
 [[maybe_unused]] const bool secondThreadStarted = [] {
   std::thread([] {}).join();
