@@ -274,6 +274,21 @@ TEST(StorableClass, FreezeAndThawKeepTheThreeFields) {
   EXPECT_EQ(VI<double>::basicUnsafeIndexM(v, 1).unBox, 7.0) << "thawing shares the memory";
 }
 
+// A builder freezes its array as it dies: the owner is handed on, not shared
+// for a moment, so the result holds the only reference and the same fields.
+TEST(StorableClass, FreezingADyingArrayHandsItsOwnerOn) {
+  auto mv = mfrom<double>({1.5, 2.5, 3.5});
+  const auto ptr = mv.ptr;
+  const void* block = mv.owner.get();
+  const auto v = VI<double>::basicUnsafeFreeze(std::move(mv));
+  EXPECT_EQ(v.length, 3);
+  EXPECT_EQ(v.ptr, ptr);
+  EXPECT_EQ(v.owner.get(), block);
+  EXPECT_EQ(v.owner.use_count(), 1) << "the dying array kept a share of its owner";
+  EXPECT_FALSE(mv.owner) << "a moved-from owner is empty";
+  EXPECT_EQ(VI<double>::basicUnsafeIndexM(v, 2).unBox, 3.5);
+}
+
 TEST(StorableClass, TruthValuesReadAnyNonZeroCellAsTrue) {
   const auto mv = MI<bool>::basicUnsafeNew(4);
   const std::int32_t cells[4] = {2, 0, -7, 1};

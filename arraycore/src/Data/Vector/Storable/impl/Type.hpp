@@ -1,5 +1,7 @@
 #pragma once
 // The immutable foreign-memory array and its class implementation.
+#include <utility>
+
 #include <Data/Stream/Monadic.hpp>
 #include <Data/Vector/Generic/Base.hpp>
 #include <Data/Vector/Storable/Mutable/impl/Type.hpp>
@@ -39,6 +41,9 @@ struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Storable::Vector<T>
 
   // O(1), no copy; mv must not be written afterwards.
   static V basicUnsafeFreeze(const Mutable& mv) { return V{mv.length, mv.ptr, mv.owner}; }
+  // A dying array hands its owner on: no count taken and dropped (two atomic
+  // operations once a second thread exists).
+  static V basicUnsafeFreeze(Mutable&& mv) noexcept { return V{mv.length, mv.ptr, std::move(mv.owner)}; }
   // O(1), no copy.
   static Mutable basicUnsafeThaw(const V& v) { return Mutable{v.length, v.ptr, v.owner}; }
   static Int basicLength(const V& v) noexcept { return v.length; }
