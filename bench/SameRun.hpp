@@ -3,7 +3,12 @@
 // the same run share: a second busy thread on request, the timed loop with
 // items and heap allocations per iteration, and inputs made once.
 #include <benchmark/benchmark.h>
+#include <sys/mman.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -55,6 +60,54 @@ inline void sizesAndLoad(benchmark::internal::Benchmark* b) {
   for (long busy : {0, 1})
     for (long n : {1'000L, 10'000'000L}) b->Args({n, busy});
   b->ArgNames({"n", "busy"})->Unit(benchmark::kMicrosecond);
+}
+
+// The heap's memory on 2 MiB pages, collapsed now, and the share of its
+// resident bytes that are: a fraction, or -1 when the kernel offers none.
+// Both sides of a row allocate from the heap (with malloc's mapping
+// threshold raised, see the run command), and on 4 KiB pages a block streams
+// up to 1.6x slower on the benchmark machines, by an amount that changes
+// from block to block and from process to process, which made the two sides
+// of a 10^7 row read at different speeds. Called before timing, once the
+// inputs and a first result of each side are made; the blocks freed and
+// allocated again while timing stay on the pages collapsed here.
+inline double heapOnHugePages() {
+  constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;
+  constexpr int collapse = 25;  // MADV_COLLAPSE, which older headers lack
+  std::uintptr_t from = 0, to = 0;
+  if (std::FILE* maps = std::fopen("/proc/self/maps", "r")) {
+    char line[512];
+    std::uintptr_t a = 0, b = 0;
+    // Advised once, the heap is several mappings: take them all.
+    while (std::fgets(line, sizeof line, maps))
+      if (std::strstr(line, "[heap]") && std::sscanf(line, "%lx-%lx", &a, &b) == 2) {
+        from = from == 0 ? a : std::min(from, a);
+        to = std::max(to, b);
+      }
+    std::fclose(maps);
+  }
+  const std::uintptr_t start = (from + huge - 1) & ~(huge - 1), end = to & ~(huge - 1);
+  if (end <= start) return -1;
+  void* const p = reinterpret_cast<void*>(start);
+  if (madvise(p, end - start, MADV_HUGEPAGE) != 0) return -1;
+  madvise(p, end - start, collapse);  // best effort: the share below tells
+  long rss = 0, onHuge = 0;
+  if (std::FILE* smaps = std::fopen("/proc/self/smaps", "r")) {
+    char line[512];
+    bool inHeap = false;
+    while (std::fgets(line, sizeof line, smaps)) {
+      std::uintptr_t a = 0, b = 0;
+      long kb = 0;
+      if (std::sscanf(line, "%lx-%lx ", &a, &b) == 2)
+        inHeap = a >= from && b <= to;
+      else if (inHeap && std::sscanf(line, "Rss: %ld kB", &kb) == 1)
+        rss += kb;
+      else if (inHeap && std::sscanf(line, "AnonHugePages: %ld kB", &kb) == 1)
+        onHuge += kb;
+    }
+    std::fclose(smaps);
+  }
+  return rss > 0 ? static_cast<double>(onHuge) / static_cast<double>(rss) : -1;
 }
 
 }  // namespace bench

@@ -14,6 +14,7 @@
 #include <Data/Vector/Unboxed.hpp>
 
 #include "AllocCount.hpp"
+#include "SameRun.hpp"
 
 namespace U = Data::Vector::Unboxed;
 namespace B = Data::Vector::Fusion::Bundle::Monadic;
@@ -33,9 +34,12 @@ const U::Vector<T>& inputs(Int n) {
 }
 
 // Runs body once per iteration and reports items and allocations per
-// iteration.
+// iteration, and the share of the heap on 2 MiB pages (`huge`): a first run
+// before timing makes both sides' blocks, which then go onto those pages.
 template <class F>
 void measure(benchmark::State& state, F body) {
+  body();
+  state.counters["huge"] = bench::heapOnHugePages();
   std::size_t allocs = 0;
   for (auto _ : state) {
     const std::size_t before = alloccount::allocations();

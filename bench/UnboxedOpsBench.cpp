@@ -25,12 +25,15 @@
 // GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967295:glibc.malloc.trim_threshold=4294967295
 // so the blocks stay in the heap and are reused.
 //
-// At 10^7 a row is memory-bound and the two sides read different input
-// blocks; how fast a block reads depends on more than its page offset, and
-// changes between processes: over five runs of this binary, partition over
-// Int went from 0.80 to 1.17 of its hand loop, while against the same hand
-// loop reading the family's own input it stayed within 1.00 +- 0.03.
-// Compare the 10^7 rows over several processes.
+// At 10^7 a row is memory-bound, and on 4 KiB pages how fast a block
+// streams changed from block to block and from process to process (by up to
+// 1.6x on the benchmark machines): the two sides of a row read different
+// input blocks, and partition over Int went from 0.80 to 1.17 of its hand
+// loop over five runs. So before timing, once both sides' inputs and a first
+// result are made, every row puts the heap on 2 MiB pages (the `huge`
+// counter is the share of the heap that is); the blocks freed and allocated
+// again while timing stay on them. Compare the 10^7 rows over several
+// processes all the same.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -50,6 +53,8 @@
 
 #include <Data/Vector/Unboxed.hpp>
 #include <Platform/Ordering.hpp>
+
+#include "SameRun.hpp"
 
 namespace U = Data::Vector::Unboxed;
 using Platform::Int;
@@ -322,12 +327,14 @@ class Pad {
 // Runs body (which gives where its first result column lay, or 0)
 // once per iteration, its results placed after input as Pad places them;
 // reports items, the page faults per iteration (`faults`), which match
-// between the two sides of a row, and the distance of result from input
-// (`gap`).
+// between the two sides of a row, the distance of result from input
+// (`gap`), and the share of the heap on 2 MiB pages (`huge`, 1 when both
+// sides' inputs and results are).
 template <class F>
 void measure(benchmark::State& state, const void* input, F body) {
   // A result's first column: a 16-byte header, then n elements of 8 bytes.
   const Pad pad(whereIs(input), 16 + 8 * static_cast<std::size_t>(state.range(0)), body);
+  const double huge = bench::heapOnHugePages();
   const long faultsBefore = pageFaults();
   for (auto _ : state) {
     benchmark::DoNotOptimize(body());
@@ -337,6 +344,7 @@ void measure(benchmark::State& state, const void* input, F body) {
   state.counters["faults"] = benchmark::Counter(static_cast<double>(pageFaults() - faultsBefore) /
                                                 static_cast<double>(state.iterations()));
   state.counters["gap"] = pad.gap();
+  state.counters["huge"] = huge;
 }
 
 // ---------------------------------------------------------------------------
