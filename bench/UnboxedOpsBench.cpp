@@ -370,15 +370,20 @@ void BM_HandFilter(benchmark::State& state) {
   });
 }
 
+// Both sides run out of line, given three inputs, so neither loop may
+// assume that they are one column and read it once. Inlined into the timing
+// loop, the family's loop over Int saw one column and was compiled to read
+// it once per element, left scalar (one element per iteration), where the
+// hand loop over three inputs was vectorised: 1.25x of it at 10^3.
+template <class T>
+[[gnu::noinline]] Where unboxedZipWith3(const U::Vector<T>& a, const U::Vector<T>& b, const U::Vector<T>& c) {
+  return escaped(U::zipWith3([](const T& x, const T& y, const T& z) { return mulAdd(x, y, z); }, a, b, c));
+}
 template <class T>
 void BM_UnboxedZipWith3(benchmark::State& state) {
   const auto& in = inputs<T>(state.range(0));
-  measure(state, firstColumn(in.v), [&] {
-    return escaped(U::zipWith3([](const T& a, const T& b, const T& c) { return mulAdd(a, b, c); }, in.v, in.v, in.v));
-  });
+  measure(state, firstColumn(in.v), [&] { return unboxedZipWith3(in.v, in.v, in.v); });
 }
-// Three inputs, as the library gets them: out of line, so the loop may not
-// assume that they are one column and read it once.
 template <class T>
 [[gnu::noinline]] Where handZipWith3(const Columns<T>& a, const Columns<T>& b, const Columns<T>& c, Int n) {
   Out<T> o(n);
