@@ -223,7 +223,7 @@ TEST(BoxedUpdate, BackpermuteOverPlainValuesMeetsItsFirstOddPositionAnywhere) {
     std::string error;                 // raised, or "" for a result
   };
   const std::vector<Odd> odds = {
-      {"past the end", [n](Int) { return Lazy<Int>::value(n); }, "index out of bounds (10,10)"},
+      {"past the end", [end = n](Int) { return Lazy<Int>::value(end); }, "index out of bounds (10,10)"},
       {"far past the end", [](Int) { return Lazy<Int>::value(Int{1} << 40); }, "index out of bounds (1099511627776,10)"},
       {"negative", [](Int) { return Lazy<Int>::value(-1); }, "index out of bounds (-1,10)"},
       {"deferred", [](Int p) { return Lazy<Int>::defer([p] { return p % 10; }); }, ""},

@@ -42,13 +42,17 @@ Vector<T> backpermute(const Vector<T>& v, const Vector<I>& is) {
         const auto copy = [&](Int q, Int i) {
           std::memcpy(static_cast<void*>(o + q), static_cast<const void*>(x + i), sizeof(Lazy<T>));
         };
+        // Tests as bits, so that no test of the four is a branch of its own.
+        const auto all = [](bool a, bool b, bool c, bool d) {
+          return (unsigned{a} & unsigned{b} & unsigned{c} & unsigned{d}) != 0;
+        };
         for (; m - p >= 4; p += 4) {
-          const bool held = ix[p].inlineValue() & ix[p + 1].inlineValue() & ix[p + 2].inlineValue() &
-                            ix[p + 3].inlineValue();
+          const bool held =
+              all(ix[p].inlineValue(), ix[p + 1].inlineValue(), ix[p + 2].inlineValue(), ix[p + 3].inlineValue());
           const Int i0 = at(p), i1 = at(p + 1), i2 = at(p + 2), i3 = at(p + 3);
-          const bool in = Platform::inRangeUnsigned(i0, n) & Platform::inRangeUnsigned(i1, n) &
-                          Platform::inRangeUnsigned(i2, n) & Platform::inRangeUnsigned(i3, n);
-          if (!(held & in)) [[unlikely]]
+          const bool in = all(Platform::inRangeUnsigned(i0, n), Platform::inRangeUnsigned(i1, n),
+                              Platform::inRangeUnsigned(i2, n), Platform::inRangeUnsigned(i3, n));
+          if (!(unsigned{held} & unsigned{in})) [[unlikely]]
             break;
           copy(p, i0);
           copy(p + 1, i1);
