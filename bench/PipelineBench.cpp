@@ -15,8 +15,6 @@
 // first).
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -40,24 +38,6 @@ using Platform::Int;
 using bench::cached;
 
 namespace {
-
-// Runs body once untimed, then times it as bench::measure does. A row that
-// allocates its result afresh otherwise meets its storage cold on some runs
-// and warm on others (which side first reaches memory the process has not
-// touched yet depends on the order the rows run in), and at 10^7 elements one
-// run that faults its pages in costs more than a copy. The `faults` counter
-// is the page faults per timed iteration: 0 on both sides of a fair row.
-template <class F>
-void measureWarm(benchmark::State& state, F body) {
-  body();
-  rusage before{};
-  getrusage(RUSAGE_THREAD, &before);
-  bench::measure(state, body);
-  rusage after{};
-  getrusage(RUSAGE_THREAD, &after);
-  state.counters["faults"] = benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt) /
-                                                static_cast<double>(state.iterations()));
-}
 
 template <class T>
 T valueAt(Int i) {
@@ -94,22 +74,22 @@ double zipMapFold(const Vec& a, const Vec& b) {
 
 void BM_PrimitiveZipMapFold(benchmark::State& state) {
   const auto& a = primitive<double>(state.range(0));
-  measureWarm(state, [&] { benchmark::DoNotOptimize(zipMapFold(a, a)); });
+  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(zipMapFold(a, a)); });
 }
 void BM_UnboxedZipMapFold(benchmark::State& state) {
   const auto& a = unboxed(state.range(0));
-  measureWarm(state, [&] { benchmark::DoNotOptimize(zipMapFold(a, a)); });
+  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(zipMapFold(a, a)); });
 }
 void BM_StorableZipMapFold(benchmark::State& state) {
   const auto& a = storable(state.range(0));
-  measureWarm(state, [&] { benchmark::DoNotOptimize(zipMapFold(a, a)); });
+  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(zipMapFold(a, a)); });
 }
 void BM_HandZipMapFold(benchmark::State& state) {
   const std::vector<double>& a = plain<double>(state.range(0));
   const double* x = a.data();
   const double* y = a.data();
   const std::size_t n = a.size();
-  measureWarm(state, [&] {
+  bench::measureWarm(state, [&] {
     double s = 0.0;
     for (std::size_t i = 0; i < n; ++i) s = add(s, affine(times(x[i], y[i])));
     benchmark::DoNotOptimize(s);
@@ -126,7 +106,7 @@ constexpr auto big = [](double y) { return y > 300.0; };
 void BM_BoxedMapFilterSum(benchmark::State& state) {
   const V::Vector<double>& v =
       cached<V::Vector<double>>(state.range(0), [](Int m) { return V::fromList(plain<double>(m)); });
-  measureWarm(state, [&] {
+  bench::measureWarm(state, [&] {
     benchmark::DoNotOptimize(FB::foldlPrime(add, 0.0, FB::filter(big, FB::map(scale, FB::fromVector(v)))));
   });
 }
@@ -136,7 +116,7 @@ void BM_SharedPtrMapFilterSum(benchmark::State& state) {
     for (double x : plain<double>(m)) out.push_back(std::make_shared<double>(x));
     return out;
   });
-  measureWarm(state, [&] {
+  bench::measureWarm(state, [&] {
     double s = 0.0;
     for (const auto& p : src) {
       const auto y = std::make_shared<double>(scale(*p));
@@ -165,7 +145,7 @@ constexpr auto plus = [](T acc, T x) {
 template <class T>
 void BM_PrimitiveMapFilterFold(benchmark::State& state) {
   const auto& v = primitive<T>(state.range(0));
-  measureWarm(state, [&] {
+  bench::measureWarm(state, [&] {
     benchmark::DoNotOptimize(FB::foldlPrime(plus<T>, T(0), FB::filter(over1500<T>, FB::map(affine3<T>, FB::fromVector(v)))));
   });
 }
@@ -174,7 +154,7 @@ void BM_HandMapFilterFold(benchmark::State& state) {
   const std::vector<T>& v = plain<T>(state.range(0));
   const T* in = v.data();
   const std::size_t n = v.size();
-  measureWarm(state, [&] {
+  bench::measureWarm(state, [&] {
     T s = 0;
     for (std::size_t i = 0; i < n; ++i) {
       const T y = affine3<T>(in[i]);

@@ -1,9 +1,11 @@
 #pragma once
 // What the benchmarks that set a library row beside its hand-written loop in
 // the same run share: a second busy thread on request, the timed loop with
-// items and heap allocations per iteration, and inputs made once.
+// items and heap allocations (and, run warm, page faults) per iteration, and
+// inputs made once.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -33,6 +35,24 @@ void measure(benchmark::State& state, F body) {
   const auto allocs = static_cast<double>(alloccount::allocations() - allocsBefore);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["allocs"] = benchmark::Counter(allocs / static_cast<double>(state.iterations()));
+}
+
+// Runs body once untimed, then times it as measure does. A row that
+// allocates its result afresh otherwise meets its storage cold on some runs
+// and warm on others (which side first reaches memory the process has not
+// touched yet depends on the order the rows run in), and at 10^7 elements one
+// run that faults its pages in costs more than a copy. The `faults` counter
+// is the page faults per timed iteration: 0 on both sides of a fair row.
+template <class F>
+void measureWarm(benchmark::State& state, F body) {
+  body();
+  rusage before{};
+  getrusage(RUSAGE_THREAD, &before);
+  bench::measure(state, body);
+  rusage after{};
+  getrusage(RUSAGE_THREAD, &after);
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt) /
+                                                static_cast<double>(state.iterations()));
 }
 
 // One input per type and length, made once.

@@ -12,8 +12,6 @@
 // page faults per iteration (each row runs once untimed first).
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <numeric>
 #include <span>
@@ -37,24 +35,6 @@ using Platform::Ordering;
 
 namespace {
 
-// Runs body once untimed, then times it as bench::measure does. A row that
-// allocates its result afresh otherwise meets its storage cold on some runs
-// and warm on others (which side first reaches memory the process has not
-// touched yet depends on the order the rows run in), and at 10^7 elements one
-// run that faults its pages in costs more than a copy. The `faults` counter
-// is the page faults per timed iteration: 0 on both sides of a fair row.
-template <class F>
-void measureWarm(benchmark::State& state, F body) {
-  body();
-  rusage before{};
-  getrusage(RUSAGE_THREAD, &before);
-  bench::measure(state, body);
-  rusage after{};
-  getrusage(RUSAGE_THREAD, &after);
-  state.counters["faults"] = benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt) /
-                                                static_cast<double>(state.iterations()));
-}
-
 // Scattered values with many repeats (so ties between equal extremes occur).
 template <class T>
 T valueAt(Int i) {
@@ -77,16 +57,16 @@ const Vec<T>& array(Int n) {
 template <template <class> class Vec>
 void BM_FromList(benchmark::State& state) {
   const auto& xs = plain<double>(state.range(0));
-  measureWarm(state, [&] { benchmark::DoNotOptimize(G::fromList<Vec<double>>(xs)); });
+  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(G::fromList<Vec<double>>(xs)); });
 }
 template <template <class> class Vec>
 void BM_FromListN(benchmark::State& state) {
   const auto& xs = plain<double>(state.range(0));
-  measureWarm(state, [&] { benchmark::DoNotOptimize(G::fromListN<Vec<double>>(state.range(0), xs)); });
+  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(G::fromListN<Vec<double>>(state.range(0), xs)); });
 }
 void BM_HandVectorCopy(benchmark::State& state) {
   const auto& xs = plain<double>(state.range(0));
-  measureWarm(state, [&] {
+  bench::measureWarm(state, [&] {
     std::vector<double> c(xs);
     benchmark::DoNotOptimize(c.data());
   });
@@ -140,14 +120,14 @@ struct MaxIndexBy {
 template <class Op, template <class> class Vec, class T = double>
 void BM_Extremum(benchmark::State& state) {
   const auto& v = array<Vec, T>(state.range(0));
-  measureWarm(state, [&] { benchmark::DoNotOptimize(Op::of(v)); });
+  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(Op::of(v)); });
 }
 template <class Op, class T = double>
 void BM_HandExtremum(benchmark::State& state) {
   const std::vector<T>& xs = plain<T>(state.range(0));
   const T* p = xs.data();
   const std::size_t n = xs.size();
-  measureWarm(state, [&] {
+  bench::measureWarm(state, [&] {
     T best = p[0];
     std::size_t at = 0;
     for (std::size_t i = 1; i < n; ++i) Op::step(best, at, p[i], i);
@@ -176,13 +156,13 @@ const std::vector<Part>& pieces(Int n, Make make) {
 template <template <class> class Vec>
 void BM_ConcatSmall(benchmark::State& state) {
   const auto& parts = pieces<Vec<double>>(state.range(0), [](std::span<const double> p) { return G::fromList<Vec<double>>(p); });
-  measureWarm(state, [&] { benchmark::DoNotOptimize(G::concat(parts)); });
+  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(G::concat(parts)); });
 }
 void BM_HandConcatSmall(benchmark::State& state) {
   const auto& parts = pieces<std::vector<double>>(state.range(0), [](std::span<const double> p) {
     return std::vector<double>(p.begin(), p.end());
   });
-  measureWarm(state, [&] {
+  bench::measureWarm(state, [&] {
     std::size_t total = 0;
     for (const auto& p : parts) total += p.size();
     std::vector<double> out;
@@ -197,11 +177,11 @@ void BM_HandConcatSmall(benchmark::State& state) {
 
 void BM_EnumFromTo(benchmark::State& state) {
   const Int n = state.range(0);
-  measureWarm(state, [&] { benchmark::DoNotOptimize(P::enumFromTo<Int>(Int{0}, n - 1)); });
+  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(P::enumFromTo<Int>(Int{0}, n - 1)); });
 }
 void BM_HandIota(benchmark::State& state) {
   const Int n = state.range(0);
-  measureWarm(state, [&] {
+  bench::measureWarm(state, [&] {
     std::vector<Int> v(static_cast<std::size_t>(n));
     std::iota(v.begin(), v.end(), Int{0});
     benchmark::DoNotOptimize(v.data());
