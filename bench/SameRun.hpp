@@ -21,6 +21,16 @@
 
 namespace bench {
 
+// Minor page faults of the calling thread so far. At 10^7 a result block
+// that is fresh memory from the kernel costs more to fault in than the loop
+// over it: both sides of a row must take as many, or the row compares the
+// allocators rather than the loops.
+inline long pageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt;
+}
+
 // Runs body once per iteration with the busy thread asked for by the second
 // argument, and reports items (the first argument) and operator-new
 // allocations per iteration.
@@ -46,13 +56,10 @@ void measure(benchmark::State& state, F body) {
 template <class F>
 void measureWarm(benchmark::State& state, F body) {
   body();
-  rusage before{};
-  getrusage(RUSAGE_THREAD, &before);
+  const long before = pageFaults();
   bench::measure(state, body);
-  rusage after{};
-  getrusage(RUSAGE_THREAD, &after);
-  state.counters["faults"] = benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt) /
-                                                static_cast<double>(state.iterations()));
+  state.counters["faults"] =
+      benchmark::Counter(static_cast<double>(pageFaults() - before) / static_cast<double>(state.iterations()));
 }
 
 // One input per type and length, made once.

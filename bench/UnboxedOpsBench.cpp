@@ -35,7 +35,6 @@
 // again while timing stay on them. Compare the 10^7 rows over several
 // processes all the same.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -270,16 +269,6 @@ const Inputs<T>& inputs(Int n) {
   return *slot;
 }
 
-// Minor page faults so far. At 10^7 a result block is fresh memory from the
-// kernel on every iteration (above malloc's mapping threshold), and faulting
-// it in costs more than the loop over it; both sides of a row must take as
-// many, or the row compares the allocators rather than the loops.
-long pageFaults() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_minflt;
-}
-
 // How far past its input, within a page, every row's first result starts.
 constexpr std::size_t resultGap = 2048;
 
@@ -335,13 +324,13 @@ void measure(benchmark::State& state, const void* input, F body) {
   // A result's first column: a 16-byte header, then n elements of 8 bytes.
   const Pad pad(whereIs(input), 16 + 8 * static_cast<std::size_t>(state.range(0)), body);
   const double huge = bench::heapOnHugePages();
-  const long faultsBefore = pageFaults();
+  const long faultsBefore = bench::pageFaults();
   for (auto _ : state) {
     benchmark::DoNotOptimize(body());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
-  state.counters["faults"] = benchmark::Counter(static_cast<double>(pageFaults() - faultsBefore) /
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(bench::pageFaults() - faultsBefore) /
                                                 static_cast<double>(state.iterations()));
   state.counters["gap"] = pad.gap();
   state.counters["huge"] = huge;
