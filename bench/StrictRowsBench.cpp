@@ -11,7 +11,9 @@
 // The `allocs` counter is the heap allocations per iteration, `faults` the
 // page faults per iteration (each row runs once untimed first).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <span>
@@ -144,24 +146,40 @@ constexpr Int piece = 16;
 // Each piece is made straight from a view of the inputs (no temporary between
 // two pieces), so both sides' pieces lie alike in memory: at 10^7 the walk
 // over them costs what their spacing costs.
+// The `bytes` counter is the heap the input takes per piece (the piece's
+// block and its handle in the list, as malloc counts them, chunk rounding
+// included): at 10^7 the walk over the input is bound by these bytes.
+template <class Part>
+struct Pieces {
+  std::vector<Part> parts;
+  double bytesPerPiece = 0;
+};
 template <class Part, class Make>
-const std::vector<Part>& pieces(Int n, Make make) {
-  return cached<std::vector<Part>>(n, [make](Int m) {
-    std::vector<Part> out;
+const Pieces<Part>& pieces(Int n, Make make) {
+  return cached<Pieces<Part>>(n, [make](Int m) {
+    Pieces<Part> out;
     const std::vector<double>& xs = plain<double>(m);
-    for (Int i = 0; i + piece <= m; i += piece) out.push_back(make(std::span<const double>(xs.data() + i, piece)));
+    const std::size_t before = mallinfo2().uordblks;
+    out.parts.reserve(static_cast<std::size_t>(m / piece));
+    for (Int i = 0; i + piece <= m; i += piece)
+      out.parts.push_back(make(std::span<const double>(xs.data() + i, piece)));
+    out.bytesPerPiece =
+        static_cast<double>(mallinfo2().uordblks - before) / static_cast<double>(std::max<std::size_t>(out.parts.size(), 1));
     return out;
   });
 }
 template <template <class> class Vec>
 void BM_ConcatSmall(benchmark::State& state) {
-  const auto& parts = pieces<Vec<double>>(state.range(0), [](std::span<const double> p) { return G::fromList<Vec<double>>(p); });
+  const auto& in = pieces<Vec<double>>(state.range(0), [](std::span<const double> p) { return G::fromList<Vec<double>>(p); });
+  const auto& parts = in.parts;
   bench::measureWarm(state, [&] { benchmark::DoNotOptimize(G::concat(parts)); });
+  state.counters["bytes"] = in.bytesPerPiece;
 }
 void BM_HandConcatSmall(benchmark::State& state) {
-  const auto& parts = pieces<std::vector<double>>(state.range(0), [](std::span<const double> p) {
+  const auto& in = pieces<std::vector<double>>(state.range(0), [](std::span<const double> p) {
     return std::vector<double>(p.begin(), p.end());
   });
+  const auto& parts = in.parts;
   bench::measureWarm(state, [&] {
     std::size_t total = 0;
     for (const auto& p : parts) total += p.size();
@@ -170,6 +188,7 @@ void BM_HandConcatSmall(benchmark::State& state) {
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     benchmark::DoNotOptimize(out.data());
   });
+  state.counters["bytes"] = in.bytesPerPiece;
 }
 
 // ---------------------------------------------------------------------------
