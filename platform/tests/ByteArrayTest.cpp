@@ -33,16 +33,67 @@ P::MutableByteArray numbered(Int n) {
 
 }  // namespace
 
+// Sizes on both sides of the header's switch to a second size word; every
+// block holds its size, its first and last bytes, and an aligned start.
 TEST(ByteArray, FreshArraysHaveTheirSizeAndAnAlignedStart) {
-  for (Int n : {0, 1, 7, 64}) {
-    const P::MutableByteArray a = P::newByteArray(n);
+  constexpr Int wide = P::detail::Owner::wideSize;
+  for (Int n : {Int{0}, Int{1}, Int{7}, Int{64}, wide - 1, wide, wide + 1}) {
+    P::MutableByteArray a = P::newByteArray(n);
     EXPECT_EQ(a.size(), n);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.contents()) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.contents()) % P::byteArrayAlignment, 0u) << n;
     EXPECT_EQ(a.useCount(), 1);
+    if (n > 0) {
+      a.contents()[0] = std::byte{0x11};
+      a.contents()[n - 1] = std::byte{0x22};
+      EXPECT_EQ(a.contents()[0], n == 1 ? std::byte{0x22} : std::byte{0x11});
+      EXPECT_EQ(a.contents()[n - 1], std::byte{0x22});
+    }
+    const P::ByteArray frozen = P::unsafeFreezeByteArray(a);
+    EXPECT_EQ(frozen.size(), n);
   }
   const P::ByteArray none;
   EXPECT_EQ(none.size(), 0);
   EXPECT_EQ(none.contents(), nullptr);
+}
+
+// A size past 32 bits is kept whole (the block is never touched but at its
+// two ends, so its pages are never faulted in).
+TEST(ByteArray, ASizeOfMoreThanFourGibibytesIsKeptWhole) {
+  const Int n = (Int{1} << 32) + 3;
+  P::MutableByteArray a = P::newByteArray(n);
+  EXPECT_EQ(a.size(), n);
+  a.contents()[n - 1] = std::byte{7};
+  const P::MutableByteArray b = a;
+  EXPECT_EQ(b.useCount(), 2);
+  EXPECT_EQ(P::unsafeFreezeByteArray(b).size(), n);
+  EXPECT_EQ(b.contents()[n - 1], std::byte{7});
+}
+
+// Every primitive element type lies aligned in a fresh array, at its first
+// and its last index, whichever header form the size took.
+template <class T>
+void expectAlignedElements() {
+  for (Int n : {Int{1}, Int{3}, Int{100}, P::detail::Owner::wideSize / P::sizeOf<T> + 1}) {
+    P::MutableByteArray a = P::newByteArray(n * P::sizeOf<T>);
+    const auto at = reinterpret_cast<std::uintptr_t>(a.contents());
+    EXPECT_EQ(at % alignof(T), 0u) << n;
+    P::Prim<T>::writeByteArray(a, 0, static_cast<T>(1));
+    P::Prim<T>::writeByteArray(a, n - 1, static_cast<T>(2));
+    EXPECT_EQ(P::Prim<T>::readByteArray(a, n - 1), static_cast<T>(2));
+    EXPECT_EQ(P::Prim<T>::readByteArray(a, 0), static_cast<T>(n == 1 ? 2 : 1));
+  }
+}
+
+TEST(ByteArray, EveryPrimitiveElementLiesAligned) {
+  expectAlignedElements<std::int8_t>();
+  expectAlignedElements<std::uint16_t>();
+  expectAlignedElements<std::int32_t>();
+  expectAlignedElements<std::uint32_t>();
+  expectAlignedElements<Int>();
+  expectAlignedElements<Platform::Word>();
+  expectAlignedElements<float>();
+  expectAlignedElements<double>();
+  expectAlignedElements<char32_t>();
 }
 
 TEST(ByteArray, FreezeAndThawKeepTheStorageIdentity) {
@@ -68,19 +119,23 @@ TEST(ByteArray, IdentityIsTheBlockNotTheContents) {
 
 TEST(ByteArray, TheLastHandleFreesTheBlockFromAnyThread) {
   // Handles are copied and dropped on several threads at once; the count is
-  // atomic, so the block ends with exactly the handles still alive.
-  const P::MutableByteArray a = numbered(32);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([a] {
-      for (int k = 0; k < 10000; ++k) {
-        P::ByteArray f = P::unsafeFreezeByteArray(a);
-        P::MutableByteArray g = P::unsafeThawByteArray(f);
-        (void)g;
-      }
-    });
-  for (auto& t : threads) t.join();
-  EXPECT_EQ(a.useCount(), 1);
+  // atomic, so the block ends with exactly the handles still alive, and the
+  // size that shares its header word is untouched, in either header form.
+  for (Int n : {Int{32}, P::detail::Owner::wideSize}) {
+    const P::MutableByteArray a = numbered(n);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([a] {
+        for (int k = 0; k < 10000; ++k) {
+          P::ByteArray f = P::unsafeFreezeByteArray(a);
+          P::MutableByteArray g = P::unsafeThawByteArray(f);
+          (void)g;
+        }
+      });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(a.useCount(), 1);
+    EXPECT_EQ(a.size(), n);
+  }
 }
 
 // A copy inside one block goes through memmove: every overlap gives what a

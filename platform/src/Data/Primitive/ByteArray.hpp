@@ -1,8 +1,9 @@
 #pragma once
 // Raw byte arrays, mutable and immutable: untyped blocks of storage shared by
 // handles with an atomic reference count, so arrays and their slices may be
-// handed between threads. A block is one heap allocation (a small header, then
-// the bytes, 16-byte aligned); its contents are not initialised.
+// handed between threads. A block is one heap allocation (an 8-byte header,
+// then the bytes); its contents are not initialised and start on an
+// address aligned to byteArrayAlignment.
 //
 // Freezing and thawing re-wrap the same block without copying. Two handles are
 // the same byte array when they share the block: that identity, not the data
@@ -13,6 +14,7 @@
 // byte offsets and counts; nothing is checked.
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -23,30 +25,54 @@ namespace Data::Primitive {
 
 using Platform::Int;
 
+// What the start of a byte array's contents is aligned to: the alignment of
+// the widest primitive element (8-byte integers and double).
+inline constexpr Int byteArrayAlignment = 8;
+
 namespace detail {
 
-// The header in front of a block's bytes; its size keeps the bytes 16-byte
-// aligned.
-struct alignas(16) Block {
-  std::atomic<Int> refs;
-  Int bytes;
-};
-
 // An owning handle to a block: copying shares it, the last handle frees it.
-// It points at the bytes; the header sits just before them.
+// It points at the bytes. The header is the one word before them: the count
+// of handles in its low 40 bits, the size in its high 24. A size that needs
+// more (wideSize bytes or more) marks those 24 bits all ones and sits in a
+// second word before the first (those contents start 16-aligned). A block
+// under 16 MiB so costs the heap what a std::vector of its bytes costs.
+//
+// The count cannot carry into the size: 2^39 handles (4 TiB of them) is out
+// of reach, and a count that got there anyway would stick at a value half
+// way to the size bits, leaving its block alive for good rather than freeing
+// it under a live handle.
 class Owner {
+  using Word = std::uint64_t;
+  static constexpr int sizeShift = 40;
+  static constexpr Word countMask = (Word{1} << sizeShift) - 1;
+  static constexpr Word wideMark = ~Word{0} >> sizeShift;
+  static constexpr Word stuckFrom = Word{1} << (sizeShift - 1);
+  static constexpr Word stuckAt = Word{3} << (sizeShift - 2);
+  static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ % 16 == 0, "one header word before the contents leaves them 8-aligned");
+
  public:
+  // Sizes of wideSize bytes and more keep their size in a second word.
+  static constexpr Int wideSize = static_cast<Int>(wideMark);
+
   Owner() noexcept = default;
   // A fresh block of n bytes (0 <= n), uninitialised.
   static Owner allocate(Int n) {
-    void* raw = ::operator new(sizeof(Block) + static_cast<std::size_t>(n));
-    ::new (raw) Block{{1}, n};
+    const bool wide = n >= wideSize;
+    const std::size_t head = wide ? 2 * sizeof(Word) : sizeof(Word);
+    auto* raw = static_cast<std::byte*>(::operator new(head + static_cast<std::size_t>(n)));
+    if (wide) ::new (raw) Int(n);
+    ::new (raw + head - sizeof(Word)) std::atomic<Word>((wide ? wideMark : static_cast<Word>(n)) << sizeShift | 1);
     Owner o;
-    o.data_ = static_cast<std::byte*>(raw) + sizeof(Block);
+    o.data_ = raw + head;
     return o;
   }
   Owner(const Owner& o) noexcept : data_(o.data_) {
-    if (data_) block()->refs.fetch_add(1, std::memory_order_relaxed);
+    if (data_) {
+      const Word old = header().fetch_add(1, std::memory_order_relaxed);
+      if ((old & countMask) >= stuckFrom) [[unlikely]]
+        stick(old);
+    }
   }
   Owner(Owner&& o) noexcept : data_(std::exchange(o.data_, nullptr)) {}
   Owner& operator=(const Owner& o) noexcept {
@@ -58,22 +84,40 @@ class Owner {
     return *this;
   }
   ~Owner() {
-    if (data_ && block()->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      Block* b = block();
-      b->~Block();
-      ::operator delete(static_cast<void*>(b));
+    if (!data_) return;
+    const Word old = header().fetch_sub(1, std::memory_order_acq_rel);
+    if ((old & countMask) == 1) {
+      const bool wide = (old >> sizeShift) == wideMark;
+      header().~atomic();
+      ::operator delete(static_cast<void*>(data_ - (wide ? 2 : 1) * sizeof(Word)));
+    } else if ((old & countMask) >= stuckFrom) [[unlikely]] {
+      stick(old);
     }
   }
   void swap(Owner& o) noexcept { std::swap(data_, o.data_); }
 
   std::byte* contents() const noexcept { return data_; }
-  Int size() const noexcept { return data_ ? block()->bytes : 0; }
+  Int size() const noexcept {
+    if (!data_) return 0;
+    const Word small = header().load(std::memory_order_relaxed) >> sizeShift;
+    if (small != wideMark) return static_cast<Int>(small);
+    return *std::launder(reinterpret_cast<const Int*>(data_ - 2 * sizeof(Word)));
+  }
   // How many handles share the block (0 for no block); for tests.
-  Int useCount() const noexcept { return data_ ? block()->refs.load(std::memory_order_relaxed) : 0; }
+  Int useCount() const noexcept {
+    return data_ ? static_cast<Int>(header().load(std::memory_order_relaxed) & countMask) : 0;
+  }
   friend bool operator==(const Owner& a, const Owner& b) noexcept { return a.data_ == b.data_; }
 
  private:
-  Block* block() const noexcept { return std::launder(reinterpret_cast<Block*>(data_ - sizeof(Block))); }
+  std::atomic<Word>& header() const noexcept {
+    return *std::launder(reinterpret_cast<std::atomic<Word>*>(data_ - sizeof(Word)));
+  }
+  // The count has passed the point of no return: set it back to the middle
+  // of the stuck range, which the other threads' steps cannot leave.
+  void stick(Word old) const noexcept {
+    header().store((old & ~countMask) | stuckAt, std::memory_order_relaxed);
+  }
   std::byte* data_ = nullptr;
 };
 

@@ -49,6 +49,7 @@ namespace detail {
 // object representation, sizeof(T) bytes.
 template <class T>
 struct MachinePrim {
+  static_assert(alignof(T) <= byteArrayAlignment, "elements are read in place from a byte array's contents");
   static constexpr Int sizeOf = sizeof(T);
 
   static T indexOffAddr(const T* p, Int i) noexcept { return p[i]; }
