@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <Foreign/ForeignPtr.hpp>
@@ -86,6 +87,25 @@ TEST(ForeignPtrOwner, PinnedBlocksAreAlignedAndDistinct) {
       EXPECT_TRUE(a.owner);
       if (bytes > 0) std::memset(a.ptr.bytes(), 0xAB, static_cast<std::size_t>(bytes));
     }
+  }
+}
+
+// The block lives inside its owner's allocation: it stays whole while any
+// copy of the owner does, and whichever thread drops the last copy frees it
+// as it was allocated (an over-aligned one with its alignment).
+TEST(ForeignPtrOwner, APinnedBlockLivesAsLongAsItsOwnerOnAnyThread) {
+  for (Int align : {1, 8, 16, 32, 4096}) {
+    const Int bytes = 3 * align + 5;
+    auto fp = Foreign::mallocPlainForeignPtrAlignedBytes<unsigned char>(bytes, align);
+    auto* p = reinterpret_cast<unsigned char*>(fp.ptr.bytes());
+    for (Int i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(i);
+    Foreign::Owner kept = fp.owner;
+    fp = {};
+    std::thread([kept = std::move(kept), p, bytes, align]() mutable {
+      for (Int i = 0; i < bytes; ++i) EXPECT_EQ(p[i], static_cast<unsigned char>(i)) << i << " at " << align;
+      EXPECT_EQ(kept.use_count(), 1);
+      kept.reset();
+    }).join();
   }
 }
 

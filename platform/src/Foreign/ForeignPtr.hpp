@@ -55,7 +55,8 @@ Ptr<T> unsafeForeignPtrToPtr(const ForeignPtr<T>& fp) noexcept {
 
 namespace detail {
 // A pinned block of `bytes` bytes aligned to `align` (a power of two), with
-// one allocation for the block and its owner; the contents are not
+// one allocation for the block and its owner: the owner's control block, then
+// the bytes at the first address past it so aligned. The contents are not
 // initialised. A block of 0 bytes is still a distinct, aligned address.
 ARRAYCORE_API std::pair<void*, Owner> pinnedBlock(Platform::Int bytes, Platform::Int align);
 }  // namespace detail
