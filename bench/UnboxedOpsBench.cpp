@@ -1,22 +1,33 @@
 // Unboxed operations at 10^3 and 10^7 elements over Int, double and a pair
 // column (Int, double): filter, zipWith3, scanl', maximumBy, backpermute,
 // update, partition and the sum over a three-column zip, each against the
-// same work written by hand over std::vector inputs (one std::vector per
-// column for the pairs). The hand loops write into fresh uninitialised
+// same work written by hand over plain contiguous columns (one per
+// component for the pairs). The hand loops write into fresh uninitialised
 // blocks, one per column, as the family allocates. Then zip itself at both
 // sizes: it shares its inputs as columns, so its time does not grow with n.
+//
+// The hand loops read the very bytes the family reads: spans over the
+// family's input columns (index and value columns included), not copies in
+// std::vectors of their own. At 10^7 two blocks of the same bytes read at
+// speeds up to 1.5x apart, by an amount that changed from process to
+// process even with both on 2 MiB pages (partition over Int: the hand loop
+// 1.50x the family's in one process, 0.87x in another; the hand loop read
+// over the family's block ran as fast as the family), so a row with its own
+// input block per side compared the two blocks rather than the loops.
 //
 // Where a loop's output lies relative to its input within a 4 KiB page
 // changes its speed by up to 3x on the benchmark machines (a load waits on
 // an earlier store whose address matches it in the low 12 bits). So both
-// sides get the same layout: each hand column starts at the same offset
-// within a page as the family's column, and each hand result is a block of
-// the family's shape (a 16-byte header, then the elements). Where the
+// sides get the same layout: each hand result is a block of the family's
+// shape (a 16-byte header, then the elements). Where the
 // allocator puts a result depends on everything allocated before the row
 // ran, which differs from row to row and run to run; so before timing, each
 // row moves its first result block to one fixed distance past its input
 // within a page (a pad block held below it), and reports that distance
-// (the `gap` counter, the same on both sides of a row).
+// (the `gap` counter, the same on both sides of a row). At 10^7 both sides
+// then take their result from the same freed block: the `outMiB` counter,
+// the distance in MiB from the input to the first result, matches on both
+// sides of a fair row there (at 10^3 the blocks differ, and sit in cache).
 //
 // At 10^7 a result block lies above malloc's mapping threshold: every
 // iteration maps fresh memory and faults in each of its pages, which costs
@@ -33,22 +44,20 @@
 // result are made, every row puts the heap on 2 MiB pages (the `huge`
 // counter is the share of the heap that is); the blocks freed and allocated
 // again while timing stay on them. Compare the 10^7 rows over several
-// processes all the same.
+// processes all the same: other work on the machine shares its memory bus.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <map>
-#include <new>
 #include <memory>
 #include <numeric>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include <Data/Vector/Unboxed.hpp>
 #include <Platform/Ordering.hpp>
@@ -99,63 +108,28 @@ bool keep(const T& x) {
   return key(x) > 498;
 }
 
-// Where p lies within its page.
-std::size_t pageOffset(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 4096; }
 // Where a result's elements lay (an address, kept as a number once the
 // result is gone); 0 for a row with no result.
 using Where = std::uintptr_t;
 Where whereIs(const void* p) { return reinterpret_cast<Where>(p); }
 
-// A std::vector allocator that starts its storage at a given offset within a
-// page (a multiple of 16); the block it came from is noted just before it.
-template <class T>
-struct AtPageOffset {
-  using value_type = T;
-  std::size_t offset = 0;
-  AtPageOffset() = default;
-  explicit AtPageOffset(std::size_t o) : offset(o) {}
-  template <class U>
-  AtPageOffset(const AtPageOffset<U>& o) : offset(o.offset) {}
-  T* allocate(std::size_t n) {
-    auto* raw = static_cast<std::byte*>(::operator new(n * sizeof(T) + 2 * 4096 + 16));
-    std::byte* p = raw + 16 + (4096 - pageOffset(raw + 16)) % 4096 + offset;
-    std::memcpy(p - sizeof raw, &raw, sizeof raw);
-    return reinterpret_cast<T*>(p);
-  }
-  void deallocate(T* p, std::size_t) {
-    std::byte* raw = nullptr;
-    std::memcpy(&raw, reinterpret_cast<std::byte*>(p) - sizeof raw, sizeof raw);
-    ::operator delete(raw);
-  }
-  friend bool operator==(const AtPageOffset& a, const AtPageOffset& b) { return a.offset == b.offset; }
-};
-template <class T>
-using PlacedVector = std::vector<T, AtPageOffset<T>>;
-template <class T>
-PlacedVector<T> placedLike(const T* column, Int n) {
-  return PlacedVector<T>(static_cast<std::size_t>(n), AtPageOffset<T>(pageOffset(column)));
-}
-
-// The hand side's columns: one std::vector of T, or one per component, each
-// at the page offset of the family's column `like`.
+// The hand side's view of an array of the family: its column, or one per
+// component for the pairs, read in place.
 template <class T>
 struct Columns {
-  PlacedVector<T> c;
-  Columns(Int n, const U::Vector<T>& like) : c(placedLike(like.data(), n)) {}
+  std::span<const T> c;
+  template <class Arr>
+  explicit Columns(const Arr& of) : c(of.data(), static_cast<std::size_t>(of.length())) {}
   T at(Int i) const { return c[static_cast<std::size_t>(i)]; }
-  void set(Int i, const T& x) { c[static_cast<std::size_t>(i)] = x; }
 };
 template <>
 struct Columns<IntDouble> {
-  PlacedVector<Int> a;
-  PlacedVector<double> b;
-  Columns(Int n, const U::Vector<IntDouble>& like)
-      : a(placedLike(std::get<0>(like.columns()).data(), n)), b(placedLike(std::get<1>(like.columns()).data(), n)) {}
+  std::span<const Int> a;
+  std::span<const double> b;
+  template <class Arr>
+  explicit Columns(const Arr& of)
+      : a(Columns<Int>(std::get<0>(of.columns())).c), b(Columns<double>(std::get<1>(of.columns())).c) {}
   IntDouble at(Int i) const { return {a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)]}; }
-  void set(Int i, const IntDouble& x) {
-    a[static_cast<std::size_t>(i)] = x.first;
-    b[static_cast<std::size_t>(i)] = x.second;
-  }
 };
 
 // A fresh uninitialised block of n elements shaped as the family's: one
@@ -230,35 +204,33 @@ Where escaped(const Out<T>& o) {
   return whereIs(o.data());
 }
 
-// The inputs of one element type and length, made once and shared by both
-// sides: the family's array (offset 0) and the hand side's columns.
+// The inputs of one element type and length, made once: the family's
+// arrays, and the hand side's views of the same bytes.
 template <class T>
 struct Inputs {
   U::Vector<T> v;
-  Columns<T> h;
-  U::Vector<Int> perm;  // a permutation of 0 .. n-1
-  std::vector<Int> hperm;
+  U::Vector<Int> perm;                   // a permutation of 0 .. n-1
   U::Vector<std::pair<Int, T>> changes;  // n / 8 (index, value) pairs
-  std::vector<Int> hidx;
+  Columns<T> h;
+  std::span<const Int> hperm;
+  std::span<const Int> hidx;
   Columns<T> hval;
   explicit Inputs(Int n)
       : v(U::generate(n, [](Int i) { return element<T>(i); })),
-        h(n, v),
-        hperm(static_cast<std::size_t>(n)),
-        hval(n / 8, v) {
-    for (Int i = 0; i < n; ++i) h.set(i, element<T>(i));
-    // A full-period step through 0 .. n-1 (the step is prime to n).
+        perm(permutation(n)),
+        changes(U::zip(U::generate(n / 8, [this](Int k) { return U::unsafeIndex(perm, k * 8); }),
+                       U::generate(n / 8, [](Int k) { return element<T>(k + 5); }))),
+        h(v),
+        hperm(Columns<Int>(perm).c),
+        hidx(Columns<Int>(std::get<0>(changes.columns())).c),
+        hval(std::get<1>(changes.columns())) {}
+
+ private:
+  // A full-period step through 0 .. n-1 (the step is prime to n).
+  static U::Vector<Int> permutation(Int n) {
     Int step = (n / 3) | 1;
     while (std::gcd(step, n) != 1) step += 2;
-    for (Int i = 0; i < n; ++i) hperm[static_cast<std::size_t>(i)] = (i * step) % n;
-    perm = U::fromList<Int>(hperm);
-    const Int m = n / 8;
-    hidx.resize(static_cast<std::size_t>(m));
-    for (Int k = 0; k < m; ++k) {
-      hidx[static_cast<std::size_t>(k)] = hperm[static_cast<std::size_t>(k * 8)];
-      hval.set(k, element<T>(k + 5));
-    }
-    changes = U::zip(U::fromList<Int>(hidx), U::generate(m, [](Int k) { return element<T>(k + 5); }));
+    return U::generate(n, [=](Int i) { return (i * step) % n; });
   }
 };
 template <class T>
@@ -301,23 +273,27 @@ class Pad {
       if (out == before) break;
     }
     gap_ = static_cast<double>(gapOf(input, out));
+    outMiB_ = static_cast<double>(static_cast<std::intptr_t>(out - input)) / (1 << 20);
   }
   Pad(const Pad&) = delete;
   Pad& operator=(const Pad&) = delete;
   ~Pad() { std::free(pad_); }
   // The distance reached (-1 for a row without a result).
   double gap() const { return gap_; }
+  // Where the result lay, in MiB past the input (0 for a row without one).
+  double outMiB() const { return outMiB_; }
 
  private:
   void* pad_ = nullptr;
   double gap_ = -1;
+  double outMiB_ = 0;
 };
 
 // Runs body (which gives where its first result column lay, or 0)
 // once per iteration, its results placed after input as Pad places them;
 // reports items, the page faults per iteration (`faults`), which match
 // between the two sides of a row, the distance of result from input
-// (`gap`), and the share of the heap on 2 MiB pages (`huge`, 1 when both
+// (`gap` within a page, `outMiB` in all), and the share of the heap on 2 MiB pages (`huge`, 1 when both
 // sides' inputs and results are).
 template <class F>
 void measure(benchmark::State& state, const void* input, F body) {
@@ -333,6 +309,7 @@ void measure(benchmark::State& state, const void* input, F body) {
   state.counters["faults"] = benchmark::Counter(static_cast<double>(bench::pageFaults() - faultsBefore) /
                                                 static_cast<double>(state.iterations()));
   state.counters["gap"] = pad.gap();
+  state.counters["outMiB"] = pad.outMiB();
   state.counters["huge"] = huge;
 }
 
