@@ -19,7 +19,7 @@
 // changes its speed by up to 3x on the benchmark machines (a load waits on
 // an earlier store whose address matches it in the low 12 bits). So both
 // sides get the same layout: each hand result is a block of the family's
-// shape (a 16-byte header, then the elements). Where the
+// shape (the byte array's header, then the elements). Where the
 // allocator puts a result depends on everything allocated before the row
 // ran, which differs from row to row and run to run; so before timing, each
 // row moves its first result block to one fixed distance past its input
@@ -132,14 +132,21 @@ struct Columns<IntDouble> {
   IntDouble at(Int i) const { return {a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)]}; }
 };
 
+// The byte array's header before a block of this many bytes: one word, or
+// two where the size does not fit beside the count.
+std::size_t headerBytes(std::size_t bytes) {
+  return bytes >= static_cast<std::size_t>(Data::Primitive::detail::Owner::wideSize) ? 16 : 8;
+}
+
 // A fresh uninitialised block of n elements shaped as the family's: one
-// allocation, a 16-byte header, then the elements.
+// allocation, the byte array's header, then the elements.
 template <class T>
 class Block {
  public:
   explicit Block(Int n)
-      : raw_(static_cast<std::byte*>(::operator new(16 + static_cast<std::size_t>(n) * sizeof(T)))),
-        p_(reinterpret_cast<T*>(raw_ + 16)) {}
+      : raw_(static_cast<std::byte*>(::operator new(headerBytes(static_cast<std::size_t>(n) * sizeof(T)) +
+                                                    static_cast<std::size_t>(n) * sizeof(T)))),
+        p_(reinterpret_cast<T*>(raw_ + headerBytes(static_cast<std::size_t>(n) * sizeof(T)))) {}
   Block(const Block&) = delete;
   Block& operator=(const Block&) = delete;
   ~Block() { ::operator delete(raw_); }
@@ -297,8 +304,9 @@ class Pad {
 // sides' inputs and results are).
 template <class F>
 void measure(benchmark::State& state, const void* input, F body) {
-  // A result's first column: a 16-byte header, then n elements of 8 bytes.
-  const Pad pad(whereIs(input), 16 + 8 * static_cast<std::size_t>(state.range(0)), body);
+  // A result's first column: the byte array's header, then n elements of 8 bytes.
+  const std::size_t columnBytes = 8 * static_cast<std::size_t>(state.range(0));
+  const Pad pad(whereIs(input), headerBytes(columnBytes) + columnBytes, body);
   const double huge = bench::heapOnHugePages();
   const long faultsBefore = bench::pageFaults();
   for (auto _ : state) {

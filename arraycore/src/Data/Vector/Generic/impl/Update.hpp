@@ -234,12 +234,16 @@ V backpermuteFrom(const O& origin, const V& v, const I& is) {
   const Int m = VectorImpl<I>::basicLength(is);
   MutableOf<V> mv = alloc<V>(m);
   const auto permute = [&](const auto& at) {
+    // The bound as a local of the loop: read through the capture, it was
+    // reloaded after every store, which the compiler could not keep apart
+    // from it.
+    const Int bound = n;
     for (Int p = 0; p < m; ++p) {
       const Int i = indexAt(is, p);
       if constexpr (Checked) {
-        if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
+        if (!Platform::inRangeUnsigned(i, bound)) [[unlikely]]
           Data::Vector::Internal::failIndex(origin.get().push("index", site::indexInBackpermute),
-                                            site::checkIndexInBackpermute, i, n);
+                                            site::checkIndexInBackpermute, i, bound);
       }
       put<V>(mv, p, at(i));
     }
