@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -198,6 +199,60 @@ TEST(BoxedSequence, NoMethodEvaluatesAnElement) {
                              }),
                std::runtime_error);
   EXPECT_EQ(applied, (std::vector<int>{1, 2}));
+}
+
+TEST(BoxedSequence, PairwiseCombinationOverElementsInEveryState) {
+  // Operands given one letter per element: v a value, c an evaluated cell,
+  // p pending, f failing. Every pair gives f of its two values, a failing
+  // element fails its own pairs alone, and nothing runs until used.
+  struct Case {
+    const char* name;
+    std::string xs, ys;
+  };
+  const std::vector<Case> cases = {
+      {"values", "vvv", "vv"},
+      {"evaluated cells", "cv", "vcc"},
+      {"a pending x", "vpv", "vc"},
+      {"a pending y", "vv", "vpv"},
+      {"a failing x", "fv", "vv"},
+      {"a failing y", "vc", "fvp"},
+      {"rows longer than a run", "vpc", std::string(300, 'v') + "c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int runs = 0;
+    int calls = 0;
+    const auto operand = [&runs](const std::string& states) {
+      std::vector<Lazy<int>> out;
+      for (std::size_t k = 0; k < states.size(); ++k) {
+        const int v = static_cast<int>(k) + 1;
+        if (states[k] == 'v') out.push_back(Lazy<int>::value(v));
+        if (states[k] == 'c') {
+          out.push_back(Lazy<int>::defer([v] { return v; }));
+          out.back().force();
+        }
+        if (states[k] == 'p') out.push_back(Lazy<int>::defer([v, &runs] { return ++runs, v; }));
+        if (states[k] == 'f') out.push_back(failing("element"));
+      }
+      return V::fromList(out);
+    };
+    const V::Vector<int> r =
+        V::liftA2([&calls](int x, int y) { return ++calls, x * 1000 + y; }, operand(c.xs), operand(c.ys));
+    ASSERT_EQ(V::length(r), static_cast<Int>(c.xs.size() * c.ys.size()));
+    EXPECT_EQ(runs + calls, 0);
+    Int at = 0;
+    for (std::size_t i = 0; i < c.xs.size(); ++i) {
+      for (std::size_t j = 0; j < c.ys.size(); ++j, ++at) {
+        if (c.xs[i] == 'f' || c.ys[j] == 'f') {
+          EXPECT_THROW((void)V::at(r, at).get(), std::runtime_error);
+        } else {
+          EXPECT_EQ(V::at(r, at).get(), static_cast<int>(i + 1) * 1000 + static_cast<int>(j + 1));
+        }
+      }
+    }
+    const auto pending = std::count(c.xs.begin(), c.xs.end(), 'p') + std::count(c.ys.begin(), c.ys.end(), 'p');
+    EXPECT_EQ(runs, static_cast<int>(pending));
+  }
 }
 
 TEST(BoxedSequence, SomeAndManyOfAnEmptyArrayThroughTheirDefinitions) {

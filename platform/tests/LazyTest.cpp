@@ -10,7 +10,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -698,6 +700,63 @@ TEST(LazyBatch, CellsOfOneBatchRunOnceAndEachOutlivesTheOthers) {
     EXPECT_EQ(keptNumber.get(), 78);
     EXPECT_EQ(live, 0);
     EXPECT_EQ(runs, 25);
+  }
+  EXPECT_LE(heap::liveHeapBytes(), before + 4096) << "a run outlived its cells";
+}
+
+// A closure that counts its runs and gives its number.
+struct Numbered {
+  int* runs;
+  Int n;
+  Int operator()() const { return ++*runs, n; }
+};
+
+TEST(LazyBatch, RowsOfCellsTakeRunsAsSingleCellsDo) {
+  // Rows made a row of places at a time (shorter, longer than a run, one,
+  // none), with single cells of the same kind and of another between them:
+  // each cell is in a run, runs its own closure once, and the runs go with
+  // their last cell.
+  int runs = 0;
+  std::vector<Lazy<Int>> numbers;
+  std::vector<Lazy<std::string>> others;
+  numbers.reserve(493);
+  others.reserve(6);
+  const std::size_t before = heap::liveHeapBytes();
+  {
+    Platform::CellBatch batch(700);
+    std::allocator<Lazy<Int>> slots;
+    for (const Int length : {50, 300, 1, 0, 129, 7}) {
+      Lazy<Int>* row = slots.allocate(static_cast<std::size_t>(length) + 1);
+      const Int base = static_cast<Int>(numbers.size());
+      std::int64_t made = 0;
+      const auto make = [&runs, base](std::int64_t j) noexcept { return Numbered{&runs, base + j}; };
+      Lazy<Int>::deferRowIn(batch, row, length, make, made);
+      EXPECT_EQ(made, length);
+      for (Int j = 0; j < length; ++j) {
+        numbers.push_back(std::move(row[j]));
+        std::destroy_at(row + j);
+      }
+      slots.deallocate(row, static_cast<std::size_t>(length) + 1);
+      numbers.push_back(Lazy<Int>::deferIn(&batch, Numbered{&runs, static_cast<Int>(numbers.size())}));
+      others.push_back(Lazy<std::string>::deferIn(&batch, [length] { return std::to_string(length); }));
+    }
+  }
+  ASSERT_EQ(numbers.size(), 493u);
+  for (const Lazy<Int>& n : numbers) {
+    const auto* cell = static_cast<const Platform::detail::CellBase*>(n.cellAddress());
+    ASSERT_NE(cell->ops->blockBytes & Platform::detail::kInRun, 0u) << "a cell outside the runs";
+  }
+  EXPECT_EQ(runs, 0);
+  for (std::size_t k = 0; k < numbers.size(); k += 2) EXPECT_EQ(numbers[k].get(), static_cast<Int>(k));
+  for (std::size_t k = 0; k < numbers.size(); k += 4) EXPECT_EQ(numbers[k].get(), static_cast<Int>(k));
+  EXPECT_EQ(runs, 247);
+  EXPECT_EQ(others[4].get(), "129");
+  {
+    const Lazy<Int> kept = numbers[401];
+    numbers.clear();
+    others.clear();
+    EXPECT_EQ(kept.get(), 401);
+    EXPECT_EQ(runs, 248);
   }
   EXPECT_LE(heap::liveHeapBytes(), before + 4096) << "a run outlived its cells";
 }

@@ -211,6 +211,24 @@ class CellBatch {
     --expected_;
     return reinterpret_cast<unsigned char*>(r.head + 1) + at * bytes;
   }
+  // Up to `want` (>= 1) places in a row of one run for cells of `bytes`
+  // bytes whose type `kind` names, as place takes them one by one: the
+  // memory of the first; `at` gets its place in its run, `got` the number
+  // of places given (at least 1), which follow each other.
+  void* placeMany(const void* kind, std::size_t bytes, std::uint32_t want, std::uint32_t& at, std::uint32_t& got) {
+    if (open_[0].kind != kind) {
+      std::swap(open_[0], open_[1]);
+      if (open_[0].kind != kind) start(open_[0], kind, bytes);
+    }
+    Open& r = open_[0];
+    if (r.left == 0) start(r, kind, bytes);
+    got = want < r.left ? want : r.left;
+    at = r.used;
+    r.used += got;
+    r.left -= got;
+    expected_ -= got;
+    return reinterpret_cast<unsigned char*>(r.head + 1) + std::size_t{at} * bytes;
+  }
   // Gives back the place just taken (its cell could not be made).
   void unplace() noexcept {
     --open_[0].used;

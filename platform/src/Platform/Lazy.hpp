@@ -133,6 +133,10 @@ struct ClosureCell final : Cell<T> {
   explicit ClosureCell(G&& g) : fn(std::forward<G>(g)) {
     this->ops = &kOps;
   }
+  template <class G>
+  ClosureCell(G&& g, const CellOps* table) : fn(std::forward<G>(g)) {
+    this->ops = table;
+  }
   ~ClosureCell() {}
 
   template <class G>
@@ -293,6 +297,35 @@ class Lazy {
     l.cell_ = detail::ClosureCell<T, std::decay_t<F>>::makeIn(batch, std::forward<F>(f));
     l.kind_ = Kind::Celled;
     return l;
+  }
+
+  // n deferred values constructed in the raw slots out[0..n), the j-th
+  // running make(j)(), their cells made in the batch's runs a row of places
+  // at a time (each cell as deferIn makes it there). make must not throw;
+  // `made` counts the handles constructed so far, also when taking a run's
+  // memory throws.
+  template <class Make>
+    requires std::is_nothrow_invocable_v<const Make&, std::int64_t>
+  static void deferRowIn(CellBatch& batch, Lazy* out, std::int64_t n, const Make& make, std::int64_t& made) {
+    using F = std::decay_t<std::invoke_result_t<const Make&, std::int64_t>>;
+    using C = detail::ClosureCell<T, F>;
+    if constexpr (sizeof(C) <= detail::kRunCellBytes) {
+      constexpr const auto& tables = detail::ClosureRunOps<T, F>::kTables;
+      while (made < n) {
+        const std::int64_t rest = n - made;
+        const auto want = static_cast<std::uint32_t>(rest < detail::kRunCells ? rest : detail::kRunCells);
+        std::uint32_t at = 0, got = 0;
+        auto* mem = static_cast<unsigned char*>(batch.placeMany(&tables, sizeof(C), want, at, got));
+        Lazy* o = out + made;
+        for (std::uint32_t k = 0; k < got; ++k) {
+          auto* c = ::new (static_cast<void*>(mem + std::size_t{k} * sizeof(C))) C(make(made + k), &tables[at + k]);
+          ::new (static_cast<void*>(o + k)) Lazy(c);
+        }
+        made += got;
+      }
+    } else {
+      for (; made < n; ++made) ::new (static_cast<void*>(out + made)) Lazy(deferIn(&batch, make(made)));
+    }
   }
 
   // A deferred value whose closure forces `pred` first. Forcing a long chain
@@ -490,6 +523,9 @@ class Lazy {
     if (!cell_->holdsValue()) detail::forcePending(cell_);
     return cell_->value;
   }
+
+  // A handle to a cell just made (the count it starts with is this handle's).
+  explicit Lazy(Cell* c) noexcept : cell_(c), kind_(Kind::Celled) {}
 
   // For List: the marked handle, and whether this is one.
   static Lazy marked() noexcept {

@@ -218,6 +218,22 @@ class GrowBuffer {
       ++k_;
     }
   }
+  // m deferred elements appended as one block, the j-th running make(j)()
+  // (make does not throw), their cells made a row of places at a time in
+  // the batch's runs. The buffer grows as for pushMade.
+  template <class Make>
+  void pushDeferred(Int m, Platform::CellBatch& batch, const Make& make) {
+    if (m <= 0) return;
+    fit(Data::Vector::Internal::addLengths(k_, m));
+    cells_ = true;
+    Int made = 0;
+    struct Count {
+      Int& k;
+      Int& made;
+      ~Count() { k += made; }
+    } count{k_, made};
+    Lazy<T>::deferRowIn(batch, slots_ + k_, m, make, made);
+  }
   Int capacity() const noexcept { return cap_; }
   // The filled prefix, frozen in place; the spare tail stays behind it.
   Vector<T> finish() && {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <Data/Primitive/Array.hpp>
 #include <Data/Vector/Generic.hpp>
@@ -32,21 +33,29 @@ namespace Data::Vector {
 
 namespace detail {
 
-// The rows of a two-level method: for each of n rows, the m elements
-// element(i, y_j) appended as one block, the result buffer grown for each
-// block as for an inner row buffer appended whole. The elements are made in
-// their slots, so no handle moves and no count changes on the way. The
-// second operand is read only when n >= 1. The deferred cells the elements
-// are made in come in runs of the batch that element is given.
-template <class T, class Second, class Element>
-Vector<T> rows(Int n, const Second& second, const Element& element) {
+// The rows of a two-level method: for each of n rows, row(i, ys, out,
+// batch) appends the row's m elements as one block, the result buffer grown
+// for each block as for an inner row buffer appended whole. The second
+// operand is read only when n >= 1. The deferred cells the elements are made
+// in come in runs of the batch.
+template <class T, class Second, class Row>
+Vector<T> rowsBy(Int n, const Second& second, const Row& row) {
   GrowBuffer<T> outer;
   if (n <= 0) return std::move(outer).finish();
   const auto& ys = second();
-  const auto* const y = ys.array.data() + ys.offset;
   Platform::CellBatch batch(ys.length > 0 && n <= PTRDIFF_MAX / ys.length ? n * ys.length : PTRDIFF_MAX);
-  for (Int i = 0; i < n; ++i) outer.pushMade(ys.length, [&](Int j) { return element(i, y[j], batch); });
+  for (Int i = 0; i < n; ++i) row(i, ys, outer, batch);
   return std::move(outer).finish();
+}
+
+// The same, each element element(i, y_j) made in its slot, so no handle
+// moves and no count changes on the way.
+template <class T, class Second, class Element>
+Vector<T> rows(Int n, const Second& second, const Element& element) {
+  return rowsBy<T>(n, second, [&](Int i, const auto& ys, GrowBuffer<T>& outer, Platform::CellBatch& batch) {
+    const auto* const y = ys.array.data() + ys.offset;
+    outer.pushMade(ys.length, [&](Int j) { return element(i, y[j], batch); });
+  });
 }
 
 // Whether f, given its first argument alone, gives the function of the
@@ -127,10 +136,41 @@ auto liftA2(F f, const Vector<T>& xs, const Vector<U>& ys) {
   } else {
     using R = Platform::ValueOf<Platform::CallResult<const F&, const Lazy<T>&, const Lazy<U>&>>;
     const auto held = Data::Vector::Generic::Base::holdFn<Lazy<R>>(fn.get());
-    return Data::Vector::detail::rows<R>(xs.length, [&]() -> const Vector<U>& { return ys; }, [&](Int i, const Lazy<U>& y, Platform::CellBatch& batch) {
+    const auto pair = [&](Int i, const Lazy<U>& y, Platform::CellBatch& batch) {
       const Lazy<T> x = Data::Vector::Mutable::detail::element(xs.array.data()[xs.offset + i]);
       return Data::Vector::Generic::Base::applyToSlot<Lazy<R>>(&batch, held, x, y);
-    });
+    };
+    if constexpr (Platform::detail::valuesSuffice<const F&, const Lazy<T>&, const Lazy<U>&>()) {
+      // f forces both arguments and their values are small: a pair of
+      // evaluated elements is applied to their values, as applyToSlot does
+      // for each, here a row at a time with the values of ys read once.
+      std::vector<U> yv;
+      bool yEvaluated = false;
+      return Data::Vector::detail::rowsBy<R>(
+          xs.length, [&]() -> const Vector<U>& { return ys; },
+          [&](Int i, const Vector<U>& second, Data::Vector::detail::GrowBuffer<R>& outer, Platform::CellBatch& batch) {
+            const Lazy<U>* const y = second.array.data() + second.offset;
+            if (i == 0) {
+              yEvaluated = true;
+              for (Int j = 0; j < second.length && yEvaluated; ++j) yEvaluated = y[j].hasValue();
+              if (yEvaluated) {
+                yv.reserve(static_cast<std::size_t>(second.length));
+                for (Int j = 0; j < second.length; ++j) yv.push_back(y[j].get());
+              }
+            }
+            const Lazy<T>& x = xs.array.data()[xs.offset + i];
+            if (yEvaluated && x.hasValue()) {
+              const T xv = x.get();
+              outer.pushDeferred(second.length, batch, [&](std::int64_t j) noexcept {
+                return Platform::detail::ApplyToValues<R, F, T, U>{held, {xv, yv[static_cast<std::size_t>(j)]}};
+              });
+            } else {
+              outer.pushMade(second.length, [&](Int j) { return pair(i, y[j], batch); });
+            }
+          });
+    } else {
+      return Data::Vector::detail::rows<R>(xs.length, [&]() -> const Vector<U>& { return ys; }, pair);
+    }
   }
 }
 
