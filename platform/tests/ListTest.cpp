@@ -344,7 +344,7 @@ TEST(LazyList, AZipRunsAheadAtMostAPageOverEvaluatedLists) {
   EXPECT_EQ(Platform::length(z), 100000);
 }
 
-TEST(LazyList, AConsCellOfASmallElementTakes40Bytes) {
+TEST(LazyList, AConsCellOfASmallElementTakes32Bytes) {
   auto bytesPerCell = [](auto sample) {
     using T = decltype(sample);
     constexpr std::size_t n = 10000;
@@ -353,9 +353,9 @@ TEST(LazyList, AConsCellOfASmallElementTakes40Bytes) {
     for (std::size_t i = 0; i < n; ++i) xs = List<T>::cons(sample, std::move(xs));
     return (heap::liveHeapBytes() - before) / n;
   };
-  EXPECT_LE(bytesPerCell(1), 40u);
-  EXPECT_LE(bytesPerCell(2.5), 40u);
-  EXPECT_LE(bytesPerCell(std::pair<int, int>(1, 2)), 40u);
+  EXPECT_LE(bytesPerCell(1), 32u);
+  EXPECT_LE(bytesPerCell(2.5), 32u);
+  EXPECT_LE(bytesPerCell(std::pair<int, int>(1, 2)), 32u);
 }
 
 TEST(LazyList, AnEmptyElementHandleIsAnElementThatRaises) {
@@ -578,6 +578,132 @@ RC_GTEST_PROP(LazyList, RoundTripsThroughVectors, (const std::vector<int>& xs)) 
   RC_ASSERT(Platform::toVector(l) == xs);
   RC_ASSERT(Platform::length(l) == static_cast<Int>(xs.size()));
   RC_ASSERT(Platform::toVector(Platform::map([](int x) { return x / 2; }, l)).size() == xs.size());
+}
+
+// How an element of a generated list is held: a value in the handle, a
+// deferred value (forced before use, so a value in a cell of its own, or
+// not), or a deferred value that fails.
+enum class Held { Value, Pending, Forced, Failing };
+
+}  // namespace list_test
+
+namespace rc {
+template <>
+struct Arbitrary<list_test::Held> {
+  static Gen<list_test::Held> arbitrary() {
+    using list_test::Held;
+    return gen::element(Held::Value, Held::Pending, Held::Forced, Held::Failing);
+  }
+};
+}  // namespace rc
+
+namespace list_test {
+
+Lazy<int> heldAs(Held h, int x) {
+  switch (h) {
+    case Held::Value:
+      return Lazy<int>::value(x);
+    case Held::Forced: {
+      auto l = Lazy<int>::defer([x] { return x; });
+      l.force();
+      return l;
+    }
+    case Held::Pending:
+      return Lazy<int>::defer([x] { return x; });
+    case Held::Failing:
+      return Lazy<int>::defer([]() -> int { throw std::runtime_error("failing element"); });
+  }
+  return {};
+}
+
+List<int> listOf(const std::vector<std::pair<int, Held>>& layout) {
+  List<int> acc;
+  for (auto it = layout.rbegin(); it != layout.rend(); ++it) acc = List<int>::cons(heldAs(it->second, it->first), std::move(acc));
+  return acc;
+}
+
+// The elements up to the first failing one, and whether one failed.
+std::pair<std::vector<int>, bool> readAll(const List<int>& xs) {
+  std::vector<int> out;
+  try {
+    for (int x : xs) out.push_back(x);
+  } catch (const std::runtime_error& e) {
+    RC_ASSERT(std::string(e.what()) == "failing element");
+    return {out, true};
+  }
+  return {out, false};
+}
+
+std::pair<std::vector<int>, bool> expectedOf(const std::vector<std::pair<int, Held>>& layout, std::size_t from = 0) {
+  std::vector<int> out;
+  for (std::size_t i = from; i < layout.size(); ++i) {
+    if (layout[i].second == Held::Failing) return {out, true};
+    out.push_back(layout[i].first);
+  }
+  return {out, false};
+}
+
+// A cell keeps what its element is beside its rest: copies, moves and
+// assignments of a rest carry the cells after it and leave the element where
+// it was, whatever kind of handle the element is.
+RC_GTEST_PROP(LazyList, RestsCopiedOutOfCellsLeaveEveryKindOfElementInPlace,
+              (const std::vector<std::pair<int, Held>>& layout, int front)) {
+  const List<int> xs = listOf(layout);
+  RC_ASSERT(readAll(xs) == expectedOf(layout));
+  RC_ASSERT(Platform::length(xs) == static_cast<Int>(layout.size()));
+  if (layout.empty()) return;
+
+  // A rest copied out, moved on, assigned over another list and put behind
+  // a new element of each kind.
+  List<int> rest = xs.tail();
+  List<int> moved = std::move(rest);
+  List<int> assigned{7, 8};
+  assigned = moved;
+  for (Held h : {Held::Value, Held::Pending, Held::Failing}) {
+    const List<int> ys = List<int>::cons(heldAs(h, front), assigned);
+    std::vector<std::pair<int, Held>> model{{front, h}};
+    model.insert(model.end(), layout.begin() + 1, layout.end());
+    RC_ASSERT(readAll(ys) == expectedOf(model));
+  }
+  // The original, read again, and a list whose first cell copies xs's.
+  RC_ASSERT(readAll(xs) == expectedOf(layout));
+  RC_ASSERT(readAll(List<int>::lazily([xs] { return xs; })) == expectedOf(layout));
+  RC_ASSERT(readAll(moved) == expectedOf(layout, 1));
+}
+
+TEST(LazyList, RepeatOfEveryKindOfElement) {
+  for (Held h : {Held::Value, Held::Pending, Held::Forced}) {
+    const List<int> r = Platform::repeat(heldAs(h, 5));
+    EXPECT_EQ(Platform::toVector(Platform::take(3, r)), (std::vector<int>{5, 5, 5})) << static_cast<int>(h);
+    EXPECT_EQ(Platform::toVector(Platform::take(2, r.tail().tail())), (std::vector<int>{5, 5})) << static_cast<int>(h);
+  }
+  const List<int> bad = Platform::repeat(heldAs(Held::Failing, 0));
+  EXPECT_FALSE(bad.tail().null());
+  EXPECT_THROW((void)bad.tail().head(), std::runtime_error);
+}
+
+// Zips over lists whose elements are evaluated in some places and not in
+// others: the pairs are those of the vector zip, the evaluated ones made at
+// once, and a pair with a failing side fails when read.
+RC_GTEST_PROP(LazyList, ZipOverElementsOfEveryKindMatchesTheVectorZip,
+              (const std::vector<std::pair<int, Held>>& xlayout, const std::vector<std::pair<int, Held>>& ylayout)) {
+  const auto zs = Platform::zip(listOf(xlayout), listOf(ylayout));
+  const std::size_t n = std::min(xlayout.size(), ylayout.size());
+  RC_ASSERT(Platform::length(zs) == static_cast<Int>(n));
+  const List<std::pair<int, int>>* at = &zs;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto* c = at->cell();
+    RC_ASSERT(c != nullptr);
+    const Held hx = xlayout[i].second, hy = ylayout[i].second;
+    const bool ready = (hx == Held::Value || hx == Held::Forced) && (hy == Held::Value || hy == Held::Forced);
+    if (ready) RC_ASSERT(c->head().hasValue());
+    if (hx == Held::Failing || hy == Held::Failing) {
+      RC_ASSERT_THROWS_AS((void)c->get(), std::runtime_error);
+    } else {
+      RC_ASSERT(c->get() == std::make_pair(xlayout[i].first, ylayout[i].first));
+    }
+    at = at->restOf(c);
+  }
 }
 
 }  // namespace list_test

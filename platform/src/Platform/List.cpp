@@ -11,3 +11,7 @@ void raiseEmptyList(const char* operation) {
 }
 
 }  // namespace Platform::detail
+
+// A cons cell is as small as a std::forward_list node of a word-sized
+// element: the header and two words.
+static_assert(sizeof(Platform::detail::PlainCell<Platform::detail::ListNode<int>>) == 32);

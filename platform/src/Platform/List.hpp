@@ -85,7 +85,7 @@ List<T> take(Int n, const List<T>& xs) {
   return List<T>::lazilyAfter(xs, [n, xs = xs]() -> typename List<T>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
-    return List<T>::makeNode(c->head, Platform::take(n - 1, *xs.restOf(c)));
+    return List<T>::makeNode(c->head(), Platform::take(n - 1, *xs.restOf(c)));
   });
 }
 
@@ -101,7 +101,7 @@ Int length(const List<T>& xs) {
 template <class T>
 std::vector<T> toVector(const List<T>& xs) {
   std::vector<T> out;
-  for (const List<T>* at = &xs; const auto* c = at->cell(); at = at->restOf(c)) out.push_back(c->head.get());
+  for (const List<T>* at = &xs; const auto* c = at->cell(); at = at->restOf(c)) out.push_back(c->get());
   return out;
 }
 
@@ -114,7 +114,7 @@ bool operator==(const List<T>& xs, const List<T>& ys) {
     const auto* c = a->cell();
     const auto* d = b->cell();
     if (!c || !d) return !c == !d;
-    if (!(c->head.get() == d->head.get())) return false;
+    if (!(c->get() == d->get())) return false;
     a = a->restOf(c);
     b = b->restOf(d);
   }

@@ -145,14 +145,18 @@ class ConsRun {
         if (place >= 4) __builtin_prefetch(at - 4 * stride, 1);
         if constexpr (kEmbeds) {
           auto* e = ::new (at + kCellBytes) PlainCell<T>;
-          if (mk.emplace(static_cast<void*>(&e->value), cells[place]->head...)) {
+          if (mk.emplace(static_cast<void*>(&e->value), cells[place]->headRef().lazy()...)) {
             e->setStateUnshared(CellBase::Value);
             e->ops = &kElemOps[place];
             L::placeCons(at, L::handleOf(e), built, &kWideOps[place]);
             continue;
           }
         }
-        L::placeCons(at, L::present(makeIn(mk, batch, cells[place]->head...)), built,
+        if constexpr (!kEmbeds && requires { mk.ofValues(*cells[place]->evaluated()...); }) {
+          // Evaluated elements read in place: no handle to make or drop.
+          if (placeValues(mk, at, built, &kOps[place], cells[place]->evaluated()...)) continue;
+        }
+        L::placeCons(at, L::present(makeIn(mk, batch, cells[place]->headRef().lazy()...)), built,
                      kEmbeds ? &kWideOps[place] : &kOps[place]);
         if constexpr (kEmbeds) ++unused;
       }
@@ -167,6 +171,13 @@ class ConsRun {
   }
 
  private:
+  // Puts mk.ofValues(x...) in front of acc at `at` when every x is there.
+  template <class Mk, class... X>
+  static bool placeValues(const Mk& mk, void* at, L& acc, const CellOps* ops, const X*... x) {
+    if (!(x && ...)) return false;
+    L::placeCons(at, L::present(mk.ofValues(*x...)), acc, ops);
+    return true;
+  }
   // mk(x...), its deferred cells made in the batch's runs when mk can.
   template <class Mk, class... X>
   static decltype(auto) makeIn(const Mk& mk, CellBatch& batch, const X&... x) {
@@ -212,7 +223,7 @@ typename List<U>::Node runAhead(const Mk& mk, const Rest& rest, RunInput<A>&&...
   const int n = peekRun(ConsRun<U>::template kPlacesFor<Mk, A...>, in...);
   List<U> r = rest(*in.at...);
   if (n > 0) ConsRun<U>::build(mk, r, static_cast<std::size_t>(n), in.cells...);
-  return List<U>::makeNode(mk(in.head->head...), std::move(r));
+  return List<U>::makeNode(mk(in.head->headRef().lazy()...), std::move(r));
 }
 
 // The list of mk(x) for the element handle at each position of xs.
@@ -255,7 +266,7 @@ List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
   return List<U>::lazilyAfter(xs, [g = g, i, xs = xs]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
-    return List<U>::makeNode(Platform::deferCall<U>(g, i, c->head), imapFrom<U>(g, wrapAdd(i, 1), *xs.restOf(c)));
+    return List<U>::makeNode(Platform::deferCall<U>(g, i, c->headRef().lazy()), imapFrom<U>(g, wrapAdd(i, 1), *xs.restOf(c)));
   });
 }
 
@@ -292,6 +303,11 @@ struct PairOf {
       decltype(auto) a = x.get();
       return P(a, y.get());
     });
+  }
+  // The pair of two evaluated elements.
+  template <class A, class B>
+  Lazy<std::pair<A, B>> ofValues(const A& a, const B& b) const {
+    return Lazy<std::pair<A, B>>::value(std::pair<A, B>(a, b));
   }
   // The pair made at `at` when both are evaluated; false: not made.
   template <class A, class B>

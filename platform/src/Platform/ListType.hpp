@@ -27,9 +27,12 @@
 #include <arraycore_export.h>
 
 #include <concepts>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -47,14 +50,29 @@ class List;
 
 namespace detail {
 
-// The first cell of a list: empty, or an element and the rest of the list.
-// The element handle and the one-word rest are the whole cell (16 + 24 bytes
-// with the cell header): the cell of the empty list has an empty head, and
-// the cell whose rest is the list itself (repeat) has a marked rest.
+// The first cell of a list: empty, or an element and the rest of the list,
+// in two words (32 bytes with the cell header, a std::forward_list node's
+// size): the element handle's payload (its cell, or a small value itself),
+// and the rest, whose low bits also hold the element handle's kind (cells
+// are 8-aligned). The cell of the empty list holds no element; the cell
+// whose rest is the list itself (repeat) has a marked rest.
 template <class T>
-struct ListNode {
-  Lazy<T> head;
-  List<T> tail;
+class ListNode;
+
+// A node's element as a handle that borrows the node's reference: no count
+// changes. Valid while the node lives; a copy of lazy() is an ordinary handle.
+template <class T>
+class BorrowedHead {
+ public:
+  BorrowedHead(const BorrowedHead&) = delete;
+  BorrowedHead& operator=(const BorrowedHead&) = delete;
+  ~BorrowedHead();
+  const Lazy<T>& lazy() const noexcept { return handle_; }
+
+ private:
+  friend class ListNode<T>;
+  BorrowedHead(std::uintptr_t payload, std::uintptr_t kind) noexcept;
+  Lazy<T> handle_;
 };
 
 [[noreturn]] ARRAYCORE_API void raiseEmptyList(const char* operation);
@@ -72,25 +90,27 @@ class List {
 
   // The empty list.
   List() noexcept = default;
-  List(const List& o) noexcept : bits_(o.bits_) {
-    if (bits_ > kMarked) detail::retainCell(cellAt());
+  // A copy or a move of a node's rest leaves the node's element kind out
+  // of the new list and in the node.
+  List(const List& o) noexcept : bits_(o.bits_ & ~kHeadBits) {
+    if (bits_ & kCellBits) detail::retainCell(cellAt());
   }
-  List(List&& o) noexcept : bits_(std::exchange(o.bits_, 0)) {}
+  List(List&& o) noexcept : bits_(o.bits_ & ~kHeadBits) { o.bits_ &= kHeadBits; }
   // Both assignments let go of the old cells the way the destructor does.
   List& operator=(const List& o) noexcept {
     List t(o);
-    std::swap(bits_, t.bits_);
+    exchangeRest(t);
     return *this;
   }
   List& operator=(List&& o) noexcept {
     List t(std::move(o));
-    std::swap(bits_, t.bits_);
+    exchangeRest(t);
     return *this;
   }
   // (In this shape, with a test for a cell that frees as plain bytes, which
   // a list cell never does, GCC keeps a walking iterator in registers.)
   ~List() {
-    if (bits_ > kMarked) detail::releaseWith<&detail::freeCell, &releaseOwned>(cellAt());
+    if (bits_ & kCellBits) detail::releaseWith<&detail::freeCell, &releaseOwned>(cellAt());
     bits_ = 0;
   }
   // A finite list of these values.
@@ -111,13 +131,13 @@ class List {
   }
   static List cons(T x, List xs) { return cons(Lazy<T>::value(std::move(x)), std::move(xs)); }
   // The cell of x followed by xs, for closures that build a list's first cell.
-  static Node makeNode(Lazy<T> x, List xs) { return Node{present(std::move(x)), std::move(xs)}; }
+  static Node makeNode(Lazy<T> x, List xs) { return Node(present(std::move(x)), std::move(xs)); }
 
   // The unbounded list with x at every position: one cell whose tail is itself.
   static List repeat(Lazy<T> x) {
     List rest;
     rest.bits_ = kMarked;
-    return List(Lazy<Node>::value(Node{present(std::move(x)), std::move(rest)}));
+    return List(Lazy<Node>::value(Node(present(std::move(x)), std::move(rest))));
   }
 
   // A list computed on first use: f() gives its first cell (a Node) or a List.
@@ -145,8 +165,8 @@ class List {
   // Forces the first cell: true for the empty list.
   bool null() const { return cell() == nullptr; }
   // The first element, deferred / forced; the list must not be empty.
-  const Lazy<T>& headLazy() const { return nonEmpty("head")->head; }
-  decltype(auto) head() const { return nonEmpty("head")->head.get(); }
+  Lazy<T> headLazy() const { return nonEmpty("head")->head(); }
+  decltype(auto) head() const { return nonEmpty("head")->get(); }
   // The list after the first element; the list must not be empty.
   List tail() const { return *restOf(nonEmpty("tail")); }
 
@@ -154,14 +174,14 @@ class List {
   const Node* cell() const { return nodeOf(cellOf()); }
   // The list after this list's first cell `c`: c's tail, or this list itself
   // for a repeat cell. Valid while this list lives.
-  const List* restOf(const Node* c) const noexcept { return c->tail.bits_ == kMarked ? this : &c->tail; }
+  const List* restOf(const Node* c) const noexcept { return (c->tail.bits_ & kMarked) ? this : &c->tail; }
   // The first cell when it is already evaluated and not the empty list's,
   // else null; forces nothing.
   const Node* evaluatedCell() const noexcept {
     const detail::Cell<Node>* c = cellOf();
     if (!c || !c->holdsValue()) return nullptr;
     const Node& n = c->value;
-    return n.head.empty() ? nullptr : &n;
+    return n.hasHead() ? &n : nullptr;
   }
   // A copy of the first cell (forces it), for a closure that gives this
   // list's cell as its own.
@@ -179,7 +199,7 @@ class List {
       detail::retainCell(c);
       l.cell_ = c;
       l.kind_ = Lazy<Node>::Kind::Celled;
-    } else if (bits_ == kMarked) {
+    } else if (bits_ & kMarked) {
       l.kind_ = Lazy<Node>::Kind::Marked;
     }
     return l;
@@ -198,7 +218,7 @@ class List {
     using difference_type = std::ptrdiff_t;
     iterator() = default;
     explicit iterator(const List& start) : start_(start), at_(start_.cellOf()) {}
-    decltype(auto) operator*() const { return current("head")->head.get(); }
+    decltype(auto) operator*() const { return current("head")->get(); }
     iterator& operator++() {
       const List& rest = current("tail")->tail;
       // A repeat cell's rest is the cell itself. The common case, a rest
@@ -207,7 +227,7 @@ class List {
       if (detail::Cell<Node>* next = rest.celledOf()) [[likely]] {
         at_ = next;
         node_ = nullptr;
-      } else if (rest.bits_ != kMarked) {
+      } else if (!(rest.bits_ & kMarked)) {
         at_ = nullptr;
         node_ = nullptr;
       }
@@ -249,6 +269,8 @@ class List {
   template <class>
   friend class List;
   friend class detail::ConsRun<T>;
+  friend class detail::ListNode<T>;
+  friend class detail::BorrowedHead<T>;
 
   using NodeCell = detail::PlainCell<Node>;
 
@@ -256,7 +278,7 @@ class List {
   // (of sizeof(NodeCell) bytes, freed by `ops`); h is not empty.
   static void placeCons(void* block, Lazy<T>&& h, List& acc, const detail::CellOps* ops) noexcept {
     auto* c = ::new (block) NodeCell;
-    ::new (static_cast<void*>(&c->value)) Node{std::move(h), std::move(acc)};
+    ::new (static_cast<void*>(&c->value)) Node(std::move(h), std::move(acc));
     c->setStateUnshared(detail::CellBase::Value);
     c->ops = ops;
     // acc was moved from: it holds nothing to let go of.
@@ -318,13 +340,13 @@ class List {
     // cell of a bulk operation's run leaves it with the others of its run
     // that die here (`heads`); any other goes the general way.
     detail::RunDrops heads;
-    auto dropHead = [&](Lazy<T>& h) noexcept {
-      if (h.kind_ != Lazy<T>::Kind::Celled) return;
+    auto dropHead = [&](Node& node) noexcept {
+      detail::Cell<T>* e = node.elemCell();
+      if (!e) return;
       if constexpr (Run::kCanEmbed) {
-        detail::CellBase* e = h.cell_;
         const bool ours = inRun(e);
         if (ours || (e->ops->blockBytes & Run::kElemInRun)) {
-          h.kind_ = Lazy<T>::Kind::Empty;
+          node.forgetHead();
           if (detail::dropRef(e)) {
             static_cast<detail::Cell<T>*>(e)->value.~T();
             if (ours) {
@@ -337,7 +359,7 @@ class List {
           return;
         }
       }
-      h.dropInto(heads);
+      node.takeHead().dropInto(heads);
     };
     for (;;) {
       if (c->state(std::memory_order_relaxed) != detail::CellBase::Value) [[unlikely]] {
@@ -361,7 +383,7 @@ class List {
         for (;;) {
           ++left;
           Node& node = c->value;
-          dropHead(node.head);
+          dropHead(node);
           next = node.tail.cellOf();
           if (!inRun(next) || next->refs.load(std::memory_order_acquire) != 1) break;
           c = next;
@@ -369,8 +391,8 @@ class List {
       } else {
         Node& node = c->value;
         next = node.tail.cellOf();
+        dropHead(node);
         node.tail.bits_ = 0;
-        dropHead(node.head);
         node.~Node();
         dies(c, size);
       }
@@ -390,16 +412,16 @@ class List {
 
   // The first cell, or null when the list holds none (the empty list, or
   // the marked rest of a repeat cell).
-  detail::Cell<Node>* cellOf() const noexcept { return bits_ > kMarked ? cellAt() : nullptr; }
+  detail::Cell<Node>* cellOf() const noexcept { return cellAt(); }
   // The same, telling the compiler that a list with a cell never holds a
   // null one, so a walk that came through here tests no null cell next.
   detail::Cell<Node>* celledOf() const noexcept {
-    if (bits_ <= kMarked) return nullptr;
+    if (!(bits_ & kCellBits)) return nullptr;
     detail::Cell<Node>* c = cellAt();
     if (c == nullptr) __builtin_unreachable();
     return c;
   }
-  detail::Cell<Node>* cellAt() const noexcept { return reinterpret_cast<detail::Cell<Node>*>(bits_); }
+  detail::Cell<Node>* cellAt() const noexcept { return reinterpret_cast<detail::Cell<Node>*>(bits_ & kCellBits); }
   // The forced value of a list's cell; null for the empty list (no cell, or
   // the cell of the empty list).
   static const Node* nodeOf(detail::Cell<Node>* c) {
@@ -408,7 +430,7 @@ class List {
     if (!c->holdsValue()) [[unlikely]]
       detail::forcePending(c);
     const Node& n = c->value;
-    return n.head.empty() ? nullptr : &n;
+    return n.hasHead() ? &n : nullptr;
   }
 
   static Node toNode(Node n) { return n; }
@@ -420,12 +442,179 @@ class List {
     return c;
   }
 
+  // Exchanges the rests of this list and t (a list of its own), leaving
+  // a node's element kind in place.
+  void exchangeRest(List& t) noexcept {
+    const std::uintptr_t old = bits_;
+    bits_ = (t.bits_ & ~kHeadBits) | (old & kHeadBits);
+    t.bits_ = old & ~kHeadBits;
+  }
+
+  // The element word of a node: h's payload, taken from h (left empty),
+  // and its kind as a node's rest holds it (none for an empty handle).
+  static std::uintptr_t takePayload(Lazy<T>& h, std::uintptr_t& kind) noexcept {
+    static_assert(static_cast<std::uintptr_t>(Lazy<T>::Kind::Celled) == kHeadCelled &&
+                  static_cast<std::uintptr_t>(Lazy<T>::Kind::Inline) == kHeadInline &&
+                  (static_cast<std::uintptr_t>(Lazy<T>::Kind::Marked) & kHeadBits) == 0);
+    static_assert(sizeof(h.payload_) == sizeof(std::uintptr_t));
+    kind = static_cast<std::uintptr_t>(h.kind_) & kHeadBits;
+    std::uintptr_t p = 0;
+    if (kind != 0) std::memcpy(&p, h.payload_, sizeof p);
+    h.kind_ = Lazy<T>::Kind::Empty;
+    h.cell_ = nullptr;
+    return p;
+  }
+  // Makes h show a node's element without owning it, and forget it again.
+  static void lend(Lazy<T>& h, std::uintptr_t payload, std::uintptr_t kind) noexcept {
+    std::memcpy(h.payload_, &payload, sizeof payload);
+    h.kind_ = static_cast<typename Lazy<T>::Kind>(kind);
+  }
+  static void unlend(Lazy<T>& h) noexcept {
+    h.kind_ = Lazy<T>::Kind::Empty;
+    h.cell_ = nullptr;
+  }
+
   // One word: 0 for the empty list, kMarked for the rest of a repeat cell
   // (the list itself), else the address of the first cell, counted. Cells
-  // are at least 8-aligned, so no cell sits at kMarked.
+  // are at least 8-aligned, so no cell sits at kMarked, and a node's rest
+  // keeps its element's kind in the two bits above (kHeadBits).
   static constexpr std::uintptr_t kMarked = 1;
+  static constexpr std::uintptr_t kHeadCelled = 2;
+  static constexpr std::uintptr_t kHeadInline = 4;
+  static constexpr std::uintptr_t kHeadBits = kHeadCelled | kHeadInline;
+  static constexpr std::uintptr_t kCellBits = ~std::uintptr_t{7};
   std::uintptr_t bits_ = 0;
 };
+
+namespace detail {
+
+template <class T>
+class ListNode {
+  using L = List<T>;
+
+ public:
+  // The cell of the empty list.
+  ListNode() noexcept = default;
+  // h followed by rest, both taken over.
+  ListNode(Lazy<T>&& h, List<T>&& rest) noexcept {
+    std::uintptr_t kind;
+    const std::uintptr_t p = L::takePayload(h, kind);
+    std::memcpy(payload_, &p, sizeof p);
+    tail.bits_ = (rest.bits_ & ~L::kHeadBits) | kind;
+    rest.bits_ = 0;
+  }
+  ListNode(const ListNode& o) noexcept : tail(o.tail) {
+    std::memcpy(payload_, o.payload_, sizeof payload_);
+    const std::uintptr_t k = o.kind();
+    if (k == L::kHeadCelled) retainCell(elemAt());
+    tail.bits_ |= k;
+  }
+  ListNode(ListNode&& o) noexcept {
+    std::memcpy(payload_, o.payload_, sizeof payload_);
+    tail.bits_ = std::exchange(o.tail.bits_, 0);
+  }
+  ListNode& operator=(const ListNode& o) noexcept {
+    ListNode t(o);
+    swapWith(t);
+    return *this;
+  }
+  ListNode& operator=(ListNode&& o) noexcept {
+    ListNode t(std::move(o));
+    swapWith(t);
+    return *this;
+  }
+  ~ListNode() {
+    if (kind() == L::kHeadCelled) releaseCell(elemAt());
+    tail.bits_ &= ~L::kHeadBits;
+  }
+
+  // False for the cell of the empty list.
+  bool hasHead() const noexcept { return kind() != 0; }
+  // The element, as a handle of its own.
+  Lazy<T> head() const noexcept { return headRef().lazy(); }
+  // The element, borrowed: no count changes.
+  BorrowedHead<T> headRef() const noexcept { return BorrowedHead<T>(word(), kind()); }
+  // The element, forced (as Lazy::get): a small value by value, read from
+  // the node itself, others by reference into their cell.
+  decltype(auto) get() const {
+    if constexpr (storedInline<T>) {
+      if (kind() == L::kHeadInline) {
+        // Read as bytes, as Lazy reads its own, so a walk keeps it in registers.
+        using Bytes = std::array<unsigned char, sizeof(T)>;
+        if constexpr (requires(const Bytes& b) { std::bit_cast<T>(b); }) {
+          Bytes bytes;
+          std::memcpy(bytes.data(), payload_, sizeof(T));
+          return std::bit_cast<T>(bytes);
+        } else {
+          return T(*std::launder(reinterpret_cast<const T*>(payload_)));
+        }
+      }
+      return T(forcedValue());
+    } else {
+      return static_cast<const T&>(forcedValue());
+    }
+  }
+  // The element when it is already evaluated, else null; forces nothing
+  // and changes no count. Valid while the node lives unchanged.
+  const T* evaluated() const noexcept {
+    const std::uintptr_t k = kind();
+    if constexpr (storedInline<T>)
+      if (k == L::kHeadInline) return std::launder(reinterpret_cast<const T*>(payload_));
+    return k == L::kHeadCelled && elemAt()->holdsValue() ? &elemAt()->value : nullptr;
+  }
+  // The element's cell, or null when it has none (a value in the word).
+  Cell<T>* elemCell() const noexcept { return kind() == L::kHeadCelled ? elemAt() : nullptr; }
+  // The element taken out as a handle of its own; the node keeps none.
+  Lazy<T> takeHead() noexcept {
+    Lazy<T> h;
+    L::lend(h, word(), kind());
+    forgetHead();
+    return h;
+  }
+  // The node keeps no element (it was let go of elsewhere).
+  void forgetHead() noexcept { tail.bits_ &= ~L::kHeadBits; }
+
+ private:
+  std::uintptr_t kind() const noexcept { return tail.bits_ & L::kHeadBits; }
+  const T& forcedValue() const {
+    if (kind() != L::kHeadCelled) raiseEmptyLazy();
+    Cell<T>* c = elemAt();
+    if (!c->holdsValue()) forcePending(c);
+    return c->value;
+  }
+  std::uintptr_t word() const noexcept {
+    std::uintptr_t w;
+    std::memcpy(&w, payload_, sizeof w);
+    return w;
+  }
+  Cell<T>* elemAt() const noexcept { return reinterpret_cast<Cell<T>*>(word()); }
+  void swapWith(ListNode& o) noexcept {
+    unsigned char t[sizeof payload_];
+    std::memcpy(t, payload_, sizeof t);
+    std::memcpy(payload_, o.payload_, sizeof t);
+    std::memcpy(o.payload_, t, sizeof t);
+    std::swap(tail.bits_, o.tail.bits_);
+  }
+
+  // The element handle's payload: its cell's address, or a small value's
+  // bytes.
+  alignas(std::uintptr_t) unsigned char payload_[sizeof(std::uintptr_t)] = {};
+
+ public:
+  // The rest of the list, its low bits holding the element's kind.
+  List<T> tail;
+};
+
+template <class T>
+BorrowedHead<T>::BorrowedHead(std::uintptr_t payload, std::uintptr_t kind) noexcept {
+  List<T>::lend(handle_, payload, kind);
+}
+template <class T>
+BorrowedHead<T>::~BorrowedHead() {
+  List<T>::unlend(handle_);
+}
+
+}  // namespace detail
 
 // The kind of lists.
 struct ListK {

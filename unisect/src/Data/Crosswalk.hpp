@@ -109,7 +109,7 @@ struct ListToSeq {
   template <class B>
   Data::Sequence::Seq<B> operator()(const List<B>& xs) const {
     std::vector<Lazy<B>> items;
-    for (const List<B>* at = &xs; const auto* c = at->cell(); at = at->restOf(c)) items.push_back(c->head);
+    for (const List<B>* at = &xs; const auto* c = at->cell(); at = at->restOf(c)) items.push_back(c->head());
     return Data::Sequence::Seq<B>::fromLazies(std::move(items));
   }
 };
@@ -128,7 +128,7 @@ struct Crosswalk<Platform::ListK> : CrosswalkDefaults<Platform::ListK> {
   template <class F, class G, class X>
   static auto crosswalk(const G& g, const List<X>& xs) {
     std::vector<Lazy<X>> items;
-    for (const List<X>* at = &xs; const auto* c = at->cell(); at = at->restOf(c)) items.push_back(c->head);
+    for (const List<X>* at = &xs; const auto* c = at->cell(); at = at->restOf(c)) items.push_back(c->head());
     return detail::foldResults<F>(g, items);
   }
 };

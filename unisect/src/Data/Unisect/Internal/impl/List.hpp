@@ -137,7 +137,7 @@ std::pair<List<A>, List<B>> listUnzipWith(const Shared<G>& g, const List<T>& xs)
   using Halves = std::pair<List<A>, List<B>>;
   const auto* c = xs.cell();
   if (!c) return Halves();
-  std::pair<A, B> p = Platform::call(g.get(), c->head);
+  std::pair<A, B> p = Platform::call(g.get(), c->headRef().lazy());
   List<T> rest = xs.tail();
   auto [as, bs] = splitLater(
       Lazy<Halves>::deferAfter(rest.node(), [g, rest]() -> Halves { return listUnzipWith<A, B>(g, rest); }));

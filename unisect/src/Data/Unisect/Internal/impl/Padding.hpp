@@ -60,7 +60,7 @@ List<U> lpadWalk(const Shared<G>& g, const List<A>& xs, const List<B>& ys) {
       return Platform::map([g, nothing](const Lazy<B>& y) { return Platform::call(g.get(), nothing, y); }, ys)
           .forceNode();
     }
-    return List<U>::makeNode(Platform::deferCall<U>(g, project(c->head, Just{}), d->head),
+    return List<U>::makeNode(Platform::deferCall<U>(g, project(c->head(), Just{}), d->headRef().lazy()),
                              lpadWalk<U>(g, xs.tail(), ys.tail()));
   });
 }

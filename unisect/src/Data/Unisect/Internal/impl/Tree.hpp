@@ -54,7 +54,7 @@ ForestHalves<A, B> forestUnzipWith(const Shared<G>& g, const Tr::Forest<T>& cs) 
   using Halves = ForestHalves<A, B>;
   const auto* c = cs.cell();
   if (!c) return Halves();
-  auto [ua, ub] = treeUnzipWith<A, B>(g, c->head.get());
+  auto [ua, ub] = treeUnzipWith<A, B>(g, c->get());
   Tr::Forest<T> rest = cs.tail();
   auto [ra, rb] = splitLater(
       Lazy<Halves>::deferAfter(rest.node(), [g, rest]() -> Halves { return forestUnzipWith<A, B>(g, rest); }));
