@@ -501,7 +501,7 @@ class ListNode {
     const std::uintptr_t p = L::takePayload(h, kind);
     std::memcpy(payload_, &p, sizeof p);
     tail.bits_ = (rest.bits_ & ~L::kHeadBits) | kind;
-    rest.bits_ = 0;
+    rest.bits_ &= L::kHeadBits;
   }
   ListNode(const ListNode& o) noexcept : tail(o.tail) {
     std::memcpy(payload_, o.payload_, sizeof payload_);
