@@ -49,8 +49,10 @@ int peekRun(int most, RunInput<A>& x) {
   while (n < most) {
     const ListNode<A>* c = xa->evaluatedCell();
     if (!c) break;
-    x.cells[n++] = c;
+    // The next step first: the store below would make the rest's word be
+    // read again.
     xa = xa->restOf(c);
+    x.cells[n++] = c;
   }
   x.at = xa;
   return n;
@@ -65,11 +67,11 @@ int peekRun(int most, RunInput<A>& x, RunInput<B>& y) {
     if (!c) break;
     const ListNode<B>* d = ya->evaluatedCell();
     if (!d) break;
+    xa = xa->restOf(c);
+    ya = ya->restOf(d);
     x.cells[n] = c;
     y.cells[n] = d;
     ++n;
-    xa = xa->restOf(c);
-    ya = ya->restOf(d);
   }
   x.at = xa;
   y.at = ya;

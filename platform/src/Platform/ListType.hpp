@@ -275,10 +275,11 @@ class List {
   using NodeCell = detail::PlainCell<Node>;
 
   // Puts the evaluated cell of h in front of acc, built in place in `block`
-  // (of sizeof(NodeCell) bytes, freed by `ops`); h is not empty.
+  // (of sizeof(NodeCell) bytes, freed by `ops`); h is not empty, acc a list
+  // of its own (not a node's rest).
   static void placeCons(void* block, Lazy<T>&& h, List& acc, const detail::CellOps* ops) noexcept {
     auto* c = ::new (block) NodeCell;
-    ::new (static_cast<void*>(&c->value)) Node(std::move(h), std::move(acc));
+    ::new (static_cast<void*>(&c->value)) Node(std::move(h), std::move(acc), typename Node::PlainRest{});
     c->setStateUnshared(detail::CellBase::Value);
     c->ops = ops;
     // acc was moved from: it holds nothing to let go of.
@@ -383,16 +384,18 @@ class List {
         for (;;) {
           ++left;
           Node& node = c->value;
+          // The rest read first and masked plainly: dropping the element
+          // rewrites the word, and an element cell's kind is in it.
+          next = node.tail.cellAt();
           dropHead(node);
-          next = node.tail.cellOf();
           if (!inRun(next) || next->refs.load(std::memory_order_acquire) != 1) break;
           c = next;
         }
       } else {
         Node& node = c->value;
-        next = node.tail.cellOf();
+        next = node.tail.cellAt();
         dropHead(node);
-        node.tail.bits_ = 0;
+        node.tail.bits_ = kHeadNone;
         node.~Node();
         dies(c, size);
       }
@@ -412,16 +415,28 @@ class List {
 
   // The first cell, or null when the list holds none (the empty list, or
   // the marked rest of a repeat cell).
-  detail::Cell<Node>* cellOf() const noexcept { return cellAt(); }
+  detail::Cell<Node>* cellOf() const noexcept { return walkTo(); }
   // The same, telling the compiler that a list with a cell never holds a
   // null one, so a walk that came through here tests no null cell next.
   detail::Cell<Node>* celledOf() const noexcept {
     if (!(bits_ & kCellBits)) return nullptr;
-    detail::Cell<Node>* c = cellAt();
+    detail::Cell<Node>* c = walkTo();
     if (c == nullptr) __builtin_unreachable();
     return c;
   }
   detail::Cell<Node>* cellAt() const noexcept { return reinterpret_cast<detail::Cell<Node>*>(bits_ & kCellBits); }
+  // cellAt for a walk: a word without kind bits is the address itself, and
+  // the mask is taken on a branch of its own, kept opaque so that the
+  // compiler does not fold it back into every read; so a walk's next load
+  // waits on the load of the word alone.
+  detail::Cell<Node>* walkTo() const noexcept {
+    std::uintptr_t w = bits_;
+    if (w & ~kCellBits) [[unlikely]] {
+      w &= kCellBits;
+      asm("" : "+r"(w));
+    }
+    return reinterpret_cast<detail::Cell<Node>*>(w);
+  }
   // The forced value of a list's cell; null for the empty list (no cell, or
   // the cell of the empty list).
   static const Node* nodeOf(detail::Cell<Node>* c) {
@@ -453,13 +468,10 @@ class List {
   // The element word of a node: h's payload, taken from h (left empty),
   // and its kind as a node's rest holds it (none for an empty handle).
   static std::uintptr_t takePayload(Lazy<T>& h, std::uintptr_t& kind) noexcept {
-    static_assert(static_cast<std::uintptr_t>(Lazy<T>::Kind::Celled) == kHeadCelled &&
-                  static_cast<std::uintptr_t>(Lazy<T>::Kind::Inline) == kHeadInline &&
-                  (static_cast<std::uintptr_t>(Lazy<T>::Kind::Marked) & kHeadBits) == 0);
     static_assert(sizeof(h.payload_) == sizeof(std::uintptr_t));
-    kind = static_cast<std::uintptr_t>(h.kind_) & kHeadBits;
+    kind = h.kind_ == Lazy<T>::Kind::Inline ? kHeadInline : h.kind_ == Lazy<T>::Kind::Celled ? kHeadCelled : kHeadNone;
     std::uintptr_t p = 0;
-    if (kind != 0) std::memcpy(&p, h.payload_, sizeof p);
+    if (kind != kHeadNone) std::memcpy(&p, h.payload_, sizeof p);
     h.kind_ = Lazy<T>::Kind::Empty;
     h.cell_ = nullptr;
     return p;
@@ -467,7 +479,9 @@ class List {
   // Makes h show a node's element without owning it, and forget it again.
   static void lend(Lazy<T>& h, std::uintptr_t payload, std::uintptr_t kind) noexcept {
     std::memcpy(h.payload_, &payload, sizeof payload);
-    h.kind_ = static_cast<typename Lazy<T>::Kind>(kind);
+    h.kind_ = kind == kHeadInline   ? Lazy<T>::Kind::Inline
+              : kind == kHeadCelled ? Lazy<T>::Kind::Celled
+                                    : Lazy<T>::Kind::Empty;
   }
   static void unlend(Lazy<T>& h) noexcept {
     h.kind_ = Lazy<T>::Kind::Empty;
@@ -477,11 +491,15 @@ class List {
   // One word: 0 for the empty list, kMarked for the rest of a repeat cell
   // (the list itself), else the address of the first cell, counted. Cells
   // are at least 8-aligned, so no cell sits at kMarked, and a node's rest
-  // keeps its element's kind in the two bits above (kHeadBits).
+  // keeps its element's kind in the two bits above (kHeadBits). The kind an
+  // element of T mostly has is 0 (a value in the word when T fits there, else
+  // a cell), so the rest of such a node is the plain address of the next
+  // cell and a walk reads it unmasked.
   static constexpr std::uintptr_t kMarked = 1;
-  static constexpr std::uintptr_t kHeadCelled = 2;
-  static constexpr std::uintptr_t kHeadInline = 4;
-  static constexpr std::uintptr_t kHeadBits = kHeadCelled | kHeadInline;
+  static constexpr std::uintptr_t kHeadInline = detail::storedInline<T> ? 0 : 2;
+  static constexpr std::uintptr_t kHeadCelled = detail::storedInline<T> ? 2 : 0;
+  static constexpr std::uintptr_t kHeadNone = 4;
+  static constexpr std::uintptr_t kHeadBits = 6;
   static constexpr std::uintptr_t kCellBits = ~std::uintptr_t{7};
   std::uintptr_t bits_ = 0;
 };
@@ -494,7 +512,7 @@ class ListNode {
 
  public:
   // The cell of the empty list.
-  ListNode() noexcept = default;
+  ListNode() noexcept { tail.bits_ = L::kHeadNone; }
   // h followed by rest, both taken over.
   ListNode(Lazy<T>&& h, List<T>&& rest) noexcept {
     std::uintptr_t kind;
@@ -502,6 +520,15 @@ class ListNode {
     std::memcpy(payload_, &p, sizeof p);
     tail.bits_ = (rest.bits_ & ~L::kHeadBits) | kind;
     rest.bits_ &= L::kHeadBits;
+  }
+  // The same for a rest that is a list of its own (no element kind in it).
+  struct PlainRest {};
+  ListNode(Lazy<T>&& h, List<T>&& rest, PlainRest) noexcept {
+    std::uintptr_t kind;
+    const std::uintptr_t p = L::takePayload(h, kind);
+    std::memcpy(payload_, &p, sizeof p);
+    tail.bits_ = rest.bits_ | kind;
+    rest.bits_ = 0;
   }
   ListNode(const ListNode& o) noexcept : tail(o.tail) {
     std::memcpy(payload_, o.payload_, sizeof payload_);
@@ -511,7 +538,7 @@ class ListNode {
   }
   ListNode(ListNode&& o) noexcept {
     std::memcpy(payload_, o.payload_, sizeof payload_);
-    tail.bits_ = std::exchange(o.tail.bits_, 0);
+    tail.bits_ = std::exchange(o.tail.bits_, L::kHeadNone);
   }
   ListNode& operator=(const ListNode& o) noexcept {
     ListNode t(o);
@@ -524,12 +551,12 @@ class ListNode {
     return *this;
   }
   ~ListNode() {
-    if (kind() == L::kHeadCelled) releaseCell(elemAt());
+    if (celled()) releaseCell(elemAt());
     tail.bits_ &= ~L::kHeadBits;
   }
 
   // False for the cell of the empty list.
-  bool hasHead() const noexcept { return kind() != 0; }
+  bool hasHead() const noexcept { return !(tail.bits_ & L::kHeadNone); }
   // The element, as a handle of its own.
   Lazy<T> head() const noexcept { return headRef().lazy(); }
   // The element, borrowed: no count changes.
@@ -558,12 +585,18 @@ class ListNode {
   // and changes no count. Valid while the node lives unchanged.
   const T* evaluated() const noexcept {
     const std::uintptr_t k = kind();
-    if constexpr (storedInline<T>)
-      if (k == L::kHeadInline) return std::launder(reinterpret_cast<const T*>(payload_));
+    if constexpr (storedInline<T>) {
+      if (k == L::kHeadInline) {
+        const T* v = std::launder(reinterpret_cast<const T*>(payload_));
+        // Never null: a caller that tests the result then tests nothing.
+        if (v == nullptr) __builtin_unreachable();
+        return v;
+      }
+    }
     return k == L::kHeadCelled && elemAt()->holdsValue() ? &elemAt()->value : nullptr;
   }
   // The element's cell, or null when it has none (a value in the word).
-  Cell<T>* elemCell() const noexcept { return kind() == L::kHeadCelled ? elemAt() : nullptr; }
+  Cell<T>* elemCell() const noexcept { return celled() ? elemAt() : nullptr; }
   // The element taken out as a handle of its own; the node keeps none.
   Lazy<T> takeHead() noexcept {
     Lazy<T> h;
@@ -572,10 +605,17 @@ class ListNode {
     return h;
   }
   // The node keeps no element (it was let go of elsewhere).
-  void forgetHead() noexcept { tail.bits_ &= ~L::kHeadBits; }
+  void forgetHead() noexcept { tail.bits_ = (tail.bits_ & ~L::kHeadBits) | L::kHeadNone; }
 
  private:
   std::uintptr_t kind() const noexcept { return tail.bits_ & L::kHeadBits; }
+  // The kinds are one bit each or none, so each is tested alone.
+  bool celled() const noexcept {
+    if constexpr (storedInline<T>)
+      return tail.bits_ & L::kHeadCelled;
+    else
+      return !(tail.bits_ & L::kHeadNone);
+  }
   const T& forcedValue() const {
     if (kind() != L::kHeadCelled) raiseEmptyLazy();
     Cell<T>* c = elemAt();
