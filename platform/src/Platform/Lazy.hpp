@@ -63,6 +63,23 @@ class List;
 
 namespace detail {
 
+// A small value kept inline as bytes, copied out. A plain byte copy is read
+// as bytes, which the optimiser keeps in registers (through a laundered
+// pointer it stores the handle and loads it back, and loops over such reads
+// do not vectorise). (Asked of bit_cast itself: GCC 12 may call a closure
+// type trivially copyable for the trait and not for bit_cast's constraint.)
+template <class T>
+T copyInline(const unsigned char* bytesAt) noexcept {
+  using Bytes = std::array<unsigned char, sizeof(T)>;
+  if constexpr (requires(const Bytes& b) { std::bit_cast<T>(b); }) {
+    Bytes bytes;
+    std::memcpy(bytes.data(), bytesAt, sizeof(T));
+    return std::bit_cast<T>(bytes);
+  } else {
+    return T(*std::launder(reinterpret_cast<const T*>(bytesAt)));
+  }
+}
+
 // A cell of T: the header, then the slot.
 template <class T>
 struct Cell : CellBase {
@@ -542,21 +559,8 @@ class Lazy {
 
   void copyPayload(const Lazy& o) noexcept { std::memcpy(payload_, o.payload_, sizeof(payload_)); }
 
-  // The inline value, copied. A plain byte copy is read as bytes, which the
-  // optimiser keeps in registers (through a laundered pointer it stores the
-  // handle and loads it back, and loops over such reads do not vectorise).
-  // (Asked of bit_cast itself: GCC 12 may call a closure type trivially
-  // copyable for the trait and not for bit_cast's constraint.)
-  T inlineCopy() const noexcept {
-    using Bytes = std::array<unsigned char, sizeof(T)>;
-    if constexpr (requires(const Bytes& b) { std::bit_cast<T>(b); }) {
-      Bytes bytes;
-      std::memcpy(bytes.data(), inline_, sizeof(T));
-      return std::bit_cast<T>(bytes);
-    } else {
-      return T(*std::launder(reinterpret_cast<const T*>(inline_)));
-    }
-  }
+  // The inline value, copied.
+  T inlineCopy() const noexcept { return detail::copyInline<T>(inline_); }
 
   // An inline value fits a pointer (detail::storedInline), so the payload is
   // one pointer wide whatever T is.

@@ -565,17 +565,8 @@ class ListNode {
   // the node itself, others by reference into their cell.
   decltype(auto) get() const {
     if constexpr (storedInline<T>) {
-      if (kind() == L::kHeadInline) {
-        // Read as bytes, as Lazy reads its own, so a walk keeps it in registers.
-        using Bytes = std::array<unsigned char, sizeof(T)>;
-        if constexpr (requires(const Bytes& b) { std::bit_cast<T>(b); }) {
-          Bytes bytes;
-          std::memcpy(bytes.data(), payload_, sizeof(T));
-          return std::bit_cast<T>(bytes);
-        } else {
-          return T(*std::launder(reinterpret_cast<const T*>(payload_)));
-        }
-      }
+      // Read as bytes, as Lazy reads its own, so a walk keeps it in registers.
+      if (kind() == L::kHeadInline) return detail::copyInline<T>(payload_);
       return T(forcedValue());
     } else {
       return static_cast<const T&>(forcedValue());
