@@ -122,6 +122,89 @@ TEST(ListAlign, RunsAheadOverEvaluatedCellsOnly) {
   EXPECT_EQ(paddedRest, (std::vector<P>{P(40, 40), P(41, std::nullopt), P(42, std::nullopt)}));
 }
 
+TEST(ListAlign, RunsMixEvaluatedAndDeferredElements) {
+  // Evaluated cells throughout, a run's worth and more; the elements at
+  // some positions deferred. The positions whose elements are evaluated are
+  // made of their values, the others keep their elements deferred, in any
+  // order along a run; making and walking the results forces no element.
+  struct Case {
+    const char* name;
+    std::function<bool(int)> deferred;  // is the element at i deferred
+  };
+  const std::vector<Case> cases = {
+      {"none", [](int) { return false; }},
+      {"every seventh", [](int i) { return i % 7 == 3; }},
+      {"both ends of runs", [](int i) { return i % 127 == 0 || i % 127 == 126 || i % 127 == 1; }},
+      {"all but a few", [](int i) { return i % 50 != 0; }},
+      {"all", [](int) { return true; }},
+  };
+  using P = std::pair<std::optional<int>, std::optional<int>>;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int forced = 0;
+    auto make = [&](int n, int scale) {
+      List<int> xs;
+      for (int i = n; i-- > 0;) {
+        const int v = i * scale;
+        xs = List<int>::cons(c.deferred(i) ? Lazy<int>::defer([&forced, v] { return ++forced, v; }) : Lazy<int>::value(v),
+                             std::move(xs));
+      }
+      return xs;
+    };
+    const List<int> xs = make(400, 1);
+    const List<int> ys = make(300, 10);
+    const auto zipped = U::zip(xs, ys);
+    const auto aligned = U::align(xs, ys);
+    const auto padded = U::padZip(xs, ys);
+    EXPECT_EQ(Platform::length(zipped), 300);
+    EXPECT_EQ(Platform::length(aligned), 400);
+    EXPECT_EQ(Platform::length(padded), 400);
+    EXPECT_EQ(forced, 0);
+    std::vector<std::pair<int, int>> wantZip;
+    std::vector<TI> wantAlign;
+    std::vector<P> wantPad;
+    for (int i = 0; i < 400; ++i) {
+      if (i < 300) wantZip.emplace_back(i, i * 10);
+      wantAlign.push_back(i < 300 ? TI(i, i * 10) : TI(This(i)));
+      wantPad.push_back(i < 300 ? P(i, i * 10) : P(i, std::nullopt));
+    }
+    EXPECT_EQ(Platform::toVector(zipped), wantZip);
+    EXPECT_EQ(Platform::toVector(aligned), wantAlign);
+    EXPECT_EQ(Platform::toVector(padded), wantPad);
+  }
+}
+
+TEST(ListAlign, RunsAheadAlongARepeatedElement) {
+  // A repeat is one cell whose rest is itself: a run stays on it for every
+  // position it makes.
+  std::vector<int> v(300);
+  for (int i = 0; i < 300; ++i) v[static_cast<std::size_t>(i)] = i;
+  const List<int> xs = Platform::fromRange(v);
+  using P = std::pair<std::optional<int>, std::optional<int>>;
+  std::vector<std::pair<int, int>> wantZip;
+  std::vector<TI> wantAlign;
+  std::vector<P> wantPad;
+  for (int i = 0; i < 300; ++i) {
+    wantZip.emplace_back(i, 7);
+    wantAlign.emplace_back(i, 7);
+    wantPad.emplace_back(i, 7);
+  }
+  EXPECT_EQ(Platform::toVector(U::zip(xs, Platform::repeat(7))), wantZip);
+  auto flipped = Platform::toVector(U::zip(Platform::repeat(7), xs));
+  for (std::size_t i = 0; i < flipped.size(); ++i) std::swap(flipped[i].first, flipped[i].second);
+  EXPECT_EQ(flipped, wantZip);
+  // Past the end of xs the alignments go on with the repeat alone.
+  auto prefix = [](const auto& list, std::size_t n) {
+    std::vector<typename std::decay_t<decltype(list)>::value_type> out;
+    for (auto it = list.begin(); out.size() < n; ++it) out.push_back(*it);
+    return out;
+  };
+  wantAlign.push_back(TI(That(7)));
+  wantPad.push_back(P(std::nullopt, 7));
+  EXPECT_EQ(prefix(U::align(xs, Platform::repeat(7)), 301), wantAlign);
+  EXPECT_EQ(prefix(U::padZip(xs, Platform::repeat(7)), 301), wantPad);
+}
+
 // An element whose copy fails once a shared budget of copies runs out.
 struct Fragile {
   int* live;

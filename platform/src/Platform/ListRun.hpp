@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -41,37 +42,54 @@ struct RunInput {
 
 // How many positions after the inputs' first cells are evaluated in every
 // input (up to `most`, at most kZipRun); their cells are taken. The cursors
-// are plain locals, so the loop keeps them in registers.
+// and the words they hold are plain locals, so the loop keeps them in
+// registers, and each step reads the next word from the cell it reached
+// (one load after another along each list, as a walk of a linked list).
 template <class A>
 int peekRun(int most, RunInput<A>& x) {
+  using RA = ConsRun<A>;
   const List<A>* xa = x.at;
+  std::uintptr_t xw = RA::wordOf(xa);
   int n = 0;
   while (n < most) {
-    const ListNode<A>* c = xa->evaluatedCell();
+    std::uintptr_t xr;
+    const ListNode<A>* c = RA::evaluatedAt(xw, xr);
     if (!c) break;
-    // The next step first: the store below would make the rest's word be
-    // read again.
-    xa = xa->restOf(c);
     x.cells[n++] = c;
+    if (!RA::restIsSelf(xr)) [[likely]] {
+      xa = &c->tail;
+      xw = xr;
+    }
   }
   x.at = xa;
   return n;
 }
 template <class A, class B>
 int peekRun(int most, RunInput<A>& x, RunInput<B>& y) {
+  using RA = ConsRun<A>;
+  using RB = ConsRun<B>;
   const List<A>* xa = x.at;
   const List<B>* ya = y.at;
+  std::uintptr_t xw = RA::wordOf(xa);
+  std::uintptr_t yw = RB::wordOf(ya);
   int n = 0;
   while (n < most) {
-    const ListNode<A>* c = xa->evaluatedCell();
+    std::uintptr_t xr, yr;
+    const ListNode<A>* c = RA::evaluatedAt(xw, xr);
     if (!c) break;
-    const ListNode<B>* d = ya->evaluatedCell();
+    const ListNode<B>* d = RB::evaluatedAt(yw, yr);
     if (!d) break;
-    xa = xa->restOf(c);
-    ya = ya->restOf(d);
     x.cells[n] = c;
     y.cells[n] = d;
     ++n;
+    if (!RA::restIsSelf(xr)) [[likely]] {
+      xa = &c->tail;
+      xw = xr;
+    }
+    if (!RB::restIsSelf(yr)) [[likely]] {
+      ya = &d->tail;
+      yw = yr;
+    }
   }
   x.at = xa;
   y.at = ya;
@@ -102,6 +120,22 @@ class ConsRun {
   static constexpr bool kCanEmbed =
       !storedInline<T> && sizeof(T) <= 256 && alignof(PlainCell<T>) <= alignof(typename L::NodeCell);
 
+  // A run-ahead's look at the cells of a list of T, one word at a time
+  // (List::evaluatedCell and restOf, read as words): the word of the list
+  // at `at`; the node of the cell that word names when that cell is
+  // evaluated and not the empty list's, else null, with `rest` set to the
+  // word of its rest; whether such a rest is the list itself (a repeat
+  // cell), so that the cursor stays. Forces nothing.
+  static std::uintptr_t wordOf(const L* at) noexcept { return at->bits_; }
+  static const Node* evaluatedAt(std::uintptr_t word, std::uintptr_t& rest) noexcept {
+    auto* c = reinterpret_cast<const Cell<Node>*>(word & L::kCellBits);
+    if (!c || !c->holdsValue()) return nullptr;
+    const Node& node = c->value;
+    rest = node.tail.bits_;
+    return (rest & L::kHeadNone) ? nullptr : &node;
+  }
+  static bool restIsSelf(std::uintptr_t rest) noexcept { return rest & L::kMarked; }
+
   using Head = RunHead;
   static constexpr std::size_t strideOf(std::size_t tag) noexcept {
     return kCellBytes + ((tag & kWide) ? kElemBytes : 0);
@@ -122,25 +156,48 @@ class ConsRun {
   static constexpr int kPlacesFor =
       std::min(kZipRun, static_cast<int>((kRunBytes - sizeof(Head)) / strideOf(kEmbedsFor<Mk, A...> ? kWide : 0)));
 
+  // Whether mk makes an element in place of the inputs' values themselves
+  // (null: a value not evaluated yet), telling whether it did.
+  template <class Mk, class... A>
+  static constexpr bool kEmplacesValuesFor = requires(const Mk& mk, void* p, const A*... x) {
+    { mk.emplaceValues(p, x...) } -> std::same_as<bool>;
+  };
+  // Whether a run of mk's positions tries the values at hand first.
+  template <class Mk, class... A>
+  static constexpr bool kFromValuesFor =
+      kEmbedsFor<Mk, A...> ? kEmplacesValuesFor<Mk, A...>
+                           : requires(const Mk& mk, const A&... x) { mk.ofValues(x...); };
+
   // Puts the positions whose element handles cells[0][i], cells[1][i], ...
   // are given (i < n) in front of `acc`, as the list of mk(heads...), built
   // in one block from the back. When mk can make an element in place and
   // the element does not fit a handle, the element is made in its cell
   // right after its list cell. The list being built is a local of its own
   // and the counts plain locals, so the loop keeps them in registers.
+  //
+  // Positions whose elements mk makes of the inputs' values go in a loop of
+  // their own (placeFromValues); a position it cannot make takes the
+  // general way, and that loop then goes on.
   template <class Mk, class... A>
   static void build(const Mk& mk, L& acc, std::size_t n, const ListNode<A>* const*... cells) {
     constexpr bool kEmbeds = kEmbedsFor<Mk, A...>;
+    constexpr bool kFromValues = kFromValuesFor<Mk, A...>;
     constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
     Head* run = newRun(static_cast<std::uint32_t>(n * (kEmbeds ? 2 : 1)), sizeof(Head) + n * stride);
     unsigned char* const base = reinterpret_cast<unsigned char*>(run + 1);
     L built = std::move(acc);
-    // The deferred cells mk makes, in runs of their own.
-    CellBatch batch(static_cast<std::int64_t>(n));
+    // The deferred cells mk makes, in runs of their own; taken at the first.
+    std::optional<CellBatch> batch;
     std::uint32_t unused = 0;  // element places left empty
     std::size_t place = n;
     try {
-      while (place-- > 0) {
+      while (place > 0) {
+        if constexpr (kFromValues) {
+          placeFromValues(mk, base, built, place, cells...);
+          if (place == 0) break;
+        }
+        --place;
+        // The general way: place is the position to make.
         unsigned char* at = base + place * stride;
         // Ask for the place written four places on: a block just taken is
         // often out of cache.
@@ -154,11 +211,8 @@ class ConsRun {
             continue;
           }
         }
-        if constexpr (!kEmbeds && requires { mk.ofValues(*cells[place]->evaluated()...); }) {
-          // Evaluated elements read in place: no handle to make or drop.
-          if (placeValues(mk, at, built, &kOps[place], cells[place]->evaluated()...)) continue;
-        }
-        L::placeCons(at, L::present(makeIn(mk, batch, cells[place]->headRef().lazy()...)), built,
+        if (!batch) batch.emplace(static_cast<std::int64_t>(place + 1));
+        L::placeCons(at, L::present(makeIn(mk, *batch, cells[place]->headRef().lazy()...)), built,
                      kEmbeds ? &kWideOps[place] : &kOps[place]);
         if constexpr (kEmbeds) ++unused;
       }
@@ -170,6 +224,44 @@ class ConsRun {
     }
     if (unused > 0 && leave(run, unused)) freeRun(run);
     acc = std::move(built);
+  }
+
+  // Makes the places before `place`, from the back, while mk makes their
+  // elements of the inputs' values in the input cells; `place` is left at
+  // the number of places not made (the last one tried failed). Out of line
+  // and, for elements that copy as bytes, calling nothing, so the list
+  // being built and the cursors stay in registers. When making an element
+  // throws, `place` is left at the position being made, as build counts.
+  template <class Mk, class... A>
+  [[gnu::noinline]] static void placeFromValues(const Mk& mk, unsigned char* const base, L& acc, std::size_t& place,
+                                                const ListNode<A>* const*... cells) {
+    constexpr bool kEmbeds = kEmbedsFor<Mk, A...>;
+    constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
+    L built = std::move(acc);
+    std::size_t p = place;
+    try {
+      while (p > 0) {
+        const std::size_t i = p - 1;
+        unsigned char* at = base + i * stride;
+        if (i >= 4) __builtin_prefetch(at - 4 * stride, 1);
+        if constexpr (kEmbeds) {
+          auto* e = ::new (at + kCellBytes) PlainCell<T>;
+          if (!mk.emplaceValues(static_cast<void*>(&e->value), cells[i]->evaluated()...)) break;
+          e->setStateUnshared(CellBase::Value);
+          e->ops = &kElemOps[i];
+          L::placeCons(at, L::handleOf(e), built, &kWideOps[i]);
+        } else {
+          if (!placeValues(mk, at, built, &kOps[i], cells[i]->evaluated()...)) break;
+        }
+        p = i;
+      }
+    } catch (...) {
+      acc = std::move(built);
+      place = p - 1;
+      throw;
+    }
+    acc = std::move(built);
+    place = p;
   }
 
  private:

@@ -15,6 +15,35 @@ namespace Data::Unisect::Internal {
 
 namespace detail {
 
+// The These value of a position where only xs has an element (ThisAt),
+// only ys (ThatAt), or both (TheseAt): made of the element handles, or of
+// their values; here / there give a position's left / right value (null:
+// the side has none) from the elements' values.
+template <class A, class B>
+struct ThisAt {
+  using Value = These<A, B>;
+  Value operator()(const Lazy<A>& x) const { return Value(This<A>(x)); }
+  static Value ofValues(const A& x) { return Value(This<A>(x)); }
+  static const A* here(const A* x) noexcept { return x; }
+  static const B* there(const A*) noexcept { return nullptr; }
+};
+template <class A, class B>
+struct ThatAt {
+  using Value = These<A, B>;
+  Value operator()(const Lazy<B>& y) const { return Value(That<B>(y)); }
+  static Value ofValues(const B& y) { return Value(That<B>(y)); }
+  static const A* here(const B*) noexcept { return nullptr; }
+  static const B* there(const B* y) noexcept { return y; }
+};
+template <class A, class B>
+struct TheseAt {
+  using Value = These<A, B>;
+  Value operator()(const Lazy<A>& x, const Lazy<B>& y) const { return Value(x, y); }
+  static Value ofValues(const A& x, const B& y) { return Value(x, y); }
+  static const A* here(const A* x, const B*) noexcept { return x; }
+  static const B* there(const A*, const B* y) noexcept { return y; }
+};
+
 // The element at an aligned position, made of its These value t: t itself.
 struct TheseItself {
   template <class A, class B>
@@ -26,6 +55,16 @@ struct TheseItself {
   template <class Make, class... X>
   bool emplace(void* at, const Make& make, const X&... x) const {
     ::new (at) decltype(make(x...))(make(x...));
+    return true;
+  }
+  // The same of the values themselves (null: not evaluated yet; false:
+  // not made), where a handle holds such a value in itself: a new handle
+  // is then the same as a copy of the input's.
+  template <class Make, class... X>
+    requires(Platform::detail::storedInline<X> && ...)
+  bool emplaceValues(void* at, const Make&, const X*... x) const {
+    if (!(x && ...)) return false;
+    ::new (at) typename Make::Value(Make::ofValues(*x...));
     return true;
   }
 };
@@ -59,11 +98,26 @@ struct TheseApplied {
     requires requires { typename G::AppliesToValues; }
   bool emplace(void* at, const Make& make, const X&... x) const {
     const auto t = make(x...);
-    if ((t.hasHere() && !t.hereLazy().hasValue()) || (t.hasThere() && !t.thereLazy().hasValue())) return false;
-    if constexpr (requires { g.get().emplace(at, t); })
-      g.get().emplace(at, t);
+    const auto* a = t.hasHere() ? t.hereLazy().evaluated() : nullptr;
+    const auto* b = t.hasThere() ? t.thereLazy().evaluated() : nullptr;
+    if ((t.hasHere() && !a) || (t.hasThere() && !b)) return false;
+    if constexpr (requires { g.get().emplaceValues(at, a, b); })
+      g.get().emplaceValues(at, a, b);
     else
       ::new (at) U(Platform::call(g.get(), t));
+    return true;
+  }
+  // The same of the inputs' values themselves (null: not evaluated yet),
+  // for a g that writes its result of the values present: no These value
+  // is made at all.
+  template <class Make, class... X>
+    requires requires(const G& f, void* p) {
+      typename G::AppliesToValues;
+      f.emplaceValues(p, Make::here(static_cast<const X*>(nullptr)...), Make::there(static_cast<const X*>(nullptr)...));
+    }
+  bool emplaceValues(void* at, const Make&, const X*... x) const {
+    if (!(x && ...)) return false;
+    g.get().emplaceValues(at, Make::here(x...), Make::there(x...));
     return true;
   }
 };
@@ -93,6 +147,14 @@ struct TheseOf {
   bool emplace(void* at, const X&... x) const {
     return el.emplace(at, make, x...);
   }
+  // The same of the elements' values (null: not evaluated yet).
+  template <class... X>
+    requires requires(const El& e, const Make& m, void* p, const X*... x) {
+      { e.emplaceValues(p, m, x...) } -> std::same_as<bool>;
+    }
+  bool emplaceValues(void* at, const X*... x) const {
+    return el.emplaceValues(at, make, x...);
+  }
 };
 template <class El, class Make>
 TheseOf(El, Make) -> TheseOf<El, Make>;
@@ -105,15 +167,14 @@ TheseOf(El, Make) -> TheseOf<El, Make>;
 // (Platform::detail::runAhead), which forces nothing.
 template <class U, class El, class A, class B>
 List<U> alignCells(const El& el, const List<A>& xs, const List<B>& ys) {
-  using T = These<A, B>;
   namespace PD = Platform::detail;
   // Initialised captures: members that moves of the closure move, not copy.
   return List<U>::lazilyAfter(ys, [el = el, xs = xs, ys = ys]() -> typename List<U>::Node {
     const auto* d = ys.cell();
-    if (!d) return PD::mapCells<U>(TheseOf{el, [](const Lazy<A>& x) { return T(This<A>(x)); }}, xs).forceNode();
+    if (!d) return PD::mapCells<U>(TheseOf{el, ThisAt<A, B>{}}, xs).forceNode();
     const auto* c = xs.cell();
-    if (!c) return PD::mapCells<U>(TheseOf{el, [](const Lazy<B>& y) { return T(That<B>(y)); }}, ys).forceNode();
-    return PD::runAhead<U>(TheseOf{el, [](const Lazy<A>& x, const Lazy<B>& y) { return T(x, y); }},
+    if (!c) return PD::mapCells<U>(TheseOf{el, ThatAt<A, B>{}}, ys).forceNode();
+    return PD::runAhead<U>(TheseOf{el, TheseAt<A, B>{}},
                            [&el](const List<A>& xr, const List<B>& yr) { return alignCells<U>(el, xr, yr); },
                            PD::RunInput<A>(xs, c), PD::RunInput<B>(ys, d));
   });

@@ -34,13 +34,14 @@ struct Pad {
     if (t.hasThere()) b.emplace(t.there());
     return {std::move(a), std::move(b)};
   }
-  // The same made at `at`, each optional written where it lives.
+  // The same of the values present (null: the side has none), made at
+  // `at`, each optional written where it lives.
   template <class A, class B>
-  void emplace(void* at, const These<A, B>& t) const {
+  void emplaceValues(void* at, const A* a, const B* b) const {
     auto* p = ::new (at) std::pair<std::optional<A>, std::optional<B>>();
     try {
-      if (t.hasHere()) p->first.emplace(t.here());
-      if (t.hasThere()) p->second.emplace(t.there());
+      if (a) p->first.emplace(*a);
+      if (b) p->second.emplace(*b);
     } catch (...) {
       p->~pair();
       throw;
