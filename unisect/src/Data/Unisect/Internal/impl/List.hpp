@@ -16,14 +16,15 @@ namespace Data::Unisect::Internal {
 namespace detail {
 
 // The These value of a position where only xs has an element (ThisAt),
-// only ys (ThatAt), or both (TheseAt): made of the element handles, or of
-// their values; here / there give a position's left / right value (null:
+// only ys (ThatAt), or both (TheseAt): made of the element handles, or,
+// for both, of their values (a This or That made of a value goes through
+// a handle on the stack, which reads back slower than the input's handle
+// is copied); here / there give a position's left / right value (null:
 // the side has none) from the elements' values.
 template <class A, class B>
 struct ThisAt {
   using Value = These<A, B>;
   Value operator()(const Lazy<A>& x) const { return Value(This<A>(x)); }
-  static Value ofValues(const A& x) { return Value(This<A>(x)); }
   static const A* here(const A* x) noexcept { return x; }
   static const B* there(const A*) noexcept { return nullptr; }
 };
@@ -31,7 +32,6 @@ template <class A, class B>
 struct ThatAt {
   using Value = These<A, B>;
   Value operator()(const Lazy<B>& y) const { return Value(That<B>(y)); }
-  static Value ofValues(const B& y) { return Value(That<B>(y)); }
   static const A* here(const B*) noexcept { return nullptr; }
   static const B* there(const B* y) noexcept { return y; }
 };
@@ -61,7 +61,7 @@ struct TheseItself {
   // not made), where a handle holds such a value in itself: a new handle
   // is then the same as a copy of the input's.
   template <class Make, class... X>
-    requires(Platform::detail::storedInline<X> && ...)
+    requires(Platform::detail::storedInline<X> && ...) && requires(const X&... v) { Make::ofValues(v...); }
   bool emplaceValues(void* at, const Make&, const X*... x) const {
     if (!(x && ...)) return false;
     ::new (at) typename Make::Value(Make::ofValues(*x...));
