@@ -172,6 +172,8 @@ TEST(UnboxedUpdate, IndexFailuresCarryTheirFixedChains) {
       {"backpermute", [&] { (void)U::backpermute(v, ints({2, 3})); }, "index out of bounds (3,3)", backpermuteChain},
       {"backpermute of empty", [&] { (void)U::backpermute(U::empty<Int>(), ints({5})); }, "index out of bounds (5,0)",
        backpermuteChain},
+      {"backpermute of pairs", [&] { (void)U::backpermute(U::zip(v, v), ints({0, -1})); },
+       "index out of bounds (-1,3)", backpermuteChain},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -208,6 +210,32 @@ TEST(UnboxedUpdate, CopiesAndWalkOrder) {
   const U::Vector<Int> modified = U::modify(writeFirst, s);
   EXPECT_EQ(elems(modified), (std::vector<Int>{-1, 4}));
   EXPECT_EQ(elems(s), (std::vector<Int>{3, 4}));
+}
+
+// backpermute over arrays stored column by column moves every column's
+// element on its own: each column of a slice from its own offset, the
+// positions from the index array's slice, every component to its own column.
+TEST(UnboxedUpdate, BackpermuteMovesEveryColumn) {
+  using Triple = std::tuple<Int, double, std::int8_t>;
+  const U::Vector<IntDouble> pairs = U::zip(ints({1, 2, 3, 4, 5}), U::fromList<double>({0.5, 1.5, 2.5, 3.5, 4.5}));
+  const U::Vector<Triple> triples =
+      U::zip3(ints({10, 20, 30}), U::fromList<double>({0.25, 0.5, 0.75}), U::fromList<std::int8_t>({-1, -2, -3}));
+  const U::Vector<Int> positions = U::slice(1, 3, ints({9, 2, 0, 2, 9}));
+  // The columns of the slice start at different offsets of their storage.
+  const U::Vector<IntDouble> skewed =
+      U::zip(U::slice(2, 3, ints({1, 2, 3, 4, 5})), U::fromList<double>({0.5, 1.5, 2.5}));
+  // A pair inside a pair: its first column is itself stored column by column.
+  const U::Vector<std::pair<IntDouble, Int>> nested = U::zip(pairs, ints({7, 8, 9, 10, 11}));
+
+  EXPECT_EQ(elems(U::backpermute(pairs, positions)), (std::vector<IntDouble>{{3, 2.5}, {1, 0.5}, {3, 2.5}}));
+  EXPECT_EQ(elems(U::backpermute(U::slice(2, 3, pairs), ints({2, 0}))), (std::vector<IntDouble>{{5, 4.5}, {3, 2.5}}));
+  EXPECT_EQ(elems(U::backpermute(skewed, ints({2, 1, 0}))), (std::vector<IntDouble>{{5, 2.5}, {4, 1.5}, {3, 0.5}}));
+  EXPECT_EQ(elems(U::backpermute(triples, positions)),
+            (std::vector<Triple>{{30, 0.75, -3}, {10, 0.25, -1}, {30, 0.75, -3}}));
+  EXPECT_EQ(elems(U::backpermute(nested, ints({4, 1}))),
+            (std::vector<std::pair<IntDouble, Int>>{{{5, 4.5}, 11}, {{2, 1.5}, 8}}));
+  EXPECT_TRUE(U::null(U::backpermute(pairs, U::empty<Int>())));
+  EXPECT_EQ(elems(pairs), (std::vector<IntDouble>{{1, 0.5}, {2, 1.5}, {3, 2.5}, {4, 3.5}, {5, 4.5}}));
 }
 
 // The filters keep into one buffer of the input's length, of the result's

@@ -17,6 +17,8 @@
 //     // optional: basicUnsafeCopyAt(const Mutable& t, Int at, const V& v),
 //     //   v's elements written to t from position at as one block copy,
 //     //   without a slice of t (whose shared storage a slice would count)
+//     // optional: basicColumns(const V&), the tuple of arrays an array of
+//     //   records is stored as (element i is their elements i)
 //   };
 //
 // Laziness lives in the element type: a family whose slots hold deferred

@@ -1,10 +1,12 @@
 #pragma once
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <ranges>
 #include <source_location>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -228,24 +230,58 @@ V reverse(const V& v) {
 }
 
 namespace detail {
+// Whether every column of an array stored column by column (Impl's
+// basicColumns) keeps its elements back to back (data()).
+template <class C>
+concept BackToBack = requires(const C& c) { c.data(); };
+template <class Cols>
+struct ColumnsWithData : std::false_type {};
+template <class... C>
+struct ColumnsWithData<std::tuple<C...>> : std::bool_constant<(BackToBack<C> && ...)> {};
+template <class Impl, class A>
+concept ColumnsBackToBack =
+    requires(const A& a) { Impl::basicColumns(a); } &&
+    ColumnsWithData<std::remove_cvref_t<decltype(Impl::basicColumns(std::declval<const A&>()))>>::value;
+
+// The address of element 0 of each column.
+template <class Cols>
+auto columnData(const Cols& cols) {
+  return std::apply([](const auto&... c) { return std::tuple(c.data()...); }, cols);
+}
+// Element i of every source column to position p of its target column.
+template <class To, class From, std::size_t... K>
+void copyAcross(const To& to, Int p, const From& from, Int i, std::index_sequence<K...>) {
+  ((std::get<K>(to)[p] = std::get<K>(from)[i]), ...);
+}
+
 template <bool Checked, class O, class V, class I>
 V backpermuteFrom(const O& origin, const V& v, const I& is) {
+  using MV = MutableOf<V>;
   const Int n = VectorImpl<V>::basicLength(v);
   const Int m = VectorImpl<I>::basicLength(is);
-  MutableOf<V> mv = alloc<V>(m);
-  const auto permute = [&](const auto& at) {
-    // The bound as a local of the loop: read through the capture, it was
-    // reloaded after every store, which the compiler could not keep apart
-    // from it.
+  MV mv = alloc<V>(m);
+  // move(p, i) stores element i of v at position p of the result.
+  const auto permute = [&](const auto& move) {
+    // The bound and the indices' address as locals of the loop: read through
+    // the captures, they were reloaded after every store, which the compiler
+    // could not keep apart from them.
     const Int bound = n;
+    const auto indexOf = [&] {
+      if constexpr (requires {
+                      { is.data() } -> std::same_as<const Int*>;
+                    })
+        return [ks = is.data()](Int p) { return ks[p]; };
+      else
+        return [&is](Int p) { return indexAt(is, p); };
+    }();
     for (Int p = 0; p < m; ++p) {
-      const Int i = indexAt(is, p);
+      const Int i = indexOf(p);
       if constexpr (Checked) {
         if (!Platform::inRangeUnsigned(i, bound)) [[unlikely]]
           Data::Vector::Internal::failIndex(origin.get().push("index", site::indexInBackpermute),
                                             site::checkIndexInBackpermute, i, bound);
       }
-      put<V>(mv, p, at(i));
+      move(p, i);
     }
   };
   // Where v keeps its elements back to back, their address is read once: the
@@ -254,9 +290,19 @@ V backpermuteFrom(const O& origin, const V& v, const I& is) {
                   { v.data() } -> std::same_as<const ElemOf<V>*>;
                 }) {
     const ElemOf<V>* const xs = v.data();
-    permute([xs](Int i) { return xs[i]; });
+    permute([&mv, xs](Int p, Int i) { put<V>(mv, p, xs[i]); });
+  } else if constexpr (ColumnsBackToBack<VectorImpl<V>, V> && ColumnsBackToBack<MVectorImpl<MV>, MV>) {
+    // Stored column by column, each column back to back: every column's
+    // address is read once, and each component moves on its own. Read and
+    // written as whole elements, the loop reloaded every column's address
+    // after each store (15 instructions an element over a pair, against 10).
+    const auto xs = columnData(VectorImpl<V>::basicColumns(v));
+    const auto ys = columnData(MVectorImpl<MV>::basicColumns(mv));
+    permute([xs, ys](Int p, Int i) {
+      copyAcross(ys, p, xs, i, std::make_index_sequence<std::tuple_size_v<decltype(xs)>>{});
+    });
   } else {
-    permute([&v](Int i) { return read(v, i); });
+    permute([&mv, &v](Int p, Int i) { put<V>(mv, p, read(v, i)); });
   }
   return finish<V>(std::move(mv), m);
 }

@@ -170,6 +170,7 @@ struct ColumnsVectorImpl {
   // The element built at once from the columns' elements, first column first.
   static Box<E> basicUnsafeIndexM(const V& v, Int i) { return index(v, i, Ks{}); }
   static void basicUnsafeCopy(const MV& t, const V& s) { copy(t, s, Ks{}); }
+  static const auto& basicColumns(const V& v) noexcept { return v.columns(); }
   template <class X, class B>
   static B&& elemseq(const X&, B&& b) {
     return std::forward<B>(b);
