@@ -84,7 +84,12 @@ class Owner {
     return *this;
   }
   ~Owner() {
-    if (!data_) return;
+    // Most handles that die are moved-from temporaries. The compiler learns
+    // that their test is decided only once inlined, after it has guessed
+    // their branches: guessed the other way, each such temporary took most
+    // of the guessed flow past it, and a loop after a few (a fold over a
+    // fresh three-column zip) was taken for cold code and left scalar.
+    if (!data_) [[likely]] return;
     const Word old = header().fetch_sub(1, std::memory_order_acq_rel);
     if ((old & countMask) == 1) {
       const bool wide = (old >> sizeShift) == wideMark;
