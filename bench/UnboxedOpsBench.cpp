@@ -22,12 +22,13 @@
 // shape (the byte array's header, then the elements). Where the
 // allocator puts a result depends on everything allocated before the row
 // ran, which differs from row to row and run to run; so before timing, each
-// row moves its first result block to one fixed distance past its input
-// within a page (a pad block held below it), and reports that distance
-// (the `gap` counter, the same on both sides of a row). At 10^7 both sides
-// then take their result from the same freed block: the `outMiB` counter,
-// the distance in MiB from the input to the first result, matches on both
-// sides of a fair row there (at 10^3 the blocks differ, and sit in cache).
+// row moves its first result block (a pad block held below it) to one
+// address per input, which lies a fixed distance past the input within a
+// page, and reports that distance (the `gap` counter, the same on both sides
+// of a row). At 10^7 both sides then write the very same block: the `outMiB`
+// counter, the distance in MiB from the input to the first result, is equal
+// on both sides of a fair row there (at 10^3 small blocks come from the
+// allocator's bins, which the pad does not steer; they sit in cache).
 //
 // At 10^7 a result block lies above malloc's mapping threshold: every
 // iteration maps fresh memory and faults in each of its pages, which costs
@@ -255,29 +256,52 @@ constexpr std::size_t resultGap = 2048;
 std::size_t gapOf(Where input, Where output) { return (output % 4096 + 4096 - input % 4096) % 4096; }
 
 // A block held while a row runs, below the blocks its iterations allocate,
-// so that a fresh result starts resultGap past the input. The allocator
-// carves a result from the front of the free space that fits it (a freed
-// block or the top of the heap); a pad of s bytes (its header included)
-// carved there first moves the result by s. To carve the pad from that same
-// space, a block of the result's size plus s is taken (it lands where the
-// result would) and shrunk in place to s, which frees the rest. Blocks the
-// kernel maps on their own (above malloc's mapping threshold) do not move:
-// the distance stays as it is.
+// so that a fresh result starts where the row's first result is wanted. The
+// allocator carves a result from the front of the free space that fits it (a
+// freed block or the top of the heap); a pad of s bytes (its header
+// included) carved there first moves the result by s. To carve the pad from
+// that same space, a block of the result's size plus s is taken (it lands
+// where the result would) and shrunk in place to s, which frees the rest.
+// Blocks the kernel maps on their own (above malloc's mapping threshold) do
+// not move: the distance stays as it is.
+//
+// Where a result is wanted: at one address per input and result size, the
+// same for every repetition of both sides of a row, so both write the very
+// same block: 64 KiB above where the first one would go (the front of the
+// free space creeps up as the framework keeps small blocks of its own
+// between rows) and resultGap past the input within a page. Placed only
+// within a page, the two sides' results at 10^7 lay 4 to 16 KiB apart in
+// most processes, so the two sides did not write the same block (moved by
+// whole pages, one process each, the hand filter's result ran at times up to
+// 1.3x apart). A row whose result cannot reach that address falls back to
+// the distance within a page; the `outMiB` counter tells.
 class Pad {
  public:
   template <class F>
   Pad(Where input, std::size_t resultBytes, F& body) {
     Where out = body();
     if (out == 0) return;
+    // The first row wants its result a little above where it would go (the
+    // free space's front creeps up as the framework keeps small blocks), at
+    // resultGap past the input within a page.
+    const Where first = out + headroom;
+    const Where wanted =
+        wantedAt().try_emplace({input, resultBytes}, first + gapOf(first, input + resultGap)).first->second;
     std::size_t padBytes = 0;
-    for (int tries = 0; tries < 8 && gapOf(input, out) != resultGap; ++tries) {
-      padBytes = (padBytes + resultGap + 4096 - gapOf(input, out)) % 4096;
-      if (padBytes < 32) padBytes += 4096;  // the smallest block
-      std::free(pad_);
-      pad_ = std::realloc(std::malloc(resultBytes + padBytes), padBytes - 8);  // 8 bytes of header
-      const Where before = out;
+    if (out < wanted && wanted - out >= 32) {
+      padBytes = wanted - out;
+      padBy(resultBytes, padBytes);
       out = body();
-      if (out == before) break;
+    }
+    if (out != wanted) {
+      for (int tries = 0; tries < 8 && gapOf(input, out) != resultGap; ++tries) {
+        padBytes = (padBytes + resultGap + 4096 - gapOf(input, out)) % 4096;
+        if (padBytes < 32) padBytes += 4096;  // the smallest block
+        padBy(resultBytes, padBytes);
+        const Where before = out;
+        out = body();
+        if (out == before) break;
+      }
     }
     gap_ = static_cast<double>(gapOf(input, out));
     outMiB_ = static_cast<double>(static_cast<std::intptr_t>(out - input)) / (1 << 20);
@@ -291,6 +315,19 @@ class Pad {
   double outMiB() const { return outMiB_; }
 
  private:
+  static constexpr Where headroom = Where{64} << 10;
+  // Where the results over each input (by its address and the result's size
+  // in bytes) are wanted.
+  static std::map<std::pair<Where, std::size_t>, Where>& wantedAt() {
+    static std::map<std::pair<Where, std::size_t>, Where> at;
+    return at;
+  }
+  // The pad made s bytes long (its header included), carved where the
+  // result would go.
+  void padBy(std::size_t resultBytes, std::size_t s) {
+    std::free(pad_);
+    pad_ = std::realloc(std::malloc(resultBytes + s), s - 8);  // 8 bytes of header
+  }
   void* pad_ = nullptr;
   double gap_ = -1;
   double outMiB_ = 0;
