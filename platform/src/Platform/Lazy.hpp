@@ -27,7 +27,8 @@
 // published with a release store. The library walks chains, waits for other
 // threads and allocates and frees cell blocks. A small value whose
 // copy is a plain byte copy (a number, a pointer, a pair of ints) made with
-// Lazy<T>::value lives inside the handle and allocates nothing.
+// Lazy<T>::value lives inside the handle and allocates nothing. A handle
+// to a number is one word, as the number is (WordHandle); any other is two.
 //
 // Memory: cell blocks come from an allocator with per-thread free lists that
 // takes back blocks freed on any thread, keeps later cells of a thread close
@@ -45,6 +46,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -256,6 +258,228 @@ inline constexpr bool storedInline = sizeof(T) <= sizeof(void*) && alignof(T) <=
                                      std::is_trivially_copy_constructible_v<T> &&
                                      std::is_trivially_move_constructible_v<T> && std::is_trivially_destructible_v<T>;
 
+// What a handle holds: nothing (Empty), the placeholder a containing
+// structure gives its own meaning (Marked: the list cell whose rest is
+// itself), a cell, or a value inside the handle (Inline).
+enum class LazyKind : std::uint8_t { Empty = 0, Marked = 1, Celled = 2, Inline = 4 };
+
+// Whether Lazy<T> is one machine word: numbers (integers, bool, characters,
+// floating point) no wider than a word. Asked without completing T, so a
+// type may hold a Lazy of itself.
+template <class T, bool = std::is_arithmetic_v<T>>
+struct OneWordHandle : std::false_type {};
+template <class T>
+struct OneWordHandle<T, true> : std::bool_constant<sizeof(T) <= sizeof(std::uint64_t) && storedInline<T>> {};
+
+// A handle of two words: the payload (the cell's address or the value's
+// bytes), then the kind.
+template <class T>
+class WideHandle {
+ public:
+  using Kind = LazyKind;
+  static constexpr bool fits(const T&) noexcept { return true; }
+
+  Kind kind() const noexcept { return kind_; }
+  bool celled() const noexcept { return kind_ == Kind::Celled; }
+  bool inlined() const noexcept { return kind_ == Kind::Inline; }
+  bool marked() const noexcept { return kind_ == Kind::Marked; }
+  bool placeholder() const noexcept { return kind_ < Kind::Celled; }
+  Cell<T>* cell() const noexcept { return cell_; }
+
+  void setEmpty() noexcept {
+    cell_ = nullptr;
+    kind_ = Kind::Empty;
+  }
+  void setMarked() noexcept {
+    cell_ = nullptr;
+    kind_ = Kind::Marked;
+  }
+  void setCell(Cell<T>* c) noexcept {
+    cell_ = c;
+    kind_ = Kind::Celled;
+  }
+  void setInline(const T& x) noexcept {
+    cell_ = nullptr;
+    ::new (static_cast<void*>(bytes_)) T(x);
+    kind_ = Kind::Inline;
+  }
+  const unsigned char* inlineBytes() const noexcept { return bytes_; }
+
+  // The payload as a word (a cell's address or an inline value's bytes),
+  // and a handle made from one.
+  std::uintptr_t payload() const noexcept {
+    std::uintptr_t w;
+    std::memcpy(&w, bytes_, sizeof w);
+    return w;
+  }
+  void setPayload(std::uintptr_t w, Kind k) noexcept {
+    std::memcpy(bytes_, &w, sizeof w);
+    kind_ = k;
+  }
+
+  void swap(WideHandle& o) noexcept {
+    unsigned char tmp[sizeof(bytes_)];
+    std::memcpy(tmp, bytes_, sizeof(bytes_));
+    std::memcpy(bytes_, o.bytes_, sizeof(bytes_));
+    std::memcpy(o.bytes_, tmp, sizeof(bytes_));
+    std::swap(kind_, o.kind_);
+  }
+
+  static bool mayHoldCells(const WideHandle* s, std::size_t n) noexcept {
+    static_assert((static_cast<unsigned>(Kind::Celled) & 2u) != 0 && (static_cast<unsigned>(Kind::Inline) & 2u) == 0 &&
+                  (static_cast<unsigned>(Kind::Empty) & 2u) == 0 && (static_cast<unsigned>(Kind::Marked) & 2u) == 0);
+    // The kind is the low byte of a handle's second word (the rest of that
+    // word is padding, masked out): whole words are or-ed, which compiles to
+    // one load and one or per handle.
+    static_assert(sizeof(WideHandle) == 2 * sizeof(std::uint64_t) && std::endian::native == std::endian::little);
+    std::uint64_t bits = 0;
+    const unsigned char* kinds = reinterpret_cast<const unsigned char*>(s) + sizeof(std::uint64_t);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint64_t w;
+      std::memcpy(&w, kinds + i * sizeof(WideHandle), sizeof w);
+      bits |= w;
+    }
+    return (bits & 2u) != 0;
+  }
+  static bool allInline(const WideHandle* s, std::size_t n) noexcept {
+    static_assert(sizeof(WideHandle) == 2 * sizeof(std::uint64_t) && std::endian::native == std::endian::little);
+    std::uint64_t any = 0, all = ~std::uint64_t{0};
+    const unsigned char* kinds = reinterpret_cast<const unsigned char*>(s) + sizeof(std::uint64_t);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint64_t w;
+      std::memcpy(&w, kinds + i * sizeof(WideHandle), sizeof w);
+      any |= w;
+      all &= w;
+    }
+    constexpr auto kInline = static_cast<std::uint64_t>(Kind::Inline);
+    static_assert((kInline & (kInline - 1)) == 0, "the inline kind is one bit");
+    return (any & 0xffu) == kInline && (all & 0xffu) == kInline;
+  }
+
+ private:
+  // An inline value fits a pointer (storedInline), so the payload is one
+  // pointer wide whatever T is.
+  union {
+    Cell<T>* cell_ = nullptr;
+    alignas(void*) unsigned char bytes_[sizeof(void*)];
+  };
+  Kind kind_ = Kind::Empty;
+};
+
+// A handle of one word. A word whose top 14 bits are the type's reserved
+// prefix holds no value: its low 50 bits are a cell's address (user-space
+// addresses lie below 2^47, and a cell lies at 8 or above, at an even
+// address), or 0 for Empty, or 2 for Marked. Any other word is the value itself, zero-extended, at
+// offset 0: a read loop sees plain numbers, and evaluated() points into the
+// handle.
+template <class T>
+class WordHandle {
+ public:
+  using Kind = LazyKind;
+  static constexpr int kLowBits = 50;
+  static constexpr std::uint64_t kLowMask = (std::uint64_t{1} << kLowBits) - 1;
+  // The prefix: for a double, a negative quiet NaN with the first payload
+  // bit set, which no arithmetic produces; for a 64-bit integer, the values
+  // from 0x7FFC'0000'0000'0000 up. A value whose bits carry it is still a
+  // legal value: Lazy::value keeps it in a cell of its own (the only values
+  // of T for which value allocates). A narrower T, zero-extended, never has
+  // it.
+  static constexpr std::uint64_t kPrefix = std::is_floating_point_v<T> || sizeof(T) < 8 ? 0x3FFF : 0x1FFF;
+  static constexpr std::uint64_t kBase = kPrefix << kLowBits;
+  static constexpr std::uint64_t kEmpty = kBase;
+  static constexpr std::uint64_t kMarked = kBase | 2;
+
+  static constexpr bool fits(const T& x) noexcept { return !reserved(wordOf(x)); }
+
+  Kind kind() const noexcept {
+    const std::uint64_t w = word();
+    return !reserved(w) ? Kind::Inline : w == kEmpty ? Kind::Empty : w == kMarked ? Kind::Marked : Kind::Celled;
+  }
+  // Unsigned differences from the prefix: one subtraction and one compare
+  // each.
+  bool celled() const noexcept { return word() - (kBase + 3) < (std::uint64_t{1} << kLowBits) - 3; }
+  bool inlined() const noexcept { return !reserved(word()); }
+  bool marked() const noexcept { return word() == kMarked; }
+  bool placeholder() const noexcept { return word() - kBase < 3; }
+  Cell<T>* cell() const noexcept { return reinterpret_cast<Cell<T>*>(static_cast<std::uintptr_t>(word() & kLowMask)); }
+
+  void setEmpty() noexcept { setWord(kEmpty); }
+  void setMarked() noexcept { setWord(kMarked); }
+  void setCell(Cell<T>* c) noexcept {
+    const auto a = reinterpret_cast<std::uintptr_t>(c);
+    assert(a >= 8 && (a & 1) == 0 && (a >> kLowBits) == 0);
+    setWord(kBase | a);
+  }
+  // x fits (not a reserved word).
+  void setInline(const T& x) noexcept { setWord(wordOf(x)); }
+  const unsigned char* inlineBytes() const noexcept { return bytes_; }
+
+  // The payload as a list cell keeps it: a cell's address, or the value's
+  // word.
+  std::uintptr_t payload() const noexcept {
+    const std::uint64_t w = word();
+    return reserved(w) ? static_cast<std::uintptr_t>(w & kLowMask) : static_cast<std::uintptr_t>(w);
+  }
+  void setPayload(std::uintptr_t w, Kind k) noexcept {
+    switch (k) {
+      case Kind::Inline: setWord(w); break;
+      case Kind::Celled: setWord(kBase | w); break;
+      case Kind::Marked: setWord(kMarked); break;
+      case Kind::Empty: setWord(kEmpty); break;
+    }
+  }
+
+  void swap(WordHandle& o) noexcept {
+    const std::uint64_t t = word();
+    setWord(o.word());
+    o.setWord(t);
+  }
+
+  // One load and a few shifts per handle, without a branch or a 64-bit
+  // compare, so the loop vectorises: the top bit of ((w >> 50) ^ prefix) - 1
+  // is set for a reserved word, that of (low >> 3) - 1 for a placeholder
+  // (cells lie at 8 and above).
+  static bool mayHoldCells(const WordHandle* s, std::size_t n) noexcept {
+    static_assert(sizeof(WordHandle) == sizeof(std::uint64_t));
+    std::uint64_t any = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t w = s[i].word();
+      any |= (((w >> kLowBits) ^ kPrefix) - 1) & ~(((w & kLowMask) >> 3) - 1);
+    }
+    return (any >> 63) != 0;
+  }
+  static bool allInline(const WordHandle* s, std::size_t n) noexcept {
+    std::uint64_t any = 0;
+    for (std::size_t i = 0; i < n; ++i) any |= ((s[i].word() >> kLowBits) ^ kPrefix) - 1;
+    return (any >> 63) == 0;
+  }
+
+ private:
+  static constexpr bool reserved(std::uint64_t w) noexcept { return (w >> kLowBits) == kPrefix; }
+  static constexpr std::uint64_t wordOf(const T& x) noexcept {
+    if constexpr (sizeof(T) == sizeof(std::uint64_t)) {
+      return std::bit_cast<std::uint64_t>(x);
+    } else {
+      using U = std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                                   std::conditional_t<sizeof(T) == 2, std::uint16_t, std::uint32_t>>;
+      return std::bit_cast<U>(x);
+    }
+  }
+  std::uint64_t word() const noexcept {
+    std::uint64_t w;
+    std::memcpy(&w, bytes_, sizeof w);
+    return w;
+  }
+  void setWord(std::uint64_t w) noexcept { std::memcpy(bytes_, &w, sizeof w); }
+
+  alignas(std::uint64_t) unsigned char bytes_[sizeof(std::uint64_t)] = {0, 0, 0, 0, 0, 0,
+                                                                      static_cast<unsigned char>(kEmpty >> 48),
+                                                                      static_cast<unsigned char>(kEmpty >> 56)};
+};
+
+template <class T>
+using HandleOf = std::conditional_t<OneWordHandle<T>::value, WordHandle<T>, WideHandle<T>>;
+
 template <class X>
 struct IsLazyT : std::false_type {};
 template <class T>
@@ -269,33 +493,32 @@ concept IsLazy = detail::IsLazyT<std::remove_cvref_t<X>>::value;
 template <class T>
 class Lazy {
   static_assert(!std::is_reference_v<T> && !std::is_const_v<T>, "Lazy<T> holds a plain object type");
-  // The layout does not depend on T, so a type may hold a Lazy of itself
-  // (struct Node { int x; Lazy<Node> next; }); T must be complete only where a
-  // handle is made or read.
+  // The layout depends on T only for numbers (one word; two words for any
+  // other T), which needs no completeness, so a type may hold a Lazy of
+  // itself (struct Node { int x; Lazy<Node> next; }); T must be complete only
+  // where a handle is made or read.
   using Cell = detail::Cell<T>;
+  using Handle = detail::HandleOf<T>;
   static constexpr bool inlineStored() noexcept { return detail::storedInline<T>; }
-  // Marked: no value and no cell, a placeholder a containing structure gives
-  // its own meaning (the list cell whose rest is itself); used like Empty.
-  // The values let a walk test "no value" with one comparison (below
-  // Celled) and "holds a cell" with one bit (mayHoldCells).
-  enum class Kind : std::uint8_t { Empty = 0, Marked = 1, Celled = 2, Inline = 4 };
 
  public:
   using value_type = T;
+  using Kind = detail::LazyKind;
 
   // An empty handle: a placeholder that raises when forced.
-  Lazy() noexcept : cell_(nullptr) {}
+  Lazy() noexcept = default;
 
-  // An evaluated value. Small values allocate nothing.
+  // An evaluated value. Small values allocate nothing (a number whose bits
+  // a one-word handle reserves goes to a cell).
   static Lazy value(T x) {
     Lazy l;
     if constexpr (inlineStored()) {
-      ::new (static_cast<void*>(l.inline_)) T(x);
-      l.kind_ = Kind::Inline;
-    } else {
-      l.cell_ = detail::PlainCell<T>::makeValue(std::move(x));
-      l.kind_ = Kind::Celled;
+      if (Handle::fits(x)) [[likely]] {
+        l.h_.setInline(x);
+        return l;
+      }
     }
+    l.h_.setCell(detail::PlainCell<T>::makeValue(std::move(x)));
     return l;
   }
 
@@ -311,8 +534,7 @@ class Lazy {
     requires std::invocable<std::decay_t<F>&> && std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, T>
   static Lazy deferIn(CellBatch* batch, F&& f) {
     Lazy l;
-    l.cell_ = detail::ClosureCell<T, std::decay_t<F>>::makeIn(batch, std::forward<F>(f));
-    l.kind_ = Kind::Celled;
+    l.h_.setCell(detail::ClosureCell<T, std::decay_t<F>>::makeIn(batch, std::forward<F>(f)));
     return l;
   }
 
@@ -357,10 +579,10 @@ class Lazy {
     requires std::invocable<std::decay_t<F>&> && std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, T>
   static Lazy deferAfterIn(CellBatch* batch, const Lazy<P>& pred, F&& f) {
     Lazy l = deferIn(batch, std::forward<F>(f));
-    if (pred.kind_ == Lazy<P>::Kind::Celled && !pred.ready()) {
-      detail::CellBase* p = pred.cell_;
+    if (pred.h_.celled() && !pred.ready()) {
+      detail::CellBase* p = pred.h_.cell();
       detail::retainCell(p);
-      l.cell_->pred = p;
+      l.h_.cell()->pred = p;
     }
     return l;
   }
@@ -373,10 +595,9 @@ class Lazy {
   static Lazy deferAfter(Lazy<P>&& pred, F&& f) {
     Lazy l = defer(std::forward<F>(f));
     Lazy<P> p(std::move(pred));
-    if (p.kind_ == Lazy<P>::Kind::Celled && !p.ready()) {
-      l.cell_->pred = p.cell_;
-      p.kind_ = Lazy<P>::Kind::Empty;
-      p.cell_ = nullptr;
+    if (p.h_.celled() && !p.ready()) {
+      l.h_.cell()->pred = p.h_.cell();
+      p.h_.setEmpty();
     }
     return l;
   }
@@ -386,20 +607,14 @@ class Lazy {
   static Lazy failure(std::exception_ptr e) {
     if (!e) e = std::make_exception_ptr(std::bad_exception());
     Lazy l;
-    l.cell_ = detail::PlainCell<T>::makeError(std::move(e));
-    l.kind_ = Kind::Celled;
+    l.h_.setCell(detail::PlainCell<T>::makeError(std::move(e)));
     return l;
   }
 
-  Lazy(const Lazy& o) noexcept : kind_(o.kind_) {
-    copyPayload(o);
-    if (kind_ == Kind::Celled) detail::retainCell(cell_);
+  Lazy(const Lazy& o) noexcept : h_(o.h_) {
+    if (h_.celled()) detail::retainCell(h_.cell());
   }
-  Lazy(Lazy&& o) noexcept : kind_(o.kind_) {
-    copyPayload(o);
-    o.kind_ = Kind::Empty;
-    o.cell_ = nullptr;
-  }
+  Lazy(Lazy&& o) noexcept : h_(o.h_) { o.h_.setEmpty(); }
   // Both assignments take hold of the new cell before letting go of the old
   // one, so `l = l.get().next` is safe.
   Lazy& operator=(const Lazy& o) noexcept {
@@ -415,34 +630,27 @@ class Lazy {
     return *this;
   }
   ~Lazy() {
-    if (kind_ == Kind::Celled) detail::releaseCell(cell_);
+    if (h_.celled()) detail::releaseCell(h_.cell());
   }
 
   // Lets go of the handle as the destructor does, leaving it empty; a run
   // cell it held last with nothing to destroy is counted in `drops`, which
   // frees runs once per run.
   void dropInto(detail::RunDrops& drops) noexcept {
-    if (kind_ != Kind::Celled) return;
-    detail::CellBase* c = cell_;
-    kind_ = Kind::Empty;
-    cell_ = nullptr;
+    if (!h_.celled()) return;
+    detail::CellBase* c = h_.cell();
+    h_.setEmpty();
     if (detail::dropRef(c) && !drops.take(c)) detail::freeDead<&detail::freeCell, &detail::destroyCell>(c);
   }
 
-  void swap(Lazy& o) noexcept {
-    unsigned char tmp[sizeof(payload_)];
-    std::memcpy(tmp, payload_, sizeof(payload_));
-    std::memcpy(payload_, o.payload_, sizeof(payload_));
-    std::memcpy(o.payload_, tmp, sizeof(payload_));
-    std::swap(kind_, o.kind_);
-  }
+  void swap(Lazy& o) noexcept { h_.swap(o.h_); }
   friend void swap(Lazy& a, Lazy& b) noexcept { a.swap(b); }
 
   // Forces the value: small values come back by value, others by reference
   // into the shared cell (valid while any handle to it lives).
   decltype(auto) get() const {
     if constexpr (inlineStored()) {
-      if (kind_ == Kind::Inline) return inlineCopy();
+      if (h_.inlined()) return inlineCopy();
       return T(forced());
     } else {
       return static_cast<const T&>(forced());
@@ -451,71 +659,52 @@ class Lazy {
 
   // Forces the value without reading it.
   void force() const {
-    if (kind_ == Kind::Celled) {
-      if (!cell_->holdsValue()) detail::forcePending(cell_);
-    } else if (kind_ != Kind::Inline) {
+    if (h_.celled()) {
+      if (!h_.cell()->holdsValue()) detail::forcePending(h_.cell());
+    } else if (!h_.inlined()) {
       detail::raiseEmptyLazy();
     }
   }
 
   // True when the value (or its error) is already known: forcing runs nothing.
   bool ready() const noexcept {
-    if (kind_ != Kind::Celled) return kind_ == Kind::Inline;
-    return cell_->state() >= detail::CellBase::Value;
+    if (!h_.celled()) return h_.inlined();
+    return h_.cell()->state() >= detail::CellBase::Value;
   }
-  bool hasValue() const noexcept {
-    return kind_ == Kind::Inline || (kind_ == Kind::Celled && cell_->holdsValue());
-  }
+  bool hasValue() const noexcept { return h_.inlined() || (h_.celled() && h_.cell()->holdsValue()); }
   // The value when it is already evaluated, else null; forces nothing and
   // changes no count, so loops over evaluated elements read them in place.
   // Valid while this handle lives unchanged.
   const T* evaluated() const noexcept {
-    if constexpr (inlineStored())
-      if (kind_ == Kind::Inline) return std::launder(reinterpret_cast<const T*>(inline_));
-    return kind_ == Kind::Celled && cell_->holdsValue() ? &cell_->value : nullptr;
+    if constexpr (inlineStored()) {
+      if (h_.inlined()) {
+        const T* v = std::launder(reinterpret_cast<const T*>(h_.inlineBytes()));
+        // Never null: a caller that tests the result then tests nothing.
+        if (v == nullptr) __builtin_unreachable();
+        return v;
+      }
+    }
+    return h_.celled() && h_.cell()->holdsValue() ? &h_.cell()->value : nullptr;
   }
-  bool empty() const noexcept { return kind_ < Kind::Celled; }
+  bool empty() const noexcept { return h_.placeholder(); }
   // An evaluated value that lives in the handle (no cell).
-  bool inlineValue() const noexcept { return kind_ == Kind::Inline; }
+  bool inlineValue() const noexcept { return h_.inlined(); }
   // The cell's address, or null when there is no cell; reads nothing in the
   // cell (a hint for walks that prefetch what they reach next).
-  const void* cellAddress() const noexcept { return kind_ == Kind::Celled ? static_cast<const void*>(cell_) : nullptr; }
+  const void* cellAddress() const noexcept { return h_.celled() ? static_cast<const void*>(h_.cell()) : nullptr; }
 
   // Whether any of the n handles from s may hold a cell: false means none
   // does (a placeholder may answer true). One pass without a branch per
   // handle, for code that drops many handles at once.
   static bool mayHoldCells(const Lazy* s, std::size_t n) noexcept {
-    static_assert((static_cast<unsigned>(Kind::Celled) & 2u) != 0 && (static_cast<unsigned>(Kind::Inline) & 2u) == 0 &&
-                  (static_cast<unsigned>(Kind::Empty) & 2u) == 0 && (static_cast<unsigned>(Kind::Marked) & 2u) == 0);
-    // The kind is the low byte of a handle's second word (the rest of that
-    // word is padding, masked out): whole words are or-ed, which compiles to
-    // one load and one or per handle.
-    static_assert(sizeof(Lazy) == 2 * sizeof(std::uint64_t) && std::endian::native == std::endian::little);
-    std::uint64_t bits = 0;
-    const unsigned char* kinds = reinterpret_cast<const unsigned char*>(s) + sizeof(std::uint64_t);
-    for (std::size_t i = 0; i < n; ++i) {
-      std::uint64_t w;
-      std::memcpy(&w, kinds + i * sizeof(Lazy), sizeof w);
-      bits |= w;
-    }
-    return (bits & 2u) != 0;
+    static_assert(sizeof(Lazy) == sizeof(Handle));
+    return Handle::mayHoldCells(reinterpret_cast<const Handle*>(s), n);
   }
 
   // Whether each of the n handles from s holds its value in itself (see
   // mayHoldCells), asked without a branch per handle.
   static bool allInline(const Lazy* s, std::size_t n) noexcept {
-    static_assert(sizeof(Lazy) == 2 * sizeof(std::uint64_t) && std::endian::native == std::endian::little);
-    std::uint64_t any = 0, all = ~std::uint64_t{0};
-    const unsigned char* kinds = reinterpret_cast<const unsigned char*>(s) + sizeof(std::uint64_t);
-    for (std::size_t i = 0; i < n; ++i) {
-      std::uint64_t w;
-      std::memcpy(&w, kinds + i * sizeof(Lazy), sizeof w);
-      any |= w;
-      all &= w;
-    }
-    constexpr auto kInline = static_cast<std::uint64_t>(Kind::Inline);
-    static_assert((kInline & (kInline - 1)) == 0, "the inline kind is one bit");
-    return (any & 0xffu) == kInline && (all & 0xffu) == kInline;
+    return Handle::allInline(reinterpret_cast<const Handle*>(s), n);
   }
   // The value of a handle that holds it in itself (inlineValue()).
   T inlineValueOf() const noexcept
@@ -526,7 +715,7 @@ class Lazy {
 
   // Two handles to one cell (identity, not equality of values).
   friend bool sameCell(const Lazy& a, const Lazy& b) noexcept {
-    return a.kind_ == Kind::Celled && b.kind_ == Kind::Celled && a.cell_ == b.cell_;
+    return a.h_.celled() && b.h_.celled() && a.h_.cell() == b.h_.cell();
   }
 
  private:
@@ -536,40 +725,30 @@ class Lazy {
   friend class List;
 
   const T& forced() const {
-    if (kind_ != Kind::Celled) detail::raiseEmptyLazy();
-    if (!cell_->holdsValue()) detail::forcePending(cell_);
-    return cell_->value;
+    if (!h_.celled()) detail::raiseEmptyLazy();
+    Cell* c = h_.cell();
+    if (!c->holdsValue()) detail::forcePending(c);
+    return c->value;
   }
 
   // A handle to a cell just made (the count it starts with is this handle's).
-  explicit Lazy(Cell* c) noexcept : cell_(c), kind_(Kind::Celled) {}
+  explicit Lazy(Cell* c) noexcept { h_.setCell(c); }
 
   // For List: the marked handle, and whether this is one.
   static Lazy marked() noexcept {
     Lazy l;
-    l.kind_ = Kind::Marked;
+    l.h_.setMarked();
     return l;
   }
-  bool isMarked() const noexcept { return kind_ == Kind::Marked; }
+  bool isMarked() const noexcept { return h_.marked(); }
   // The value of a handle known to hold an evaluated cell.
-  const T& cellValue() const noexcept { return cell_->value; }
-  bool celledValue() const noexcept {
-    return kind_ == Kind::Celled && cell_->holdsValue();
-  }
-
-  void copyPayload(const Lazy& o) noexcept { std::memcpy(payload_, o.payload_, sizeof(payload_)); }
+  const T& cellValue() const noexcept { return h_.cell()->value; }
+  bool celledValue() const noexcept { return h_.celled() && h_.cell()->holdsValue(); }
 
   // The inline value, copied.
-  T inlineCopy() const noexcept { return detail::copyInline<T>(inline_); }
+  T inlineCopy() const noexcept { return detail::copyInline<T>(h_.inlineBytes()); }
 
-  // An inline value fits a pointer (detail::storedInline), so the payload is
-  // one pointer wide whatever T is.
-  union {
-    Cell* cell_;
-    alignas(void*) unsigned char inline_[sizeof(void*)];
-    alignas(void*) unsigned char payload_[sizeof(void*)];
-  };
-  Kind kind_ = Kind::Empty;
+  Handle h_;
 };
 
 namespace detail {

@@ -197,10 +197,9 @@ class List {
     Lazy<Node> l;
     if (detail::Cell<Node>* c = cellOf()) {
       detail::retainCell(c);
-      l.cell_ = c;
-      l.kind_ = Lazy<Node>::Kind::Celled;
+      l.h_.setCell(c);
     } else if (bits_ & kMarked) {
-      l.kind_ = Lazy<Node>::Kind::Marked;
+      l.h_.setMarked();
     }
     return l;
   }
@@ -258,11 +257,10 @@ class List {
  private:
   // Takes over the handle's cell.
   explicit List(Lazy<Node> n) noexcept {
-    if (n.kind_ == Lazy<Node>::Kind::Celled) {
-      bits_ = reinterpret_cast<std::uintptr_t>(n.cell_);
-      n.kind_ = Lazy<Node>::Kind::Empty;
-      n.cell_ = nullptr;
-    } else if (n.kind_ == Lazy<Node>::Kind::Marked) {
+    if (n.h_.celled()) {
+      bits_ = reinterpret_cast<std::uintptr_t>(n.h_.cell());
+      n.h_.setEmpty();
+    } else if (n.h_.marked()) {
       bits_ = kMarked;
     }
   }
@@ -289,8 +287,7 @@ class List {
   // The handle of an evaluated element cell made in place.
   static Lazy<T> handleOf(detail::Cell<T>* e) noexcept {
     Lazy<T> h;
-    h.cell_ = e;
-    h.kind_ = Lazy<T>::Kind::Celled;
+    h.h_.setCell(e);
     return h;
   }
 
@@ -468,25 +465,18 @@ class List {
   // The element word of a node: h's payload, taken from h (left empty),
   // and its kind as a node's rest holds it (none for an empty handle).
   static std::uintptr_t takePayload(Lazy<T>& h, std::uintptr_t& kind) noexcept {
-    static_assert(sizeof(h.payload_) == sizeof(std::uintptr_t));
-    kind = h.kind_ == Lazy<T>::Kind::Inline ? kHeadInline : h.kind_ == Lazy<T>::Kind::Celled ? kHeadCelled : kHeadNone;
-    std::uintptr_t p = 0;
-    if (kind != kHeadNone) std::memcpy(&p, h.payload_, sizeof p);
-    h.kind_ = Lazy<T>::Kind::Empty;
-    h.cell_ = nullptr;
+    kind = h.h_.inlined() ? kHeadInline : h.h_.celled() ? kHeadCelled : kHeadNone;
+    const std::uintptr_t p = kind != kHeadNone ? h.h_.payload() : 0;
+    h.h_.setEmpty();
     return p;
   }
   // Makes h show a node's element without owning it, and forget it again.
   static void lend(Lazy<T>& h, std::uintptr_t payload, std::uintptr_t kind) noexcept {
-    std::memcpy(h.payload_, &payload, sizeof payload);
-    h.kind_ = kind == kHeadInline   ? Lazy<T>::Kind::Inline
-              : kind == kHeadCelled ? Lazy<T>::Kind::Celled
-                                    : Lazy<T>::Kind::Empty;
+    h.h_.setPayload(payload, kind == kHeadInline   ? Lazy<T>::Kind::Inline
+                             : kind == kHeadCelled ? Lazy<T>::Kind::Celled
+                                                   : Lazy<T>::Kind::Empty);
   }
-  static void unlend(Lazy<T>& h) noexcept {
-    h.kind_ = Lazy<T>::Kind::Empty;
-    h.cell_ = nullptr;
-  }
+  static void unlend(Lazy<T>& h) noexcept { h.h_.setEmpty(); }
 
   // One word: 0 for the empty list, kMarked for the rest of a repeat cell
   // (the list itself), else the address of the first cell, counted. Cells
