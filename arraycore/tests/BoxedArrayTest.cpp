@@ -7,12 +7,21 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include <Platform/Error.hpp>
+#include <Platform/List.hpp>
 
 #include "Boxed.hpp"
 #include "Chains.hpp"
@@ -286,6 +295,67 @@ TEST(BoxedConversions, ElementsPassThroughUnevaluated) {
   EXPECT_TRUE(sameCell(V::at(frozen, 1), bad));
   EXPECT_EQ(VImpl::elemseq(bad, 7), 7);
   EXPECT_THROW((void)V::at(frozen, 1).get(), std::runtime_error);
+}
+
+
+// Numbers at the edges of what a handle holds in itself (a 64-bit number
+// whose top bits a handle reserves is kept in a cell) come through building,
+// reading, sums, filters and reversal exactly; storage grown for a list of
+// unknown length keeps spare slots that raise the uninitialised element.
+template <class T>
+void expectNumbersExact(const std::vector<T>& xs) {
+  using Bits = std::conditional_t<sizeof(T) == 8, std::uint64_t, std::uint32_t>;
+  const auto bitsOfAll = [](const std::vector<T>& ys) {
+    std::vector<Bits> out;
+    for (T y : ys) out.push_back(std::bit_cast<Bits>(y));
+    return out;
+  };
+  T hand = 0;
+  for (T x : xs) hand += x;
+  const auto keep = [](T x) { return std::bit_cast<Bits>(x) % 3 != 0; };
+  std::vector<T> kept;
+  std::copy_if(xs.begin(), xs.end(), std::back_inserter(kept), keep);
+  const std::vector<T> reversed(xs.rbegin(), xs.rend());
+  for (bool sized : {true, false}) {
+    SCOPED_TRACE(testing::Message() << typeid(T).name() << (sized ? " sized" : " from a list"));
+    const V::Vector<T> v = sized ? V::fromList(xs) : V::fromList(Platform::fromRange(xs));
+    EXPECT_EQ(bitsOfAll(values(v)), bitsOfAll(xs));
+    const T sum = V::sum(v);
+    if constexpr (std::is_floating_point_v<T>) {
+      if (std::isnan(hand)) {
+        EXPECT_TRUE(std::isnan(sum));
+      } else {
+        EXPECT_EQ(std::bit_cast<Bits>(sum), std::bit_cast<Bits>(hand));
+      }
+    } else {
+      EXPECT_EQ(sum, hand);
+    }
+    EXPECT_EQ(bitsOfAll(values(V::filter(keep, v))), bitsOfAll(kept));
+    EXPECT_EQ(bitsOfAll(values(V::reverse(v))), bitsOfAll(reversed));
+    EXPECT_EQ(bitsOfAll(values(V::force(V::slice(1, v.length - 1, v)))),
+              bitsOfAll(std::vector<T>(xs.begin() + 1, xs.end())));
+    const auto [a, o, n] = V::toArraySlice(v);
+    EXPECT_EQ(a.size() > n, !sized);
+    for (Int k = o + n; k < a.size(); ++k) expectUninitialised(errorOf(VM::detail::element(a.index(k))));
+  }
+}
+
+TEST(BoxedNumbers, EdgesOfTheHandleComeThroughExactly) {
+  const auto d = [](std::uint64_t b) { return std::bit_cast<double>(b); };
+  expectNumbersExact<double>({0.0, -0.0, 1.5, d(0xFFFC'0000'0000'0000), -1.0, d(0xFFFF'FFFF'FFFF'FFFF),
+                              std::numeric_limits<double>::quiet_NaN(), d(0xFFFB'FFFF'FFFF'FFFF),
+                              std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::infinity()});
+  expectNumbersExact<double>({-0.0, 0.5, 1e300, -1e300, std::numeric_limits<double>::denorm_min(), -0.25});
+  // Every partial sum stays in range; the total has the reserved top bits.
+  expectNumbersExact<std::int64_t>({0x7FFC'0000'0000'0000, -0x7FFC'0000'0000'0000,
+                                    std::numeric_limits<std::int64_t>::max(),
+                                    std::numeric_limits<std::int64_t>::min(), -1, 0, 0x7FFC'0000'0000'0002, 1,
+                                    -0x7FFC'0000'0000'0001, 0x7FFC'0000'0001'0000});
+  expectNumbersExact<std::uint64_t>({0, std::numeric_limits<std::uint64_t>::max(), 0x7FFC'0000'0000'0000,
+                                     0x7FFF'FFFF'FFFF'FFFF, 1, 0x8000'0000'0000'0000});
+  expectNumbersExact<std::int32_t>({std::numeric_limits<std::int32_t>::min(),
+                                    std::numeric_limits<std::int32_t>::max(), -1, 0, 7});
+  expectNumbersExact<float>({-0.0f, std::bit_cast<float>(0xFFFF'FFFFu), 2.5f});
 }
 
 }  // namespace boxed_array_test

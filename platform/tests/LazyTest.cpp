@@ -9,12 +9,16 @@
 #include "Heap.hpp"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 
@@ -317,6 +321,215 @@ TEST(LazyInline, SmallTriviallyCopyableValuesAllocateNothing) {
   EXPECT_EQ(bytesFor1000Values(std::pair<char, float>('a', 0.5f)), 0u);
   // The measure sees cells: a value too big to go inline takes one each.
   EXPECT_GE(bytesFor1000Values(std::array<double, 4>{1, 2, 3, 4}), 1000 * sizeof(std::array<double, 4>));
+}
+
+// ---------------------------------------------------------------------------
+// Numbers in a one-word handle
+
+// A number's bits, for comparing NaNs and signed zeros exactly.
+template <class T>
+auto bitsOf(T x) {
+  using U = std::conditional_t<sizeof(T) == 1, std::uint8_t,
+                               std::conditional_t<sizeof(T) == 2, std::uint16_t,
+                                                  std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>>>;
+  return std::bit_cast<U>(x);
+}
+
+// A number and whether its handle holds it in itself: a 64-bit number whose
+// top bits are the ones a handle reserves is kept in a cell instead.
+template <class T>
+struct Edge {
+  T x;
+  bool inHandle;
+};
+
+template <class T>
+std::vector<Edge<T>> edgesOf();
+
+template <>
+std::vector<Edge<double>> edgesOf() {
+  const auto d = [](std::uint64_t b) { return std::bit_cast<double>(b); };
+  return {
+      {0.0, true},
+      {-0.0, true},
+      {-1.0, true},
+      {std::numeric_limits<double>::max(), true},
+      {std::numeric_limits<double>::denorm_min(), true},
+      {-std::numeric_limits<double>::infinity(), true},
+      {std::numeric_limits<double>::quiet_NaN(), true},
+      {-std::numeric_limits<double>::quiet_NaN(), true},
+      {d(0x7FF0'0000'0000'0001), true},   // a signalling NaN
+      {d(0x7FFF'FFFF'FFFF'FFFF), true},   // a positive NaN with every payload bit
+      {d(0xFFFB'FFFF'FFFF'FFFF), true},   // the last word below the reserved ones
+      {d(0xFFFC'0000'0000'0000), false},  // reserved: the first such word
+      {d(0xFFFC'0000'0000'0002), false},
+      {d(0xFFFC'0000'0001'0000), false},
+      {d(0xFFFF'FFFF'FFFF'FFFF), false},  // reserved: the last
+  };
+}
+
+template <>
+std::vector<Edge<std::int64_t>> edgesOf() {
+  return {
+      {0, true},
+      {-1, true},
+      {1, true},
+      {std::numeric_limits<std::int64_t>::min(), true},
+      {0x7FFB'FFFF'FFFF'FFFF, true},
+      {-0x7FFC'0000'0000'0000, true},
+      {0x7FFC'0000'0000'0000, false},
+      {0x7FFC'0000'0000'0002, false},
+      {0x7FFC'0000'0001'0000, false},
+      {std::numeric_limits<std::int64_t>::max(), false},
+  };
+}
+
+template <>
+std::vector<Edge<std::uint64_t>> edgesOf() {
+  return {
+      {0, true},
+      {1, true},
+      {0x7FFB'FFFF'FFFF'FFFF, true},
+      {0x7FFC'0000'0000'0000, false},
+      {0x7FFF'FFFF'FFFF'FFFF, false},
+      {0x8000'0000'0000'0000, true},
+      {std::numeric_limits<std::uint64_t>::max(), true},
+  };
+}
+
+// Narrower numbers are always held in the handle.
+template <class T>
+std::vector<Edge<T>> narrowEdges(std::vector<T> xs) {
+  std::vector<Edge<T>> out;
+  for (T x : xs) out.push_back({x, true});
+  return out;
+}
+
+template <class T>
+void expectNumbersKeptExactly(const std::vector<Edge<T>>& edges) {
+  static_assert(sizeof(Lazy<T>) == sizeof(std::uint64_t));
+  for (const Edge<T>& e : edges) {
+    SCOPED_TRACE(testing::Message() << typeid(T).name() << " bits " << std::hex << +bitsOf(e.x));
+    const std::size_t before = heap::liveHeapBytes();
+    Lazy<T> v = Lazy<T>::value(e.x);
+    EXPECT_EQ(heap::liveHeapBytes() > before, !e.inHandle);
+    EXPECT_EQ(v.inlineValue(), e.inHandle);
+    EXPECT_EQ(v.cellAddress() != nullptr, !e.inHandle);
+    EXPECT_TRUE(v.ready());
+    EXPECT_TRUE(v.hasValue());
+    EXPECT_FALSE(v.empty());
+    EXPECT_EQ(bitsOf(v.get()), bitsOf(e.x));
+    ASSERT_NE(v.evaluated(), nullptr);
+    EXPECT_EQ(bitsOf(*v.evaluated()), bitsOf(e.x));
+
+    // Copied, moved, swapped and assigned, the value stays exact.
+    const Lazy<T> copy(v);
+    Lazy<T> moved(std::move(v));
+    EXPECT_TRUE(v.empty());
+    EXPECT_EQ(bitsOf(moved.get()), bitsOf(e.x));
+    swap(v, moved);
+    EXPECT_TRUE(moved.empty());
+    EXPECT_THROW((void)moved.get(), Platform::Error);
+    moved = copy;
+    EXPECT_EQ(bitsOf(v.get()), bitsOf(e.x));
+    EXPECT_EQ(bitsOf(moved.get()), bitsOf(e.x));
+    EXPECT_EQ(bitsOf(copy.get()), bitsOf(e.x));
+
+    // Computed by a closure, it comes back the same.
+    const T x = e.x;
+    const Lazy<T> d = Lazy<T>::defer([x] { return x; });
+    EXPECT_FALSE(d.ready());
+    EXPECT_EQ(d.evaluated(), nullptr);
+    EXPECT_EQ(bitsOf(d.get()), bitsOf(e.x));
+    EXPECT_EQ(bitsOf(*d.evaluated()), bitsOf(e.x));
+    const Lazy<T> after = Lazy<T>::deferAfter(d, [d] { return d.get(); });
+    EXPECT_EQ(bitsOf(after.get()), bitsOf(e.x));
+  }
+}
+
+TEST(LazyNumbers, EveryValueRoundTripsAndOnlyReservedBitsTakeACell) {
+  expectNumbersKeptExactly(edgesOf<double>());
+  expectNumbersKeptExactly(edgesOf<std::int64_t>());
+  expectNumbersKeptExactly(edgesOf<std::uint64_t>());
+  expectNumbersKeptExactly(narrowEdges<float>({0.0f, -0.0f, std::bit_cast<float>(0xFFFF'FFFFu),
+                                                -std::numeric_limits<float>::infinity()}));
+  expectNumbersKeptExactly(narrowEdges<std::int32_t>({0, -1, std::numeric_limits<std::int32_t>::min(),
+                                                       std::numeric_limits<std::int32_t>::max()}));
+  expectNumbersKeptExactly(narrowEdges<std::uint32_t>({0, 0xFFFF'FFFFu, 0xFFFC'0000u}));
+  expectNumbersKeptExactly(narrowEdges<std::int16_t>({-1, 0, std::numeric_limits<std::int16_t>::min()}));
+  expectNumbersKeptExactly(narrowEdges<signed char>({-1, 0, -128}));
+  expectNumbersKeptExactly(narrowEdges<bool>({false, true}));
+  expectNumbersKeptExactly(narrowEdges<char>({'\0', 'x', '\xff'}));
+  expectNumbersKeptExactly(narrowEdges<char16_t>({u'\0', u'\xffff'}));
+  expectNumbersKeptExactly(narrowEdges<char32_t>({U'\0', U'\U0010ffff', static_cast<char32_t>(0xFFFF'FFFFu)}));
+  expectNumbersKeptExactly(narrowEdges<wchar_t>({L'\0', static_cast<wchar_t>(-1)}));
+}
+
+TEST(LazyNumbers, NumbersTakeOneWordOtherTypesTwo) {
+  static_assert(sizeof(Lazy<double>) == 8 && sizeof(Lazy<std::int64_t>) == 8 && sizeof(Lazy<std::uint64_t>) == 8);
+  static_assert(sizeof(Lazy<float>) == 8 && sizeof(Lazy<int>) == 8 && sizeof(Lazy<bool>) == 8);
+  static_assert(sizeof(Lazy<char>) == 8 && sizeof(Lazy<char32_t>) == 8);
+  static_assert(sizeof(Lazy<std::string>) == 16 && sizeof(Lazy<int*>) == 16 && sizeof(Lazy<Node>) == 16);
+  static_assert(sizeof(Lazy<long double>) == 16);
+  // A long double does not fit in a word: it lives in a cell.
+  const Lazy<long double> l = Lazy<long double>::value(-1.5L);
+  EXPECT_FALSE(l.inlineValue());
+  EXPECT_EQ(l.get(), -1.5L);
+}
+
+// The whole-run questions over handles of every kind, with the odd one at
+// each position of a run of an odd length.
+template <class T>
+void expectRunQuestions(const std::vector<Edge<T>>& edges) {
+  std::vector<T> inHandle;
+  T reserved{};
+  bool anyReserved = false;
+  for (const Edge<T>& e : edges) {
+    if (e.inHandle)
+      inHandle.push_back(e.x);
+    else
+      reserved = e.x, anyReserved = true;
+  }
+  constexpr std::size_t n = 37;
+  std::vector<Lazy<T>> run;
+  for (std::size_t i = 0; i < n; ++i) run.push_back(Lazy<T>::value(inHandle[i % inHandle.size()]));
+  EXPECT_FALSE(Lazy<T>::mayHoldCells(run.data(), n));
+  EXPECT_TRUE(Lazy<T>::allInline(run.data(), n));
+  EXPECT_FALSE(Lazy<T>::mayHoldCells(run.data(), 0));
+  enum class Odd { Deferred, Evaluated, Reserved, Empty };
+  for (Odd odd : {Odd::Deferred, Odd::Evaluated, Odd::Reserved, Odd::Empty}) {
+    if (odd == Odd::Reserved && !anyReserved) continue;
+    for (std::size_t p = 0; p < n; ++p) {
+      SCOPED_TRACE(testing::Message() << typeid(T).name() << " kind " << static_cast<int>(odd) << " at " << p);
+      std::vector<Lazy<T>> r = run;
+      const T x = inHandle[0];
+      switch (odd) {
+        case Odd::Deferred: r[p] = Lazy<T>::defer([x] { return x; }); break;
+        case Odd::Evaluated:
+          r[p] = Lazy<T>::defer([x] { return x; });
+          r[p].force();
+          break;
+        case Odd::Reserved: r[p] = Lazy<T>::value(reserved); break;
+        case Odd::Empty: r[p] = Lazy<T>(); break;
+      }
+      EXPECT_FALSE(Lazy<T>::allInline(r.data(), n));
+      if (odd != Odd::Empty) {
+        EXPECT_TRUE(Lazy<T>::mayHoldCells(r.data(), n));
+      }
+      // Before the odd one, the run still answers as before.
+      EXPECT_FALSE(Lazy<T>::mayHoldCells(r.data(), p));
+      if (p > 0) {
+        EXPECT_TRUE(Lazy<T>::allInline(r.data(), p));
+      }
+    }
+  }
+}
+
+TEST(LazyNumbers, RunsAnswerWhetherTheyHoldCellsAndWhetherAllAreInline) {
+  expectRunQuestions(edgesOf<double>());
+  expectRunQuestions(edgesOf<std::int64_t>());
+  expectRunQuestions(narrowEdges<int>({0, -1, 7}));
+  expectRunQuestions(narrowEdges<std::pair<int, int>>({{0, 0}, {-1, -1}}));
 }
 
 // ---------------------------------------------------------------------------

@@ -4,9 +4,13 @@
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <ranges>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <Control/Applicative/ZipList.hpp>
@@ -16,6 +20,7 @@
 #include <Data/These.hpp>
 #include <Data/Tree.hpp>
 #include <Platform/Error.hpp>
+#include <Platform/Show.hpp>
 
 #include "Heap.hpp"
 
@@ -703,6 +708,59 @@ RC_GTEST_PROP(LazyList, ZipOverElementsOfEveryKindMatchesTheVectorZip,
       RC_ASSERT(c->get() == std::make_pair(xlayout[i].first, ylayout[i].first));
     }
     at = at->restOf(c);
+  }
+}
+
+
+// Numbers at the edges of what a handle holds in itself, held in list cells
+// as values, as deferred elements and as elements in cells of their own,
+// walk, zip and show exactly.
+TEST(LazyList, NumbersAtTheEdgesOfAHandleWalkZipAndShow) {
+  const auto d = [](std::uint64_t b) { return std::bit_cast<double>(b); };
+  const std::vector<double> ds = {0.5, -1.5, d(0xFFFC'0000'0000'0000), -0.0, d(0xFFFF'FFFF'FFFF'FFFF), 2.0};
+  const std::vector<Int> is = {0, -1, std::numeric_limits<Int>::max(), 0x7FFC'0000'0000'0000,
+                               std::numeric_limits<Int>::min(), 0x7FFC'0000'0000'0002};
+  const auto bits = [](auto x) { return std::bit_cast<std::uint64_t>(x); };
+  enum class Made { FromRange, Values, Deferred };
+  const auto listOf = [](const auto& xs, Made how) {
+    using T = typename std::remove_cvref_t<decltype(xs)>::value_type;
+    if (how == Made::FromRange) return Platform::fromRange(xs);
+    List<T> l;
+    for (auto it = xs.rbegin(); it != xs.rend(); ++it) {
+      const T x = *it;
+      l = List<T>::cons(how == Made::Values ? Lazy<T>::value(x) : Lazy<T>::defer([x] { return x; }), std::move(l));
+    }
+    return l;
+  };
+  for (Made how : {Made::FromRange, Made::Values, Made::Deferred}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    const List<double> dl = listOf(ds, how);
+    const List<Int> il = listOf(is, how);
+    std::vector<std::uint64_t> walked, expected;
+    for (double x : dl) walked.push_back(bits(x));
+    for (Int x : il) walked.push_back(bits(x));
+    for (double x : ds) expected.push_back(bits(x));
+    for (Int x : is) expected.push_back(bits(x));
+    EXPECT_EQ(walked, expected);
+    EXPECT_EQ(Platform::length(dl), 6);
+
+    std::vector<std::uint64_t> zipped, zippedExpected;
+    for (const auto& [x, i] : Platform::toVector(Platform::zip(dl, il))) {
+      zipped.push_back(bits(x));
+      zipped.push_back(bits(i));
+    }
+    for (std::size_t k = 0; k < ds.size(); ++k) {
+      zippedExpected.push_back(bits(ds[k]));
+      zippedExpected.push_back(bits(is[k]));
+    }
+    EXPECT_EQ(zipped, zippedExpected);
+
+    std::string text;
+    Platform::showList(dl, text);
+    EXPECT_EQ(text, "[0.5,-1.5,NaN,-0.0,NaN,2.0]");
+    text.clear();
+    Platform::showList(il, text);
+    EXPECT_EQ(text, "[0,-1,9223372036854775807,9222246136947933184,-9223372036854775808,9222246136947933186]");
   }
 }
 
