@@ -24,9 +24,9 @@
 //     same over std::vector<double>, at 10^3 and 10^7, each with and without
 //     a second busy thread (second argument 1), timed by CPU time; the
 //     copies (filter, reverse, concat, backpermute) also over a
-//     std::vector of 16-byte records, a handle's size, which is as near as
-//     copies of handles can come while a handle is two words. Each of
-//     these rows reports the bytes it must read and write per element.
+//     std::vector of 16-byte records, the size of a handle to anything but
+//     a number (a handle to a double is one word, as the double is). Each
+//     of these rows reports the bytes it must read and write per element.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -339,7 +339,7 @@ void BM_StdVectorLiftA2(benchmark::State& state) {
 // Reads of evaluated elements: the boxed array (elements made by fromList,
 // so evaluated) against std::vector<double>. Inputs are made once per size.
 
-// A double in a record of a boxed handle's size.
+// A double in a record of the size of a two-word handle.
 struct Record16 {
   double value;
   std::uint64_t tag;
