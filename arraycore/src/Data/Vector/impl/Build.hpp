@@ -172,19 +172,26 @@ class GrowBuffer {
       cap_ = want;
     }
     Lazy<T>* const s = slots_ + k_;
-    // Plain values small enough for their handles make no cell.
+    // Plain values small enough for their handles make no cell, but for a
+    // 64-bit number whose bits a handle reserves: each handle is asked.
     using X = std::remove_cvref_t<std::ranges::range_reference_t<R>>;
-    if constexpr (!std::is_same_v<X, T> || !Platform::detail::storedInline<T>) cells_ = true;
+    constexpr bool plain = std::is_same_v<X, T> && Platform::detail::storedInline<T>;
+    if constexpr (!plain) cells_ = true;
+    bool celled = false;
     Int i = 0;
     try {
       auto it = std::ranges::begin(xs);
-      for (const auto end = std::ranges::end(xs); i < n && it != end; ++it, ++i)
+      for (const auto end = std::ranges::end(xs); i < n && it != end; ++it, ++i) {
         ::new (static_cast<void*>(s + i)) Lazy<T>(Data::Vector::Generic::Base::toSlot<Lazy<T>>(*it));
+        if constexpr (plain) celled |= !s[i].inlineValue();
+      }
     } catch (...) {
       k_ += i;
+      cells_ = cells_ || celled;
       throw;
     }
     k_ += i;
+    cells_ = cells_ || celled;
   }
 
   void push(Lazy<T> x) {

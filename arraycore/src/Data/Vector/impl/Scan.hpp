@@ -51,19 +51,26 @@ Vector<A> strictFullScan(const F& f, A acc, const Vector<T>& v) {
     return Data::Vector::detail::scanStepOnHandle<Right, Indexed>(f, a, i, x[i]);
   };
   using Data::Vector::Mutable::detail::writeFresh;
+  // Whether an accumulator went to a cell: only one that a handle cannot
+  // hold (a 64-bit number with the bits a handle reserves, when A is small).
+  bool celled = false;
+  const auto put = [&](Lazy<A>* at, const A& a) {
+    writeFresh(at, Lazy<A>::value(a));
+    if constexpr (Platform::detail::storedInline<A>) celled |= !at->inlineValue();
+  };
   Int i = Right ? n : 0;
   try {
     if constexpr (Right) {
-      writeFresh(s + n, Lazy<A>::value(acc));
+      put(s + n, acc);
       while (i-- > 0) {
         acc = step(i, acc);
-        writeFresh(s + i, Lazy<A>::value(acc));
+        put(s + i, acc);
       }
     } else {
-      writeFresh(s, Lazy<A>::value(acc));
+      put(s, acc);
       for (; i < n; ++i) {
         acc = step(i, acc);
-        writeFresh(s + i + 1, Lazy<A>::value(acc));
+        put(s + i + 1, acc);
       }
     }
   } catch (...) {
@@ -74,10 +81,9 @@ Vector<A> strictFullScan(const F& f, A acc, const Vector<T>& v) {
     throw;
   }
   // Accumulators small enough to live in their handles make no cell.
-  if constexpr (Platform::detail::storedInline<A>)
+  if (Platform::detail::storedInline<A> && !celled)
     return Vector<A>{0, m, Data::Primitive::freezeCellFree(std::move(out))};
-  else
-    return Vector<A>{0, m, Data::Primitive::unsafeFreezeArray(std::move(out))};
+  return Vector<A>{0, m, Data::Primitive::unsafeFreezeArray(std::move(out))};
 }
 }  // namespace detail
 
