@@ -300,7 +300,7 @@ TEST(BoxedConversions, ElementsPassThroughUnevaluated) {
 
 // Numbers at the edges of what a handle holds in itself (a 64-bit number
 // whose top bits a handle reserves is kept in a cell) come through building,
-// reading, sums, filters and reversal exactly; storage grown for a list of
+// reading, sums, scans, filters and reversal exactly; storage grown for a list of
 // unknown length keeps spare slots that raise the uninitialised element.
 template <class T>
 void expectNumbersExact(const std::vector<T>& xs) {
@@ -310,8 +310,18 @@ void expectNumbersExact(const std::vector<T>& xs) {
     for (T y : ys) out.push_back(std::bit_cast<Bits>(y));
     return out;
   };
+  // Equal bits, or both NaN (a sum's NaN may take either operand's bits).
+  const auto same = [](T a, T b) {
+    if constexpr (std::is_floating_point_v<T>)
+      if (std::isnan(a) && std::isnan(b)) return true;
+    return std::bit_cast<Bits>(a) == std::bit_cast<Bits>(b);
+  };
   T hand = 0;
-  for (T x : xs) hand += x;
+  std::vector<T> partial = {T(0)};
+  for (T x : xs) {
+    hand += x;
+    partial.push_back(hand);
+  }
   const auto keep = [](T x) { return std::bit_cast<Bits>(x) % 3 != 0; };
   std::vector<T> kept;
   std::copy_if(xs.begin(), xs.end(), std::back_inserter(kept), keep);
@@ -320,16 +330,11 @@ void expectNumbersExact(const std::vector<T>& xs) {
     SCOPED_TRACE(testing::Message() << typeid(T).name() << (sized ? " sized" : " from a list"));
     const V::Vector<T> v = sized ? V::fromList(xs) : V::fromList(Platform::fromRange(xs));
     EXPECT_EQ(bitsOfAll(values(v)), bitsOfAll(xs));
-    const T sum = V::sum(v);
-    if constexpr (std::is_floating_point_v<T>) {
-      if (std::isnan(hand)) {
-        EXPECT_TRUE(std::isnan(sum));
-      } else {
-        EXPECT_EQ(std::bit_cast<Bits>(sum), std::bit_cast<Bits>(hand));
-      }
-    } else {
-      EXPECT_EQ(sum, hand);
-    }
+    EXPECT_TRUE(same(V::sum(v), hand));
+    // Accumulators at the reserved bits are kept as exactly as elements.
+    const std::vector<T> scanned = values(V::scanlPrime([](T a, T x) { return static_cast<T>(a + x); }, T(0), v));
+    ASSERT_EQ(scanned.size(), partial.size());
+    for (std::size_t k = 0; k < partial.size(); ++k) EXPECT_TRUE(same(scanned[k], partial[k])) << k;
     EXPECT_EQ(bitsOfAll(values(V::filter(keep, v))), bitsOfAll(kept));
     EXPECT_EQ(bitsOfAll(values(V::reverse(v))), bitsOfAll(reversed));
     EXPECT_EQ(bitsOfAll(values(V::force(V::slice(1, v.length - 1, v)))),

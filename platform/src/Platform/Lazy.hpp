@@ -650,7 +650,8 @@ class Lazy {
   // into the shared cell (valid while any handle to it lives).
   decltype(auto) get() const {
     if constexpr (inlineStored()) {
-      if (h_.inlined()) return inlineCopy();
+      if (h_.inlined()) [[likely]]
+        return inlineCopy();
       return T(forced());
     } else {
       return static_cast<const T&>(forced());
@@ -677,7 +678,8 @@ class Lazy {
   // Valid while this handle lives unchanged.
   const T* evaluated() const noexcept {
     if constexpr (inlineStored()) {
-      if (h_.inlined()) {
+      // The common case, laid out straight for loops over evaluated numbers.
+      if (h_.inlined()) [[likely]] {
         const T* v = std::launder(reinterpret_cast<const T*>(h_.inlineBytes()));
         // Never null: a caller that tests the result then tests nothing.
         if (v == nullptr) __builtin_unreachable();
