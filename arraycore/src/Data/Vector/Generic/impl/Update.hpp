@@ -243,6 +243,13 @@ concept ColumnsBackToBack =
     requires(const A& a) { Impl::basicColumns(a); } &&
     ColumnsWithData<std::remove_cvref_t<decltype(Impl::basicColumns(std::declval<const A&>()))>>::value;
 
+// An index array that keeps its indices back to back. (Asked here, not in
+// the loop's lambda: clang 16 crashes on a requires-expression there.)
+template <class I>
+concept IndicesBackToBack = requires(const I& is) {
+  { is.data() } -> std::same_as<const Int*>;
+};
+
 // The address of element 0 of each column.
 template <class Cols>
 auto columnData(const Cols& cols) {
@@ -267,9 +274,7 @@ V backpermuteFrom(const O& origin, const V& v, const I& is) {
     // could not keep apart from them.
     const Int bound = n;
     const auto indexOf = [&] {
-      if constexpr (requires {
-                      { is.data() } -> std::same_as<const Int*>;
-                    })
+      if constexpr (IndicesBackToBack<I>)
         return [ks = is.data()](Int p) { return ks[p]; };
       else
         return [&is](Int p) { return indexAt(is, p); };
