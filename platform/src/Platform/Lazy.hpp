@@ -462,6 +462,15 @@ class Lazy {
   bool empty() const noexcept { return h_.placeholder(); }
   // An evaluated value that lives in the handle (no cell).
   bool inlineValue() const noexcept { return h_.inlined(); }
+  // Whether value(x) keeps x in the handle: a builder that must know whether
+  // it made a cell asks this of the value rather than rereading the handle,
+  // so a double it carries stays in a floating-point register.
+  static bool fitsInline(const T& x) noexcept {
+    if constexpr (inlineStored())
+      return Handle::fits(x);
+    else
+      return false;
+  }
   // The cell's address, or null when there is no cell; reads nothing in the
   // cell (a hint for walks that prefetch what they reach next).
   const void* cellAddress() const noexcept { return h_.celled() ? static_cast<const void*>(h_.cell()) : nullptr; }

@@ -153,8 +153,25 @@ class WordHandle {
   static constexpr std::uint64_t kBase = kPrefix << kLowBits;
   static constexpr std::uint64_t kEmpty = kBase;
   static constexpr std::uint64_t kMarked = kBase | 2;
+#if defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__
+  static constexpr bool kFiniteMathOnly = true;
+#else
+  static constexpr bool kFiniteMathOnly = false;
+#endif
 
-  static constexpr bool fits(const T& x) noexcept { return !reserved(wordOf(x)); }
+  // A double that is not a NaN fits, by a compare in its own register: a
+  // loop that carries one then never moves it to an integer register. Only
+  // NaNs have their bits looked at, out of line. (Under finite-only
+  // arithmetic x == x proves nothing, so there the bits decide always.)
+  static bool fits(const T& x) noexcept {
+    if constexpr (sizeof(T) < sizeof(std::uint64_t)) {
+      return true;  // zero-extended: the top bits are 0
+    } else if constexpr (std::is_floating_point_v<T> && !kFiniteMathOnly) {
+      return x == x || nanFits(x);
+    } else {
+      return !reserved(wordOf(x));
+    }
+  }
 
   Kind kind() const noexcept {
     const std::uint64_t w = word();
@@ -176,7 +193,12 @@ class WordHandle {
     setWord(kBase | a);
   }
   // x fits (not a reserved word).
-  void setInline(const T& x) noexcept { setWord(wordOf(x)); }
+  void setInline(const T& x) noexcept {
+    if constexpr (std::is_floating_point_v<T> && sizeof(T) == sizeof(std::uint64_t))
+      std::memcpy(bytes_, &x, sizeof x);  // a double stored from its own register
+    else
+      setWord(wordOf(x));
+  }
   const unsigned char* inlineBytes() const noexcept { return bytes_; }
 
   // The payload as a list cell keeps it: a cell's address, or the value's
@@ -221,6 +243,7 @@ class WordHandle {
 
  private:
   static constexpr bool reserved(std::uint64_t w) noexcept { return (w >> kLowBits) == kPrefix; }
+  [[gnu::cold, gnu::noinline, gnu::const]] static bool nanFits(T x) noexcept { return !reserved(wordOf(x)); }
   static constexpr std::uint64_t wordOf(const T& x) noexcept {
     if constexpr (sizeof(T) == sizeof(std::uint64_t)) {
       return std::bit_cast<std::uint64_t>(x);

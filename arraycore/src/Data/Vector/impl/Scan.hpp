@@ -23,6 +23,12 @@ template <bool Right, bool Indexed, class F, class A, class T>
       Data::Vector::Generic::detail::scanCall<Right, Indexed>(f, a, i, Data::Vector::Mutable::detail::element(x)));
 }
 
+template <class A>
+[[gnu::noinline]] A storeInCell(Lazy<A>* at, A a) {
+  Data::Vector::Mutable::detail::writeFresh(at, Lazy<A>::value(a));
+  return a;
+}
+
 // The scans one element longer than v whose every accumulator is evaluated
 // before it is stored: z (evaluated) at the end they start from, then f's
 // accumulators, f called in fill order. One allocation of n + 1 slots (the
@@ -53,10 +59,21 @@ Vector<A> strictFullScan(const F& f, A acc, const Vector<T>& v) {
   using Data::Vector::Mutable::detail::writeFresh;
   // Whether an accumulator went to a cell: only one that a handle cannot
   // hold (a 64-bit number with the bits a handle reserves, when A is small).
+  // The accumulator is handed back by the out-of-line store, so that it is
+  // not live across a call and stays in its register (there is no callee-saved
+  // floating-point register to keep it in).
   bool celled = false;
-  const auto put = [&](Lazy<A>* at, const A& a) {
-    writeFresh(at, Lazy<A>::value(a));
-    if constexpr (Platform::detail::storedInline<A>) celled |= !at->inlineValue();
+  const auto put = [&](Lazy<A>* at, A& a) {
+    if constexpr (Platform::detail::storedInline<A>) {
+      if (Lazy<A>::fitsInline(a)) [[likely]] {
+        writeFresh(at, Lazy<A>::value(a));
+        return;
+      }
+      celled = true;
+      a = Data::Vector::detail::storeInCell(at, std::move(a));
+    } else {
+      writeFresh(at, Lazy<A>::value(a));
+    }
   };
   Int i = Right ? n : 0;
   try {
