@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -210,9 +211,10 @@ TEST(BoxedUpdate, BackpermuteStopsAtTheFirstBadPosition) {
 // Over storage without cells, positions held in their handles are checked
 // several at a time before any is copied. Wherever the first position that
 // is not such a plain value in range falls (each place of a group of four,
-// and the tail), the result is what reading the positions one by one gives:
-// an error for one outside the array, the element for a deferred one that
-// is in range, that position's own error for a failing one.
+// either side of a block boundary, and the tail), the result is what reading
+// the positions one by one gives: an error for one outside the array, the
+// element for a deferred one that is in range, that position's own error for
+// a failing one.
 TEST(BoxedUpdate, BackpermuteOverPlainValuesMeetsItsFirstOddPositionAnywhere) {
   const Int n = 10;
   const V::Vector<int> v = V::generate(n, [](Int i) { return static_cast<int>(100 + i); });
@@ -229,9 +231,28 @@ TEST(BoxedUpdate, BackpermuteOverPlainValuesMeetsItsFirstOddPositionAnywhere) {
       {"deferred", [](Int p) { return Lazy<Int>::defer([p] { return p % 10; }); }, ""},
       {"failing", [](Int p) { return Lazy<Int>::defer([p]() -> Int { throw std::runtime_error("position " + std::to_string(p)); }); },
        "position "},
+      // Numbers whose bits a handle reserves are kept in cells.
+      {"at the reserved bits", [](Int) { return Lazy<Int>::value(Int{0x7FFC'0000'0000'0000}); },
+       "index out of bounds (9222246136947933184,10)"},
+      {"largest", [](Int) { return Lazy<Int>::value(std::numeric_limits<Int>::max()); },
+       "index out of bounds (9223372036854775807,10)"},
+      {"smallest", [](Int) { return Lazy<Int>::value(std::numeric_limits<Int>::min()); },
+       "index out of bounds (-9223372036854775808,10)"},
+      {"the top bit past the length", [](Int) { return Lazy<Int>::value(std::numeric_limits<Int>::min() + 9); },
+       "index out of bounds (-9223372036854775799,10)"},
   };
-  for (const Int m : {Int{4}, Int{8}, Int{11}}) {
-    for (Int p = 0; p < m; ++p) {
+  const auto placesIn = [](Int m) {
+    std::vector<Int> places;
+    if (m <= 11) {
+      for (Int p = 0; p < m; ++p) places.push_back(p);
+    } else {
+      for (Int p : {Int{0}, Int{1}, Int{63}, Int{126}, Int{127}, Int{128}, Int{129}, Int{200}, m - 2, m - 1})
+        if (p < m) places.push_back(p);
+    }
+    return places;
+  };
+  for (const Int m : {Int{4}, Int{8}, Int{11}, Int{128}, Int{129}, Int{260}}) {
+    for (const Int p : placesIn(m)) {
       for (const Odd& odd : odds) {
         SCOPED_TRACE(std::string(odd.name) + " at " + std::to_string(p) + " of " + std::to_string(m));
         std::vector<Lazy<Int>> is;
