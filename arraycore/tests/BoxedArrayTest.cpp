@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -361,6 +362,58 @@ TEST(BoxedNumbers, EdgesOfTheHandleComeThroughExactly) {
   expectNumbersExact<std::int32_t>({std::numeric_limits<std::int32_t>::min(),
                                     std::numeric_limits<std::int32_t>::max(), -1, 0, 7});
   expectNumbersExact<float>({-0.0f, std::bit_cast<float>(0xFFFF'FFFFu), 2.5f});
+}
+
+// A filter over numbers asks its test once of each element, in order, and
+// keeps what a plain loop keeps, whatever the runs of kept and dropped
+// elements and wherever an element that is not held in its handle (a
+// deferred one, in a cell) falls; a test that throws midway leaves nothing
+// behind.
+TEST(BoxedNumbers, FilterAsksEachElementOnceInOrderWhateverTheRuns) {
+  struct Pattern {
+    const char* name;
+    std::function<bool(Int)> keep;
+  };
+  const std::vector<Pattern> patterns = {
+      {"none", [](Int) { return false; }},
+      {"all", [](Int) { return true; }},
+      {"every other", [](Int i) { return i % 2 == 0; }},
+      {"first half of every sixteen", [](Int i) { return i % 16 < 8; }},
+      {"all but the last of every sixteen", [](Int i) { return i % 16 != 15; }},
+      {"from 20 on", [](Int i) { return i >= 20; }},
+  };
+  for (const Int n : {Int{1}, Int{15}, Int{16}, Int{17}, Int{64}, Int{100}}) {
+    for (const Int cellAt : {Int{-1}, Int{0}, Int{17}, n - 1}) {
+      std::vector<Lazy<double>> xs;
+      for (Int i = 0; i < n; ++i)
+        xs.push_back(i == cellAt ? Lazy<double>::defer([i] { return static_cast<double>(i); })
+                                 : Lazy<double>::value(static_cast<double>(i)));
+      const V::Vector<double> v = V::fromList(xs);
+      for (const Pattern& pattern : patterns) {
+        SCOPED_TRACE(testing::Message() << pattern.name << ", " << n << " elements, cell at " << cellAt);
+        std::vector<double> asked, expected;
+        for (Int i = 0; i < n; ++i)
+          if (pattern.keep(i)) expected.push_back(static_cast<double>(i));
+        const V::Vector<double> kept = V::filter(
+            [&](double x) {
+              asked.push_back(x);
+              return pattern.keep(static_cast<Int>(x));
+            },
+            v);
+        EXPECT_EQ(values(kept), expected);
+        ASSERT_EQ(asked.size(), static_cast<std::size_t>(n));
+        for (Int i = 0; i < n; ++i) EXPECT_EQ(asked[static_cast<std::size_t>(i)], static_cast<double>(i));
+        if (n > 20) {
+          // Thrown at element 20, in the middle of a run.
+          const auto throwing = [&](double x) {
+            if (x == 20.0) throw std::runtime_error("at 20");
+            return pattern.keep(static_cast<Int>(x));
+          };
+          EXPECT_THROW((void)V::filter(throwing, v), std::runtime_error);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace boxed_array_test

@@ -53,14 +53,15 @@ Vector<T> filter(P p, const Vector<T>& v) {
     Int i = 0;
     if constexpr (byValue && Platform::detail::storedInline<T>) {
       // A run whose handles all hold their values is read without a test
-      // per handle.
+      // per handle. A kept one is written behind a branch on p, as a loop
+      // by hand would: writing every handle and advancing by p's answer
+      // ran 1.3-1.5x slower than the branch where p's answers come in runs.
       constexpr Int run = 16;
       for (; i + run <= n; i += run) {
         if (Lazy<T>::allInline(x + i, run)) [[likely]] {
           for (Int j = i; j < i + run; ++j) {
-            const bool keep = static_cast<bool>(Platform::call(p, x[j].inlineValueOf()));
-            std::memcpy(static_cast<void*>(o + k), static_cast<const void*>(x + j), sizeof(Lazy<T>));
-            k += keep ? 1 : 0;
+            if (static_cast<bool>(Platform::call(p, x[j].inlineValueOf())))
+              std::memcpy(static_cast<void*>(o + k++), static_cast<const void*>(x + j), sizeof(Lazy<T>));
           }
         } else {
           for (Int j = i; j < i + run; ++j) one(j);
