@@ -211,7 +211,7 @@ TEST(BoxedUpdate, BackpermuteStopsAtTheFirstBadPosition) {
 // Over storage without cells, positions held in their handles are checked
 // several at a time before any is copied. Wherever the first position that
 // is not such a plain value in range falls (each place of a group of four,
-// either side of a block boundary, and the tail), the result is what reading
+// places far into longer arrays, and the tail), the result is what reading
 // the positions one by one gives: an error for one outside the array, the
 // element for a deferred one that is in range, that position's own error for
 // a failing one.

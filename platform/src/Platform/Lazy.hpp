@@ -488,14 +488,6 @@ class Lazy {
   static bool allInline(const Lazy* s, std::size_t n) noexcept {
     return Handle::allInline(reinterpret_cast<const Handle*>(s), n);
   }
-  // Whether each of the n handles from s holds in itself a value in
-  // [0, bound) (bound at most 2^62), asked without a branch per handle: for
-  // loops that use such values as positions.
-  static bool allInlineBelow(const Lazy* s, std::size_t n, std::uint64_t bound) noexcept
-    requires(detail::OneWordHandle<T>::value && std::is_integral_v<T> && sizeof(T) == sizeof(std::uint64_t))
-  {
-    return Handle::allInlineBelow(reinterpret_cast<const Handle*>(s), n, bound);
-  }
   // The value of a handle that holds it in itself (inlineValue()).
   T inlineValueOf() const noexcept
     requires(detail::storedInline<T>)

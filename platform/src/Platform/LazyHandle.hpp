@@ -240,30 +240,6 @@ class WordHandle {
     for (std::size_t i = 0; i < n; ++i) any |= ((s[i].word() >> kLowBits) ^ kPrefix) - 1;
     return (any >> 63) == 0;
   }
-  // Whether each of the n handles from s holds in itself a 64-bit integer
-  // in [0, bound), bound at most 2^62. A reserved word, read as a number,
-  // is negative or at least 0x7FFC'0000'0000'0000, so one unsigned test per
-  // handle answers both questions: the top bit of w | (bound - 1 - w) is
-  // clear exactly when w < bound. No branch per handle; the loop vectorises,
-  // its ors spread over four accumulators so that no one chain sets the pace.
-  static bool allInlineBelow(const WordHandle* s, std::size_t n, std::uint64_t bound) noexcept
-    requires(std::is_integral_v<T> && sizeof(T) == sizeof(std::uint64_t))
-  {
-    const auto outside = [&](std::size_t i) {
-      const std::uint64_t w = s[i].word();
-      return w | (bound - 1 - w);
-    };
-    std::uint64_t a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-      a0 |= outside(i);
-      a1 |= outside(i + 1);
-      a2 |= outside(i + 2);
-      a3 |= outside(i + 3);
-    }
-    for (; i < n; ++i) a0 |= outside(i);
-    return ((a0 | a1 | a2 | a3) >> 63) == 0;
-  }
 
  private:
   static constexpr bool reserved(std::uint64_t w) noexcept { return (w >> kLowBits) == kPrefix; }

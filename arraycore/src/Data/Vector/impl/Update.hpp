@@ -5,10 +5,8 @@
 // computed at most once, when used); force, reverse and backpermute copy
 // handles into storage whose slots are written once (as bytes where no
 // handle holds a cell), and backpermute reports its own fixed chain.
-#include <cstdint>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/impl/Fold.hpp>
@@ -17,14 +15,6 @@
 #include <Platform/Int.hpp>
 
 namespace Data::Vector {
-
-namespace detail {
-// Positions whose handles are one word holding a 64-bit integer: a run of
-// them is range-checked without a branch per position.
-template <class I>
-inline constexpr bool wordPositions =
-    Platform::detail::OneWordHandle<I>::value && std::is_integral_v<I> && sizeof(I) == sizeof(std::uint64_t);
-}  // namespace detail
 
 // Element p = element is[p] of v, not evaluated; "index out of bounds (i,n)"
 // for a position outside v, with backpermute's fixed chain.
@@ -43,9 +33,9 @@ Vector<T> backpermute(const Vector<T>& v, const Vector<I>& is) {
   try {
     if constexpr (Platform::detail::storedInline<I>) {
       // Positions held in their handles and elements without cells: a copy
-      // of bytes per position, no call and no count. Positions are checked
-      // several at once (all held in their handles, all in range) without a
-      // branch each; the first group that fails goes on one by one, and the
+      // of bytes per position, no call and no count. Four positions are
+      // checked at once (all held in their handles, all in range) without a
+      // branch each; the first four that fail go on one by one, and the
       // first bad position the general way.
       if (cellFree) {
         const auto at = [&](Int q) { return Platform::forcedAs<Int>(ix[q].inlineValueOf()); };
@@ -56,19 +46,6 @@ Vector<T> backpermute(const Vector<T>& v, const Vector<I>& is) {
         const auto all = [](bool a, bool b, bool c, bool d) {
           return (unsigned{a} & unsigned{b} & unsigned{c} & unsigned{d}) != 0;
         };
-        if constexpr (Data::Vector::detail::wordPositions<I>) {
-          // 64-bit positions: a block of them is checked in one pass over
-          // their words (a test of four at a time cost as much as the copy),
-          // then copied with no test at all.
-          constexpr Int block = 128;
-          while (p < m) {
-            const Int len = m - p < block ? m - p : block;
-            if (!Lazy<I>::allInlineBelow(ix + p, static_cast<std::size_t>(len), static_cast<std::uint64_t>(n)))
-              [[unlikely]]
-              break;
-            for (const Int end = p + len; p < end; ++p) copy(p, at(p));
-          }
-        }
         for (; m - p >= 4; p += 4) {
           const bool held =
               all(ix[p].inlineValue(), ix[p + 1].inlineValue(), ix[p + 2].inlineValue(), ix[p + 3].inlineValue());
