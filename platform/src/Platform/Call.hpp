@@ -186,8 +186,9 @@ ValueOf<X> valueOfEvaluated(const X& x) {
     return x;
 }
 
-// A deferred application over argument values: the shared g and the
-// values, no handles, so its cell is as small as the values are.
+// A deferred application of the shared g to the arguments it holds (values,
+// or handles): an empty g takes no room, as a lambda's capture of it would
+// (a word of padding per cell).
 template <class U, class G, class... A>
 struct ApplyToValues {
   [[no_unique_address]] Shared<G> g;
@@ -210,8 +211,7 @@ Lazy<U> deferCall(CellBatch* batch, const Shared<G>& g, const X&... x) {
     if ((detail::evaluatedArg(x) && ...))
       return Lazy<U>::deferIn(batch, detail::ApplyToValues<U, G, ValueOf<X>...>{g, {detail::valueOfEvaluated(x)...}});
   }
-  // Initialised captures: members that moves of the closure move, not copy.
-  auto run = [g = g, ... x = x]() -> U { return forcedAs<U>(call(g.get(), x...)); };
+  auto run = detail::ApplyToValues<U, G, X...>{g, {x...}};
   constexpr int k = firstForced<const G&, const X&...>();
   if constexpr (k >= 0)
     return Lazy<U>::deferAfterIn(batch, detail::nthArg<static_cast<std::size_t>(k)>(x...), std::move(run));
