@@ -164,6 +164,68 @@ TEST(BoxedFilters, ResultsArePrefixesOfOneBufferOfTheInputsLength) {
 }
 
 namespace {
+
+// The message that using x raises ("" when it raises none).
+template <class T>
+std::string messageOf(const Lazy<T>& x) {
+  try {
+    (void)x.get();
+  } catch (const Platform::Error& e) {
+    return e.message();
+  }
+  return "";
+}
+
+// Every slot of r's storage, read directly, through an array over all of
+// it, and in a copy of it: the kept prefix holds values, every slot past it
+// the uninitialised element.
+template <class T>
+void expectSpareSlotsUninitialised(const V::Vector<T>& r) {
+  const std::string uninitialised =
+      "Data.Vector.Mutable: uninitialised element. If you are trying to compact a vector, use the "
+      "'Data.Vector.force' function to remove uninitialised elements from the underlying array.";
+  const auto [storage, offset, length] = V::toArraySlice(r);
+  EXPECT_EQ(offset, 0);
+  const V::Vector<T> whole = V::fromArray(storage);
+  const V::Vector<T> copied = V::fromArray(Data::Primitive::cloneArray(storage, 0, storage.size()));
+  for (Int i = 0; i < storage.size(); ++i) {
+    const std::string direct = messageOf(Data::Vector::Mutable::detail::element(storage.index(i)));
+    EXPECT_EQ(direct, i < length ? "" : uninitialised) << "slot " << i;
+    EXPECT_EQ(messageOf(V::at(whole, i)), direct) << "slot " << i;
+    EXPECT_EQ(messageOf(V::at(copied, i)), direct) << "slot " << i;
+  }
+}
+
+}  // namespace
+
+TEST(BoxedFilters, TheSpareSlotsOfTheStorageReadAsTheUninitialisedElement) {
+  std::vector<double> doubles(100);
+  for (std::size_t i = 0; i < doubles.size(); ++i) doubles[i] = static_cast<double>(i);
+  std::vector<std::string> strings;
+  for (int i = 0; i < 40; ++i) strings.push_back(std::string(30, static_cast<char>('a' + i % 26)));
+  const V::Vector<double> ds = V::fromList(doubles);
+  const V::Vector<std::string> ss = V::fromList(strings);
+  const auto every = [](long m) { return [m](double x) { return static_cast<long>(x) % m == 0; }; };
+  struct Case {
+    const char* name;
+    V::Vector<double> result;
+  };
+  const std::vector<Case> cases = {
+      {"none kept", V::filter([](double) { return false; }, ds)},
+      {"every third kept", V::filter(every(3), ds)},
+      {"all but the last kept", V::filter([](double x) { return x < 99; }, ds)},
+      {"on a slice", V::filter(every(2), V::slice(5, 60, ds))},
+      {"mapMaybe", V::mapMaybe([](double x) { return x > 90 ? std::optional(x) : std::nullopt; }, ds)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectSpareSlotsUninitialised(c.result);
+  }
+  SCOPED_TRACE("strings, every other kept");
+  expectSpareSlotsUninitialised(V::ifilter([](Int i, const std::string&) { return i % 2 == 0; }, ss));
+}
+
+namespace {
 // A value that counts its live copies, so that a drop that misses a kept
 // element, or drops one twice, shows in the count.
 int liveCounted = 0;

@@ -39,10 +39,7 @@ namespace detail {
 // its top bit marks a kept block, which has a keeper just before its header,
 // and the bit below marks a block none of whose slots holds a cell (set by
 // the builder that filled it, cleared when it is thawed), so copying it is
-// a block copy and dropping it frees it without a look at its slots. The
-// third bit marks a block whose builder constructed only a prefix of its
-// slots (see MutableArray::leaveRawFrom): the prefix's length is kept in the
-// bytes of the last slot, which is not part of it.
+// a block copy and dropping it frees it without a look at its slots.
 struct alignas(alignof(Lazy<int>)) RefBlock {
   std::atomic<std::uint64_t> refs;
   Int size;
@@ -54,11 +51,10 @@ inline constexpr std::uint64_t kReader = std::uint64_t{1} << 32;
 inline constexpr std::uint64_t kHandles = kReader - 1;
 inline constexpr std::uint64_t kKept = std::uint64_t{1} << 63;
 inline constexpr std::uint64_t kNoCells = std::uint64_t{1} << 62;
-inline constexpr std::uint64_t kRawTail = std::uint64_t{1} << 61;
-inline constexpr std::uint64_t kCounts = ~(kKept | kNoCells | kRawTail);
+inline constexpr std::uint64_t kCounts = ~(kKept | kNoCells);
 // Readers stay below the mark bits.
-inline constexpr Int kMaxKept = (Int{1} << 29) - 1;
-static_assert((static_cast<std::uint64_t>(kMaxKept) + 1) * kReader <= kRawTail);
+inline constexpr Int kMaxKept = (Int{1} << 30) - 1;
+static_assert((static_cast<std::uint64_t>(kMaxKept) + 1) * kReader <= kNoCells);
 
 // A block whose element at position p is deferred and reads the p elements
 // before it (constructN; positions count from the end for constructrN). The
@@ -252,21 +248,11 @@ void dropHandles(Lazy<T>* s, Int n) noexcept {
   while (i-- > 0) s[i].dropInto(drops);
 }
 
-// The number of constructed slots from the first (all of them unless the
-// builder left a raw tail).
-template <class T>
-Int builtSlots(RefBlock* b) noexcept {
-  if (!(b->refs.load(std::memory_order_relaxed) & kRawTail)) return b->size;
-  Int m;
-  std::memcpy(&m, static_cast<const void*>(slotsOf<T>(b) + (b->size - 1)), sizeof m);
-  return m;
-}
-
 // A kept block: its slots dropped and its memory freed once no handle and
 // no reader is left.
 template <class T>
 void destroyBlock(RefBlock* b) noexcept {
-  if (!(b->refs.load(std::memory_order_relaxed) & kNoCells)) dropHandles(slotsOf<T>(b), builtSlots<T>(b));
+  if (!(b->refs.load(std::memory_order_relaxed) & kNoCells)) dropHandles(slotsOf<T>(b), b->size);
   freeRaw(b);
 }
 
@@ -408,18 +394,6 @@ class MutableArray : public detail::RefHandle<T> {
   // Empty handles constructed in the unconstructed slots from m to the end.
   void emptyFrom(Int m) const noexcept {
     if (this->data()) detail::fillEmpty(this->data(), m, this->size());
-  }
-  // For a builder that has constructed exactly the first m slots and whose
-  // results cover no slot past them: the rest stay unconstructed for good,
-  // and dropping the block drops the first m alone. Nothing reads a slot
-  // outside an array's window, so the rest is never seen; this spares the
-  // write of every spare slot that emptyFrom makes. The block must not be
-  // kept (constructKept) nor grown afterwards.
-  void leaveRawFrom(Int m) const noexcept {
-    detail::RefBlock* b = this->block();
-    if (!b || m >= b->size) return;
-    std::memcpy(static_cast<void*>(this->data() + (b->size - 1)), &m, sizeof m);
-    b->refs.store(b->refs.load(std::memory_order_relaxed) | detail::kRawTail, std::memory_order_relaxed);
   }
 
   const Lazy<T>& read(Int i) const noexcept { return this->data()[i]; }

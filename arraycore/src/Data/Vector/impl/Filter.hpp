@@ -22,8 +22,9 @@ Vector<T> filter(P p, const Vector<T>& v) {
   constexpr bool byValue = Data::Vector::detail::takesValues<P, T>;
   const Int n = v.length;
   // The kept elements are written without the slots being emptied first;
-  // the rest of the block is left as it was allocated (no result reads a
-  // slot past its length), after the last kept one or after a throw.
+  // the rest of the block is emptied after the last (or after a throw): the
+  // whole block can be reached through the result's storage, and its spare
+  // slots read as the uninitialised element.
   MutableArray<T> out = Data::Vector::detail::rawSlots<T>(n);
   Lazy<T>* o = out.data();
   const Lazy<T>* x = v.array.data() + v.offset;
@@ -70,10 +71,10 @@ Vector<T> filter(P p, const Vector<T>& v) {
     }
     for (; i < n; ++i) one(i);
   } catch (...) {
-    out.leaveRawFrom(k);
+    out.emptyFrom(k);
     throw;
   }
-  out.leaveRawFrom(k);
+  out.emptyFrom(k);
   return Vector<T>{0, k, cells ? Data::Primitive::unsafeFreezeArray(std::move(out))
                                : Data::Primitive::freezeCellFree(std::move(out))};
 }
