@@ -223,6 +223,29 @@ TEST(BoxedFilters, TheSpareSlotsOfTheStorageReadAsTheUninitialisedElement) {
   }
   SCOPED_TRACE("strings, every other kept");
   expectSpareSlotsUninitialised(V::ifilter([](Int i, const std::string&) { return i % 2 == 0; }, ss));
+
+  // Long runs of spare slots are written another way: every one of them is
+  // empty, whatever slot the run starts at and however long it is.
+  std::vector<double> many(200'001);
+  for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<double>(i);
+  const V::Vector<double> ms = V::fromList(many);
+  for (const double below : {0.0, 1.0, 2.0, 7.0, 100'000.0}) {
+    SCOPED_TRACE(below);
+    const V::Vector<double> r = V::filter([below](double x) { return x < below; }, ms);
+    const auto [storage, offset, length] = V::toArraySlice(r);
+    ASSERT_EQ(storage.size(), 200'001);
+    ASSERT_EQ(length, static_cast<Int>(below));
+    Int spare = 0;
+    for (Int i = 0; i < storage.size(); ++i) {
+      if (i < length)
+        EXPECT_EQ(storage.index(i).get(), static_cast<double>(i));
+      else
+        spare += storage.index(i).empty() ? 1 : 0;
+    }
+    EXPECT_EQ(spare, storage.size() - length);
+    EXPECT_EQ(messageOf(V::at(V::fromArray(storage), storage.size() - 1)).substr(0, 40),
+              "Data.Vector.Mutable: uninitialised eleme");
+  }
 }
 
 namespace {

@@ -18,6 +18,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <new>
 #include <type_traits>
@@ -87,24 +90,56 @@ Lazy<T>* slotsOf(RefBlock* b) noexcept {
   return reinterpret_cast<Lazy<T>*>(reinterpret_cast<unsigned char*>(b) + sizeof(RefBlock));
 }
 
-// Empty handles from slot `from` to slot `to` of s. Where an empty handle is
-// all zero bytes (checked once), one memset writes them.
+// Runs of empty handles of at least this many bytes (more than a core's
+// second-level cache holds) are written past the cache.
+inline constexpr std::size_t kStreamBytes = std::size_t{1} << 20;
+
+// Empty handles from slot `from` to slot `to` of s. An empty handle holds
+// nothing to count, so its bytes (taken once) are copied into each slot: one
+// memset where they are all zero, else a word at a time in a loop the
+// compiler vectorises (the handle's own constructor writes its bytes in
+// parts, a store or two a slot).
 template <class T>
 void fillEmpty(Lazy<T>* s, Int from, Int to) noexcept {
-  static const bool zeroIsEmpty = [] {
+  static_assert(sizeof(Lazy<T>) % sizeof(std::uint64_t) == 0);
+  constexpr std::size_t words = sizeof(Lazy<T>) / sizeof(std::uint64_t);
+  struct Image {
+    std::uint64_t word[words];
+    bool zero;
+  };
+  static const Image empty = [] {
     alignas(Lazy<T>) unsigned char raw[sizeof(Lazy<T>)] = {};
     const Lazy<T>* e = ::new (static_cast<void*>(raw)) Lazy<T>();
-    bool zero = true;
-    for (unsigned char c : raw) zero = zero && c == 0;
-    const bool ok = zero && e->empty();
+    Image image{};
+    std::memcpy(image.word, raw, sizeof raw);
+    image.zero = true;
+    for (std::uint64_t w : image.word) image.zero = image.zero && w == 0;
     e->~Lazy<T>();
-    return ok;
+    return image;
   }();
   if (from >= to) return;
-  if (zeroIsEmpty)
-    std::memset(static_cast<void*>(s + from), 0, sizeof(Lazy<T>) * static_cast<std::size_t>(to - from));
-  else
-    for (Int i = from; i < to; ++i) ::new (static_cast<void*>(s + i)) Lazy<T>();
+  const auto n = static_cast<std::size_t>(to - from);
+  auto* d = reinterpret_cast<unsigned char*>(s + from);
+  if (empty.zero) {
+    std::memset(d, 0, sizeof(Lazy<T>) * n);
+    return;
+  }
+  std::uint64_t w[words];
+  std::memcpy(w, empty.word, sizeof w);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // A long run (a filter's spare slots, say) is written past the cache: it
+  // would not stay there anyway, and a plain store first reads each line in.
+  if constexpr (words == 1) {
+    if (n * sizeof(std::uint64_t) >= kStreamBytes) {
+      if (reinterpret_cast<std::uintptr_t>(d) % 16 != 0) std::memcpy(d + sizeof(std::uint64_t) * i++, w, sizeof w);
+      const __m128i pattern = _mm_set1_epi64x(static_cast<long long>(w[0]));
+      for (; i + 2 <= n; i += 2) _mm_stream_si128(reinterpret_cast<__m128i*>(d + sizeof(std::uint64_t) * i), pattern);
+      _mm_sfence();
+    }
+  }
+#endif
+  for (; i < n * words; ++i) std::memcpy(d + i * sizeof(std::uint64_t), &w[i % words], sizeof(std::uint64_t));
 }
 
 // The bytes of a block of n > 0 slots.
