@@ -481,6 +481,49 @@ TEST(TheseType, FieldsAreDeferred) {
   EXPECT_THROW((void)t.here(), std::runtime_error);
 }
 
+// A These of two numbers is its two handles: a side is present when its
+// handle is not empty. An empty handle given for a present side is a value
+// that raises as an empty handle does, and the shape stays the one built.
+TEST(TheseType, AnEmptyHandleOnAPresentSideRaisesWhenRead) {
+  EXPECT_EQ(sizeof(These<int, int>), 2 * sizeof(Lazy<int>));
+  auto raisesEmpty = [](const auto& read) {
+    try {
+      (void)read();
+      ADD_FAILURE() << "no error raised";
+    } catch (const Platform::Error& e) {
+      EXPECT_EQ(e.message(), "Lazy: use of an empty handle");
+    }
+  };
+  struct Case {
+    const char* name;
+    These<int, int> t;
+    bool here, there;
+  };
+  const std::vector<Case> cases = {
+      {"This", This(Lazy<int>()), true, false},
+      {"That", That(Lazy<int>()), false, true},
+      {"These, left", These<int, int>(Lazy<int>(), Lazy<int>::value(4)), true, true},
+      {"These, right", These<int, int>(Lazy<int>::value(3), Lazy<int>()), true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.t.hasHere(), c.here);
+    EXPECT_EQ(c.t.hasThere(), c.there);
+    EXPECT_EQ(c.t.isThis(), c.here && !c.there);
+    EXPECT_EQ(c.t.isThat(), !c.here && c.there);
+    EXPECT_EQ(c.t.isThese(), c.here && c.there);
+    if (c.here && !c.t.hereLazy().inlineValue()) raisesEmpty([&] { return c.t.here(); });
+    if (c.there && !c.t.thereLazy().inlineValue()) raisesEmpty([&] { return c.t.there(); });
+  }
+  EXPECT_EQ(cases[2].t.there(), 4);
+  EXPECT_EQ(cases[3].t.here(), 3);
+  // Shapes compare before values: a This never equals a These.
+  EXPECT_NE((These<int, int>(This(1))), (These<int, int>(1, 2)));
+  EXPECT_NE((These<int, int>(That(2))), (These<int, int>(1, 2)));
+  EXPECT_NE((These<int, int>(This(1))), (These<int, int>(That(1))));
+  EXPECT_EQ((These<int, int>(That(2))), (These<int, int>(That(2))));
+}
+
 // ---------------------------------------------------------------------------
 
 using Data::List::NonEmpty::NonEmpty;

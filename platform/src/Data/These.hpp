@@ -8,7 +8,6 @@
 // The fields are deferred like the elements of a list: aligning two
 // containers builds These values without evaluating any element, and an
 // element is computed when it is first read through here() or there().
-#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -45,17 +44,17 @@ class These {
   using first_type = A;
   using second_type = B;
 
-  These(This<A> x) : tag_(Tag::Left), a_(std::move(x.value)) {}   // NOLINT: implicit by design
-  These(That<B> y) : tag_(Tag::Right), b_(std::move(y.value)) {}  // NOLINT: implicit by design
-  These(A x, B y) : tag_(Tag::Both), a_(Lazy<A>::value(std::move(x))), b_(Lazy<B>::value(std::move(y))) {}
-  These(Lazy<A> x, Lazy<B> y) : tag_(Tag::Both), a_(std::move(x)), b_(std::move(y)) {}
+  These(This<A> x) : a_(present(std::move(x.value))) {}   // NOLINT: implicit by design
+  These(That<B> y) : b_(present(std::move(y.value))) {}  // NOLINT: implicit by design
+  These(A x, B y) : a_(Lazy<A>::value(std::move(x))), b_(Lazy<B>::value(std::move(y))) {}
+  These(Lazy<A> x, Lazy<B> y) : a_(present(std::move(x))), b_(present(std::move(y))) {}
 
-  bool isThis() const noexcept { return tag_ == Tag::Left; }
-  bool isThat() const noexcept { return tag_ == Tag::Right; }
-  bool isThese() const noexcept { return tag_ == Tag::Both; }
+  bool isThis() const noexcept { return b_.empty(); }
+  bool isThat() const noexcept { return a_.empty(); }
+  bool isThese() const noexcept { return !a_.empty() && !b_.empty(); }
   // A left value is present (This or These) / a right value is present (That or These).
-  bool hasHere() const noexcept { return tag_ != Tag::Right; }
-  bool hasThere() const noexcept { return tag_ != Tag::Left; }
+  bool hasHere() const noexcept { return !a_.empty(); }
+  bool hasThere() const noexcept { return !b_.empty(); }
 
   // The left value, forced; requires hasHere(). The deferred handle: hereLazy().
   decltype(auto) here() const { return a_.get(); }
@@ -64,17 +63,25 @@ class These {
   decltype(auto) there() const { return b_.get(); }
   const Lazy<B>& thereLazy() const noexcept { return b_; }
 
-  // Equal tags and equal values; the values are forced, left first.
+  // Equal shapes and equal values; the values are forced, left first.
   friend bool operator==(const These& s, const These& t) {
-    if (s.tag_ != t.tag_) return false;
-    if (s.tag_ != Tag::Right && !(s.a_.get() == t.a_.get())) return false;
-    if (s.tag_ != Tag::Left && !(s.b_.get() == t.b_.get())) return false;
+    if (s.hasHere() != t.hasHere() || s.hasThere() != t.hasThere()) return false;
+    if (s.hasHere() && !(s.a_.get() == t.a_.get())) return false;
+    if (s.hasThere() && !(s.b_.get() == t.b_.get())) return false;
     return true;
   }
 
  private:
-  enum class Tag : std::uint8_t { Left, Right, Both };
-  Tag tag_;
+  // A side is present when its handle is not empty, so a These is its two
+  // handles and no tag (two words for two numbers). An empty handle given
+  // for a present side becomes one that raises as an empty handle does.
+  template <class T>
+  static Lazy<T> present(Lazy<T> x) {
+    if (!x.empty()) [[likely]]
+      return x;
+    return Lazy<T>::defer([]() -> T { Platform::detail::raiseEmptyLazy(); });
+  }
+
   Lazy<A> a_;
   Lazy<B> b_;
 };

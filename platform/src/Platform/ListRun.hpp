@@ -40,59 +40,75 @@ struct RunInput {
   const ListNode<A>* cells[kZipRun];
 };
 
+// One input's cursor in a run-ahead: the address of the cell it reached,
+// and the distance of its last step. Cells made together lie one after
+// another at one distance (a run's places; a list consed from the back,
+// cell before cell): each step takes the last distance as the guess and
+// goes on with the address worked out when the rest names it, so that the
+// next step does not wait for the load of the rest.
+template <class A>
+struct RunCursor {
+  using RA = ConsRun<A>;
+  explicit RunCursor(const List<A>* at) : addr(RA::addressOf(RA::wordOf(at))), at(at) {}
+  std::uintptr_t addr;
+  std::uintptr_t step = 0;
+  const List<A>* at;  // the rest after the cells taken
+  // The node of the cell reached when it is evaluated and not the empty
+  // list's, else null, with `rest` set to the word of its rest. Forces
+  // nothing.
+  const ListNode<A>* look(std::uintptr_t& rest) const noexcept { return RA::evaluatedAt(addr, rest); }
+  // Moves on past c, the node look gave, whose rest is `rest` (a repeat
+  // cell's rest is the list itself: the cursor stays).
+  void pass(const ListNode<A>* c, std::uintptr_t rest) noexcept {
+    if (RA::restIsSelf(rest)) [[unlikely]]
+      return;
+    at = &c->tail;
+    const std::uintptr_t next = RA::addressOf(rest);
+    if (sameAddress(reinterpret_cast<const void*>(next), addr + step)) [[likely]] {
+      addr += step;
+    } else {
+      step = next - addr;
+      addr = next;
+    }
+  }
+};
+
 // How many positions after the inputs' first cells are evaluated in every
 // input (up to `most`, at most kZipRun); their cells are taken. The cursors
-// and the words they hold are plain locals, so the loop keeps them in
-// registers, and each step reads the next word from the cell it reached
-// (one load after another along each list, as a walk of a linked list).
+// are plain locals, so the loop keeps them in registers.
 template <class A>
 int peekRun(int most, RunInput<A>& x) {
-  using RA = ConsRun<A>;
-  const List<A>* xa = x.at;
-  std::uintptr_t xw = RA::wordOf(xa);
+  RunCursor<A> xc(x.at);
   int n = 0;
   while (n < most) {
     std::uintptr_t xr;
-    const ListNode<A>* c = RA::evaluatedAt(xw, xr);
+    const ListNode<A>* c = xc.look(xr);
     if (!c) break;
     x.cells[n++] = c;
-    if (!RA::restIsSelf(xr)) [[likely]] {
-      xa = &c->tail;
-      xw = xr;
-    }
+    xc.pass(c, xr);
   }
-  x.at = xa;
+  x.at = xc.at;
   return n;
 }
 template <class A, class B>
 int peekRun(int most, RunInput<A>& x, RunInput<B>& y) {
-  using RA = ConsRun<A>;
-  using RB = ConsRun<B>;
-  const List<A>* xa = x.at;
-  const List<B>* ya = y.at;
-  std::uintptr_t xw = RA::wordOf(xa);
-  std::uintptr_t yw = RB::wordOf(ya);
+  RunCursor<A> xc(x.at);
+  RunCursor<B> yc(y.at);
   int n = 0;
   while (n < most) {
     std::uintptr_t xr, yr;
-    const ListNode<A>* c = RA::evaluatedAt(xw, xr);
+    const ListNode<A>* c = xc.look(xr);
     if (!c) break;
-    const ListNode<B>* d = RB::evaluatedAt(yw, yr);
+    const ListNode<B>* d = yc.look(yr);
     if (!d) break;
     x.cells[n] = c;
     y.cells[n] = d;
     ++n;
-    if (!RA::restIsSelf(xr)) [[likely]] {
-      xa = &c->tail;
-      xw = xr;
-    }
-    if (!RB::restIsSelf(yr)) [[likely]] {
-      ya = &d->tail;
-      yw = yr;
-    }
+    xc.pass(c, xr);
+    yc.pass(d, yr);
   }
-  x.at = xa;
-  y.at = ya;
+  x.at = xc.at;
+  y.at = yc.at;
   return n;
 }
 
@@ -127,6 +143,8 @@ class ConsRun {
   // word of its rest; whether such a rest is the list itself (a repeat
   // cell), so that the cursor stays. Forces nothing.
   static std::uintptr_t wordOf(const L* at) noexcept { return at->bits_; }
+  // The address of the cell a word names (0: none).
+  static std::uintptr_t addressOf(std::uintptr_t word) noexcept { return word & L::kCellBits; }
   static const Node* evaluatedAt(std::uintptr_t word, std::uintptr_t& rest) noexcept {
     auto* c = reinterpret_cast<const Cell<Node>*>(word & L::kCellBits);
     if (!c || !c->holdsValue()) return nullptr;
