@@ -239,6 +239,72 @@ TEST(ListZip, AnElementCopyFailingInsideARunRaisesAndLeavesNothingBehind) {
   }
 }
 
+TEST(ListZip, AnElementCopyFailingFarAlongEvaluatedListsRaisesAndLeavesNothingBehind) {
+  // Lists long enough for several runs of positions made at once; the copy
+  // budget runs out in the first run, at the start, middle or end of a
+  // later one, or past them all. Walking the result raises, and once
+  // everything is dropped only the inputs' elements are alive.
+  int live = 0;
+  int copiesLeft = -1;
+  List<Fragile> xs;
+  for (int i = 600; i-- > 0;) xs = List<Fragile>::cons(Fragile(&live, &copiesLeft, i), std::move(xs));
+  ASSERT_EQ(live, 600);
+  const std::vector<std::pair<const char*, std::function<void()>>> walks = {
+      {"zip", [&] { (void)Platform::length(Platform::zip(xs, xs)); }},
+      {"padZip", [&] { (void)Platform::length(U::padZip(xs, xs)); }},
+  };
+  for (const auto& [name, walk] : walks) {
+    for (const int budget : {3, 200, 260, 300, 383, 384, 385, 520, 700, 1100}) {
+      SCOPED_TRACE(testing::Message() << name << ", budget " << budget);
+      copiesLeft = budget;
+      EXPECT_THROW(walk(), std::runtime_error);
+      EXPECT_EQ(live, 600);
+    }
+  }
+  copiesLeft = -1;
+}
+
+TEST(ListAlign, RunsAheadOverLongEvaluatedStretchesAndStopAtThePendingCell) {
+  // Both lists: `evaluated` evaluated cells, then cells logged when first
+  // examined. Walking the evaluated positions of zip, align and padZip
+  // examines nothing pending, wherever the stretch ends in the runs that
+  // follow a full one; the positions read back right.
+  using P = std::pair<std::optional<int>, std::optional<int>>;
+  for (const int evaluated : {40, 63, 64, 65, 127, 128, 129, 130, 191, 192, 200, 255, 256, 257, 383, 384, 1000}) {
+    SCOPED_TRACE(testing::Message() << evaluated << " evaluated");
+    std::vector<std::string> log;
+    auto evaluatedThenTraced = [&](const std::string& name, std::vector<int> more) {
+      List<int> xs = traced(log, name, std::move(more));
+      for (int i = evaluated; i-- > 0;) xs = List<int>::cons(i, std::move(xs));
+      return xs;
+    };
+    const List<int> xs = evaluatedThenTraced("x", {evaluated, evaluated + 1});
+    const List<int> ys = evaluatedThenTraced("y", {evaluated});
+    const List<std::pair<int, int>> zipped = U::zip(xs, ys);
+    const List<TI> aligned = U::align(xs, ys);
+    const List<P> padded = U::padZip(xs, ys);
+    auto z = zipped.begin();
+    auto a = aligned.begin();
+    auto p = padded.begin();
+    for (int i = 0; i < evaluated; ++i, ++z, ++a, ++p) {
+      ASSERT_EQ(*z, (std::pair<int, int>(i, i)));
+      ASSERT_EQ(*a, TI(i, i));
+      ASSERT_EQ(*p, P(i, i));
+    }
+    EXPECT_TRUE(log.empty());
+    const int e = evaluated;
+    std::vector<std::pair<int, int>> zipRest;
+    for (; z != std::default_sentinel; ++z) zipRest.push_back(*z);
+    EXPECT_EQ(zipRest, (std::vector<std::pair<int, int>>{{e, e}}));
+    std::vector<TI> alignRest;
+    for (; a != std::default_sentinel; ++a) alignRest.push_back(*a);
+    EXPECT_EQ(alignRest, (std::vector<TI>{TI(e, e), This(e + 1)}));
+    std::vector<P> padRest;
+    for (; p != std::default_sentinel; ++p) padRest.push_back(*p);
+    EXPECT_EQ(padRest, (std::vector<P>{P(e, e), P(e + 1, std::nullopt)}));
+  }
+}
+
 TEST(ListZip, StopsAtTheShorterList) {
   EXPECT_EQ(Platform::toVector(U::zip(List<int>{1, 2, 3}, List<int>{10, 20})),
             (std::vector<std::pair<int, int>>{{1, 10}, {2, 20}}));

@@ -40,75 +40,59 @@ struct RunInput {
   const ListNode<A>* cells[kZipRun];
 };
 
-// One input's cursor in a run-ahead: the address of the cell it reached,
-// and the distance of its last step. Cells made together lie one after
-// another at one distance (a run's places; a list consed from the back,
-// cell before cell): each step takes the last distance as the guess and
-// goes on with the address worked out when the rest names it, so that the
-// next step does not wait for the load of the rest.
-template <class A>
-struct RunCursor {
-  using RA = ConsRun<A>;
-  explicit RunCursor(const List<A>* at) : addr(RA::addressOf(RA::wordOf(at))), at(at) {}
-  std::uintptr_t addr;
-  std::uintptr_t step = 0;
-  const List<A>* at;  // the rest after the cells taken
-  // The node of the cell reached when it is evaluated and not the empty
-  // list's, else null, with `rest` set to the word of its rest. Forces
-  // nothing.
-  const ListNode<A>* look(std::uintptr_t& rest) const noexcept { return RA::evaluatedAt(addr, rest); }
-  // Moves on past c, the node look gave, whose rest is `rest` (a repeat
-  // cell's rest is the list itself: the cursor stays).
-  void pass(const ListNode<A>* c, std::uintptr_t rest) noexcept {
-    if (RA::restIsSelf(rest)) [[unlikely]]
-      return;
-    at = &c->tail;
-    const std::uintptr_t next = RA::addressOf(rest);
-    if (sameAddress(reinterpret_cast<const void*>(next), addr + step)) [[likely]] {
-      addr += step;
-    } else {
-      step = next - addr;
-      addr = next;
-    }
-  }
-};
-
 // How many positions after the inputs' first cells are evaluated in every
 // input (up to `most`, at most kZipRun); their cells are taken. The cursors
-// are plain locals, so the loop keeps them in registers.
+// and the words they hold are plain locals, so the loop keeps them in
+// registers, and each step reads the next word from the cell it reached
+// (one load after another along each list, as a walk of a linked list).
 template <class A>
 int peekRun(int most, RunInput<A>& x) {
-  RunCursor<A> xc(x.at);
+  using RA = ConsRun<A>;
+  const List<A>* xa = x.at;
+  std::uintptr_t xw = RA::wordOf(xa);
   int n = 0;
   while (n < most) {
     std::uintptr_t xr;
-    const ListNode<A>* c = xc.look(xr);
+    const ListNode<A>* c = RA::evaluatedAt(xw, xr);
     if (!c) break;
     x.cells[n++] = c;
-    xc.pass(c, xr);
+    if (!RA::restIsSelf(xr)) [[likely]] {
+      xa = &c->tail;
+      xw = xr;
+    }
   }
-  x.at = xc.at;
+  x.at = xa;
   return n;
 }
 template <class A, class B>
 int peekRun(int most, RunInput<A>& x, RunInput<B>& y) {
-  RunCursor<A> xc(x.at);
-  RunCursor<B> yc(y.at);
+  using RA = ConsRun<A>;
+  using RB = ConsRun<B>;
+  const List<A>* xa = x.at;
+  const List<B>* ya = y.at;
+  std::uintptr_t xw = RA::wordOf(xa);
+  std::uintptr_t yw = RB::wordOf(ya);
   int n = 0;
   while (n < most) {
     std::uintptr_t xr, yr;
-    const ListNode<A>* c = xc.look(xr);
+    const ListNode<A>* c = RA::evaluatedAt(xw, xr);
     if (!c) break;
-    const ListNode<B>* d = yc.look(yr);
+    const ListNode<B>* d = RB::evaluatedAt(yw, yr);
     if (!d) break;
     x.cells[n] = c;
     y.cells[n] = d;
     ++n;
-    xc.pass(c, xr);
-    yc.pass(d, yr);
+    if (!RA::restIsSelf(xr)) [[likely]] {
+      xa = &c->tail;
+      xw = xr;
+    }
+    if (!RB::restIsSelf(yr)) [[likely]] {
+      ya = &d->tail;
+      yw = yr;
+    }
   }
-  x.at = xc.at;
-  y.at = yc.at;
+  x.at = xa;
+  y.at = ya;
   return n;
 }
 
@@ -143,8 +127,6 @@ class ConsRun {
   // word of its rest; whether such a rest is the list itself (a repeat
   // cell), so that the cursor stays. Forces nothing.
   static std::uintptr_t wordOf(const L* at) noexcept { return at->bits_; }
-  // The address of the cell a word names (0: none).
-  static std::uintptr_t addressOf(std::uintptr_t word) noexcept { return word & L::kCellBits; }
   static const Node* evaluatedAt(std::uintptr_t word, std::uintptr_t& rest) noexcept {
     auto* c = reinterpret_cast<const Cell<Node>*>(word & L::kCellBits);
     if (!c || !c->holdsValue()) return nullptr;
@@ -244,6 +226,104 @@ class ConsRun {
     acc = std::move(built);
   }
 
+  // Whether a run of mk's positions over inputs of A... may be made front
+  // first, as the inputs are walked (buildForward): two inputs, elements
+  // made of the values.
+  template <class Mk, class... A>
+  static constexpr bool kForwardFor = sizeof...(A) == 2 && kFromValuesFor<Mk, A...>;
+
+  // The positions after the inputs' cells taken so far, made front first
+  // in a block of `places` places while every input's cell there is
+  // evaluated and mk makes the element of the values, followed by
+  // rest(full, rests...), full telling whether all places were made; the
+  // inputs' cursors are left after the cells taken. For a run-ahead whose
+  // inputs are likely evaluated far on (the last run was full): one walk
+  // of the inputs, no table of their cells. The places left over leave
+  // the run at once.
+  template <class Mk, class A, class B, class Rest>
+  static L buildForward(const Mk& mk, const Rest& rest, std::size_t places, RunInput<A>& x, RunInput<B>& y) {
+    constexpr bool kEmbeds = kEmbedsFor<Mk, A, B>;
+    constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
+    constexpr std::uint32_t perPlace = kEmbeds ? 2 : 1;
+    Head* run = newRun(static_cast<std::uint32_t>(places * perPlace), sizeof(Head) + places * stride);
+    unsigned char* const base = reinterpret_cast<unsigned char*>(run + 1);
+    using RA = ConsRun<A>;
+    using RB = ConsRun<B>;
+    const List<A>* xa = x.at;
+    const List<B>* ya = y.at;
+    std::uintptr_t xw = RA::wordOf(xa);
+    std::uintptr_t yw = RB::wordOf(ya);
+    std::size_t n = 0;
+    const CellOps* ops = kEmbeds ? kWideOps.data() : kOps.data();
+    const CellOps* elemOps = kElemOps.data();
+    // The rest of the last cell made: the next place, until the walk ends.
+    L* last = nullptr;
+    L r;
+    auto unused = [&] { return static_cast<std::uint32_t>((places - n) * perPlace); };
+    try {
+      while (n < places) {
+        std::uintptr_t xr, yr;
+        const ListNode<A>* c = RA::evaluatedAt(xw, xr);
+        if (!c) break;
+        const ListNode<B>* d = RB::evaluatedAt(yw, yr);
+        if (!d) break;
+        unsigned char* at = base + n * stride;
+        // The rest of the cell made here: the next place, named as a list
+        // only while the cell is put together.
+        L next;
+        if constexpr (kEmbeds) {
+          auto* e = ::new (at + kCellBytes) PlainCell<T>;
+          if (!mk.emplaceValues(static_cast<void*>(&e->value), c->evaluatedWith(xr), d->evaluatedWith(yr))) break;
+          e->setStateUnshared(CellBase::Value);
+          e->ops = elemOps++;
+          next.bits_ = reinterpret_cast<std::uintptr_t>(at + stride);
+          L::placeCons(at, L::handleOf(e), next, ops++);
+        } else {
+          const A* a = c->evaluatedWith(xr);
+          const B* b = d->evaluatedWith(yr);
+          if (!a || !b) break;
+          Lazy<T> h = L::present(mk.ofValues(*a, *b));
+          next.bits_ = reinterpret_cast<std::uintptr_t>(at + stride);
+          L::placeCons(at, std::move(h), next, ops++);
+        }
+        // next now names the cell made, which the last one's rest holds.
+        next.bits_ = 0;
+        last = &std::launder(reinterpret_cast<typename L::NodeCell*>(at))->value.tail;
+        ++n;
+        if (!RA::restIsSelf(xr)) [[likely]] {
+          xa = &c->tail;
+          xw = xr;
+        }
+        if (!RB::restIsSelf(yr)) [[likely]] {
+          ya = &d->tail;
+          yw = yr;
+        }
+      }
+      x.at = xa;
+      y.at = ya;
+      r = rest(n == places, *xa, *ya);
+    } catch (...) {
+      // The cells made end the list; they leave with it, after the places
+      // left over.
+      L made;
+      if (last) {
+        last->bits_ &= L::kHeadBits;
+        made.bits_ = reinterpret_cast<std::uintptr_t>(base);
+      }
+      if (leave(run, unused())) freeRun(run);
+      throw;
+    }
+    if (const std::uint32_t k = unused(); k > 0 && leave(run, k)) {
+      // No cell was made: the run goes now.
+      freeRun(run);
+      return r;
+    }
+    if (!last) return r;
+    last->bits_ = (last->bits_ & L::kHeadBits) | r.bits_;
+    r.bits_ = reinterpret_cast<std::uintptr_t>(base);
+    return r;
+  }
+
   // Makes the places before `place`, from the back, while mk makes their
   // elements of the inputs' values in the input cells; `place` is left at
   // the number of places not made (the last one tried failed). Out of line
@@ -330,10 +410,22 @@ class ConsRun {
 // rest(...) of the inputs' rests. Making those cells forces nothing and
 // runs no user code (mk only wraps, pairs or defers the element handles),
 // and saves a deferred cell and its count changes per position.
+//
+// rest is called as rest(full, rests...), full telling whether the run was
+// full, which the next run-ahead over the rests gets as `full`: then the
+// inputs are likely evaluated on, and it is made front first as they are
+// walked (ConsRun::buildForward) when mk allows.
 template <class U, class Mk, class Rest, class... A>
-typename List<U>::Node runAhead(const Mk& mk, const Rest& rest, RunInput<A>&&... in) {
-  const int n = peekRun(ConsRun<U>::template kPlacesFor<Mk, A...>, in...);
-  List<U> r = rest(*in.at...);
+typename List<U>::Node runAhead(const Mk& mk, const Rest& rest, bool full, RunInput<A>&&... in) {
+  constexpr int places = ConsRun<U>::template kPlacesFor<Mk, A...>;
+  if constexpr (ConsRun<U>::template kForwardFor<Mk, A...>) {
+    if (full) {
+      List<U> r = ConsRun<U>::buildForward(mk, rest, places, in...);
+      return List<U>::makeNode(mk(in.head->headRef().lazy()...), std::move(r));
+    }
+  }
+  const int n = peekRun(places, in...);
+  List<U> r = rest(n == places, *in.at...);
   if (n > 0) ConsRun<U>::build(mk, r, static_cast<std::size_t>(n), in.cells...);
   return List<U>::makeNode(mk(in.head->headRef().lazy()...), std::move(r));
 }
@@ -344,7 +436,7 @@ List<U> mapCells(const Mk& mk, const List<A>& xs) {
   return List<U>::lazilyAfter(xs, [mk = mk, xs = xs]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
-    return runAhead<U>(mk, [&mk](const List<A>& r) { return mapCells<U>(mk, r); }, RunInput<A>(xs, c));
+    return runAhead<U>(mk, [&mk](bool, const List<A>& r) { return mapCells<U>(mk, r); }, false, RunInput<A>(xs, c));
   });
 }
 
@@ -384,16 +476,18 @@ List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
 
 namespace detail {
 
-// The list of mk(x, y) for the element handles at each common position.
+// The list of mk(x, y) for the element handles at each common position;
+// full: the run-ahead before it was full (runAhead).
 template <class U, class Mk, class A, class B>
-List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys) {
-  return List<U>::lazilyAfter(xs, [mk = mk, xs = xs, ys = ys]() -> typename List<U>::Node {
+List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys, bool full = false) {
+  return List<U>::lazilyAfter(xs, [mk = mk, xs = xs, ys = ys, full]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
     const auto* d = ys.cell();
     if (!d) return {};
-    return runAhead<U>(mk, [&mk](const List<A>& xr, const List<B>& yr) { return zipCells<U>(mk, xr, yr); },
-                       RunInput<A>(xs, c), RunInput<B>(ys, d));
+    return runAhead<U>(
+        mk, [&mk](bool f, const List<A>& xr, const List<B>& yr) { return zipCells<U>(mk, xr, yr, f); }, full,
+        RunInput<A>(xs, c), RunInput<B>(ys, d));
   });
 }
 

@@ -80,6 +80,17 @@ class BorrowedHead {
 template <class T>
 class ConsRun;
 
+// Whether p is at `at`, as a branch from which the compiler learns nothing:
+// code that goes on with `at` when it is then keeps the address worked out,
+// and does not take p's register for it, so that it waits for no load of p.
+// A compare and a jump, never a select.
+[[gnu::always_inline]] inline bool sameAddress(const void* p, std::uintptr_t at) noexcept {
+  asm goto("cmp %1, %0\n\tjne %l[differ]" : : "r"(p), "r"(at) : "cc" : differ);
+  return true;
+differ:
+  return false;
+}
+
 }  // namespace detail
 
 template <class T>
@@ -303,7 +314,8 @@ class List {
   // Inside a run the next cell of the list is the run's next place, always
   // evaluated: an inner loop goes from place to place while each is held by
   // its predecessor alone, reading each cell's count, element kind and rest.
-  [[gnu::noinline]] static void releaseOwned(detail::CellBase* b) noexcept {
+  // Flattened, so that an element's destructor is inlined into that loop.
+  [[gnu::noinline, gnu::flatten]] static void releaseOwned(detail::CellBase* b) noexcept {
     using Run = detail::ConsRun<T>;
     auto* c = static_cast<detail::Cell<Node>*>(b);
     constexpr std::size_t kBatch = 32;
@@ -323,14 +335,15 @@ class List {
     // a cell or element cell inside it belongs to it (a run's cells lie
     // together, in list order), so its table is not read.
     typename Run::Head* run = nullptr;
-    std::uintptr_t runAt = 0, runBytes = 0;
+    std::uintptr_t runAt = 0, runBytes = 0, stride = 0;
     std::uint32_t left = 0;
     auto inRun = [&](const void* p) noexcept { return reinterpret_cast<std::uintptr_t>(p) - runAt < runBytes; };
-    auto enter = [&](typename Run::Head* r) noexcept {
+    auto enter = [&](typename Run::Head* r, std::size_t tag) noexcept {
       if (run && Run::leave(run, left)) dies(run, run->bytes);
       run = r;
       runAt = reinterpret_cast<std::uintptr_t>(r);
       runBytes = r->bytes;
+      stride = Run::strideOf(tag);
       left = 0;
     };
     // Lets go of a dead cell's element: one of the run being taken apart
@@ -369,7 +382,7 @@ class List {
       if (!inRun(c)) {
         size = c->ops->blockBytes;
         if (size & Run::kInRun) {
-          enter(Run::runOf(c, size));
+          enter(Run::runOf(c, size), size);
           size = 0;
         }
       }
@@ -384,9 +397,18 @@ class List {
           // The rest read first and masked plainly: dropping the element
           // rewrites the word, and an element cell's kind is in it.
           next = node.tail.cellAt();
+          // The next place is the cell one stride on: the loop goes on with
+          // that address, worked out, once the rest is seen to name it, so
+          // that a step does not wait for the load of the rest.
+          auto* ahead = reinterpret_cast<detail::Cell<Node>*>(reinterpret_cast<std::uintptr_t>(c) + stride);
           dropHead(node);
-          if (!inRun(next) || next->refs.load(std::memory_order_acquire) != 1) break;
-          c = next;
+          if (!detail::sameAddress(next, reinterpret_cast<std::uintptr_t>(ahead))) [[unlikely]]
+            break;
+          if (!inRun(ahead) || ahead->refs.load(std::memory_order_acquire) != 1) {
+            next = ahead;
+            break;
+          }
+          c = ahead;
         }
       } else {
         Node& node = c->value;
@@ -564,8 +586,10 @@ class ListNode {
   }
   // The element when it is already evaluated, else null; forces nothing
   // and changes no count. Valid while the node lives unchanged.
-  const T* evaluated() const noexcept {
-    const std::uintptr_t k = kind();
+  const T* evaluated() const noexcept { return evaluatedWith(tail.bits_); }
+  // The same for a caller that has just read the node's rest word.
+  const T* evaluatedWith(std::uintptr_t rest) const noexcept {
+    const std::uintptr_t k = rest & L::kHeadBits;
     if constexpr (storedInline<T>) {
       if (k == L::kHeadInline) {
         const T* v = std::launder(reinterpret_cast<const T*>(payload_));
