@@ -150,30 +150,49 @@ class RunDrops {
   RunDrops& operator=(const RunDrops&) = delete;
   ~RunDrops() { flush(); }
 
-  // c has just lost its last reference: true when it was taken here.
+  // c has just lost its last reference: true when it was taken here. The
+  // cells of a batch's run are of one type (a list's run, which holds two,
+  // has no plain flag in its tables and is never taken from), so a cell
+  // inside the run taken from last is known by its address: its table is
+  // not read.
   bool take(CellBase* c) noexcept {
+    if (reinterpret_cast<std::uintptr_t>(c) - reinterpret_cast<std::uintptr_t>(run_) < bytes_) [[likely]] {
+      if (!plainDead(c, plain_)) return false;
+      ++left_;
+      return true;
+    }
     const std::size_t tag = c->ops->blockBytes;
     if (!(tag & kInRun)) return false;
-    const CellBase::State s = c->state(std::memory_order_relaxed);
-    if (s == CellBase::Value ? !(tag & kRunValuePlain)
-                             : s != CellBase::Pending || !(tag & kRunPendingPlain) || predSlot(c) != nullptr)
-      return false;
-    RunHead* r = runOf(c, tag);
-    if (r != run_) {
-      flush();
-      run_ = r;
-    }
-    ++left_;
+    const std::uint32_t plain = (tag & kRunValuePlain ? 1u << CellBase::Value : 0u) |
+                                (tag & kRunPendingPlain ? 1u << CellBase::Pending : 0u);
+    if (!plainDead(c, plain)) return false;
+    flush();
+    run_ = runOf(c, tag);
+    bytes_ = run_->bytes;
+    plain_ = plain;
+    left_ = 1;
     return true;
   }
   void flush() noexcept {
     if (run_ && leaveRun(run_, left_)) freeRun(run_);
     run_ = nullptr;
+    bytes_ = 0;
     left_ = 0;
   }
 
  private:
+  // Whether the dead cell c has nothing to destroy, `plain` telling (bit
+  // per state) which states of its type hold nothing to destroy: a pending
+  // cell must also hold no predecessor link. A dead cell's word is its
+  // state alone.
+  static bool plainDead(CellBase* c, std::uint32_t plain) noexcept {
+    const std::uint32_t w = c->word.load(std::memory_order_relaxed);
+    return w <= CellBase::Failed && ((plain >> w) & 1u) != 0 && (w != CellBase::Pending || predSlot(c) == nullptr);
+  }
+
   RunHead* run_ = nullptr;
+  std::uintptr_t bytes_ = 0;
+  std::uint32_t plain_ = 0;
   std::uint32_t left_ = 0;
 };
 

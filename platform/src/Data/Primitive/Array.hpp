@@ -263,7 +263,9 @@ RefBlock* reallocateRaw(RefBlock* from, Int m, Int n) {
 
 // Drops the handles s[0..n). Only a handle with a cell has anything to drop,
 // and blocks of evaluated small values hold none: sixteen slots are asked at
-// once, without a branch each. The last slot goes first: the pool hands
+// once, without a branch each, unless the group's last slot holds a cell
+// (the group is then dropped at once: in an array of deferred elements the
+// asking would cost as much as the drop). The last slot goes first: the pool hands
 // blocks out again last-freed-first, so the next array built gets its cells
 // in the order of its slots. The cells of one run (a bulk operation's) that
 // die here leave it together.
@@ -274,7 +276,7 @@ void dropHandles(Lazy<T>* s, Int n) noexcept {
   Int i = n;
   for (; i >= group; i -= group) {
     Lazy<T>* const g = s + (i - group);
-    if (!Lazy<T>::mayHoldCells(g, group)) continue;
+    if (!g[group - 1].cellAddress() && !Lazy<T>::mayHoldCells(g, group)) continue;
     // The cells of the next group are fetched while these are dropped.
     if (i >= 2 * group)
       for (Int j = 1; j <= group; ++j) __builtin_prefetch(g[-j].cellAddress(), 1);
