@@ -279,6 +279,41 @@ TEST(SharingBoxed, ElementsForcedByTheirMakerAndByOthersAtOnceRunOnce) {
   }
 }
 
+// Every thread folds the same zip and a map over it at once, each from its
+// own starting point, so the folds meet on cells that others are forcing:
+// each element runs once and every fold sees every value.
+TEST(SharingBoxed, StrictFoldsOfOneArrayOnEveryThreadAtOnceRunEachElementOnce) {
+  constexpr Int n = 4'000;
+  std::vector<Int> xs(static_cast<std::size_t>(n));
+  std::iota(xs.begin(), xs.end(), Int{0});
+  const V::Vector<Int> a = V::fromList(xs);
+  const auto plus = [](Int acc, Int x) { return acc + x; };
+  // x + 2 (n - 1 - x) summed over x.
+  constexpr Int zipSum = 2 * (n - 1) * n - n * (n - 1) / 2;
+  for (int round = 0; round < 5; ++round) {
+    RunCounts zipped(n), mapped(n);
+    const V::Vector<Int> z = V::zipWith3(
+        [&zipped](Int x, Int y, Int w) {
+          zipped.ran(x);
+          return x + 2 * y + w - x;
+        },
+        a, V::reverse(a), a);
+    const V::Vector<Int> m = V::imap([&mapped](Int i, Int w) { mapped.ran(i); return 3 * w; }, z);
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      const Int s = t * (n / kThreads);
+      const auto sumOf = [&](const V::Vector<Int>& v) {
+        return V::foldlPrime(plus, Int{0}, V::drop(s, v)) + V::foldlPrime(plus, Int{0}, V::take(s, v));
+      };
+      if (t % 2 == 1 && sumOf(m) != 3 * zipSum) wrong.fetch_add(1);
+      if (sumOf(z) != zipSum) wrong.fetch_add(1);
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(zipped.notOnce(), std::vector<Int>{});
+    EXPECT_EQ(mapped.notOnce(), std::vector<Int>{});
+  }
+}
+
 // An element of a zip that forces itself, forced by the thread that made
 // the zip and by the others at once: it runs once and every thread gets the
 // loop error.

@@ -429,6 +429,16 @@ class Lazy {
     }
   }
 
+  // The value of a handle that holds a cell, forced (its error raised, as
+  // get() does): for a loop that has found the handle neither evaluated nor
+  // a placeholder, one test of the cell's state.
+  const T& forcedCellValue() const {
+    Cell* c = h_.cell();
+    if (!c->holdsValue()) [[likely]]
+      detail::forcePending(c);
+    return c->value;
+  }
+
   // Forces the value without reading it.
   void force() const {
     if (h_.celled()) {

@@ -2,6 +2,7 @@
 // Folds of boxed arrays: the module's own versions; the rest are the generic
 // ones. Nothing here evaluates an element unless the operation needs its
 // value.
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
@@ -44,23 +45,33 @@ auto callOnSlot(const F& f, const Lazy<T>& x, const Args&... args) {
   return Data::Vector::detail::callOnHandle(f, x, args...);
 }
 
-// A strict fold's step on an element that is not evaluated yet: out of the
-// loop, so the accumulator stays in a register there. When f takes the
-// element as a value, the element is evaluated in its slot (an unwritten slot
-// is the uninitialised element, whose use raises); else f gets its handle.
+// The rest of a strict left fold, from slot x on, once an element not
+// evaluated yet has turned up: out of the loop over evaluated elements, which
+// keeps its accumulator in a register, and in a loop of its own, as such
+// elements tend to come in runs. When f takes the element as a value, an
+// element not evaluated yet is evaluated in its slot (an unwritten slot is
+// the uninitialised element, whose use raises); else f gets its handle.
 template <bool ByValue, class A, class F, class T>
-[[gnu::noinline]] A foldStep(const F& f, A acc, const Lazy<T>& x, const Lazy<T>* ahead) {
-  // Elements not evaluated yet tend to come in runs: fetch the cell a few
-  // slots on while this one runs.
-  if (ahead) __builtin_prefetch(ahead->cellAddress(), 1);
-  if constexpr (ByValue) {
-    if (x.empty()) [[unlikely]]
-      Data::Vector::Mutable::uninitialised<T>().force();
-    x.force();
-    return Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), x.get()));
-  } else {
-    return Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), Data::Vector::Mutable::detail::element(x)));
+[[gnu::noinline]] A foldFrom(const F& f, A acc, const Lazy<T>* x, const Lazy<T>* const end) {
+  constexpr std::ptrdiff_t ahead = 8;
+  for (; x != end; ++x) {
+    if (const T* e = x->evaluated()) {
+      acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), *e));
+      continue;
+    }
+    // Fetch the cell a few slots on while this one runs.
+    if (end - x > ahead) __builtin_prefetch(x[ahead].cellAddress(), 1);
+    if constexpr (ByValue) {
+      if (x->empty()) [[unlikely]]
+        Data::Vector::Mutable::uninitialised<T>().force();
+      // Neither a placeholder nor evaluated: a cell, forced and read with one
+      // test of its state.
+      acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), x->forcedCellValue()));
+    } else {
+      acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), Data::Vector::Mutable::detail::element(*x)));
+    }
   }
+  return acc;
 }
 }  // namespace detail
 
@@ -79,13 +90,12 @@ Platform::ValueOf<Z> foldlPrime(F f, Z z, const Vector<T>& v) {
       return false;
   }();
   A acc = Platform::forcedAs<A>(std::move(z));
-  const Lazy<T>* s = v.array.data();
-  constexpr Int ahead = 8;
-  for (Int i = v.offset, end = v.offset + v.length; i < end; ++i) {
-    if (const T* e = s[i].evaluated()) [[likely]]
+  const Lazy<T>* const end = v.array.data() + v.offset + v.length;
+  for (const Lazy<T>* x = end - v.length; x != end; ++x) {
+    if (const T* e = x->evaluated()) [[likely]]
       acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), *e));
     else
-      acc = detail::foldStep<byValue, A>(f, acc, s[i], end - i > ahead ? s + i + ahead : nullptr);
+      return detail::foldFrom<byValue, A>(f, std::move(acc), x, end);
   }
   return acc;
 }
