@@ -1,6 +1,7 @@
 #pragma once
 #include <Data/Vector/Generic/impl/Rebind.hpp>
 #include <Data/Vector/Generic/impl/Steps.hpp>
+#include <Data/Vector/Generic/impl/Zip.hpp>
 
 namespace Data::Vector::Generic {
 
@@ -8,19 +9,14 @@ namespace Data::Vector::Generic {
 // Maps. Each builds a fresh array; the source is only read.
 
 // Element i = f (element i of v). W defaults to v's family at f's result
-// type. One allocation of n; f is applied as the target's slots want it.
+// type. One allocation of n; f is applied as the target's slots want it (the
+// zips' build, over one input).
 template <class W = void, Vector V, class F>
 auto map(F f, const V& v) {
   using E = ElemOf<V>;
   using Out = detail::ResultArray<W, V, detail::ValueOf<Platform::CallResult<const F&, const E&>>>;
   using EO = ElemOf<Out>;
-  const Int n = VectorImpl<V>::basicLength(v);
-  auto fn = detail::holdFn<EO>(std::move(f));
-  MutableOf<Out> mv = detail::alloc<Out>(n);
-  Platform::CellBatch batch(n);
-  for (Int i = 0; i < n; ++i)
-    detail::putFresh<Out>(mv, i, [&] { return detail::applyToSlot<EO>(&batch, fn, detail::read(v, i)); });
-  return detail::finish<Out>(std::move(mv), n);
+  return detail::zipBuild<Out, false>(detail::holdFn<EO>(std::move(f)), v);
 }
 
 // Element i = f i (element i of v). One allocation of n.
@@ -29,13 +25,7 @@ auto imap(F f, const V& v) {
   using E = ElemOf<V>;
   using Out = detail::ResultArray<W, V, detail::ValueOf<Platform::CallResult<const F&, const Int&, const E&>>>;
   using EO = ElemOf<Out>;
-  const Int n = VectorImpl<V>::basicLength(v);
-  auto fn = detail::holdFn<EO>(std::move(f));
-  MutableOf<Out> mv = detail::alloc<Out>(n);
-  Platform::CellBatch batch(n);
-  for (Int i = 0; i < n; ++i)
-    detail::putFresh<Out>(mv, i, [&] { return detail::applyToSlot<EO>(&batch, fn, i, detail::read(v, i)); });
-  return detail::finish<Out>(std::move(mv), n);
+  return detail::zipBuild<Out, true>(detail::holdFn<EO>(std::move(f)), v);
 }
 
 // Element i = the pair (i, element i of v), the element as read. W defaults

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -56,6 +57,25 @@ void readAtEnd(Int m, const std::array<Int, sizeof...(V)>& ns, const V&... vs) {
   (step(vs), ...);
 }
 
+// Whether the build makes deferred slots of the shared function applied to
+// the elements' values whenever those are all evaluated (as applyToSlot
+// chooses for each), into slots it can write in place, from inputs that
+// expose their windows' slots: then it makes them a row of cells at a time.
+template <class Out, bool Indexed, class H, class... V>
+constexpr bool rowsOfValues() {
+  using EO = ElemOf<Out>;
+  if constexpr (!Platform::IsLazy<EO> || !std::is_same_v<H, Platform::Shared<Base::HeldFn<H>>>) {
+    return false;
+  } else if constexpr (!requires(const MutableOf<Out>& mv) { MI<Out>::basicUnsafeFreshSlot(mv, Int{0}); } ||
+                       !(requires(const V& v) { VectorImpl<V>::basicUnsafeSlots(v)->evaluated(); } && ...)) {
+    return false;
+  } else if constexpr (Indexed) {
+    return Platform::detail::valuesSuffice<const Base::HeldFn<H>&, const Int&, const ElemOf<V>&...>();
+  } else {
+    return Platform::detail::valuesSuffice<const Base::HeldFn<H>&, const ElemOf<V>&...>();
+  }
+}
+
 // The known-size build of the zips: element j = held applied to (j,) the
 // elements j of the inputs.
 template <class Out, bool Indexed, class H, class... V>
@@ -65,11 +85,51 @@ Out zipBuild(const H& held, const V&... vs) {
   const Int m = shortest(ns);
   MutableOf<Out> mv = alloc<Out>(m);
   Platform::CellBatch batch(m);
-  for (Int j = 0; j < m; ++j) {
+  const auto one = [&](Int j) {
     if constexpr (Indexed)
       putFresh<Out>(mv, j, [&] { return applyToSlot<EO>(&batch, held, j, readRef(vs, j)...); });
     else
       putFresh<Out>(mv, j, [&] { return applyToSlot<EO>(&batch, held, readRef(vs, j)...); });
+  };
+  if constexpr (rowsOfValues<Out, Indexed, H, V...>()) {
+    // Positions whose elements all hold values, found a row at a time, get
+    // their cells made together, each holding the values as applyToSlot's
+    // would; any other position (an unwritten slot among them) is made
+    // alone.
+    using U = typename EO::value_type;
+    using G = Base::HeldFn<H>;
+    using Run = std::conditional_t<Indexed, Platform::detail::ApplyToValues<U, G, Int, ValueOf<ElemOf<V>>...>,
+                                   Platform::detail::ApplyToValues<U, G, ValueOf<ElemOf<V>>...>>;
+    constexpr Int kRow = Platform::detail::kRunCells;
+    const std::tuple<decltype(VectorImpl<V>::basicUnsafeSlots(vs))...> slots{VectorImpl<V>::basicUnsafeSlots(vs)...};
+    EO* const out = MI<Out>::basicUnsafeFreshSlot(mv, 0);
+    for (Int j = 0; j < m;) {
+      const Int lim = m - j < kRow ? m : j + kRow;
+      Int e = j;
+      std::apply([&](const auto*... s) { while (e < lim && (s[e].hasValue() && ...)) ++e; }, slots);
+      if (e == j) {
+        one(j++);
+        continue;
+      }
+      std::int64_t made = 0;
+      EO::deferRowIn(
+          batch, out + j, e - j,
+          [&](std::int64_t k) noexcept {
+            const Int i = j + k;
+            return std::apply(
+                [&](const auto*... s) {
+                  if constexpr (Indexed)
+                    return Run{held, {i, *s[i].evaluated()...}};
+                  else
+                    return Run{held, {*s[i].evaluated()...}};
+                },
+                slots);
+          },
+          made);
+      j = e;
+    }
+  } else {
+    for (Int j = 0; j < m; ++j) one(j);
   }
   readAtEnd(m, ns, vs...);
   return finish<Out>(std::move(mv), m);
