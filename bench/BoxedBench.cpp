@@ -11,9 +11,9 @@
 //     a backpermute result (its cells freed in permuted order) vs the same on
 //     a fresh thread: cell memory must not stay scattered after such a drop;
 //   - over evaluated doubles: zipWith + foldl' (one deferred application per
-//     element, forced by the fold), filter, scanl' and maximumBy vs the same
-//     loops over std::vector<double>, results allocated the same way (one
-//     block of the input's length);
+//     element, forced by the fold), filter, scanl', postscanl' and maximumBy
+//     vs the same loops over std::vector<double>, results allocated the same
+//     way (one block of the input's length);
 //   - zipWith3 + foldl' over deferred elements vs the same pipeline over
 //     std::vector<std::shared_ptr<double>>;
 //   - sequencing as lists of alternatives: xs >>= f making 10^6 elements
@@ -235,6 +235,26 @@ void BM_StdVectorScanl(benchmark::State& state) {
     double acc = 0.0;
     s[0] = acc;
     for (std::size_t i = 0; i < a.size(); ++i) s[i + 1] = acc = plus(acc, a[i]);
+    benchmark::DoNotOptimize(s.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_BoxedPostscanlPrime(benchmark::State& state) {
+  const V::Vector<double> a = V::fromList(inputs(state.range(0)));
+  for (auto _ : state) {
+    const V::Vector<double> s = V::postscanlPrime(plus, 0.0, a);
+    benchmark::DoNotOptimize(s.array.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdVectorPostscanl(benchmark::State& state) {
+  const std::vector<double> a = inputs(state.range(0));
+  for (auto _ : state) {
+    std::vector<double> s(a.size());
+    double acc = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) s[i] = acc = plus(acc, a[i]);
     benchmark::DoNotOptimize(s.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -489,6 +509,8 @@ BENCHMARK(BM_BoxedFilter)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_StdVectorFilter)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_BoxedScanlPrime)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_StdVectorScanl)->Arg(1'000)->Arg(1'000'000);
+BENCHMARK(BM_BoxedPostscanlPrime)->Arg(1'000)->Arg(1'000'000);
+BENCHMARK(BM_StdVectorPostscanl)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_BoxedMaximumBy)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_StdVectorMaximumBy)->Arg(1'000)->Arg(1'000'000);
 BENCHMARK(BM_BoxedZipWith3Foldl)->Arg(1'000)->Arg(1'000'000);

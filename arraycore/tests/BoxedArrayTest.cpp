@@ -336,6 +336,17 @@ void expectNumbersExact(const std::vector<T>& xs) {
     const std::vector<T> scanned = values(V::scanlPrime([](T a, T x) { return static_cast<T>(a + x); }, T(0), v));
     ASSERT_EQ(scanned.size(), partial.size());
     for (std::size_t k = 0; k < partial.size(); ++k) EXPECT_TRUE(same(scanned[k], partial[k])) << k;
+    // So are those of the scans as long as their input (all but the last,
+    // all but the first).
+    const auto plus = [](T a, T x) { return static_cast<T>(a + x); };
+    const std::vector<T> pre = values(V::prescanlPrime(plus, T(0), v));
+    const std::vector<T> post = values(V::postscanlPrime(plus, T(0), v));
+    ASSERT_EQ(pre.size(), xs.size());
+    ASSERT_EQ(post.size(), xs.size());
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+      EXPECT_TRUE(same(pre[k], partial[k])) << "prescanl' " << k;
+      EXPECT_TRUE(same(post[k], partial[k + 1])) << "postscanl' " << k;
+    }
     EXPECT_EQ(bitsOfAll(values(V::filter(keep, v))), bitsOfAll(kept));
     EXPECT_EQ(bitsOfAll(values(V::reverse(v))), bitsOfAll(reversed));
     EXPECT_EQ(bitsOfAll(values(V::force(V::slice(1, v.length - 1, v)))),
