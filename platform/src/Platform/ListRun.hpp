@@ -56,10 +56,7 @@ int peekRun(int most, RunInput<A>& x) {
     const ListNode<A>* c = RA::evaluatedAt(xw, xr);
     if (!c) break;
     x.cells[n++] = c;
-    if (!RA::restIsSelf(xr)) [[likely]] {
-      xa = &c->tail;
-      xw = xr;
-    }
+    RA::stepPast(c, xr, xa, xw);
   }
   x.at = xa;
   return n;
@@ -82,14 +79,8 @@ int peekRun(int most, RunInput<A>& x, RunInput<B>& y) {
     x.cells[n] = c;
     y.cells[n] = d;
     ++n;
-    if (!RA::restIsSelf(xr)) [[likely]] {
-      xa = &c->tail;
-      xw = xr;
-    }
-    if (!RB::restIsSelf(yr)) [[likely]] {
-      ya = &d->tail;
-      yw = yr;
-    }
+    RA::stepPast(c, xr, xa, xw);
+    RB::stepPast(d, yr, ya, yw);
   }
   x.at = xa;
   y.at = ya;
@@ -135,6 +126,14 @@ class ConsRun {
     return (rest & L::kHeadNone) ? nullptr : &node;
   }
   static bool restIsSelf(std::uintptr_t rest) noexcept { return rest & L::kMarked; }
+  // A cursor (the list at `at`, its word) moved past c, whose rest word is
+  // `rest`, unless that rest is the list itself: then it stays.
+  static void stepPast(const Node* c, std::uintptr_t rest, const L*& at, std::uintptr_t& word) noexcept {
+    if (!restIsSelf(rest)) [[likely]] {
+      at = &c->tail;
+      word = rest;
+    }
+  }
 
   using Head = RunHead;
   static constexpr std::size_t strideOf(std::size_t tag) noexcept {
@@ -290,14 +289,8 @@ class ConsRun {
         next.bits_ = 0;
         last = &std::launder(reinterpret_cast<typename L::NodeCell*>(at))->value.tail;
         ++n;
-        if (!RA::restIsSelf(xr)) [[likely]] {
-          xa = &c->tail;
-          xw = xr;
-        }
-        if (!RB::restIsSelf(yr)) [[likely]] {
-          ya = &d->tail;
-          yw = yr;
-        }
+        RA::stepPast(c, xr, xa, xw);
+        RB::stepPast(d, yr, ya, yw);
       }
       x.at = xa;
       y.at = ya;
