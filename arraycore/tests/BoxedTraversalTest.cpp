@@ -620,10 +620,21 @@ TEST(BoxedScans, EveryScanOnOneInput) {
   EXPECT_THROW((void)V::prescanlPrime(l, failing("z"), V::empty<int>()), std::runtime_error);
 }
 
+// An accumulator that raises whenever it is copied (storing one copies it).
+struct CopyRaises {
+  int n = 0;
+  CopyRaises() = default;
+  CopyRaises(const CopyRaises&) { throw std::runtime_error("copied"); }
+  CopyRaises(CopyRaises&&) noexcept = default;
+  CopyRaises& operator=(CopyRaises&&) noexcept = default;
+};
+
 // The strict builders write their fresh slots without emptying them first:
 // a throw part-way must leave a whole array behind (the sanitizers see a
-// slot released unwritten or a count lost), and a finished one must hold
-// shared elements with their counts. Strings live in cells, element 2 raises.
+// slot released unwritten or a count lost; a slot released unwritten, whose
+// bytes are a fresh block's, only a checker of uninitialised reads sees), and
+// a finished one must hold shared elements with their counts. Strings live
+// in cells, element 2 raises; a CopyRaises accumulator raises as z is stored.
 TEST(BoxedStrictBuilds, AThrowPartWayLeavesNothingHalfBuilt) {
   std::vector<Lazy<std::string>> xs{Lazy<std::string>::value("a"), Lazy<std::string>::value("b"),
                                     Lazy<std::string>::defer([]() -> std::string { throw std::runtime_error("bad"); }),
@@ -636,6 +647,10 @@ TEST(BoxedStrictBuilds, AThrowPartWayLeavesNothingHalfBuilt) {
       {"iscanl'", [&] { (void)V::iscanlPrime([&](Int, const std::string& a, const std::string& x) { return cat(a, x); }, std::string("z"), v); }},
       {"scanr'", [&] { (void)V::scanrPrime(cat, std::string("z"), v); }},
       {"iscanr'", [&] { (void)V::iscanrPrime([&](Int, const std::string& x, const std::string& a) { return cat(x, a); }, std::string("z"), v); }},
+      {"scanl' z", [&] { (void)V::scanlPrime([](const CopyRaises&, const std::string&) { return CopyRaises(); }, CopyRaises(), v); }},
+      {"iscanl' z", [&] { (void)V::iscanlPrime([](Int, const CopyRaises&, const std::string&) { return CopyRaises(); }, CopyRaises(), v); }},
+      {"scanr' z", [&] { (void)V::scanrPrime([](const std::string&, const CopyRaises&) { return CopyRaises(); }, CopyRaises(), v); }},
+      {"iscanr' z", [&] { (void)V::iscanrPrime([](Int, const std::string&, const CopyRaises&) { return CopyRaises(); }, CopyRaises(), v); }},
   };
   for (const auto& [name, run] : cases) EXPECT_THROW(run(), std::runtime_error) << name;
   const V::Vector<std::string> ok = V::slice(0, 2, v);

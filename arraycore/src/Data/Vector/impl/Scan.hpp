@@ -75,7 +75,9 @@ Vector<A> strictFullScan(const F& f, A acc, const Vector<T>& v) {
       writeFresh(at, Lazy<A>::value(a));
     }
   };
-  Int i = Right ? n : 0;
+  // The slots written are those past i (from the right) or up to i (from
+  // the left; -1 until z is stored).
+  Int i = Right ? n : -1;
   try {
     if constexpr (Right) {
       put(s + n, acc);
@@ -85,7 +87,7 @@ Vector<A> strictFullScan(const F& f, A acc, const Vector<T>& v) {
       }
     } else {
       put(s, acc);
-      for (; i < n; ++i) {
+      for (i = 0; i < n; ++i) {
         acc = step(i, acc);
         put(s + i + 1, acc);
       }
