@@ -14,9 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include <Platform/Error.hpp>
 #include <Platform/List.hpp>
 
 #include "Boxed.hpp"
+#include "Chains.hpp"
 
 namespace boxed_sequence_test {
 
@@ -29,6 +31,11 @@ using Platform::Lazy;
 namespace {
 
 V::Vector<int> ints(std::vector<int> xs) { return V::fromList(xs); }
+
+// What using the uninitialised element (an unwritten slot) raises.
+const std::string uninitialisedText =
+    "Data.Vector.Mutable: uninitialised element. If you are trying to compact a vector, use the "
+    "'Data.Vector.force' function to remove uninitialised elements from the underlying array.";
 
 // n elements that all raise when used.
 V::Vector<int> broken(int n) {
@@ -177,6 +184,9 @@ TEST(BoxedSequence, NoMethodEvaluatesAnElement) {
   EXPECT_THROW((void)V::at(each, 0).get(), std::runtime_error);
   EXPECT_EQ(V::at(each, 2).get(), 4);
   EXPECT_THROW((void)V::at(each, 3).get(), std::runtime_error);
+  // An unwritten argument is the uninitialised element.
+  const V::Vector<int> unwritten = V::ap(fs, V::fromList(std::vector<Lazy<int>>{Lazy<int>::value(4), Lazy<int>()}));
+  EXPECT_EQ(chains::raisedBy([&] { (void)V::at(unwritten, 3).get(); }).message(), uninitialisedText);
 
   // A curried function meets its first argument once per row.
   int rowsBuilt = 0;
@@ -203,8 +213,9 @@ TEST(BoxedSequence, NoMethodEvaluatesAnElement) {
 
 TEST(BoxedSequence, PairwiseCombinationOverElementsInEveryState) {
   // Operands given one letter per element: v a value, c an evaluated cell,
-  // p pending, f failing. Every pair gives f of its two values, a failing
-  // element fails its own pairs alone, and nothing runs until used.
+  // p pending, f failing, u unwritten (the uninitialised element). Every
+  // pair gives f of its two values, a failing or unwritten element fails its
+  // own pairs alone, and nothing runs until used.
   struct Case {
     const char* name;
     std::string xs, ys;
@@ -217,6 +228,8 @@ TEST(BoxedSequence, PairwiseCombinationOverElementsInEveryState) {
       {"a failing x", "fv", "vv"},
       {"a failing y", "vc", "fvp"},
       {"rows longer than a run", "vpc", std::string(300, 'v') + "c"},
+      {"an unwritten y", "vc", "vuv"},
+      {"an unwritten x", "uv", "vpv"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,6 +246,7 @@ TEST(BoxedSequence, PairwiseCombinationOverElementsInEveryState) {
         }
         if (states[k] == 'p') out.push_back(Lazy<int>::defer([v, &runs] { return ++runs, v; }));
         if (states[k] == 'f') out.push_back(failing("element"));
+        if (states[k] == 'u') out.push_back(Lazy<int>());
       }
       return V::fromList(out);
     };
@@ -243,7 +257,9 @@ TEST(BoxedSequence, PairwiseCombinationOverElementsInEveryState) {
     Int at = 0;
     for (std::size_t i = 0; i < c.xs.size(); ++i) {
       for (std::size_t j = 0; j < c.ys.size(); ++j, ++at) {
-        if (c.xs[i] == 'f' || c.ys[j] == 'f') {
+        if (c.xs[i] == 'u' || c.ys[j] == 'u') {
+          EXPECT_EQ(chains::raisedBy([&] { (void)V::at(r, at).get(); }).message(), uninitialisedText);
+        } else if (c.xs[i] == 'f' || c.ys[j] == 'f') {
           EXPECT_THROW((void)V::at(r, at).get(), std::runtime_error);
         } else {
           EXPECT_EQ(V::at(r, at).get(), static_cast<int>(i + 1) * 1000 + static_cast<int>(j + 1));

@@ -49,12 +49,14 @@ Vector<T> rowsBy(Int n, const Second& second, const Row& row) {
 }
 
 // The same, each element element(i, y_j) made in its slot, so no handle
-// moves and no count changes on the way.
+// moves and no count changes on the way; an unwritten y_j is the
+// uninitialised element.
 template <class T, class Second, class Element>
 Vector<T> rows(Int n, const Second& second, const Element& element) {
   return rowsBy<T>(n, second, [&](Int i, const auto& ys, GrowBuffer<T>& outer, Platform::CellBatch& batch) {
     const auto* const y = ys.array.data() + ys.offset;
-    outer.pushMade(ys.length, [&](Int j) { return element(i, y[j], batch); });
+    outer.pushMade(ys.length,
+                   [&](Int j) { return element(i, Data::Vector::Mutable::detail::elementRef(y[j]), batch); });
   });
 }
 
@@ -165,7 +167,8 @@ auto liftA2(F f, const Vector<T>& xs, const Vector<U>& ys) {
                 return Platform::detail::ApplyToValues<R, F, T, U>{held, {xv, yv[static_cast<std::size_t>(j)]}};
               });
             } else {
-              outer.pushMade(second.length, [&](Int j) { return pair(i, y[j], batch); });
+              outer.pushMade(second.length,
+                             [&](Int j) { return pair(i, Data::Vector::Mutable::detail::elementRef(y[j]), batch); });
             }
           });
     } else {
