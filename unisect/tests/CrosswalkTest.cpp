@@ -9,6 +9,8 @@
 #include <Data/Maybe.hpp>
 #include <Data/Sequence.hpp>
 #include <Data/Vector.hpp>
+#include <Data/Vector/Mutable.hpp>
+#include <Platform/Error.hpp>
 
 #include "Support.hpp"
 
@@ -61,6 +63,19 @@ TEST(Crosswalk, BoxedArraysCollectByTheListGrowth) {
   EXPECT_EQ(cols[0].array.size(), 8);
   EXPECT_EQ(cols[0].array.index(4).get(), 6);
   EXPECT_EQ(cols[1].length, 1);
+  // An unwritten slot is the uninitialised element: g gets it, and using it
+  // raises that element's error.
+  const auto mv = Data::Vector::Mutable::new_<int>(2);
+  Data::Vector::Mutable::write(mv, 0, 1);
+  const Data::Vector::Vector<int> holes = Data::Vector::unsafeFreeze(mv);
+  try {
+    (void)CW::crosswalk<MaybeK>([](int x) { return Just(x); }, holes);
+    ADD_FAILURE() << "nothing raised";
+  } catch (const Platform::Error& e) {
+    EXPECT_EQ(e.message(),
+              "Data.Vector.Mutable: uninitialised element. If you are trying to compact a vector, use the "
+              "'Data.Vector.force' function to remove uninitialised elements from the underlying array.");
+  }
 }
 
 TEST(Bicrosswalk, EitherAndThese) {

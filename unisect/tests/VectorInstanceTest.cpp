@@ -1,6 +1,7 @@
 // alignVectorWith over array families, and the instances for boxed arrays.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -8,7 +9,9 @@
 
 #include <Data/Unisect.hpp>
 #include <Data/Vector.hpp>
+#include <Data/Vector/Mutable.hpp>
 #include <Data/Vector/Unboxed.hpp>
+#include <Platform/Error.hpp>
 
 #include "Support.hpp"
 
@@ -78,6 +81,40 @@ TEST(BoxedAlign, IndexedForms) {
   EXPECT_EQ(values(ia), (std::vector<std::string>{"0:These 5 7", "1:This 6"}));
   auto iz = U::izipWith([](Int k, int x, int y) { return k * 100 + x * y; }, boxed({1, 2, 3}), boxed({4, 5}));
   EXPECT_EQ(values(iz), (std::vector<Int>{4, 110}));
+}
+
+// An unwritten slot is the uninitialised element to every alignment and
+// zip that reads it: using its side raises that element's error.
+TEST(BoxedAlign, AnUnwrittenSlotIsTheUninitialisedElement) {
+  const std::string uninitialised =
+      "Data.Vector.Mutable: uninitialised element. If you are trying to compact a vector, use the "
+      "'Data.Vector.force' function to remove uninitialised elements from the underlying array.";
+  const auto mv = Data::Vector::Mutable::new_<int>(3);
+  Data::Vector::Mutable::write(mv, 0, 4);
+  Data::Vector::Mutable::write(mv, 2, 6);
+  const Vector<int> holes = DV::unsafeFreeze(mv);  // element 1 unwritten
+  const Vector<int> four = boxed({1, 2, 3, 4});
+  const Vector<int> one = boxed({1});
+  const auto here = [](const TI& t) { return t.here(); };
+  const auto there = [](const TI& t) { return t.there(); };
+  const std::vector<std::pair<const char*, std::function<int()>>> cases{
+      {"align", [&] { return U::align(holes, four).array.index(1).get().here(); }},
+      {"align, right side", [&] { return U::align(four, holes).array.index(1).get().there(); }},
+      {"alignWith", [&] { return U::alignWith(here, holes, four).array.index(1).get(); }},
+      {"ialignWith", [&] { return U::ialignWith([&](Int, const TI& t) { return here(t); }, holes, four).array.index(1).get(); }},
+      {"ialignWith, right side", [&] { return U::ialignWith([&](Int, const TI& t) { return there(t); }, four, holes).array.index(1).get(); }},
+      {"ialignWith, left side alone", [&] { return U::ialignWith([&](Int, const TI& t) { return here(t); }, holes, one).array.index(1).get(); }},
+      {"ialignWith, right side alone", [&] { return U::ialignWith([&](Int, const TI& t) { return there(t); }, one, holes).array.index(1).get(); }},
+      {"izipWith", [&] { return static_cast<int>(U::izipWith([](Int, int x, int y) { return x + y; }, holes, four).array.index(1).get()); }},
+  };
+  for (const auto& [name, use] : cases) {
+    try {
+      (void)use();
+      ADD_FAILURE() << name << ": nothing raised";
+    } catch (const Platform::Error& e) {
+      EXPECT_EQ(e.message(), uninitialised) << name;
+    }
+  }
 }
 
 TEST(BoxedZip, ShorterLengthAndSlices) {

@@ -144,14 +144,15 @@ struct Crosswalk<Data::Sequence::SeqK> : CrosswalkDefaults<Data::Sequence::SeqK>
   }
 };
 
-// Boxed arrays: the fold over the elements as stored, each collected list
-// turned into an array.
+// Boxed arrays: the fold over the elements as stored (an unwritten slot is
+// the uninitialised element), each collected list turned into an array.
 template <>
 struct Crosswalk<UI::VectorK> : CrosswalkDefaults<UI::VectorK> {
   template <class F, class G, class X>
   static auto crosswalk(const G& g, const Data::Vector::Vector<X>& v) {
+    using Impl = Data::Vector::Generic::Base::VectorImpl<Data::Vector::Vector<X>>;
     std::vector<Lazy<X>> items;
-    for (Platform::Int i = 0; i < v.length; ++i) items.push_back(v.array.index(v.offset + i));
+    for (Platform::Int i = 0; i < v.length; ++i) items.push_back(Impl::basicUnsafeIndexRef(v, i));
     return detail::fmapF<F>(detail::ListToArray{}, detail::foldResults<F>(g, items));
   }
 };

@@ -113,10 +113,11 @@ Boxed<A> buildBoxed(Int n, const Put& put) {
   return VectorImpl<Boxed<A>>::basicUnsafeFreeze(mv);
 }
 
-// Element k of a boxed array, as stored (not evaluated).
+// Element k of a boxed array, as stored (not evaluated); an unwritten slot
+// is the uninitialised element.
 template <class A>
 const Lazy<A>& slot(const Boxed<A>& v, Int k) {
-  return v.array.index(v.offset + k);
+  return VectorImpl<Boxed<A>>::basicUnsafeIndexRef(v, k);
 }
 
 }  // namespace detail
