@@ -210,6 +210,30 @@ TEST(BoxedBuild, ARangeThatKnowsItsSizeIsStoredAtOnce) {
                        return Lazy<int>::defer([i] { return i; });
                      });
   EXPECT_THROW((void)V::fromList(cells), std::runtime_error);
+  // The same when the step past an element raises, after that element's
+  // handle was stored.
+  struct StepRaises {
+    struct It {
+      using value_type = Lazy<int>;
+      using difference_type = std::ptrdiff_t;
+      int i = 0;
+      Lazy<int> operator*() const {
+        return Lazy<int>::defer([k = i] { return k; });
+      }
+      It& operator++() {
+        if (i == 2) throw std::runtime_error("step past 2");
+        ++i;
+        return *this;
+      }
+      void operator++(int) { ++*this; }
+      bool operator==(const It&) const = default;
+    };
+    It begin() const { return {}; }
+    It end() const { return {7}; }
+    std::size_t size() const { return 7; }
+  };
+  static_assert(std::ranges::sized_range<StepRaises>);
+  EXPECT_THROW((void)V::fromList(StepRaises{}), std::runtime_error);
 }
 
 TEST(BoxedBuild, EnumerationsAndIterationComputeElementsWhenUsed) {

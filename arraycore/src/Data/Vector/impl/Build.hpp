@@ -181,7 +181,8 @@ class GrowBuffer {
     Int i = 0;
     try {
       auto it = std::ranges::begin(xs);
-      for (const auto end = std::ranges::end(xs); i < n && it != end; ++it, ++i) {
+      // Counted before the step, which may raise: slot i is built.
+      for (const auto end = std::ranges::end(xs); i < n && it != end; ++i, ++it) {
         ::new (static_cast<void*>(s + i)) Lazy<T>(Data::Vector::Generic::Base::toSlot<Lazy<T>>(*it));
         if constexpr (plain) celled |= !s[i].inlineValue();
       }

@@ -46,7 +46,9 @@ Vector<T> filter(P p, const Vector<T>& v) {
       }
     }
     if (static_cast<bool>(Data::Vector::detail::callOnSlot<byValue>(p, x[i]))) {
-      Data::Vector::Mutable::detail::writeFresh(o + k++, Data::Vector::Mutable::detail::elementRef(x[i]));
+      // Counted once written: reading an unwritten slot may raise.
+      Data::Vector::Mutable::detail::writeFresh(o + k, Data::Vector::Mutable::detail::elementRef(x[i]));
+      ++k;
       cells = true;
     }
   };
