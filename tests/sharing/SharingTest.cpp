@@ -15,6 +15,7 @@
 #include <exception>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <ranges>
 #include <stdexcept>
 #include <string>
@@ -311,6 +312,42 @@ TEST(SharingBoxed, StrictFoldsOfOneArrayOnEveryThreadAtOnceRunEachElementOnce) {
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(zipped.notOnce(), std::vector<Int>{});
     EXPECT_EQ(mapped.notOnce(), std::vector<Int>{});
+  }
+}
+
+// The thread that made a zip folds it from the front while the others fold
+// it from their own places: the maker claims its runs' cells with plain
+// stores until another thread first needs one of them, and each element
+// still runs once.
+TEST(SharingBoxed, TheMakerOfAZipFoldsItWhileEveryOtherThreadDoesAndEachElementRunsOnce) {
+  constexpr Int n = 4'000;
+  std::vector<Int> xs(static_cast<std::size_t>(n));
+  std::iota(xs.begin(), xs.end(), Int{0});
+  const V::Vector<Int> a = V::fromList(xs);
+  const auto plus = [](Int acc, Int x) { return acc + x; };
+  for (int round = 0; round < 5; ++round) {
+    RunCounts zipped(n);
+    std::optional<V::Vector<Int>> z;
+    std::atomic<bool> built{false};
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      if (t == 0) {
+        z.emplace(V::zipWith(
+            [&zipped](Int x, Int y) {
+              zipped.ran(x);
+              return x + y;
+            },
+            a, a));
+        built.store(true, std::memory_order_release);
+      } else {
+        while (!built.load(std::memory_order_acquire)) std::this_thread::yield();
+      }
+      const Int s = t * (n / kThreads);
+      const Int sum = V::foldlPrime(plus, Int{0}, V::drop(s, *z)) + V::foldlPrime(plus, Int{0}, V::take(s, *z));
+      if (sum != n * (n - 1)) wrong.fetch_add(1);
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(zipped.notOnce(), std::vector<Int>{});
   }
 }
 

@@ -132,6 +132,46 @@ inline bool ownerClaim(CellBase* c, std::uint32_t mine, BiasSlot& slot, std::uin
   forceCell(c);
 }
 
+// Forcing the cells of an array one after another (a strict fold): the run
+// of the last cell forced that is biased to this thread is remembered, so a
+// pending cell inside it is claimed with the owner's plain stores without
+// reading its table, its run or the thread's number. The cells of a run are
+// biased alike, and the run stays while the loop's array holds the cell it
+// was learnt from, so an address inside it is one of its cells.
+class RunClaims {
+ public:
+  // Forces c, which holds no value (as forcePending).
+  void force(CellBase* c) {
+    if (reinterpret_cast<std::uintptr_t>(c) - base_ < bytes_ && ownerClaim(c, mine_, *slot_, bias_)) [[likely]] {
+      if (predSlot(c) != nullptr) return forceClaimed(c);
+      c->ops->run(c);
+      if (c->state(std::memory_order_relaxed) == CellBase::Failed) raiseStored(c);
+      return;
+    }
+    forceAndLearn(c);
+  }
+
+ private:
+  [[gnu::noinline]] void forceAndLearn(CellBase* c) {
+    // The run is known before forcing: a failing cell still names it.
+    const std::uint32_t id = forcingThread;
+    if (const RunHead* r = biasedRunOf(c); r && id != 0 && r->owner == id && id < kBiasSlots) {
+      base_ = reinterpret_cast<std::uintptr_t>(r);
+      bytes_ = r->bytes;
+      slot_ = &biasSlots[id];
+      bias_ = r->bias;
+      mine_ = (id << CellBase::kOwnerShift) | CellBase::Forcing;
+    }
+    forcePending(c);
+  }
+
+  std::uintptr_t base_ = 0;
+  std::uintptr_t bytes_ = 0;
+  BiasSlot* slot_ = nullptr;
+  std::uint32_t bias_ = 0;
+  std::uint32_t mine_ = 0;
+};
+
 // k of the run's cells die; true when they were its last.
 inline bool leaveRun(RunHead* r, std::uint32_t k) noexcept {
   return r->live.load(std::memory_order_acquire) == k || r->live.fetch_sub(k, std::memory_order_acq_rel) == k;

@@ -439,6 +439,14 @@ class Lazy {
     return c->value;
   }
 
+  // The same for a loop that forces the cells of an array in turn.
+  const T& forcedCellValue(detail::RunClaims& claims) const {
+    Cell* c = h_.cell();
+    if (!c->holdsValue()) [[likely]]
+      claims.force(c);
+    return c->value;
+  }
+
   // Forces the value without reading it.
   void force() const {
     if (h_.celled()) {

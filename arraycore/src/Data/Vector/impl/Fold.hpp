@@ -54,6 +54,7 @@ auto callOnSlot(const F& f, const Lazy<T>& x, const Args&... args) {
 template <bool ByValue, class A, class F, class T>
 [[gnu::noinline]] A foldFrom(const F& f, A acc, const Lazy<T>* x, const Lazy<T>* const end) {
   constexpr std::ptrdiff_t ahead = 8;
+  [[maybe_unused]] Platform::detail::RunClaims claims;
   for (; x != end; ++x) {
     if (const T* e = x->evaluated()) {
       acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), *e));
@@ -66,7 +67,7 @@ template <bool ByValue, class A, class F, class T>
         Data::Vector::Mutable::uninitialised<T>().force();
       // Neither a placeholder nor evaluated: a cell, forced and read with one
       // test of its state.
-      acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), x->forcedCellValue()));
+      acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), x->forcedCellValue(claims)));
     } else {
       acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), Data::Vector::Mutable::detail::element(*x)));
     }
