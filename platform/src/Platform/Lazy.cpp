@@ -501,8 +501,10 @@ namespace {
 // second unused, not mimalloc's 25 ms: a program that makes a million cells
 // every tenth of a second would otherwise fault every page in again each
 // time (about 100 ns a cell here). MIMALLOC_DECOMMIT_DELAY still decides.
+// mimalloc has read its options (and set their defaults) by the time this
+// library loads, so a new default would be ignored: the value is set.
 [[maybe_unused]] const bool decommitDelaySet = [] {
-  mi_option_set_default(mi_option_decommit_delay, 500);
+  if (std::getenv("MIMALLOC_DECOMMIT_DELAY") == nullptr) mi_option_set(mi_option_decommit_delay, 500);
   return true;
 }();
 }  // namespace
