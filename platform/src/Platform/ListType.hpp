@@ -349,7 +349,10 @@ class List {
     // Lets go of a dead cell's element: one of the run being taken apart
     // counts in `left`, one of another run leaves that run; a deferred
     // cell of a bulk operation's run leaves it with the others of its run
-    // that die here (`heads`); any other goes the general way.
+    // that die here (`heads`); any other goes the general way. The node
+    // is not written (one outside a run is marked empty before its
+    // destructor runs), so a wide run's cells are only read as they are
+    // taken apart.
     detail::RunDrops heads;
     auto dropHead = [&](Node& node) noexcept {
       detail::Cell<T>* e = node.elemCell();
@@ -357,7 +360,6 @@ class List {
       if constexpr (Run::kCanEmbed) {
         const bool ours = inRun(e);
         if (ours || (e->ops->blockBytes & Run::kElemInRun)) {
-          node.forgetHead();
           if (detail::dropRef(e)) {
             static_cast<detail::Cell<T>*>(e)->value.~T();
             if (ours) {
@@ -370,7 +372,7 @@ class List {
           return;
         }
       }
-      node.takeHead().dropInto(heads);
+      node.ownedHead().dropInto(heads);
     };
     for (;;) {
       if (c->state(std::memory_order_relaxed) != detail::CellBase::Value) [[unlikely]] {
@@ -394,8 +396,7 @@ class List {
         for (;;) {
           ++left;
           Node& node = c->value;
-          // The rest read first and masked plainly: dropping the element
-          // rewrites the word, and an element cell's kind is in it.
+          // The rest masked plainly: an element cell's kind is in the word.
           next = node.tail.cellAt();
           // The next place is the cell one stride on: the loop goes on with
           // that address, worked out, once the rest is seen to name it, so
@@ -602,15 +603,13 @@ class ListNode {
   }
   // The element's cell, or null when it has none (a value in the word).
   Cell<T>* elemCell() const noexcept { return celled() ? elemAt() : nullptr; }
-  // The element taken out as a handle of its own; the node keeps none.
-  Lazy<T> takeHead() noexcept {
+  // The element as a handle of its own that takes over the node's
+  // reference, the node left as it was: for a node never destroyed.
+  Lazy<T> ownedHead() noexcept {
     Lazy<T> h;
     L::lend(h, word(), kind());
-    forgetHead();
     return h;
   }
-  // The node keeps no element (it was let go of elsewhere).
-  void forgetHead() noexcept { tail.bits_ = (tail.bits_ & ~L::kHeadBits) | L::kHeadNone; }
 
  private:
   std::uintptr_t kind() const noexcept { return tail.bits_ & L::kHeadBits; }
