@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -302,6 +303,38 @@ TEST(ListAlign, RunsAheadOverLongEvaluatedStretchesAndStopAtThePendingCell) {
     std::vector<P> padRest;
     for (; p != std::default_sentinel; ++p) padRest.push_back(*p);
     EXPECT_EQ(padRest, (std::vector<P>{P(e, e), P(e + 1, std::nullopt)}));
+  }
+}
+
+TEST(ListAlign, AWalkedResultHoldsTheBytesOfItsPositions) {
+  // Over evaluated lists the positions are made a block of runs at a time
+  // (127 positions of zip, 63 of align and padZip). At these lengths the
+  // last run of each result makes under half a block's positions (one, for
+  // zip of 256), and holds the bytes of its own positions, not a block's.
+  // A position of zip is one list cell (a pair of ints fits its handle);
+  // one of align or padZip a list cell and an element cell beside it.
+  namespace PD = Platform::detail;
+  using P = std::pair<std::optional<int>, std::optional<int>>;
+  // The bytes a result holds once made and walked to its end.
+  auto held = [](const auto& make) {
+    const std::size_t before = heap::liveHeapBytes();
+    const auto zs = make();
+    (void)Platform::length(zs);
+    return heap::liveHeapBytes() - before;
+  };
+  for (const int n : {140, 256, 270, 390}) {
+    List<int> xs;
+    for (int i = n; i-- > 0;) xs = List<int>::cons(i, std::move(xs));
+    const std::vector<std::tuple<const char*, std::size_t, std::size_t>> ops = {
+        {"zip", held([&] { return U::zip(xs, xs); }), PD::consCellBytes<int>},
+        {"align", held([&] { return U::align(xs, xs); }), PD::consCellBytes<int> + sizeof(PD::PlainCell<TI>)},
+        {"padZip", held([&] { return U::padZip(xs, xs); }), PD::consCellBytes<int> + sizeof(PD::PlainCell<P>)},
+    };
+    for (const auto& [name, bytes, perPosition] : ops) {
+      SCOPED_TRACE(testing::Message() << name << " of " << n);
+      // Slack: a block head a run, and the first position's deferred cell.
+      EXPECT_LE(bytes, static_cast<std::size_t>(n) * perPosition + 512);
+    }
   }
 }
 

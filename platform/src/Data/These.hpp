@@ -84,6 +84,11 @@ class These {
 
   Lazy<A> a_;
   Lazy<B> b_;
+
+ public:
+  // Its handles hold no address of their own: a list run may move it as
+  // bytes.
+  using MovesAsBytes = void;
 };
 
 // The eliminator: f on a left value, g on a right value, h on both. The

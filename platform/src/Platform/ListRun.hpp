@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -245,7 +246,7 @@ class ConsRun {
     constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
     constexpr std::uint32_t perPlace = kEmbeds ? 2 : 1;
     Head* run = newRun(static_cast<std::uint32_t>(places * perPlace), sizeof(Head) + places * stride);
-    unsigned char* const base = reinterpret_cast<unsigned char*>(run + 1);
+    unsigned char* base = reinterpret_cast<unsigned char*>(run + 1);
     using RA = ConsRun<A>;
     using RB = ConsRun<B>;
     const List<A>* xa = x.at;
@@ -312,9 +313,59 @@ class ConsRun {
       return r;
     }
     if (!last) return r;
+    if (n < places) last = shrunk<kEmbeds>(run, base, n, last);
     last->bits_ = (last->bits_ & L::kHeadBits) | r.bits_;
     r.bits_ = reinterpret_cast<std::uintptr_t>(base);
     return r;
+  }
+
+  // Whether a run's element cells may move to another block as bytes: the
+  // element copies and dies as bytes, or says it does (a type of handles,
+  // which hold no address of their own).
+  static constexpr bool kElemMovesAsBytes =
+      (std::is_trivially_copy_constructible_v<T> && std::is_trivially_destructible_v<T>) ||
+      requires { typename T::MovesAsBytes; };
+
+  // The n places made front first in `run`'s block (`last`: the rest of
+  // the last one), moved to a block of their own size when that is at most
+  // half the block, so that a list's short last run keeps no page: run,
+  // base and the last rest are then the new ones. The cells are not shared
+  // yet; each list cell is made again in the new block, its element cell
+  // (wide runs) copied as bytes. Stays when no block is to be had.
+  template <bool kEmbeds>
+  static L* shrunk(Head*& run, unsigned char*& base, std::size_t n, L* last) noexcept {
+    constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
+    if constexpr (kEmbeds && !kElemMovesAsBytes) {
+      return last;
+    } else {
+      const std::size_t bytes = sizeof(Head) + n * stride;
+      if (2 * bytes > run->bytes) return last;
+      Head* to;
+      try {
+        to = newRun(static_cast<std::uint32_t>(n * (kEmbeds ? 2 : 1)), bytes);
+      } catch (...) {
+        return last;
+      }
+      unsigned char* const at = reinterpret_cast<unsigned char*>(to + 1);
+      L built;
+      for (std::size_t i = n; i-- > 0;) {
+        auto* from = std::launder(reinterpret_cast<typename L::NodeCell*>(base + i * stride));
+        Lazy<T> h;
+        if constexpr (kEmbeds) {
+          std::memcpy(at + i * stride + kCellBytes, base + i * stride + kCellBytes, kElemBytes);
+          h = L::handleOf(std::launder(reinterpret_cast<Cell<T>*>(at + i * stride + kCellBytes)));
+        } else {
+          h = from->value.ownedHead();
+        }
+        L::placeCons(at + i * stride, std::move(h), built, from->ops);
+      }
+      // built names the first place; the caller links it.
+      built.bits_ = 0;
+      freeRun(run);
+      run = to;
+      base = at;
+      return &std::launder(reinterpret_cast<typename L::NodeCell*>(at + (n - 1) * stride))->value.tail;
+    }
   }
 
   // Makes the places before `place`, from the back, while mk makes their
