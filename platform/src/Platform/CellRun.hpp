@@ -109,6 +109,13 @@ inline bool ownerClaim(CellBase* c, std::uint32_t mine, BiasSlot& slot, std::uin
   return held;
 }
 
+// Runs c, which this thread has just claimed.
+inline void runClaimed(CellBase* c) {
+  if (predSlot(c) != nullptr) return forceClaimed(c);
+  c->ops->run(c);
+  if (c->state(std::memory_order_relaxed) == CellBase::Failed) raiseStored(c);
+}
+
 // Forces a cell that holds no value. A pending cell without predecessor is
 // claimed and run right here; any other goes to the library. Kept out of the
 // callers' loops, which only test the state word.
@@ -123,10 +130,7 @@ inline bool ownerClaim(CellBase* c, std::uint32_t mine, BiasSlot& slot, std::uin
     if ((r && r->owner == id && ownerClaim(c, mine, biasSlots[id], r->bias)) ||
         ((!r || r->owner == id) &&
          c->word.compare_exchange_strong(w, mine, std::memory_order_acquire, std::memory_order_relaxed))) {
-      if (predSlot(c) != nullptr) return forceClaimed(c);
-      c->ops->run(c);
-      if (c->state(std::memory_order_relaxed) == CellBase::Failed) raiseStored(c);
-      return;
+      return runClaimed(c);
     }
   }
   forceCell(c);
@@ -143,10 +147,7 @@ class RunClaims {
   // Forces c, which holds no value (as forcePending).
   void force(CellBase* c) {
     if (reinterpret_cast<std::uintptr_t>(c) - base_ < bytes_ && ownerClaim(c, mine_, *slot_, bias_)) [[likely]] {
-      if (predSlot(c) != nullptr) return forceClaimed(c);
-      c->ops->run(c);
-      if (c->state(std::memory_order_relaxed) == CellBase::Failed) raiseStored(c);
-      return;
+      return runClaimed(c);
     }
     forceAndLearn(c);
   }
