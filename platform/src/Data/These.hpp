@@ -84,11 +84,6 @@ class These {
 
   Lazy<A> a_;
   Lazy<B> b_;
-
- public:
-  // Its handles hold no address of their own: a list run may move it as
-  // bytes.
-  using MovesAsBytes = void;
 };
 
 // The eliminator: f on a left value, g on a right value, h on both. The
@@ -101,3 +96,8 @@ auto these(const F& f, const G& g, const H& h, const These<A, B>& t) {
 }
 
 }  // namespace Data::These
+
+// Its handles hold no address of their own: a list run may move it as bytes.
+template <class A, class B>
+struct Platform::MovesAsBytes<Data::These::These<A, B>> {};
+

@@ -551,6 +551,20 @@ class Lazy {
   Handle h_;
 };
 
+// Whether a T may move to another address as its bytes, the old bytes then
+// forgotten: true of a type that copies and dies as bytes, and of a type that
+// says so by specialising the trait (one whose handles hold no address of
+// their own). The unspecialised trait is a marker.
+template <class T, class = void>
+struct MovesAsBytes {
+  using Unspecialised = void;
+};
+template <class T>
+struct MovesAsBytes<T, std::enable_if_t<std::is_trivially_copy_constructible_v<T> && std::is_trivially_destructible_v<T>>> {};
+
+template <class T>
+concept MovesAsBytesOf = !requires { typename MovesAsBytes<T>::Unspecialised; };
+
 namespace detail {
 
 // The storage of a Shared function: a small function copied as plain bytes

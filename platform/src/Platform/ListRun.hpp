@@ -319,13 +319,6 @@ class ConsRun {
     return r;
   }
 
-  // Whether a run's element cells may move to another block as bytes: the
-  // element copies and dies as bytes, or says it does (a type of handles,
-  // which hold no address of their own).
-  static constexpr bool kElemMovesAsBytes =
-      (std::is_trivially_copy_constructible_v<T> && std::is_trivially_destructible_v<T>) ||
-      requires { typename T::MovesAsBytes; };
-
   // The n places made front first in `run`'s block (`last`: the rest of
   // the last one), moved to a block of their own size when that is at most
   // half the block, so that a list's short last run keeps no page: run,
@@ -335,7 +328,7 @@ class ConsRun {
   template <bool kEmbeds>
   static L* shrunk(Head*& run, unsigned char*& base, std::size_t n, L* last) noexcept {
     constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
-    if constexpr (kEmbeds && !kElemMovesAsBytes) {
+    if constexpr (kEmbeds && !MovesAsBytesOf<T>) {
       return last;
     } else {
       const std::size_t bytes = sizeof(Head) + n * stride;
