@@ -190,7 +190,7 @@ ValueOf<X> valueOfEvaluated(const X& x) {
 // or handles): an empty g takes no room, as a lambda's capture of it would
 // (a word of padding per cell).
 template <class U, class G, class... A>
-struct ApplyToValues {
+struct ApplyTo {
   [[no_unique_address]] Shared<G> g;
   std::tuple<A...> args;
   U operator()() const {
@@ -209,9 +209,9 @@ template <class U, class G, class... X>
 Lazy<U> deferCall(CellBatch* batch, const Shared<G>& g, const X&... x) {
   if constexpr (detail::valuesSuffice<const G&, const X&...>()) {
     if ((detail::evaluatedArg(x) && ...))
-      return Lazy<U>::deferIn(batch, detail::ApplyToValues<U, G, ValueOf<X>...>{g, {detail::valueOfEvaluated(x)...}});
+      return Lazy<U>::deferIn(batch, detail::ApplyTo<U, G, ValueOf<X>...>{g, {detail::valueOfEvaluated(x)...}});
   }
-  auto run = detail::ApplyToValues<U, G, X...>{g, {x...}};
+  auto run = detail::ApplyTo<U, G, X...>{g, {x...}};
   constexpr int k = firstForced<const G&, const X&...>();
   if constexpr (k >= 0)
     return Lazy<U>::deferAfterIn(batch, detail::nthArg<static_cast<std::size_t>(k)>(x...), std::move(run));

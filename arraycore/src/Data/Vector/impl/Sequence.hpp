@@ -164,7 +164,7 @@ auto liftA2(F f, const Vector<T>& xs, const Vector<U>& ys) {
             if (yEvaluated && x.hasValue()) {
               const T xv = x.get();
               outer.pushDeferred(second.length, batch, [&](std::int64_t j) noexcept {
-                return Platform::detail::ApplyToValues<R, F, T, U>{held, {xv, yv[static_cast<std::size_t>(j)]}};
+                return Platform::detail::ApplyTo<R, F, T, U>{held, {xv, yv[static_cast<std::size_t>(j)]}};
               });
             } else {
               outer.pushMade(second.length,

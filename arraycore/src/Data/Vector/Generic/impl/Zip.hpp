@@ -98,8 +98,8 @@ Out zipBuild(const H& held, const V&... vs) {
     // alone.
     using U = typename EO::value_type;
     using G = Base::HeldFn<H>;
-    using Run = std::conditional_t<Indexed, Platform::detail::ApplyToValues<U, G, Int, ValueOf<ElemOf<V>>...>,
-                                   Platform::detail::ApplyToValues<U, G, ValueOf<ElemOf<V>>...>>;
+    using Run = std::conditional_t<Indexed, Platform::detail::ApplyTo<U, G, Int, ValueOf<ElemOf<V>>...>,
+                                   Platform::detail::ApplyTo<U, G, ValueOf<ElemOf<V>>...>>;
     constexpr Int kRow = Platform::detail::kRunCells;
     const std::tuple<decltype(VectorImpl<V>::basicUnsafeSlots(vs))...> slots{VectorImpl<V>::basicUnsafeSlots(vs)...};
     EO* const out = MI<Out>::basicUnsafeFreshSlot(mv, 0);
