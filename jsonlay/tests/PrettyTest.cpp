@@ -107,6 +107,18 @@ TEST(Pretty, ScalarsAndEmptyContainersAtTheTopAreTheirCompactText) {
     EXPECT_EQ(pretty(v), text);
     EXPECT_EQ(pretty(nl, v), std::string(text) + "\n");
   }
+  // No line is written, so no indentation is made, however wide its unit.
+  for (const P::Indent indent : {P::Indent(P::Spaces{Platform::maxInt}), P::Indent(P::Spaces{Platform::minInt}),
+                                 P::Indent(P::Spaces{Int{1} << 40}), P::Indent(P::Tab{})}) {
+    P::Config c = with(indent);
+    c.confTrailingNewline = true;
+    for (const auto& [v, text] : cases) {
+      EXPECT_EQ(pretty(c, v), std::string(text) + "\n");
+      std::string viaBuilder;
+      P::encodePrettyToTextBuilderPrime(c, v).runInto(viaBuilder);
+      EXPECT_EQ(viaBuilder, std::string(text) + "\n");
+    }
+  }
 }
 
 TEST(Pretty, DepthIndentsAndClosingDelimiters) {
@@ -115,6 +127,10 @@ TEST(Pretty, DepthIndentsAndClosingDelimiters) {
   const Value v = toJSON(std::vector<std::vector<std::vector<int>>>{{{7}}});
   EXPECT_EQ(pretty(v), "[\n    [\n        [\n            7\n        ]\n    ]\n]");
   EXPECT_EQ(pretty(with(P::Tab{}), v), "[\n\t[\n\t\t[\n\t\t\t7\n\t\t]\n\t]\n]");
+  // A unit wider than the lines kept ready for nesting.
+  const std::string w(Int{1} << 17, ' ');
+  EXPECT_EQ(pretty(with(P::Spaces{Int{1} << 17}), v),
+            "[\n" + w + "[\n" + w + w + "[\n" + w + w + w + "7\n" + w + w + "]\n" + w + "]\n]");
 }
 
 Value number(const char* c, Int e) { return Value(Scientific(mpz_class(c), e)); }

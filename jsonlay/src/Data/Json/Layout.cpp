@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,10 @@ struct Frame {
 // before its turn.
 constexpr Int cellsAhead = 16;
 constexpr Int payloadAhead = 8;
+
+// The first lines are spelled out ahead of the depth reached while they
+// stay within this size.
+constexpr std::size_t spareLineBytes = std::size_t{1} << 16;
 
 inline void prefetch(const void* p) noexcept { __builtin_prefetch(p); }
 
@@ -158,10 +163,28 @@ struct Machine::State {
 
   void reachLevel(std::size_t d) {
     if (d <= linesDepth) return;
-    linesDepth = std::max({d, 2 * linesDepth, std::size_t{16}});
-    lines = style.itemSep + style.newline;
-    for (std::size_t i = 0; i < linesDepth; ++i) lines += style.indent;
-    lines.append(64, ' ');
+    // Doubling, and at first sixteen levels, or fewer of a wide unit: no
+    // more than a line of the text as deep takes anyway.
+    const std::size_t first = unitLen == 0 ? 16 : std::clamp<std::size_t>(spareLineBytes / unitLen, 1, 16);
+    const std::size_t levels = std::max({d, 2 * linesDepth, first});
+    std::size_t bytes;
+    if (__builtin_mul_overflow(unitLen, levels, &bytes) ||
+        __builtin_add_overflow(bytes, sepLen + breakLen + 64, &bytes))
+      throw std::bad_alloc();
+    std::string l;
+    l.reserve(bytes);
+    l += style.itemSep;
+    l += style.newline;
+    const std::size_t unitAt = l.size();
+    if (style.indent.size() == 1) {
+      l.append(style.indentRepeat, style.indent[0]);
+    } else {
+      for (std::size_t i = 0; i < style.indentRepeat && unitLen > 0; ++i) l += style.indent;
+    }
+    for (std::size_t i = 1; i < levels && unitLen > 0; ++i) l.append(l, unitAt, unitLen);
+    l.append(64, ' ');
+    lines = std::move(l);
+    linesDepth = levels;
   }
 
   Frame& push(FrameKind kind, const void* items, Int count, char closer) {
@@ -347,9 +370,9 @@ Machine::Machine(Style style, Value root) : s_(std::make_unique<State>()) {
   s.numberWriter = static_cast<bool>(s.style.number);
   s.sepLen = s.style.itemSep.size();
   s.breakLen = s.style.newline.size();
-  s.unitLen = s.style.indent.size();
+  // Saturated: a unit too wide to spell out fails when a line first needs it.
+  if (__builtin_mul_overflow(s.style.indent.size(), s.style.indentRepeat, &s.unitLen)) s.unitLen = SIZE_MAX;
   s.keyValSep = Piece(s.style.keyValSep);
-  s.reachLevel(1);
 }
 Machine::~Machine() = default;
 Machine::Machine(Machine&&) noexcept = default;

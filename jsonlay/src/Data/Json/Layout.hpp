@@ -39,7 +39,11 @@ using Compare = std::function<Platform::Ordering(const ::Data::Text::Text&, cons
 using NumberWriter = std::function<void(const Data::Scientific::Scientific&, std::string&)>;
 
 struct Style {
+  // The indent unit of one level: `indent` repeated `indentRepeat` times. It
+  // is spelled out only when a line needs it, and only as deep as the text
+  // goes, so a wide unit costs nothing until a line is that wide.
   std::string indent;
+  std::size_t indentRepeat = 1;
   std::string newline;
   std::string itemSep = ",";
   std::string keyValSep = ":";

@@ -50,7 +50,10 @@ Layout::Style styleOf(const Config& conf) {
   // the colon go only for n = 0.
   const bool oneLine = std::holds_alternative<Spaces>(conf.confIndent) && std::get<Spaces>(conf.confIndent).n == 0;
   if (const auto* sp = std::get_if<Spaces>(&conf.confIndent)) {
-    if (sp->n > 0) s.indent.append(static_cast<std::size_t>(sp->n), ' ');
+    if (sp->n > 0) {
+      s.indent.push_back(' ');
+      s.indentRepeat = static_cast<std::size_t>(sp->n);
+    }
   } else {
     s.indent.push_back('\t');
   }
