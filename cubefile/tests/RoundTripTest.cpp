@@ -5,6 +5,9 @@
 #include <rapidcheck/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -194,6 +197,26 @@ TEST_F(IDXFiles, WritingThroughASymbolicLinkReplacesItsTarget) {
   std::filesystem::create_symlink("loop-a", dir_ / "loop-b");
   EXPECT_THROW(encodeIDXFile(first, dir_ / "loop-a"), Platform::Error);
   EXPECT_EQ(entries().size(), 6u);
+}
+
+TEST_F(IDXFiles, APipeIsWrittenIntoNotReplaced) {
+  // A named pipe with its reader open: the bytes go down the pipe, and the
+  // pipe stays where it was for the next writer.
+  const auto pipe = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const IDXData d = IDXInts{IDXShort, ints({2}), ints({1, -1})};
+  const IDXLabels l{ints({3, 257, -1})};
+  encodeIDXFile(d, pipe);
+  encodeIDXLabelsFile(l, pipe);
+  std::string got;
+  char b[256];
+  for (ssize_t k; (k = ::read(reader, b, sizeof b)) > 0;) got.append(b, static_cast<std::size_t>(k));
+  ::close(reader);
+  EXPECT_EQ(got, encodeIDX(d).toStrict() + encodeIDXLabels(l).toStrict());
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
 }
 
 TEST_F(IDXFiles, DecodingOpensAtOnceReadsOnUseAndCloses) {

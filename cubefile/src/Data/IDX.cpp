@@ -160,13 +160,42 @@ std::filesystem::path linkTarget(const std::filesystem::path& path) {
   }
 }
 
+// Writes everything e emits to the open file fd (named path).
+template <class E>
+void emitTo(E& e, int fd, const std::filesystem::path& path) {
+  const std::size_t chunk = std::size_t{1} << 18;
+  auto buffer = std::make_unique<unsigned char[]>(chunk);
+  for (;;) {
+    Int k = 0, w;
+    while (k + 8 <= Int(chunk) && (w = e.emit(buffer.get() + k, Int(chunk) - k)) > 0) k += w;
+    if (k == 0) break;
+    for (Int at = 0; at < k;) {
+      const ssize_t r = ::write(fd, buffer.get() + at, static_cast<std::size_t>(k - at));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        ioError(path, "hPut", errno);
+      }
+      at += r;
+    }
+  }
+}
+
 // Writes everything e emits to the file at path (the target of a symbolic
 // link, resolved now): into a new file in the target's folder, renamed over
 // the target once complete and flushed. On any failure the new file is
-// removed and the target is untouched.
+// removed and the target is untouched. A target that exists and is not a
+// regular file (a pipe, a device) is written in place: renaming over it would
+// remove it.
 template <class E>
 void writeFile(E e, const std::filesystem::path& named) {
   const std::filesystem::path path = linkTarget(named);
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (fd.get() < 0) ioError(path, "openBinaryFile", errno);
+    emitTo(e, fd.get(), path);
+    return;
+  }
   std::string tmp = path.string() + ".XXXXXX";
   Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
   if (fd.get() < 0) ioError(path, "openBinaryFile", errno);
@@ -177,21 +206,7 @@ void writeFile(E e, const std::filesystem::path& named) {
       if (armed) ::unlink(name.c_str());
     }
   } cleanup{tmp};
-  const std::size_t chunk = std::size_t{1} << 18;
-  auto buffer = std::make_unique<unsigned char[]>(chunk);
-  for (;;) {
-    Int k = 0, w;
-    while (k + 8 <= Int(chunk) && (w = e.emit(buffer.get() + k, Int(chunk) - k)) > 0) k += w;
-    if (k == 0) break;
-    for (Int at = 0; at < k;) {
-      const ssize_t r = ::write(fd.get(), buffer.get() + at, static_cast<std::size_t>(k - at));
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        ioError(path, "hPut", errno);
-      }
-      at += r;
-    }
-  }
+  emitTo(e, fd.get(), path);
   if (::fchmod(fd.get(), newFileMode(path)) != 0 || ::fsync(fd.get()) != 0) ioError(path, "hClose", errno);
   fd.close();
   if (::rename(tmp.c_str(), path.c_str()) != 0) ioError(path, "renameFile", errno);
