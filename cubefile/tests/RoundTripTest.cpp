@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -197,6 +198,28 @@ TEST_F(IDXFiles, WritingThroughASymbolicLinkReplacesItsTarget) {
   std::filesystem::create_symlink("loop-a", dir_ / "loop-b");
   EXPECT_THROW(encodeIDXFile(first, dir_ / "loop-a"), Platform::Error);
   EXPECT_EQ(entries().size(), 6u);
+}
+
+TEST_F(IDXFiles, AnyFileNameTheSystemTakesIsWritten) {
+  // Names up to the longest a folder entry may have, and bytes a shell or a
+  // text encoding would trip on; each file is its name's, and nothing else
+  // is left beside them.
+  const std::vector<std::string> names = {std::string(255, 'n'), std::string(249, 'm'), "-x", " a b ", "nl\nx",
+                                          "\xff\xfe", ".hidden", "x.XXXXXX", "\\*?:"};
+  std::vector<std::string> written;
+  for (const std::string& name : names) {
+    const IDXData d = IDXInts{IDXUnsignedByte, ints({1}), ints({static_cast<Int>(name.size())})};
+    encodeIDXFile(d, dir_ / name);
+    EXPECT_EQ(slurp(dir_ / name), encodeIDX(d).toStrict()) << name;
+    written.push_back(name);
+  }
+  const IDXLabels l{ints({3})};
+  encodeIDXLabelsFile(l, dir_ / names[0]);
+  EXPECT_EQ(slurp(dir_ / names[0]), encodeIDXLabels(l).toStrict());
+  std::vector<std::string> left = entries();
+  std::sort(left.begin(), left.end());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(left, written);
 }
 
 TEST_F(IDXFiles, APipeIsWrittenIntoNotReplaced) {

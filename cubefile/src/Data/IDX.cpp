@@ -181,7 +181,7 @@ void emitTo(E& e, int fd, const std::filesystem::path& path) {
 }
 
 // Writes everything e emits to the file at path (the target of a symbolic
-// link, resolved now): into a new file in the target's folder, renamed over
+// link, resolved now): into a new hidden file in the target's folder, renamed over
 // the target once complete and flushed. On any failure the new file is
 // removed and the target is untouched. A target that exists and is not a
 // regular file (a pipe, a device) is written in place: renaming over it would
@@ -196,7 +196,12 @@ void writeFile(E e, const std::filesystem::path& named) {
     emitTo(e, fd.get(), path);
     return;
   }
-  std::string tmp = path.string() + ".XXXXXX";
+  // The new file's name is the target's, cut short so that its marks still
+  // fit in a folder entry of the longest length (255 bytes).
+  std::string name(1, '.');
+  name.append(path.filename().string(), 0, 240);
+  name += ".XXXXXX";
+  std::string tmp = (path.parent_path() / name).string();
   Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
   if (fd.get() < 0) ioError(path, "openBinaryFile", errno);
   struct Cleanup {
