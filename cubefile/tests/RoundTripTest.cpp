@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -198,6 +199,36 @@ TEST_F(IDXFiles, WritingThroughASymbolicLinkReplacesItsTarget) {
   std::filesystem::create_symlink("loop-a", dir_ / "loop-b");
   EXPECT_THROW(encodeIDXFile(first, dir_ / "loop-a"), Platform::Error);
   EXPECT_EQ(entries().size(), 6u);
+}
+
+TEST_F(IDXFiles, AFileThatMayNotBeWrittenIsNotReplaced) {
+  // A read-only file in a folder its user may write: writing it is refused,
+  // as opening it for writing is, though a rename over it would pass. Run as
+  // an unprivileged user (a child process when the test runs as root, which
+  // may write anything).
+  const auto path = dir_ / "data.idx";
+  const IDXData old = IDXInts{IDXUnsignedByte, ints({1}), ints({7})};
+  encodeIDXFile(old, path);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::chown(dir_.c_str(), 65534, 65534) != 0 || ::chown(path.c_str(), 65534, 65534) != 0 ||
+                             ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(2);
+    try {
+      encodeIDXFile(IDXInts{IDXUnsignedByte, ints({2}), ints({8, 9})}, path);
+    } catch (const Platform::Error& e) {
+      ::_exit(e.message() == path.string() + ": openBinaryFile: Permission denied" ? 0 : 3);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced; 2: could not drop privileges; 3: another error";
+  EXPECT_EQ(slurp(path), encodeIDX(old).toStrict());
+  EXPECT_EQ(entries(), std::vector<std::string>{"data.idx"});
 }
 
 TEST_F(IDXFiles, AnyFileNameTheSystemTakesIsWritten) {

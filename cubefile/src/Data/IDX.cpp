@@ -181,21 +181,25 @@ void emitTo(E& e, int fd, const std::filesystem::path& path) {
 }
 
 // Writes everything e emits to the file at path (the target of a symbolic
-// link, resolved now): into a new hidden file in the target's folder, renamed over
-// the target once complete and flushed. On any failure the new file is
-// removed and the target is untouched. A target that exists and is not a
-// regular file (a pipe, a device) is written in place: renaming over it would
-// remove it.
+// link, resolved now): into a new hidden file in the target's folder, renamed
+// over the target once complete and flushed. On any failure the new file is
+// removed and the target is untouched. A file that may not be written is not
+// replaced. A target that exists and is not a regular file (a pipe, a device)
+// is written in place: renaming over it would remove it.
 template <class E>
 void writeFile(E e, const std::filesystem::path& named) {
   const std::filesystem::path path = linkTarget(named);
   struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
     Fd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (fd.get() < 0) ioError(path, "openBinaryFile", errno);
     emitTo(e, fd.get(), path);
     return;
   }
+  // A file is replaced only where it could be written: the rename needs
+  // only the folder's permission, and must not pass over the file's.
+  if (exists && Fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC)).get() < 0) ioError(path, "openBinaryFile", errno);
   // The new file's name is the target's, cut short so that its marks still
   // fit in a folder entry of the longest length (255 bytes).
   std::string name(1, '.');
