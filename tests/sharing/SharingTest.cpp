@@ -164,18 +164,23 @@ TEST(SharingLazy, ChainForcedFromManyPointsRunsEachStepOnce) {
 // ---------------------------------------------------------------------------
 // Boxed arrays
 
+// The evaluated array 0, 1, ..., n - 1.
+V::Vector<Int> counting(Int n) {
+  std::vector<Int> xs(static_cast<std::size_t>(n));
+  std::iota(xs.begin(), xs.end(), Int{0});
+  return V::fromList(xs);
+}
+
 TEST(SharingBoxed, DeferredElementsForcedAndCopiedFromEveryThreadRunOnce) {
   constexpr Int n = 20'000;
   RunCounts counts(n);
-  std::vector<Int> xs(static_cast<std::size_t>(n));
-  std::iota(xs.begin(), xs.end(), Int{0});
   const V::Vector<Int> v = V::map(
       [&counts](Int x) {
         counts.ran(x);
         return 3 * x;
       },
-      V::fromList(xs));
-  const V::Vector<Int> plain = V::fromList(xs);
+      counting(n));
+  const V::Vector<Int> plain = counting(n);
   onThreads([&](int t) {
     // Each thread starts elsewhere, so the threads meet on every element.
     Int sum = 0;
@@ -204,10 +209,8 @@ TEST(SharingBoxed, DeferredElementsForcedAndCopiedFromEveryThreadRunOnce) {
 // drops its share in its own order while the arrays go on another thread.
 TEST(SharingBoxed, ElementsMadeTogetherForcedAndDroppedOnEveryThread) {
   constexpr Int n = 3'000;
-  std::vector<Int> xs(static_cast<std::size_t>(n));
-  std::iota(xs.begin(), xs.end(), Int{0});
   for (int round = 0; round < 3; ++round) {
-    V::Vector<Int> a = V::fromList(xs);
+    V::Vector<Int> a = counting(n);
     V::Vector<std::string> z = V::zipWith([](Int x, Int y) { return std::to_string(x + y); }, a, V::reverse(a));
     V::Vector<Int> p = V::liftA2([](Int x, Int y) { return x * y; }, V::take(50, a), V::take(60, a));
     std::vector<std::vector<Lazy<std::string>>> strings(kThreads);
@@ -241,9 +244,7 @@ TEST(SharingBoxed, ElementsMadeTogetherForcedAndDroppedOnEveryThread) {
 // threads, so each round races that first need against the maker's claims.
 TEST(SharingBoxed, ElementsForcedByTheirMakerAndByOthersAtOnceRunOnce) {
   constexpr Int n = 1'000;
-  std::vector<Int> xs(static_cast<std::size_t>(n));
-  std::iota(xs.begin(), xs.end(), Int{0});
-  const V::Vector<Int> a = V::fromList(xs);
+  const V::Vector<Int> a = counting(n);
   for (int round = 0; round < 10; ++round) {
     std::deque<RunCounts> zipped, mapped;
     for (int t = 0; t < kThreads; ++t) {
@@ -285,9 +286,7 @@ TEST(SharingBoxed, ElementsForcedByTheirMakerAndByOthersAtOnceRunOnce) {
 // each element runs once and every fold sees every value.
 TEST(SharingBoxed, StrictFoldsOfOneArrayOnEveryThreadAtOnceRunEachElementOnce) {
   constexpr Int n = 4'000;
-  std::vector<Int> xs(static_cast<std::size_t>(n));
-  std::iota(xs.begin(), xs.end(), Int{0});
-  const V::Vector<Int> a = V::fromList(xs);
+  const V::Vector<Int> a = counting(n);
   const auto plus = [](Int acc, Int x) { return acc + x; };
   // x + 2 (n - 1 - x) summed over x.
   constexpr Int zipSum = 2 * (n - 1) * n - n * (n - 1) / 2;
@@ -321,9 +320,7 @@ TEST(SharingBoxed, StrictFoldsOfOneArrayOnEveryThreadAtOnceRunEachElementOnce) {
 // still runs once.
 TEST(SharingBoxed, TheMakerOfAZipFoldsItWhileEveryOtherThreadDoesAndEachElementRunsOnce) {
   constexpr Int n = 4'000;
-  std::vector<Int> xs(static_cast<std::size_t>(n));
-  std::iota(xs.begin(), xs.end(), Int{0});
-  const V::Vector<Int> a = V::fromList(xs);
+  const V::Vector<Int> a = counting(n);
   const auto plus = [](Int acc, Int x) { return acc + x; };
   for (int round = 0; round < 5; ++round) {
     RunCounts zipped(n);

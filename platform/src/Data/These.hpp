@@ -100,4 +100,3 @@ auto these(const F& f, const G& g, const H& h, const These<A, B>& t) {
 // Its handles hold no address of their own: a list run may move it as bytes.
 template <class A, class B>
 struct Platform::MovesAsBytes<Data::These::These<A, B>> {};
-
