@@ -195,8 +195,9 @@ TEST(UnboxedBuild, CreateFreezesInPlace) {
 }
 
 // Joins copy into one fresh array of the total length, also next to an empty
-// array; the two-array joins test the sum for overflow, which unit arrays (a
-// length and nothing else) can reach.
+// array; every join tests the sum for overflow, which unit arrays (a length
+// and nothing else) can reach: a list's total that wraps below 0 is not a
+// length a unit array may take.
 TEST(UnboxedCombine, JoinsAndTheOverflowOfTheirLength) {
   const U::Vector<Int> v = U::fromList<Int>({1, 2});
   const U::Vector<Int> joined = U::append(v, U::empty<Int>());
@@ -216,6 +217,8 @@ TEST(UnboxedCombine, JoinsAndTheOverflowOfTheirLength) {
       [&] { (void)U::combine(huge, one); },
       [&] { (void)U::cons(Unit{}, huge); },
       [&] { (void)U::snoc(huge, Unit{}); },
+      [&] { (void)U::concat(std::vector<U::Vector<Unit>>{huge, one}); },
+      [&] { (void)U::mconcat(std::vector<U::Vector<Unit>>{one, huge}); },
   };
   for (const auto& join : joins) {
     const Platform::Error e = raisedBy(join);

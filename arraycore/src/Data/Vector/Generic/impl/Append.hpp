@@ -75,9 +75,11 @@ inline constexpr Int shortCopy = 32;
 // order. The list is walked twice: the lengths are summed, then each array is
 // copied in as one block (where the family cannot copy to a position without
 // slicing the target, a short one of plain values element by element).
-// A total that wraps below 0 is reported by the family's allocation; one that
-// wraps back to 0 or above (it would allocate too little for the copies)
-// raises the size-overflow error with that total.
+// A total that wraps below 0 is reported by the family's allocation where it
+// refuses a negative length; one that wraps back to 0 or above (it would
+// allocate too little for the copies), or below 0 for a family that takes any
+// length (units: a length alone), raises the size-overflow error with that
+// total before anything is copied.
 template <std::ranges::forward_range R>
   requires Vector<std::ranges::range_value_t<R>>
 auto concat(const R& vs) {
@@ -94,6 +96,8 @@ auto concat(const R& vs) {
   if (wrapped && total >= 0) [[unlikely]]
     Data::Vector::Fusion::Bundle::Size::overflowError(total);
   MutableOf<V> mv = M::basicUnsafeNew(total);
+  if (wrapped) [[unlikely]]
+    Data::Vector::Fusion::Bundle::Size::overflowError(total);
   Int i = 0;
   for (const V& u : vs) {
     const Int m = VI::basicLength(u);
