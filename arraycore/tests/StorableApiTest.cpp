@@ -26,12 +26,23 @@ namespace {
 struct Pair16 {
   double a, b;
 };
+// A layout that claims a negative size of -Bytes: casts divide by it.
+template <int Bytes>
+struct Negative {};
 }  // namespace
 
 }  // namespace storable_api_test
 
 template <>
 struct Foreign::Storable<storable_api_test::Pair16> : Foreign::detail::BytesStorable<storable_api_test::Pair16> {};
+template <int Bytes>
+struct Foreign::Storable<storable_api_test::Negative<Bytes>> {
+  using T = storable_api_test::Negative<Bytes>;
+  static constexpr Platform::Int sizeOf() noexcept { return -Bytes; }
+  static constexpr Platform::Int alignment() noexcept { return 1; }
+  static T peekElemOff(Ptr<T>, Platform::Int) noexcept { return {}; }
+  static void pokeElemOff(Ptr<T>, Platform::Int, const T&) noexcept {}
+};
 
 namespace storable_api_test {
 
@@ -408,6 +419,21 @@ TEST(StorableConvert, CastsRescaleTheLengthOverTheSameMemory) {
   const auto u = S::unsafeCoerceVector<std::uint32_t>(i32);
   EXPECT_EQ(u.length, 3);
   EXPECT_EQ(u.ptr.address(), i32.ptr.address());
+}
+
+// The smallest byte count over a size of -1 has no Int quotient: the cast
+// raises the arithmetic-overflow error instead of dividing.
+TEST(StorableConvert, CastOfTheSmallestByteCountOverMinusOneOverflows) {
+  const auto one = S::replicate(1, Int{7});
+  // 2^60 elements of 8 bytes: 2^63 bytes, which wraps to the smallest Int.
+  const auto huge = S::unsafeFromForeignPtr0(S::unsafeToForeignPtr0(one).first, Int{1} << 60);
+  const Platform::Error e = chains::raisedBy([&] { (void)S::unsafeCast<Negative<1>>(huge); });
+  EXPECT_EQ(e.message(), "arithmetic overflow");
+  EXPECT_TRUE(chains::entriesOf(e.callStack()).empty());
+  const auto mutableHuge = SM::unsafeFromForeignPtr0(S::unsafeToForeignPtr0(one).first, Int{1} << 60);
+  const Platform::Error m = chains::raisedBy([&] { (void)SM::unsafeCast<Negative<1>>(mutableHuge); });
+  EXPECT_EQ(m.message(), "arithmetic overflow");
+  EXPECT_EQ(S::unsafeCast<Negative<1>>(S::unsafeFromForeignPtr0(S::unsafeToForeignPtr0(one).first, 3)).length, -24);
 }
 
 TEST(StorableConvert, FreezingSharesOrCopiesAndCopyNeedsEqualLengths) {

@@ -23,6 +23,8 @@ const char* Error::what() const noexcept { return rendered_.c_str(); }
 
 [[gnu::cold]] void divideByZero() { throw Error("divide by zero", CallStack()); }
 
+[[gnu::cold]] void arithmeticOverflow() { throw Error("arithmetic overflow", CallStack()); }
+
 [[gnu::cold]] void patternMatchFail(const SrcLoc& span, std::string_view what) {
   std::string text(span.file);
   text += ":(" + std::to_string(span.startLine) + ',' + std::to_string(span.startCol) + ")-(" +

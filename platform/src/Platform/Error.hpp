@@ -32,6 +32,8 @@ class ARRAYCORE_API Error : public std::exception {
 
 // The arithmetic division-by-zero error: "divide by zero", no chain.
 [[noreturn]] ARRAYCORE_API void divideByZero();
+// The arithmetic overflow error: "arithmetic overflow", no chain.
+[[noreturn]] ARRAYCORE_API void arithmeticOverflow();
 
 // A failed pattern match: a source span and no chain.
 [[noreturn]] ARRAYCORE_API void patternMatchFail(const SrcLoc& span, std::string_view what);

@@ -76,7 +76,9 @@ MVector<T> allocate(Int n) {
 }
 
 // The length of n Ts read as Us: floor(n * sizeOf T / sizeOf U), the product
-// wrapping; a U of size 0 raises the division-by-zero error.
+// wrapping; a U of size 0 raises the division-by-zero error, and the one
+// quotient past Int (the smallest byte count over a size of -1) the
+// arithmetic-overflow error.
 template <class U, class T>
 Int castLength(Int n) {
   constexpr Int sb = sizeOf<U>;
@@ -84,6 +86,10 @@ Int castLength(Int n) {
     Platform::divideByZero();
   } else {
     const Int c = Platform::wrapMul(n, sizeOf<T>);
+    if constexpr (sb == -1) {
+      if (c == Platform::minInt) [[unlikely]]
+        Platform::arithmeticOverflow();
+    }
     const Int q = c / sb;
     return (c % sb != 0 && c < 0) ? q - 1 : q;
   }
