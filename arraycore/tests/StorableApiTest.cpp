@@ -410,6 +410,10 @@ TEST(StorableConvert, CastsRescaleTheLengthOverTheSameMemory) {
       {"4 to 8 bytes", S::unsafeCast<std::int64_t>(i32).length, 1},
       {"empty", S::unsafeCast<std::int64_t>(S::empty<char>()).length, 0},
       {"from size 0", S::unsafeCast<int>(S::replicate(5, Platform::Unit{})).length, 0},
+      // A negative size: the quotient's floor.
+      {"7 bytes to size -2", S::unsafeCast<Negative<2>>(S::replicate(7, char{1})).length, -4},
+      {"6 bytes to size -4", S::unsafeCast<Negative<4>>(S::replicate(3, std::int16_t{1})).length, -2},
+      {"8 bytes to size -2", S::unsafeCast<Negative<2>>(S::replicate(1, Int{1})).length, -4},
   };
   for (const Row& r : rows) EXPECT_EQ(r.got, r.want) << r.what;
   const auto f = S::unsafeCast<float>(d);

@@ -91,7 +91,8 @@ Int castLength(Int n) {
         Platform::arithmeticOverflow();
     }
     const Int q = c / sb;
-    return (c % sb != 0 && c < 0) ? q - 1 : q;
+    // C++ truncates; the floor is one below when the signs differ.
+    return (c % sb != 0 && (c < 0) != (sb < 0)) ? q - 1 : q;
   }
 }
 
