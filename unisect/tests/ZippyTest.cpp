@@ -14,6 +14,25 @@
 #include "Support.hpp"
 
 namespace zippy_test {
+namespace {
+// An element whose <> keeps the larger and counts how often it runs.
+struct Largest {
+  int v;
+  friend bool operator==(Largest, Largest) = default;
+};
+int largestCombines = 0;
+}  // namespace
+}  // namespace zippy_test
+
+template <>
+struct Data::Semigroup::Semigroup<zippy_test::Largest> {
+  static zippy_test::Largest combine(zippy_test::Largest a, zippy_test::Largest b) {
+    ++zippy_test::largestCombines;
+    return a.v < b.v ? b : a;
+  }
+};
+
+namespace zippy_test {
 
 using namespace unisecttest;
 namespace Z = Data::Zip;
@@ -85,6 +104,22 @@ TEST(ZippyCombine, PositionByPosition) {
             (std::vector<std::string>{"axa", "byb"}));
   EXPECT_EQ(items(Z::stimes(3, b)), (std::vector<std::string>{"xxx", "yyy"}));
   EXPECT_THROW((void)Z::stimes(0, b), Platform::Error);
+}
+
+// stimes combines by doubling: a huge count takes a few dozen combinations
+// per position, not one per repetition.
+TEST(ZippyCombine, StimesOfAHugeCountDoubles) {
+  const Zippy<ListK, Largest> x{List<Largest>{Largest{3}, Largest{5}}};
+  struct Case {
+    Platform::Int n;
+    int mostCombines;  // per position
+  };
+  const Case cases[] = {{1, 0}, {2, 1}, {1000, 18}, {Platform::maxInt, 124}};
+  for (const Case& c : cases) {
+    largestCombines = 0;
+    EXPECT_EQ(items(Z::stimes(c.n, x)), (std::vector<Largest>{Largest{3}, Largest{5}})) << c.n;
+    EXPECT_LE(largestCombines, 2 * c.mostCombines) << c.n;
+  }
 }
 
 TEST(ZippyApply, KeepsThePositionsZipWithKeeps) {

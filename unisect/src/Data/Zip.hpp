@@ -108,13 +108,12 @@ Zippy<K, A> sconcat(const Data::List::NonEmpty::NonEmpty<Zippy<K, A>>& xs) {
   for (auto it = all.rbegin() + 1; it != all.rend(); ++it) acc = combine(*it, acc);
   return acc;
 }
-// x combined with itself n times; n must be at least 1.
+// x combined with itself n times; n must be at least 1. By repeated
+// doubling, as for any semigroup: O(log n) combinations, so a huge count
+// costs no more than a small one.
 template <class K, class A>
 Zippy<K, A> stimes(Int n, const Zippy<K, A>& x) {
-  if (n < 1) Platform::raise("stimes: positive multiplier expected", Platform::CallStack());
-  Zippy<K, A> acc = x;
-  for (Int i = 1; i < n; ++i) acc = combine(x, acc);
-  return acc;
+  return Data::Semigroup::stimes(n, x);
 }
 // The container's repeat of the elements' mempty.
 template <class K, class A>
