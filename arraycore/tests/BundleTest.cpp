@@ -10,6 +10,7 @@
 
 #include <Platform/Error.hpp>
 
+#include "Chains.hpp"
 #include "Recording.hpp"
 #include "Streams.hpp"
 
@@ -116,6 +117,30 @@ TEST(BundleConversions, FromVectorsSkipsAroundEveryArray) {
   EXPECT_EQ(chunkLengths(sChunks(b)), (std::vector<Int>{2, 0, 1}));
   EXPECT_EQ(shape(b.sElems), "SYYSSSSYS");
   EXPECT_EQ(elemsOf(b.sElems), (std::vector<int>{1, 2, 3}));
+}
+
+// A total length past the largest Int (arrays whose length costs nothing)
+// is no count the hint could claim: reading it raises the size overflow with
+// the wrapped sum of the first addition that fails; the elements are not
+// touched.
+TEST(BundleConversions, FromVectorsTotalsPastTheLargestIntRaiseWhenRead) {
+  const auto store = std::make_shared<std::vector<int>>();
+  const Vec huge{store, 0, Platform::maxInt};
+  struct Case {
+    std::vector<Vec> arrays;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{huge, Vec{store, 0, 1}}, "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808"},
+      {{huge, huge, Vec{store, 0, 2}}, "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -2"},
+  };
+  for (const Case& c : cases) {
+    const auto b = B::fromVectors<Platform::Id, Vec>(c.arrays);
+    const Platform::Error e = chains::raisedBy([&] { (void)b.sSize(); });
+    EXPECT_EQ(e.message(), c.message);
+    EXPECT_EQ(chains::entriesOf(e.callStack()),
+              std::vector<chains::Entry>{chains::arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)});
+  }
 }
 
 TEST(BundleConversions, ConcatVectorsCarriesTheOuterSkipsAndForgetsTheHint) {

@@ -51,7 +51,9 @@ struct ListPos {
 }  // namespace detail
 
 // The elements of a list of arrays, one array after the other; one block-copy
-// chunk per array. The hint is the total length, computed when read.
+// chunk per array. The hint is the total length, computed when read; a total
+// past the largest Int (arrays whose length costs no storage) raises the
+// size-overflow error then, rather than claiming a wrapped count.
 template <class C, class V, class Range>
 auto fromVectors(const Range& arrays) {
   using VI = VectorImpl<V>;
@@ -78,7 +80,13 @@ auto fromVectors(const Range& arrays) {
       std::size_t{0});
   auto total = [list] {
     Int t = 0;
-    for (const V& v : *list) t = Platform::wrapAdd(t, VI::basicLength(v));
+    for (const V& v : *list) {
+      const Int m = VI::basicLength(v);
+      const std::optional<Int> sum = Platform::checkedAdd(t, m);
+      if (!sum) [[unlikely]]
+        SizeHint::overflowError(Platform::wrapAdd(t, m));
+      t = *sum;
+    }
     return SizeHint::Exact(t);
   };
   return makeBundle<C, V>(std::move(elems), std::move(chunks), Platform::Optional<V>{}, std::move(total));
