@@ -96,13 +96,20 @@ std::string readFile(const std::string& path) {
   if (!f) bad(path + ": cannot open: " + std::strerror(errno));
   ::gzbuffer(f, 1 << 20);
   // Room for the whole content at once: a gzip file ends with its content's
-  // size (modulo 2^32); one byte more lets the read see the end.
-  std::size_t expect = static_cast<std::size_t>(st.st_size);
+  // size (modulo 2^32); one byte more lets the read see the end. That size is
+  // the file's own word, so it is believed only up to what deflate can make
+  // of the file's bytes (at most 1032 to 1): a damaged or hostile file of a
+  // few bytes must not make us take gigabytes.
+  const auto fileBytes = static_cast<std::size_t>(st.st_size);
+  std::size_t expect = fileBytes;
   if (std::FILE* raw = std::fopen(path.c_str(), "rb")) {
     unsigned char head[2] = {0, 0}, tail[4] = {0, 0, 0, 0};
     if (std::fread(head, 1, 2, raw) == 2 && head[0] == 0x1f && head[1] == 0x8b && std::fseek(raw, -4, SEEK_END) == 0 &&
-        std::fread(tail, 1, 4, raw) == 4)
-      expect = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (std::size_t{tail[3]} << 24);
+        std::fread(tail, 1, 4, raw) == 4) {
+      const std::size_t stated = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (std::size_t{tail[3]} << 24);
+      constexpr std::size_t kMaxInflation = 1032;
+      expect = fileBytes > stated / kMaxInflation ? stated : fileBytes * kMaxInflation;
+    }
     std::fclose(raw);
   }
   std::string out(expect + 1, '\0');

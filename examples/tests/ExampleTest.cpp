@@ -56,8 +56,10 @@ class ExampleRun : public ::testing::Test {
     gzclose(f);
   }
 
-  Outcome run(const std::vector<std::string>& args) const {
-    std::string cmd = EXAMPLE_PATH;
+  // limitKiB > 0: the program runs with that much address space at most.
+  Outcome run(const std::vector<std::string>& args, long limitKiB = 0) const {
+    std::string cmd = limitKiB > 0 ? "ulimit -v " + std::to_string(limitKiB) + "; " : "";
+    cmd += EXAMPLE_PATH;
     for (const auto& a : args) cmd += " '" + a + "'";
     cmd += " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
     const int status = std::system(cmd.c_str());
@@ -159,6 +161,24 @@ TEST_F(ExampleRun, SaysWhatIsWrongWithABadFile) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_EQ(run({"one", "two", "three"}).status, 2);
+}
+
+// A gzip file ends with the size of its content, which only the file vouches
+// for: a few damaged bytes that claim 4 GiB are read in a few kilobytes.
+TEST_F(ExampleRun, AGzipFileIsNotBelievedAboutItsSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the checkers reserve more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "the checkers reserve more address space than the limit allows";
+#endif
+#endif
+  write(dir_ / "labels", labels(1));
+  write(dir_ / "claims.gz", std::string("\x1f\x8b\x08\x00\0\0\0\0\0\x03garbage-and-\xff\xff\xff\xff", 26));
+  const std::string d = dir_.string() + "/";
+  const Outcome r = run({d + "claims.gz", d + "labels"}, 1L << 20);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "example: " + d + "claims.gz: cannot be decompressed: invalid block type\n");
 }
 
 }  // namespace
