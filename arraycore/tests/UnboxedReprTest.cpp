@@ -7,12 +7,16 @@
 #include <rapidcheck/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include <Platform/Data.hpp>
+#include <Platform/Lazy.hpp>
 #include <Platform/NFData.hpp>
 
 #include <Data/Complex.hpp>
@@ -357,6 +361,51 @@ TEST(UnboxedUnit, GrowingBuildsPastHalfTheLargestLength) {
   const U::Vector<std::pair<Unit, Unit>> pairs =
       U::concatMap([](Int n) { return U::replicate(n, std::pair<Unit, Unit>{}); }, chunks);
   EXPECT_EQ(U::length(pairs), half + 1);
+}
+
+// Growing a unit array past the largest length wraps to a negative length.
+// The operations that walk down from the length, or take one off it, run
+// no step of f on such an array and must not overflow on the way: the
+// smallest length has no predecessor.
+TEST(UnboxedUnit, NegativeLengthsRunNoStepAndDoNotOverflow) {
+  namespace UM = Data::Vector::Unboxed::Mutable;
+  constexpr Int maxInt = std::numeric_limits<Int>::max();
+  constexpr Int minInt = std::numeric_limits<Int>::min();
+  Int calls = 0;
+  const auto count = [&calls](Unit, Int acc) { return ++calls, acc + 1; };
+  const auto icount = [&calls](Int, Unit, Int acc) { return ++calls, acc + 1; };
+  const auto forced = [](const auto& r) -> Int {
+    if constexpr (Platform::IsLazy<std::decay_t<decltype(r)>>)
+      return r.get();
+    else
+      return r;
+  };
+  struct Case {
+    const char* name;
+    std::function<Int(const UM::MVector<Unit>&, const U::Vector<Unit>&)> run;
+    Int atMin;  // for the length minInt
+    Int atMinusTwo;
+  };
+  const Case cases[] = {
+      {"mutable reverse", [](const auto& mv, const auto&) { UM::reverse(mv); return UM::length(mv); }, minInt, -2},
+      {"mutable foldr", [&](const auto& mv, const auto&) { return forced(UM::foldr(count, Int{0}, mv)); }, 0, 0},
+      {"mutable foldrPrime", [&](const auto& mv, const auto&) { return forced(UM::foldrPrime(count, Int{0}, mv)); }, 0, 0},
+      {"mutable ifoldr", [&](const auto& mv, const auto&) { return forced(UM::ifoldr(icount, Int{0}, mv)); }, 0, 0},
+      {"mutable transformR", [](const auto& mv, const auto&) { return UM::length(UM::transformR([](auto s) { return s; }, mv)); }, 0, 0},
+  };
+  const UM::MVector<Unit> one = UM::replicate(1, Unit{});
+  const UM::MVector<Unit> longest = UM::replicate(maxInt, Unit{});
+  const std::pair<UM::MVector<Unit>, Int> arrays[] = {{UM::grow(one, maxInt), minInt}, {UM::grow(longest, maxInt), -2}};
+  for (const auto& [mv, n] : arrays) {
+    ASSERT_EQ(UM::length(mv), n);
+    const U::Vector<Unit> v = U::unsafeFreeze(mv);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at length " + std::to_string(n));
+      calls = 0;
+      EXPECT_EQ(c.run(mv, v), n == minInt ? c.atMin : c.atMinusTwo);
+      EXPECT_EQ(calls, 0);
+    }
+  }
 }
 
 // Reflection sees any unboxed array as the one constructor "fromList" of

@@ -54,7 +54,8 @@ auto foldWith(F f, Z z, const MV& v) {
   const Int n = MI::basicLength(v);
   auto each = [n](auto&& body) {
     if constexpr (Right) {
-      for (Int i = n - 1; i >= 0; --i) body(i);
+      // A unit array may have any length, and the smallest has no n - 1.
+      for (Int i = (n > 0 ? n : 0) - 1; i >= 0; --i) body(i);
     } else {
       for (Int i = 0; i < n; ++i) body(i);
     }

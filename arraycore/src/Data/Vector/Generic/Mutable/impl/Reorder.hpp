@@ -33,8 +33,8 @@ template <MVector MV>
 void reverse(const MV& v) {
   if constexpr (requires { MVectorImpl<MV>::basicColumns(v); })
     std::apply([](const auto&... c) { (reverse(c), ...); }, MVectorImpl<MV>::basicColumns(v));
-  else
-    detail::reverseBetween(v, 0, MVectorImpl<MV>::basicLength(v) - 1);
+  else if (const Int n = MVectorImpl<MV>::basicLength(v); n > 1)
+    detail::reverseBetween(v, 0, n - 1);
 }
 
 // Moves the elements that satisfy f to the front; gives how many there are.

@@ -31,9 +31,9 @@ struct BackwardRead {
   // The state is one past the position read next.
   Data::Stream::Monadic::Step<Elem<MV>, Int> operator()(Int i) const {
     using Out = Data::Stream::Monadic::Step<Elem<MV>, Int>;
-    const Int j = i - 1;
-    if (j >= 0) return Out::yield(MVectorImpl<MV>::basicUnsafeRead(v, j), j);
-    return Out::done();
+    // Tested before the step back: a unit array's length may be the smallest Int.
+    if (i <= 0) return Out::done();
+    return Out::yield(MVectorImpl<MV>::basicUnsafeRead(v, i - 1), i - 1);
   }
 };
 
