@@ -363,6 +363,12 @@ TEST(UnboxedUnit, GrowingBuildsPastHalfTheLargestLength) {
   EXPECT_EQ(U::length(pairs), half + 1);
 }
 
+// Adds the counts, taking both as values.
+struct CountingSum {
+  static Int mempty() { return 0; }
+  static Int mappend(Int a, Int b) { return a + b; }
+};
+
 // Growing a unit array past the largest length wraps to a negative length.
 // The operations that walk down from the length, or take one off it, run
 // no step of f on such an array and must not overflow on the way: the
@@ -374,6 +380,8 @@ TEST(UnboxedUnit, NegativeLengthsRunNoStepAndDoNotOverflow) {
   Int calls = 0;
   const auto count = [&calls](Unit, Int acc) { return ++calls, acc + 1; };
   const auto icount = [&calls](Int, Unit, Int acc) { return ++calls, acc + 1; };
+  const auto keep = [&calls](Unit, Unit) { return ++calls, Unit{}; };
+  const auto ikeep = [&calls](Int, Unit, Unit) { return ++calls, Unit{}; };
   const auto forced = [](const auto& r) -> Int {
     if constexpr (Platform::IsLazy<std::decay_t<decltype(r)>>)
       return r.get();
@@ -392,6 +400,23 @@ TEST(UnboxedUnit, NegativeLengthsRunNoStepAndDoNotOverflow) {
       {"mutable foldrPrime", [&](const auto& mv, const auto&) { return forced(UM::foldrPrime(count, Int{0}, mv)); }, 0, 0},
       {"mutable ifoldr", [&](const auto& mv, const auto&) { return forced(UM::ifoldr(icount, Int{0}, mv)); }, 0, 0},
       {"mutable transformR", [](const auto& mv, const auto&) { return UM::length(UM::transformR([](auto s) { return s; }, mv)); }, 0, 0},
+      {"foldr", [&](const auto&, const auto& v) { return forced(U::foldr(count, Int{0}, v)); }, 0, 0},
+      {"foldrPrime", [&](const auto&, const auto& v) { return U::foldrPrime(count, Int{0}, v); }, 0, 0},
+      {"ifoldrPrime", [&](const auto&, const auto& v) { return U::ifoldrPrime(icount, Int{0}, v); }, 0, 0},
+      {"foldMap", [&](const auto&, const auto& v) { return U::foldMap<CountingSum>([&](Unit) { return ++calls; }, v).get(); }, 0, 0},
+      // The last element is read (any index holds the unit) and f never runs.
+      {"foldr1", [&](const auto&, const auto& v) { (void)U::foldr1(keep, v).get(); return calls; }, 0, 0},
+      {"foldr1Prime", [&](const auto&, const auto& v) { (void)U::foldr1Prime(keep, v); return calls; }, 0, 0},
+      {"findIndexR", [](const auto&, const auto& v) { return U::findIndexR([](Unit) { return true; }, v).value_or(-1); }, -1, -1},
+      {"prescanr", [&](const auto&, const auto& v) { return U::length(U::prescanr(keep, Unit{}, v)); }, minInt, -2},
+      {"prescanrPrime", [&](const auto&, const auto& v) { return U::length(U::prescanrPrime(keep, Unit{}, v)); }, minInt, -2},
+      {"postscanr", [&](const auto&, const auto& v) { return U::length(U::postscanr(keep, Unit{}, v)); }, minInt, -2},
+      {"postscanrPrime", [&](const auto&, const auto& v) { return U::length(U::postscanrPrime(keep, Unit{}, v)); }, minInt, -2},
+      {"scanr1", [&](const auto&, const auto& v) { return U::length(U::scanr1(keep, v)); }, minInt, -2},
+      {"scanr1Prime", [&](const auto&, const auto& v) { return U::length(U::scanr1Prime(keep, v)); }, minInt, -2},
+      {"scanr", [&](const auto&, const auto& v) { (void)U::scanr(keep, Unit{}, v); return calls; }, 0, 0},
+      {"scanrPrime", [&](const auto&, const auto& v) { (void)U::scanrPrime(keep, Unit{}, v); return calls; }, 0, 0},
+      {"iscanr", [&](const auto&, const auto& v) { (void)U::iscanr(ikeep, Unit{}, v); return calls; }, 0, 0},
   };
   const UM::MVector<Unit> one = UM::replicate(1, Unit{});
   const UM::MVector<Unit> longest = UM::replicate(maxInt, Unit{});

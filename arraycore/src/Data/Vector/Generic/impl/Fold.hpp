@@ -125,7 +125,8 @@ Lazy<A> rightFoldByValue(F f, Z z, const V& v, Int n) {
     if constexpr (Platform::IsLazy<E> && elemForced)
       for (Int i = 0; i < n; ++i) read(v, i).force();
     A acc = Platform::forcedAs<A>(z);
-    for (Int i = n; i-- > 0;) {
+    // Clamped: a unit array's length may be the smallest Int, which i-- passes.
+    for (Int i = n > 0 ? n : 0; i-- > 0;) {
       if constexpr (Indexed)
         acc = Platform::forcedAs<A>(Platform::call(f, i, read(v, i), acc));
       else
@@ -182,7 +183,7 @@ detail::ValueOf<Z> foldrPrime(F f, Z z, const V& v) {
   using A = detail::ValueOf<Z>;
   const Int n = VectorImpl<V>::basicLength(v);
   A acc = Platform::forcedAs<A>(std::move(z));
-  for (Int i = n; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, detail::read(v, i), acc));
+  for (Int i = n > 0 ? n : 0; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, detail::read(v, i), acc));
   return acc;
 }
 
@@ -203,8 +204,8 @@ Lazy<detail::ValueOf<ElemOf<V>>> foldr1(F f, const V& v) {
     return Lazy<A>::defer([f = std::move(f), v, n]() -> A {
       if constexpr (Platform::IsLazy<E> && !detail::lazyAt<F, 0, E, Lazy<A>>)
         for (Int i = 0; i + 1 < n; ++i) detail::read(v, i).force();
-      A acc = Platform::forcedAs<A>(detail::read(v, n - 1));
-      for (Int i = n - 1; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, detail::read(v, i), acc));
+      A acc = Platform::forcedAs<A>(detail::read(v, Platform::wrapSub(n, 1)));
+      for (Int i = n > 1 ? n - 1 : 0; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, detail::read(v, i), acc));
       return acc;
     });
   }
@@ -218,8 +219,8 @@ detail::ValueOf<ElemOf<V>> foldr1Prime(F f, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   if (n == 0) [[unlikely]]
     emptyFoldError(EmptyFold::Foldl1MPrime);
-  A acc = Platform::forcedAs<A>(detail::read(v, n - 1));
-  for (Int i = n - 1; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, detail::read(v, i), acc));
+  A acc = Platform::forcedAs<A>(detail::read(v, Platform::wrapSub(n, 1)));
+  for (Int i = n > 1 ? n - 1 : 0; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, detail::read(v, i), acc));
   return acc;
 }
 
@@ -236,7 +237,7 @@ detail::ValueOf<Z> ifoldrPrime(F f, Z z, const V& v) {
   using A = detail::ValueOf<Z>;
   const Int n = VectorImpl<V>::basicLength(v);
   A acc = Platform::forcedAs<A>(std::move(z));
-  for (Int i = n; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, i, detail::read(v, i), acc));
+  for (Int i = n > 0 ? n : 0; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, i, detail::read(v, i), acc));
   return acc;
 }
 
@@ -283,7 +284,7 @@ auto foldMap(F f, const V& v) {
     // combine on the way back.
     return Lazy<M>::defer([f = Platform::Shared<F>(std::move(f)), v, n]() -> M {
       std::vector<Lazy<M>> fx;
-      fx.reserve(static_cast<std::size_t>(n));
+      fx.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
       for (Int i = 0; i < n; ++i) {
         if constexpr (detail::lazyAt<MA, 0, Lazy<M>, Lazy<M>>)
           fx.push_back(detail::applyToSlot<Lazy<M>>(f, detail::read(v, i)));
@@ -291,7 +292,7 @@ auto foldMap(F f, const V& v) {
           fx.push_back(Lazy<M>::value(Platform::forcedAs<M>(Platform::call(f.get(), detail::read(v, i)))));
       }
       M acc = Platform::forcedAs<M>(Mon::mempty());
-      for (Int i = n; i-- > 0;) acc = Platform::forcedAs<M>(Platform::call(MA{}, fx[static_cast<std::size_t>(i)], acc));
+      for (auto i = fx.size(); i-- > 0;) acc = Platform::forcedAs<M>(Platform::call(MA{}, fx[i], acc));
       return acc;
     });
   }

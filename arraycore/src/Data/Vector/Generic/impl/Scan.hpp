@@ -96,7 +96,8 @@ void scanWalk(const MutableOf<Out>& mv, Acc& acc, const V& v, Int lo, Int hi, In
     }
   };
   if constexpr (Right) {
-    for (Int i = hi; i-- > lo;) one(i, i == lo);
+    // From max(hi, lo): a unit array's length, hi, may be the smallest Int.
+    for (Int i = hi > lo ? hi : lo; i-- > lo;) one(i, i == lo);
   } else {
     for (Int i = lo; i < hi; ++i) one(i, i + 1 == hi);
   }

@@ -101,7 +101,8 @@ std::optional<Int> findIndex(P p, const V& v) {
 // tested.
 template <class P, Vector V>
 std::optional<Int> findIndexR(P p, const V& v) {
-  for (Int i = VectorImpl<V>::basicLength(v); i-- > 0;)
+  const Int n = VectorImpl<V>::basicLength(v);
+  for (Int i = n > 0 ? n : 0; i-- > 0;)
     if (static_cast<bool>(Platform::call(p, detail::read(v, i)))) return i;
   return std::nullopt;
 }
