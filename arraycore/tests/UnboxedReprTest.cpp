@@ -408,6 +408,10 @@ TEST(UnboxedUnit, NegativeLengthsRunNoStepAndDoNotOverflow) {
       {"foldr1", [&](const auto&, const auto& v) { (void)U::foldr1(keep, v).get(); return calls; }, 0, 0},
       {"foldr1Prime", [&](const auto&, const auto& v) { (void)U::foldr1Prime(keep, v); return calls; }, 0, 0},
       {"findIndexR", [](const auto&, const auto& v) { return U::findIndexR([](Unit) { return true; }, v).value_or(-1); }, -1, -1},
+      // Only the empty array has no first or last element; the rest is one
+      // shorter, in the wrapping arithmetic of the length.
+      {"uncons", [](const auto&, const auto& v) { return U::length(U::uncons(v).value().second); }, maxInt, -3},
+      {"unsnoc", [](const auto&, const auto& v) { return U::length(U::unsnoc(v).value().first); }, maxInt, -3},
       {"prescanr", [&](const auto&, const auto& v) { return U::length(U::prescanr(keep, Unit{}, v)); }, minInt, -2},
       {"prescanrPrime", [&](const auto&, const auto& v) { return U::length(U::prescanrPrime(keep, Unit{}, v)); }, minInt, -2},
       {"postscanr", [&](const auto&, const auto& v) { return U::length(U::postscanr(keep, Unit{}, v)); }, minInt, -2},

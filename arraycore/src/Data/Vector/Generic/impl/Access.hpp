@@ -218,7 +218,7 @@ std::optional<std::pair<ElemOf<V>, V>> uncons(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   if (n == 0) return std::nullopt;
   ElemOf<V> x = detail::read(v, 0);
-  return std::pair<ElemOf<V>, V>(std::move(x), VectorImpl<V>::basicUnsafeSlice(1, n - 1, v));
+  return std::pair<ElemOf<V>, V>(std::move(x), VectorImpl<V>::basicUnsafeSlice(1, Platform::wrapSub(n, 1), v));
 }
 
 // All but the last element and the last, or nothing for an empty array.
