@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,6 +209,289 @@ TEST(Read, NestingIsBounded) {
   EXPECT_EQ(readOnly<Int>(0, nested(150, "7")), 7);
 }
 
+// A value that reads more than one way: a run of n 'x' gives, for k = 1..n,
+// k and then -k, each with the rest after k of them.
+struct Amb {
+  Int v;
+  bool operator==(const Amb&) const = default;
+};
+
+// A number, or an error thrown from inside the reading at a '!'.
+struct Boom {
+  Int v;
+  bool operator==(const Boom&) const = default;
+};
+
+// An 'x' read two ways by two readers of one type, as 1 and then as 2.
+struct TwoWays {
+  Int v;
+};
+
+// A value read through another reader at the same place: one more level of
+// nesting with no bracket of its own.
+template <class T>
+struct Hop {
+  T inner;
+};
+
+// A pair read through no, one or two Hops: the same pair reader at three
+// depths, so close to the nesting bound each reads differently.
+struct Hops {
+  std::pair<Int, Int> p;
+  int hops;
+};
+
+// Hops in any number of angle brackets <...>, one level of nesting each.
+struct Angled {
+  Hops inner;
+};
+
+}  // namespace
+
+}  // namespace read_test
+
+template <>
+struct Platform::Read<read_test::Amb> {
+  static Parses<read_test::Amb> readsPrec(int d, std::string_view s) {
+    return detail::withParens<read_test::Amb>(d, s, [](int, std::string_view in) {
+      Parses<read_test::Amb> out;
+      const std::string_view t = detail::skipSpace(in);
+      for (std::size_t k = 1; k <= t.size() && t[k - 1] == 'x'; ++k)
+        for (const Int sign : {1, -1}) out.emplace_back(read_test::Amb{sign * static_cast<Int>(k)}, t.substr(k));
+      return out;
+    });
+  }
+};
+
+template <>
+struct Platform::Show<read_test::Amb> {
+  static void showsPrec(int d, const read_test::Amb& a, std::string& out) { Platform::showsPrec(d, a.v, out); }
+};
+
+template <>
+struct Platform::Read<read_test::Boom> {
+  static Parses<read_test::Boom> readsPrec(int d, std::string_view s) {
+    if (detail::skipSpace(s).starts_with('!')) throw std::runtime_error("boom");
+    Parses<read_test::Boom> out;
+    for (auto& [v, rest] : Platform::readsPrec<Int>(d, s)) out.emplace_back(read_test::Boom{v}, rest);
+    return out;
+  }
+};
+
+template <>
+struct Platform::Show<read_test::Boom> {
+  static void showsPrec(int d, const read_test::Boom& b, std::string& out) { Platform::showsPrec(d, b.v, out); }
+};
+
+template <>
+struct Platform::Read<read_test::TwoWays> {
+  static Parses<read_test::TwoWays> readsPrec(int d, std::string_view s) {
+    Parses<read_test::TwoWays> out = detail::withParens<read_test::TwoWays>(d, s, [](int, std::string_view in) {
+      Parses<read_test::TwoWays> one;
+      if (detail::expectChar(in, 'x')) one.emplace_back(read_test::TwoWays{1}, in);
+      return one;
+    });
+    for (auto& parse : detail::withParens<read_test::TwoWays>(d, s, [](int, std::string_view in) {
+           Parses<read_test::TwoWays> two;
+           if (detail::expectChar(in, 'x')) two.emplace_back(read_test::TwoWays{2}, in);
+           return two;
+         }))
+      out.push_back(parse);
+    return out;
+  }
+};
+
+template <>
+struct Platform::Show<read_test::TwoWays> {
+  static void showsPrec(int d, const read_test::TwoWays& x, std::string& out) { Platform::showsPrec(d, x.v, out); }
+};
+
+template <class T>
+struct Platform::Read<read_test::Hop<T>> {
+  static Parses<read_test::Hop<T>> readsPrec(int d, std::string_view s) {
+    return detail::withParens<read_test::Hop<T>>(d, s, [](int e, std::string_view in) {
+      Parses<read_test::Hop<T>> out;
+      for (auto& [x, rest] : Platform::readsPrec<T>(e, in)) out.emplace_back(read_test::Hop<T>{x}, rest);
+      return out;
+    });
+  }
+};
+
+template <>
+struct Platform::Read<read_test::Hops> {
+  static Parses<read_test::Hops> readsPrec(int d, std::string_view s) {
+    using P = std::pair<Int, Int>;
+    return detail::withParens<read_test::Hops>(d, s, [](int e, std::string_view in) {
+      Parses<read_test::Hops> out;
+      for (auto& [x, rest] : Platform::readsPrec<P>(e, in)) out.emplace_back(read_test::Hops{x, 0}, rest);
+      for (auto& [x, rest] : Platform::readsPrec<read_test::Hop<P>>(e, in)) out.emplace_back(read_test::Hops{x.inner, 1}, rest);
+      for (auto& [x, rest] : Platform::readsPrec<read_test::Hop<read_test::Hop<P>>>(e, in))
+        out.emplace_back(read_test::Hops{x.inner.inner, 2}, rest);
+      return out;
+    });
+  }
+};
+
+template <>
+struct Platform::Read<read_test::Angled> {
+  static Parses<read_test::Angled> readsPrec(int d, std::string_view s) {
+    return detail::withParens<read_test::Angled>(d, s, [](int e, std::string_view in) {
+      Parses<read_test::Angled> out;
+      std::string_view t = in;
+      if (!detail::expectChar(t, '<')) {
+        for (auto& [x, rest] : Platform::readsPrec<read_test::Hops>(e, in)) out.emplace_back(read_test::Angled{x}, rest);
+        return out;
+      }
+      for (auto& [x, rest] : Platform::readsPrec<read_test::Angled>(0, t)) {
+        std::string_view r = rest;
+        if (detail::expectChar(r, '>')) out.emplace_back(x, r);
+      }
+      return out;
+    });
+  }
+};
+
+template <>
+struct Platform::Show<read_test::Angled> {
+  static void showsPrec(int, const read_test::Angled& a, std::string& out) {
+    Platform::showsPrec(0, a.inner.p, out);
+    out += " in " + std::to_string(a.inner.hops);
+  }
+};
+
+namespace read_test {
+
+namespace {
+
+// Every parse of text at precedence d, in order, as "value|rest" joined by
+// "; ".
+template <class T>
+std::string parsesOf(std::string_view text, int d) {
+  std::string out;
+  for (const auto& [x, rest] : Platform::readsPrec<T>(d, text)) {
+    if (!out.empty()) out += "; ";
+    out += Platform::show(x) + "|" + std::string(rest);
+  }
+  return out;
+}
+
+template <class T>
+std::string listParsesOf(std::string_view text, int) {
+  std::string out;
+  for (const auto& [xs, rest] : Platform::readListPrec<T>(0, text)) {
+    if (!out.empty()) out += "; ";
+    Platform::showList(xs, out);
+    out += "|" + std::string(rest);
+  }
+  return out;
+}
+
+std::string parens(int n, std::string_view inner) {
+  const auto k = static_cast<std::size_t>(n);
+  return std::string(k, '(') + std::string(inner) + std::string(k, ')');
+}
+
+std::string angles(int n, std::string_view inner) {
+  const auto k = static_cast<std::size_t>(n);
+  return std::string(k, '<') + std::string(inner) + std::string(k, '>');
+}
+
+using P1 = std::pair<Int, Int>;
+using P2 = std::pair<P1, Int>;
+using P3 = std::pair<P2, Int>;
+using P4 = std::pair<P3, Int>;
+using R2 = std::pair<Int, P1>;
+using AmbPair = std::pair<Amb, Amb>;
+using AmbNested = std::pair<std::pair<Amb, Int>, Amb>;
+using TwoWaysNested = std::pair<std::pair<TwoWays, Int>, Int>;
+
+// Where a parenthesis may be a pair's own or wrap the value, every parse
+// comes out once, in the order of the choices: the value's own form before
+// the one in parentheses, earlier choices of a component first.
+TEST(Read, ParsesInParenthesesKeepTheirOrder) {
+  struct Case {
+    std::string (*read)(std::string_view, int);
+    int d;
+    std::string text;
+    std::string parses;
+  };
+  const Case cases[] = {
+      {parsesOf<P2>, 0, "((1,2),3)", "((1,2),3)|"},
+      {parsesOf<P2>, 11, "(((1,2)),3)", "((1,2),3)|"},
+      {parsesOf<P2>, 0, " ( ( (1 ,2) ,3 ) ) x", "((1,2),3)| x"},
+      {parsesOf<P2>, 0, "((((1,2)),(3)))", "((1,2),3)|"},
+      {parsesOf<P2>, 0, "((1,2),3", ""},
+      {parsesOf<P3>, 0, "((1,2),3)", ""},
+      {parsesOf<P3>, 0, "(((1,2),3),4))))", "(((1,2),3),4)|)))"},
+      {parsesOf<P4>, 0, "((( (1,2) ,3) ,4) ,5) ,6)", "((((1,2),3),4),5)| ,6)"},
+      {parsesOf<P4>, 0, "((((((((1,2),3),4),5))))))", "((((1,2),3),4),5)|)"},
+      {parsesOf<R2>, 11, "((1),((2),(3)))", "(1,(2,3))|"},
+      {parsesOf<P1>, 0, "(1,2)(3,4)", "(1,2)|(3,4)"},
+      {parsesOf<Int>, 7, "(((-1)))", "-1|"},
+      {parsesOf<Amb>, 0, "xx", "1|x; -1|x; 2|; -2|"},
+      {parsesOf<Amb>, 0, "((xx))x", "2|x; -2|x"},
+      {parsesOf<AmbPair>, 0, "((x),(xx))", "(1,2)|; (1,-2)|; (-1,2)|; (-1,-2)|"},
+      {parsesOf<AmbPair>, 0, "((x,xx))x", "(1,2)|x; (1,-2)|x; (-1,2)|x; (-1,-2)|x"},
+      {parsesOf<AmbPair>, 0, "(((x,x)),x)", ""},
+      {parsesOf<AmbNested>, 0, "((((x),1),((x))))", "((1,1),1)|; ((1,1),-1)|; ((-1,1),1)|; ((-1,1),-1)|"},
+      {parsesOf<AmbNested>, 0, "(((x,1),xx))x", "((1,1),2)|x; ((1,1),-2)|x; ((-1,1),2)|x; ((-1,1),-2)|x"},
+      {parsesOf<TwoWaysNested>, 0, "((((x),1)),2)", "((1,1),2)|; ((2,1),2)|"},
+      {parsesOf<TwoWaysNested>, 0, "(((((x))),1),2)", "((1,1),2)|; ((2,1),2)|"},
+      {listParsesOf<Amb>, 0, "([(x)])", "[1]|; [-1]|"},
+      {listParsesOf<Amb>, 0, "[x,(xx),x] r", "[1,2,1]| r; [1,2,-1]| r; [1,-2,1]| r; [1,-2,-1]| r; "
+                                             "[-1,2,1]| r; [-1,2,-1]| r; [-1,-2,1]| r; [-1,-2,-1]| r"},
+      {listParsesOf<AmbPair>, 0, "(([((x,x))]))", "[(1,1)]|; [(1,-1)]|; [(-1,1)]|; [(-1,-1)]|"},
+      {listParsesOf<P1>, 0, "[((1,2)),(3,4),(((5,6)))] x", "[(1,2),(3,4),(5,6)]| x"},
+      {parsesOf<std::string>, 0, "((\"a\")) x", "\"a\"| x"},
+      {parsesOf<std::string>, 0, "(['a'])]", "\"a\"|]"},
+      // Around the nesting bound: what is cut off at one depth reads at a
+      // shallower one.
+      {parsesOf<P1>, 0, parens(199, "(1,2)"), ""},
+      {parsesOf<P1>, 0, parens(198, "(1,2)"), "(1,2)|"},
+      {parsesOf<P2>, 0, parens(198, "((1,2),3)"), ""},
+      {parsesOf<P2>, 0, parens(197, "((1,2),3)"), "((1,2),3)|"},
+      {parsesOf<P2>, 0, "(" + parens(198, "(1,2)") + ",3)", ""},
+      {parsesOf<P2>, 0, "(" + parens(197, "(1,2)") + ",3)", "((1,2),3)|"},
+      {parsesOf<R2>, 0, "(" + parens(198, "1") + "," + parens(196, "(1,2)") + ")", "(1,(1,2))|"},
+      {parsesOf<R2>, 0, "(" + parens(199, "1") + "," + parens(196, "(1,2)") + ")", ""},
+      {parsesOf<P3>, 0, parens(98, "((" + parens(98, "(1,2)") + ",3),4)"), "(((1,2),3),4)|"},
+      {parsesOf<P3>, 0, parens(99, "((" + parens(99, "(1,2)") + ",3),4)"), ""},
+      {parsesOf<Angled>, 0, angles(2, "(1,2)"), "(1,2) in 0|; (1,2) in 1|; (1,2) in 2|"},
+      {parsesOf<Angled>, 0, angles(194, "(1,2)"), "(1,2) in 0|; (1,2) in 1|; (1,2) in 2|"},
+      {parsesOf<Angled>, 0, angles(195, "(1,2)"), "(1,2) in 0|; (1,2) in 1|"},
+      {parsesOf<Angled>, 0, angles(196, "(1,2)"), "(1,2) in 0|"},
+      {parsesOf<Angled>, 0, angles(197, "(1,2)"), ""},
+      {listParsesOf<P1>, 0, "[" + parens(197, "(1,2)") + "]", "[(1,2)]|"},
+      {listParsesOf<P1>, 0, "[" + parens(198, "(1,2)") + "]", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.read(c.text, c.d), c.parses) << c.text.substr(0, 60) << " at " << c.d;
+}
+
+// Text that opens many parentheses before a nested pair took time growing
+// as a power of their number (minutes for a few hundred); now it reads at
+// once, alone, as an array element and inside a string's reading.
+TEST(Read, ManyOpeningParenthesesReadAtOnce) {
+  const std::string open(1000, '(');
+  EXPECT_EQ(parsesOf<P4>(open, 0), "");
+  EXPECT_EQ(parsesOf<P4>(open + "((((1,2),3),4),5)" + std::string(1000, ')'), 0), "");
+  EXPECT_EQ(parsesOf<P4>(parens(150, "((((1,2),3),4),5)"), 0), "((((1,2),3),4),5)|");
+  EXPECT_EQ(listParsesOf<P4>("[" + open, 0), "");
+  EXPECT_EQ(listParsesOf<P4>("[((((1,2),3),4),5)," + std::string(190, '(') + "]", 0), "");
+  using WithString = std::pair<P4, std::string>;
+  EXPECT_EQ(parsesOf<WithString>(open + "\"s\"", 0), "");
+}
+
+// An error thrown in the middle of a reading leaves nothing of it behind:
+// the next reading, of other text in the same place, gets its own parses.
+TEST(Read, ThrowingReaderLeavesNoParsesBehind) {
+  using E = std::pair<std::pair<Boom, Int>, Int>;
+  std::string text = "([(((1,2),3)),((1,2),3),((!,2),3)])";
+  EXPECT_THROW(listParsesOf<E>(text, 0), std::runtime_error);
+  text = "([(((5,6),7)),((5,6),7),((5,6),7)])";
+  EXPECT_EQ(listParsesOf<E>(text, 0), "[((5,6),7),((5,6),7),((5,6),7)]|");
+}
+
 // A long list reads in one pass over its elements.
 TEST(Read, LongLists) {
   std::vector<double> xs(20000);
@@ -300,6 +584,30 @@ RC_GTEST_PROP(Read, PairsAndListsReadBack, (std::vector<std::pair<Int, bool>> xs
   // Arbitrary bytes come back as the text they show as.
   RC_ASSERT(sback[0].first.size() == ss.size());
   for (std::size_t i = 0; i < ss.size(); ++i) RC_ASSERT(Platform::show(sback[0].first[i]) == Platform::show(ss[i]));
+}
+
+// Nested pairs read back from their shown form, in any parentheses.
+RC_GTEST_PROP(Read, NestedPairsReadBack, (Int a, bool b, std::string s, Int c, std::vector<Int> xs)) {
+  using N = std::pair<std::pair<std::pair<Int, bool>, std::string>, std::pair<Int, std::pair<Int, Int>>>;
+  const N x{{{a, b}, s}, {c, {a, c}}};
+  const int d = *rc::gen::element(0, 11);
+  const int wraps = *rc::gen::inRange(0, 4);
+  std::string text;
+  Platform::showsPrec(d, x, text);
+  text = parens(wraps, text);
+  const auto back = readOnly<N>(d, text);
+  RC_ASSERT(back.has_value());
+  RC_ASSERT(Platform::show(*back) == Platform::show(x));
+  std::vector<N> list(xs.size(), x);
+  for (std::size_t i = 0; i < xs.size(); ++i) list[i].second.second.first = xs[i];
+  std::string listText;
+  Platform::showList(list, listText);
+  const auto listBack = Platform::readListPrec<N>(0, parens(wraps, listText));
+  RC_ASSERT(listBack.size() == 1u);
+  RC_ASSERT(listBack[0].second.empty());
+  std::string listBackText;
+  Platform::showList(listBack[0].first, listBackText);
+  RC_ASSERT(listBackText == listText);
 }
 
 }  // namespace

@@ -17,12 +17,14 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,11 +67,117 @@ inline bool expectChar(std::string_view& s, char c) {
   return true;
 }
 
-// The parses of body at the front of s, and those of body in any number of
-// parentheses (inside them the precedence starts again at 0).
+// The parses of a text that begins with '(' are asked for again and again:
+// at each '(' a reader tries both "this parenthesis is my own" (a pair's)
+// and "this parenthesis wraps me", and both go on to read the text after it,
+// so a pair nested in its first component took time exponential in its
+// depth. While one such text is read, a thread keeps the parses asked for
+// more than once, by reader, precedence, position and nesting depth (the
+// depth decides where maxNesting cuts a parse off, so a parse is reused only
+// where it would come out the same). The first request only marks its key:
+// text read one way (a list in parentheses) is never copied into the table.
+// The table belongs to the outermost such reading and is emptied when it
+// returns or throws.
+class ParseMemo {
+ public:
+  struct Key {
+    const void* reader;
+    const char* at;
+    std::size_t size;
+    int d;
+    int depth;
+    bool operator==(const Key&) const = default;
+  };
+
+  // The parses of a key asked for twice; empty after the first request.
+  class Entry {
+   public:
+    Entry() = default;
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    ~Entry() {
+      if (parses_ != nullptr) drop_(parses_);
+    }
+    template <class T>
+    const Parses<T>* get() const {
+      return static_cast<const Parses<T>*>(parses_);
+    }
+    template <class T>
+    void keep(const Parses<T>& parses) {
+      parses_ = new Parses<T>(parses);
+      drop_ = [](void* p) { delete static_cast<Parses<T>*>(p); };
+    }
+
+   private:
+    void* parses_ = nullptr;
+    void (*drop_)(void*) = nullptr;
+  };
+
+  // Makes the table the reading of text's own until it goes out of scope.
+  class Scope {
+   public:
+    Scope(ParseMemo& memo, std::string_view text) : memo_(memo) {
+      memo.begin_ = text.data();
+      memo.end_ = text.data() + text.size();
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+    ~Scope() {
+      memo_.entries_.clear();
+      memo_.begin_ = memo_.end_ = nullptr;
+    }
+
+   private:
+    ParseMemo& memo_;
+  };
+
+  bool active() const { return begin_ != nullptr; }
+  // Whether s lies in the text being read: a reader may read a string of its
+  // own, whose storage a later one may take over with other contents.
+  bool holds(std::string_view s) const {
+    const std::less<const char*> before;
+    return !before(s.data(), begin_) && !before(end_, s.data() + s.size());
+  }
+  // The entry of key and whether it was asked for before. Entries stay where
+  // they are until the table is emptied.
+  std::pair<Entry&, bool> find(const Key& key) {
+    auto [it, fresh] = entries_.try_emplace(key);
+    return {it->second, !fresh};
+  }
+
+ private:
+  struct Hash {
+    std::size_t operator()(const Key& k) const {
+      std::size_t h = std::hash<const void*>{}(k.reader);
+      for (const std::size_t x : {std::hash<const char*>{}(k.at), k.size, static_cast<std::size_t>(k.d),
+                                  static_cast<std::size_t>(k.depth)})
+        h = (h ^ x) * 0x100000001b3u;
+      return h;
+    }
+  };
+  const char* begin_ = nullptr;
+  const char* end_ = nullptr;
+  std::unordered_map<Key, Entry, Hash> entries_;
+};
+
+inline thread_local ParseMemo parseMemo;
+
+// One address per reader (result type and body), told apart by the table.
+// Not const, so that no two are ever merged.
 template <class T, class Body>
-Parses<T> withParens(int d, std::string_view s, const Body& body) {
-  if (nesting >= maxNesting) return {};
+inline char readerTag = 0;
+
+// A body is the same reader wherever it is called when it holds no state;
+// a body with state is read afresh every time.
+template <class T, class Body>
+concept Memoisable = std::is_empty_v<Body> && std::is_copy_constructible_v<T>;
+
+template <class T, class Body>
+Parses<T> withParens(int d, std::string_view s, const Body& body);
+
+// withParens, computed afresh.
+template <class T, class Body>
+Parses<T> readWithParens(int d, std::string_view s, const Body& body) {
   struct Level {
     Level() { ++nesting; }
     ~Level() { --nesting; }
@@ -87,6 +195,33 @@ Parses<T> withParens(int d, std::string_view s, const Body& body) {
   return out;
 }
 
+// withParens at a '(', through the thread's table.
+template <class T, class Body>
+Parses<T> readWithParensKept(int d, std::string_view s, const Body& body) {
+  ParseMemo& memo = parseMemo;
+  if (!memo.active()) {
+    const ParseMemo::Scope scope(memo, s);
+    return readWithParensKept<T>(d, s, body);
+  }
+  if (!memo.holds(s)) return readWithParens<T>(d, s, body);
+  auto [entry, askedBefore] = memo.find({&readerTag<T, Body>, s.data(), s.size(), d, nesting});
+  if (const Parses<T>* kept = entry.template get<T>()) return *kept;
+  Parses<T> out = readWithParens<T>(d, s, body);
+  if (askedBefore) entry.keep(out);
+  return out;
+}
+
+// The parses of body at the front of s, and those of body in any number of
+// parentheses (inside them the precedence starts again at 0).
+template <class T, class Body>
+Parses<T> withParens(int d, std::string_view s, const Body& body) {
+  if (nesting >= maxNesting) return {};
+  if constexpr (Memoisable<T, Body>) {
+    if (skipSpace(s).starts_with('(')) return readWithParensKept<T>(d, s, body);
+  }
+  return readWithParens<T>(d, s, body);
+}
+
 }  // namespace detail
 
 template <Readable T>
@@ -94,13 +229,20 @@ Parses<T> readsPrec(int d, std::string_view s) {
   return Read<std::remove_cvref_t<T>>::readsPrec(d, s);
 }
 
-// The standard list form [a,b,c] of elements read by readElem(0, s).
+namespace detail {
+
+// The body of the list form over readElem. A stateless readElem is held by
+// value, so that the list reader is stateless too and its parses in
+// parentheses are kept like any other reader's.
 template <class T, class F>
-Parses<std::vector<T>> readListWith(std::string_view s, const F& readElem) {
-  return detail::withParens<std::vector<T>>(0, s, [&readElem](int, std::string_view in) {
+struct ListBody {
+  using Held = std::conditional_t<std::is_empty_v<F> && std::is_copy_constructible_v<F>, F, const F&>;
+  [[no_unique_address]] Held readElem;
+
+  Parses<std::vector<T>> operator()(int, std::string_view in) const {
     Parses<std::vector<T>> out;
     std::string_view t = in;
-    if (!detail::expectChar(t, '[')) return out;
+    if (!expectChar(t, '[')) return out;
     // Every way of reading the elements, breadth first over the choices.
     struct Partial {
       std::vector<T> xs;
@@ -109,19 +251,19 @@ Parses<std::vector<T>> readListWith(std::string_view s, const F& readElem) {
     std::vector<Partial> frontier;
     {
       std::string_view e = t;
-      if (detail::expectChar(e, ']')) out.emplace_back(std::vector<T>{}, e);
+      if (expectChar(e, ']')) out.emplace_back(std::vector<T>{}, e);
       for (auto& [x, rest] : readElem(0, t)) frontier.push_back({std::vector<T>{std::move(x)}, rest});
     }
     while (!frontier.empty()) {
       std::vector<Partial> next;
       for (Partial& p : frontier) {
         std::string_view r = p.rest;
-        if (detail::expectChar(r, ']')) {
+        if (expectChar(r, ']')) {
           out.emplace_back(std::move(p.xs), r);
           continue;
         }
         r = p.rest;
-        if (!detail::expectChar(r, ',')) continue;
+        if (!expectChar(r, ',')) continue;
         auto elems = readElem(0, r);
         // The last choice takes the elements so far: no copy when the
         // elements read one way, as they almost always do.
@@ -134,7 +276,15 @@ Parses<std::vector<T>> readListWith(std::string_view s, const F& readElem) {
       frontier = std::move(next);
     }
     return out;
-  });
+  }
+};
+
+}  // namespace detail
+
+// The standard list form [a,b,c] of elements read by readElem(0, s).
+template <class T, class F>
+Parses<std::vector<T>> readListWith(std::string_view s, const F& readElem) {
+  return detail::withParens<std::vector<T>>(0, s, detail::ListBody<T, F>{readElem});
 }
 
 // The list form of T: the type's own when it has one, the standard one
