@@ -123,7 +123,8 @@ class ParseMemo {
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
     ~Scope() {
-      memo_.entries_.clear();
+      // Most readings keep nothing; one that kept much gives its memory back.
+      if (!memo_.entries_.empty()) decltype(memo_.entries_)().swap(memo_.entries_);
       memo_.begin_ = memo_.end_ = nullptr;
     }
 
@@ -200,8 +201,9 @@ template <class T, class Body>
 Parses<T> readWithParensKept(int d, std::string_view s, const Body& body) {
   ParseMemo& memo = parseMemo;
   if (!memo.active()) {
+    // The outermost reading is asked for once: it needs no entry.
     const ParseMemo::Scope scope(memo, s);
-    return readWithParensKept<T>(d, s, body);
+    return readWithParens<T>(d, s, body);
   }
   if (!memo.holds(s)) return readWithParens<T>(d, s, body);
   auto [entry, askedBefore] = memo.find({&readerTag<T, Body>, s.data(), s.size(), d, nesting});
