@@ -209,23 +209,22 @@ TEST(Read, NestingIsBounded) {
   EXPECT_EQ(readOnly<Int>(0, nested(150, "7")), 7);
 }
 
+// A number shown as itself and read in a way of this file's own, one for
+// each Kind.
+template <int Kind>
+struct Numbered {
+  Int v;
+};
+
 // A value that reads more than one way: a run of n 'x' gives, for k = 1..n,
 // k and then -k, each with the rest after k of them.
-struct Amb {
-  Int v;
-  bool operator==(const Amb&) const = default;
-};
+using Amb = Numbered<0>;
 
 // A number, or an error thrown from inside the reading at a '!'.
-struct Boom {
-  Int v;
-  bool operator==(const Boom&) const = default;
-};
+using Boom = Numbered<1>;
 
 // An 'x' read two ways by two readers of one type, as 1 and then as 2.
-struct TwoWays {
-  Int v;
-};
+using TwoWays = Numbered<2>;
 
 // A value read through another reader at the same place: one more level of
 // nesting with no bracket of its own.
@@ -264,11 +263,6 @@ struct Platform::Read<read_test::Amb> {
 };
 
 template <>
-struct Platform::Show<read_test::Amb> {
-  static void showsPrec(int d, const read_test::Amb& a, std::string& out) { Platform::showsPrec(d, a.v, out); }
-};
-
-template <>
 struct Platform::Read<read_test::Boom> {
   static Parses<read_test::Boom> readsPrec(int d, std::string_view s) {
     if (detail::skipSpace(s).starts_with('!')) throw std::runtime_error("boom");
@@ -276,11 +270,6 @@ struct Platform::Read<read_test::Boom> {
     for (auto& [v, rest] : Platform::readsPrec<Int>(d, s)) out.emplace_back(read_test::Boom{v}, rest);
     return out;
   }
-};
-
-template <>
-struct Platform::Show<read_test::Boom> {
-  static void showsPrec(int d, const read_test::Boom& b, std::string& out) { Platform::showsPrec(d, b.v, out); }
 };
 
 template <>
@@ -301,9 +290,9 @@ struct Platform::Read<read_test::TwoWays> {
   }
 };
 
-template <>
-struct Platform::Show<read_test::TwoWays> {
-  static void showsPrec(int d, const read_test::TwoWays& x, std::string& out) { Platform::showsPrec(d, x.v, out); }
+template <int Kind>
+struct Platform::Show<read_test::Numbered<Kind>> {
+  static void showsPrec(int d, const read_test::Numbered<Kind>& x, std::string& out) { Platform::showsPrec(d, x.v, out); }
 };
 
 template <class T>
@@ -444,28 +433,36 @@ TEST(Read, ParsesInParenthesesKeepTheirOrder) {
       {listParsesOf<P1>, 0, "[((1,2)),(3,4),(((5,6)))] x", "[(1,2),(3,4),(5,6)]| x"},
       {parsesOf<std::string>, 0, "((\"a\")) x", "\"a\"| x"},
       {parsesOf<std::string>, 0, "(['a'])]", "\"a\"|]"},
-      // Around the nesting bound: what is cut off at one depth reads at a
-      // shallower one.
-      {parsesOf<P1>, 0, parens(199, "(1,2)"), ""},
-      {parsesOf<P1>, 0, parens(198, "(1,2)"), "(1,2)|"},
-      {parsesOf<P2>, 0, parens(198, "((1,2),3)"), ""},
-      {parsesOf<P2>, 0, parens(197, "((1,2),3)"), "((1,2),3)|"},
-      {parsesOf<P2>, 0, "(" + parens(198, "(1,2)") + ",3)", ""},
-      {parsesOf<P2>, 0, "(" + parens(197, "(1,2)") + ",3)", "((1,2),3)|"},
-      {parsesOf<R2>, 0, "(" + parens(198, "1") + "," + parens(196, "(1,2)") + ")", "(1,(1,2))|"},
-      {parsesOf<R2>, 0, "(" + parens(199, "1") + "," + parens(196, "(1,2)") + ")", ""},
-      {parsesOf<P3>, 0, parens(98, "((" + parens(98, "(1,2)") + ",3),4)"), "(((1,2),3),4)|"},
-      {parsesOf<P3>, 0, parens(99, "((" + parens(99, "(1,2)") + ",3),4)"), ""},
+      // The same reader at three depths: close to the nesting bound each
+      // reads differently.
       {parsesOf<Angled>, 0, angles(2, "(1,2)"), "(1,2) in 0|; (1,2) in 1|; (1,2) in 2|"},
       {parsesOf<Angled>, 0, angles(194, "(1,2)"), "(1,2) in 0|; (1,2) in 1|; (1,2) in 2|"},
       {parsesOf<Angled>, 0, angles(195, "(1,2)"), "(1,2) in 0|; (1,2) in 1|"},
       {parsesOf<Angled>, 0, angles(196, "(1,2)"), "(1,2) in 0|"},
       {parsesOf<Angled>, 0, angles(197, "(1,2)"), ""},
-      {listParsesOf<P1>, 0, "[" + parens(197, "(1,2)") + "]", "[(1,2)]|"},
-      {listParsesOf<P1>, 0, "[" + parens(198, "(1,2)") + "]", ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(c.read(c.text, c.d), c.parses) << c.text.substr(0, 60) << " at " << c.d;
+  // Around the nesting bound: text(n) reads for n up to the deepest, and
+  // one level more has no parse.
+  struct Bound {
+    std::string (*read)(std::string_view, int);
+    std::string (*text)(int);
+    int deepest;
+    std::string parses;
+  };
+  const Bound bounds[] = {
+      {parsesOf<P1>, [](int n) { return parens(n, "(1,2)"); }, 198, "(1,2)|"},
+      {parsesOf<P2>, [](int n) { return parens(n, "((1,2),3)"); }, 197, "((1,2),3)|"},
+      {parsesOf<P2>, [](int n) { return "(" + parens(n, "(1,2)") + ",3)"; }, 197, "((1,2),3)|"},
+      {parsesOf<R2>, [](int n) { return "(" + parens(n, "1") + "," + parens(196, "(1,2)") + ")"; }, 198, "(1,(1,2))|"},
+      {parsesOf<P3>, [](int n) { return parens(n, "((" + parens(n, "(1,2)") + ",3),4)"); }, 98, "(((1,2),3),4)|"},
+      {listParsesOf<P1>, [](int n) { return "[" + parens(n, "(1,2)") + "]"; }, 197, "[(1,2)]|"},
+  };
+  for (const Bound& b : bounds) {
+    EXPECT_EQ(b.read(b.text(b.deepest), 0), b.parses) << b.text(1);
+    EXPECT_EQ(b.read(b.text(b.deepest + 1), 0), "") << b.text(1);
+  }
 }
 
 // Text that opens many parentheses before a nested pair took time growing
