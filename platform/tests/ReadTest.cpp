@@ -479,6 +479,33 @@ TEST(Read, ManyOpeningParenthesesReadAtOnce) {
   EXPECT_EQ(parsesOf<WithString>(open + "\"s\"", 0), "");
 }
 
+// A list of elements that read two ways each carried every combination read
+// so far, 2^n lists, to find at the end that none closes; so do these, with
+// the element reader stateless and with state.
+TEST(Read, AmbiguousListsThatNeverCloseReadAtOnce) {
+  std::string text = "[x";
+  for (int k = 0; k < 5000; ++k) text += ",x";
+  const std::string unclosed[] = {text, text + ",xxx", text + ",y]", "(" + text + ")"};
+  const int sign = -1;
+  const auto readSigned = [&sign](int d, std::string_view s) {
+    Platform::Parses<Int> out;
+    for (const auto& [a, rest] : Platform::readsPrec<Amb>(d, s)) out.emplace_back(sign * a.v, rest);
+    return out;
+  };
+  for (const std::string& t : unclosed) {
+    EXPECT_EQ(listParsesOf<Amb>(t, 0), "") << t.substr(t.size() - 10);
+    EXPECT_TRUE(Platform::readListWith<Int>(t, readSigned).empty()) << t.substr(t.size() - 10);
+  }
+  // The lists that close come out as before: every choice, in order.
+  const auto closed = Platform::readListWith<Int>("[x,(x)] r", readSigned);
+  std::vector<std::vector<Int>> lists;
+  for (const auto& [xs, rest] : closed) {
+    EXPECT_EQ(rest, " r");
+    lists.push_back(xs);
+  }
+  EXPECT_EQ(lists, (std::vector<std::vector<Int>>{{-1, -1}, {-1, 1}, {1, -1}, {1, 1}}));
+}
+
 // An error thrown in the middle of a reading leaves nothing of it behind:
 // the next reading, of other text in the same place, gets its own parses.
 TEST(Read, ThrowingReaderLeavesNoParsesBehind) {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -233,6 +234,76 @@ Parses<T> readsPrec(int d, std::string_view s) {
 
 namespace detail {
 
+// Where elements read more than one way, the lists read so far can multiply
+// with every element while none of them ever closes ("[x,x,x,..." with two
+// readings of x and no ']': 2^n lists). So once there are several, each
+// element position is read once, and only the parses from whose rest the
+// list can still close are followed.
+template <class T, class F>
+class ListClosing {
+ public:
+  explicit ListClosing(const F& readElem) : readElem_(readElem) {}
+
+  // The parses of the element at s from whose rest the list can close.
+  Parses<T> closable(std::string_view s) {
+    Parses<T> out;
+    for (const auto& parse : elementsAt(s))
+      if (closes(parse.second)) out.push_back(parse);
+    return out;
+  }
+
+ private:
+  using Key = std::pair<const char*, std::size_t>;
+  static Key key(std::string_view s) { return {s.data(), s.size()}; }
+
+  const Parses<T>& elementsAt(std::string_view s) {
+    auto it = elements_.find(key(s));
+    if (it == elements_.end()) it = elements_.emplace(key(s), readElem_(0, s)).first;
+    return it->second;
+  }
+
+  // Whether the list closes from rest: a ']' next, or a ',' and an element
+  // from whose rest it closes. Every rest lies further on than the last, so
+  // this ends; it keeps its own stack, as a long list would exhaust the
+  // thread's.
+  bool closes(std::string_view rest) {
+    std::vector<std::string_view> todo{rest};
+    while (!todo.empty()) {
+      const std::string_view r = todo.back();
+      std::string_view t = r;  // left as it is when a token is not there
+      if (closes_.contains(key(r))) {
+        todo.pop_back();
+      } else if (expectChar(t, ']')) {
+        closes_.emplace(key(r), true);
+        todo.pop_back();
+      } else if (!expectChar(t, ',')) {
+        closes_.emplace(key(r), false);
+        todo.pop_back();
+      } else {
+        bool known = true, any = false;
+        for (const auto& parse : elementsAt(t)) {
+          const auto c = closes_.find(key(parse.second));
+          if (c == closes_.end()) {
+            todo.push_back(parse.second);
+            known = false;
+          } else {
+            any = any || c->second;
+          }
+        }
+        if (known) {
+          closes_.emplace(key(r), any);
+          todo.pop_back();
+        }
+      }
+    }
+    return closes_.at(key(rest));
+  }
+
+  const F& readElem_;
+  std::map<Key, Parses<T>> elements_;
+  std::map<Key, bool> closes_;
+};
+
 // The body of the list form over readElem. A stateless readElem is held by
 // value, so that the list reader is stateless too and its parses in
 // parentheses are kept like any other reader's.
@@ -256,7 +327,9 @@ struct ListBody {
       if (expectChar(e, ']')) out.emplace_back(std::vector<T>{}, e);
       for (auto& [x, rest] : readElem(0, t)) frontier.push_back({std::vector<T>{std::move(x)}, rest});
     }
+    std::optional<ListClosing<T, Held>> closing;  // once the lists multiply
     while (!frontier.empty()) {
+      if (frontier.size() > 1 && !closing) closing.emplace(readElem);
       std::vector<Partial> next;
       for (Partial& p : frontier) {
         std::string_view r = p.rest;
@@ -266,7 +339,7 @@ struct ListBody {
         }
         r = p.rest;
         if (!expectChar(r, ',')) continue;
-        auto elems = readElem(0, r);
+        Parses<T> elems = closing ? closing->closable(r) : Parses<T>(readElem(0, r));
         // The last choice takes the elements so far: no copy when the
         // elements read one way, as they almost always do.
         for (std::size_t k = 0; k < elems.size(); ++k) {
