@@ -486,7 +486,7 @@ TEST(Read, AmbiguousListsThatNeverCloseReadAtOnce) {
   std::string text = "[x";
   for (int k = 0; k < 5000; ++k) text += ",x";
   const std::string unclosed[] = {text, text + ",xxx", text + ",y]", "(" + text + ")"};
-  const int sign = -1;
+  Int sign = -1;  // state, so that the element reader is not stateless
   const auto readSigned = [&sign](int d, std::string_view s) {
     Platform::Parses<Int> out;
     for (const auto& [a, rest] : Platform::readsPrec<Amb>(d, s)) out.emplace_back(sign * a.v, rest);

@@ -114,36 +114,35 @@ class ParseMemo {
     void (*drop_)(void*) = nullptr;
   };
 
-  // Makes the table the reading of text's own until it goes out of scope.
+  // Makes the thread's table the reading of text's own until it goes out of
+  // scope. A reading that keeps nothing allocates nothing.
   class Scope {
    public:
-    Scope(ParseMemo& memo, std::string_view text) : memo_(memo) {
-      memo.begin_ = text.data();
-      memo.end_ = text.data() + text.size();
+    explicit Scope(std::string_view text) {
+      begin_ = text.data();
+      end_ = text.data() + text.size();
     }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
     ~Scope() {
-      // Most readings keep nothing; one that kept much gives its memory back.
-      if (!memo_.entries_.empty()) decltype(memo_.entries_)().swap(memo_.entries_);
-      memo_.begin_ = memo_.end_ = nullptr;
+      delete table_;
+      table_ = nullptr;
+      begin_ = end_ = nullptr;
     }
-
-   private:
-    ParseMemo& memo_;
   };
 
-  bool active() const { return begin_ != nullptr; }
+  static bool active() { return begin_ != nullptr; }
   // Whether s lies in the text being read: a reader may read a string of its
   // own, whose storage a later one may take over with other contents.
-  bool holds(std::string_view s) const {
+  static bool holds(std::string_view s) {
     const std::less<const char*> before;
     return !before(s.data(), begin_) && !before(end_, s.data() + s.size());
   }
   // The entry of key and whether it was asked for before. Entries stay where
   // they are until the table is emptied.
-  std::pair<Entry&, bool> find(const Key& key) {
-    auto [it, fresh] = entries_.try_emplace(key);
+  static std::pair<Entry&, bool> find(const Key& key) {
+    if (table_ == nullptr) table_ = new Table;
+    auto [it, fresh] = table_->try_emplace(key);
     return {it->second, !fresh};
   }
 
@@ -157,12 +156,12 @@ class ParseMemo {
       return h;
     }
   };
-  const char* begin_ = nullptr;
-  const char* end_ = nullptr;
-  std::unordered_map<Key, Entry, Hash> entries_;
+  using Table = std::unordered_map<Key, Entry, Hash>;
+  // Plain values, so that a thread reaches them without a guard.
+  static inline thread_local constinit const char* begin_ = nullptr;
+  static inline thread_local constinit const char* end_ = nullptr;
+  static inline thread_local constinit Table* table_ = nullptr;
 };
-
-inline thread_local ParseMemo parseMemo;
 
 // One address per reader (result type and body), told apart by the table.
 // Not const, so that no two are ever merged.
@@ -177,9 +176,9 @@ concept Memoisable = std::is_empty_v<Body> && std::is_copy_constructible_v<T>;
 template <class T, class Body>
 Parses<T> withParens(int d, std::string_view s, const Body& body);
 
-// withParens, computed afresh.
+// withParens, computed afresh; t is s after its white space.
 template <class T, class Body>
-Parses<T> readWithParens(int d, std::string_view s, const Body& body) {
+Parses<T> readWithParens(int d, std::string_view s, std::string_view t, const Body& body) {
   struct Level {
     Level() { ++nesting; }
     ~Level() { --nesting; }
@@ -187,9 +186,8 @@ Parses<T> readWithParens(int d, std::string_view s, const Body& body) {
     Level& operator=(const Level&) = delete;
   } level;
   Parses<T> out = body(d, s);
-  std::string_view t = s;
-  if (expectChar(t, '(')) {
-    for (auto& [x, rest] : withParens<T>(0, t, body)) {
+  if (t.starts_with('(')) {
+    for (auto& [x, rest] : withParens<T>(0, t.substr(1), body)) {
       std::string_view r = rest;
       if (expectChar(r, ')')) out.emplace_back(std::move(x), r);
     }
@@ -199,17 +197,16 @@ Parses<T> readWithParens(int d, std::string_view s, const Body& body) {
 
 // withParens at a '(', through the thread's table.
 template <class T, class Body>
-Parses<T> readWithParensKept(int d, std::string_view s, const Body& body) {
-  ParseMemo& memo = parseMemo;
-  if (!memo.active()) {
+Parses<T> readWithParensKept(int d, std::string_view s, std::string_view t, const Body& body) {
+  if (!ParseMemo::active()) {
     // The outermost reading is asked for once: it needs no entry.
-    const ParseMemo::Scope scope(memo, s);
-    return readWithParens<T>(d, s, body);
+    const ParseMemo::Scope scope(s);
+    return readWithParens<T>(d, s, t, body);
   }
-  if (!memo.holds(s)) return readWithParens<T>(d, s, body);
-  auto [entry, askedBefore] = memo.find({&readerTag<T, Body>, s.data(), s.size(), d, nesting});
+  if (!ParseMemo::holds(s)) return readWithParens<T>(d, s, t, body);
+  auto [entry, askedBefore] = ParseMemo::find({&readerTag<T, Body>, s.data(), s.size(), d, nesting});
   if (const Parses<T>* kept = entry.template get<T>()) return *kept;
-  Parses<T> out = readWithParens<T>(d, s, body);
+  Parses<T> out = readWithParens<T>(d, s, t, body);
   if (askedBefore) entry.keep(out);
   return out;
 }
@@ -219,10 +216,11 @@ Parses<T> readWithParensKept(int d, std::string_view s, const Body& body) {
 template <class T, class Body>
 Parses<T> withParens(int d, std::string_view s, const Body& body) {
   if (nesting >= maxNesting) return {};
+  const std::string_view t = skipSpace(s);
   if constexpr (Memoisable<T, Body>) {
-    if (skipSpace(s).starts_with('(')) return readWithParensKept<T>(d, s, body);
+    if (t.starts_with('(')) return readWithParensKept<T>(d, s, t, body);
   }
-  return readWithParens<T>(d, s, body);
+  return readWithParens<T>(d, s, t, body);
 }
 
 }  // namespace detail
