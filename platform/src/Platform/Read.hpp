@@ -71,14 +71,14 @@ inline bool expectChar(std::string_view& s, char c) {
 // The parses of a text that begins with '(' are asked for again and again:
 // at each '(' a reader tries both "this parenthesis is my own" (a pair's)
 // and "this parenthesis wraps me", and both go on to read the text after it,
-// so a pair nested in its first component took time exponential in its
-// depth. While one such text is read, a thread keeps the parses asked for
-// more than once, by reader, precedence, position and nesting depth (the
-// depth decides where maxNesting cuts a parse off, so a parse is reused only
-// where it would come out the same). The first request only marks its key:
-// text read one way (a list in parentheses) is never copied into the table.
-// The table belongs to the outermost such reading and is emptied when it
-// returns or throws.
+// so without a table a pair nested in its first component takes time that
+// grows as a power of the text's length. While one such text is read, a
+// thread keeps the parses asked for more than once, by reader, precedence,
+// position and nesting depth (the depth decides where maxNesting cuts a parse
+// off, so a parse is reused only where it would come out the same). The
+// first request only marks its key: text read one way (a list in
+// parentheses) is never copied into the table. The table belongs to the
+// outermost such reading and is emptied when it returns or throws.
 class ParseMemo {
  public:
   struct Key {
