@@ -1,5 +1,6 @@
 #pragma once
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Core.hpp>
+#include <Data/Vector/Internal/Growth.hpp>
 
 namespace Data::Vector::Fusion::Bundle::Monadic {
 
@@ -80,13 +81,7 @@ auto fromVectors(const Range& arrays) {
       std::size_t{0});
   auto total = [list] {
     Int t = 0;
-    for (const V& v : *list) {
-      const Int m = VI::basicLength(v);
-      const std::optional<Int> sum = Platform::checkedAdd(t, m);
-      if (!sum) [[unlikely]]
-        SizeHint::overflowError(Platform::wrapAdd(t, m));
-      t = *sum;
-    }
+    for (const V& v : *list) t = Data::Vector::Internal::addLengths(t, VI::basicLength(v));
     return SizeHint::Exact(t);
   };
   return makeBundle<C, V>(std::move(elems), std::move(chunks), Platform::Optional<V>{}, std::move(total));
