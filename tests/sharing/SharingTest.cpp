@@ -22,7 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include <Data/ByteString/Lazy.hpp>
 #include <Data/IDX.hpp>
+#include <Data/Json/Encode/Pretty.hpp>
 #include <Data/Json/Text.hpp>
 #include <Data/Json/Value.hpp>
 #include <Data/Text.hpp>
@@ -555,6 +557,43 @@ TEST(SharingValues, IdxAndJsonValuesReadFromEveryThread) {
       EXPECT_EQ(Data::Json::Text::encode(j), jsonText);
     }
   });
+}
+
+TEST(SharingValues, OneLazyByteStringReadFromEveryThreadProducesEachChunkOnce) {
+  // A producer of 64 chunks that counts its runs; its state is its own, so
+  // two runs at once would also be a race the checker reports.
+  std::atomic<int> runs{0};
+  int next = 0;
+  const auto counted = Data::ByteString::Lazy::ByteString::fromProducer([&](std::string& out) {
+    runs.fetch_add(1);
+    out.assign(1000, static_cast<char>('a' + next % 26));
+    return ++next < 64;
+  });
+  std::string countedBytes;
+  for (int k = 0; k < 64; ++k) countedBytes.append(1000, static_cast<char>('a' + k % 26));
+
+  // The encoders' own lazy results, several chunks long, shared unread.
+  using namespace Data::IDX;
+  std::vector<Int> items(100'000);
+  std::iota(items.begin(), items.end(), Int{-50'000});
+  const IDXData idx = IDXInts{IDXInt, V::Unboxed::fromList<Int>({100, 1000}), V::Unboxed::fromList<Int>(items)};
+  const auto idxLazy = encodeIDX(idx);
+  const std::string idxBytes = encodeIDX(idx).toStrict();
+  std::vector<Data::Json::Value> numbers;
+  for (int i = 0; i < 20'000; ++i) numbers.push_back(Data::Json::Value(Data::Text::pack(std::to_string(i))));
+  const Data::Json::Value json(V::fromList(numbers));
+  const auto prettyLazy = Data::Json::Encode::Pretty::encodePretty(json);
+  const std::string prettyBytes = Data::Json::Encode::Pretty::encodePretty(json).toStrict();
+
+  onThreads([&](int t) {
+    EXPECT_EQ(counted.toStrict(), countedBytes);
+    if (t % 2 == 0) {
+      EXPECT_EQ(decodeIDX(idxLazy), std::optional<IDXData>(idx));
+    }
+    EXPECT_EQ(idxLazy.toStrict(), idxBytes);
+    EXPECT_EQ(prettyLazy.toStrict(), prettyBytes);
+  });
+  EXPECT_EQ(runs.load(), 64);
 }
 
 // ---------------------------------------------------------------------------

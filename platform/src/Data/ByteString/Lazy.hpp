@@ -4,13 +4,17 @@
 // again repeats no work. An error of the producer is raised when the chunk
 // that needs it is reached; the chunks before it stay readable.
 //
-// Threads: a byte string and its copies share one producer and belong to one
-// thread at a time.
+// Threads: a byte string is an immutable value: any number of threads may
+// read it and its copies at once. They share one producer, which runs under
+// the string's lock, so each chunk is produced once and a thread that reaches
+// a chunk being produced waits for it. A producer must not read its own
+// string.
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +51,7 @@ class ByteString {
   // the end. The chunk lives as long as the byte string.
   const std::string* chunk(Platform::Int i) const {
     State& s = *s_;
+    const std::lock_guard<std::mutex> lock(s.lock);
     while (static_cast<std::size_t>(i) >= s.chunks.size() && !s.done) {
       if (s.error) std::rethrow_exception(s.error);
       std::string c;
@@ -80,6 +85,7 @@ class ByteString {
 
  private:
   struct State {
+    std::mutex lock;  // over every field: chunks are appended while others read
     Producer next;
     std::deque<std::string> chunks;  // stable: a chunk stays where it was handed out
     bool done = true;
