@@ -169,6 +169,28 @@ TEST(Pretty, OtherNumberFormats) {
   EXPECT_EQ(pretty(c, v), "[<1.5,<-2000.0,<0.0]");
 }
 
+TEST(Pretty, TheLayoutStateHoldsItsSevenFieldsInOrder) {
+  using Data::Text::Builder;
+  const auto run = [](const Builder& b) {
+    std::string s;
+    b.runInto(s);
+    return s;
+  };
+  const P::PState st{2,
+                     Builder::fromString("\t"),
+                     Builder::fromString("\n"),
+                     Builder::fromString(","),
+                     Builder::fromString(": "),
+                     P::Decimal{},
+                     [](std::vector<Data::Json::Member> ms) { return std::vector<Data::Json::Member>(ms.rbegin(), ms.rend()); }};
+  EXPECT_EQ(st.pLevel, 2);
+  EXPECT_EQ(run(st.pIndent) + run(st.pNewline) + run(st.pItemSep) + run(st.pKeyValSep), "\t\n,: ");
+  EXPECT_TRUE(std::holds_alternative<P::Decimal>(st.pNumFormat));
+  const auto sorted = st.pSort({{Text("a"), toJSON(1)}, {Text("b"), toJSON(2)}});
+  ASSERT_EQ(sorted.size(), 2u);
+  EXPECT_EQ(sorted[0].first, Text("b"));
+}
+
 TEST(Pretty, KeyOrder) {
   const std::vector<Text> ks = {"b", "a", "b"};
   EXPECT_EQ(P::keyOrder(ks, "a", "b"), Ordering::GT);

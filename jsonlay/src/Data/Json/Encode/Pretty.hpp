@@ -81,6 +81,21 @@ struct Config {
   bool confTrailingNewline = false;
 };
 
+// The layout state of one nesting level: its level (0 at the top), the
+// indent unit, the line break, the item and key-value separators, the number
+// notation, and the order of an object's members. A nested level differs
+// from its parent in pLevel alone. (The layout itself keeps these as a style
+// of its machine, made once per run; see Data/Json/Layout.hpp.)
+struct PState {
+  Int pLevel = 0;
+  ::Data::Text::Builder pIndent;
+  ::Data::Text::Builder pNewline;
+  ::Data::Text::Builder pItemSep;
+  ::Data::Text::Builder pKeyValSep;
+  NumberFormat pNumFormat;
+  std::function<std::vector<Member>(std::vector<Member>)> pSort;
+};
+
 namespace detail {
 // The comparison of the default configuration: every pair is equal.
 struct AlwaysEqual {
