@@ -14,8 +14,8 @@
 // constant stack. Equality compares structure iteratively, so it too takes
 // constant stack.
 //
-// Threads: like the boxed arrays it holds, a value and its copies belong to
-// one thread at a time.
+// Threads: like the boxed arrays it holds, a value and its copies may be
+// read, forced, copied and dropped by any number of threads at once.
 #include <jsonlay_export.h>
 
 #include <cstdint>
