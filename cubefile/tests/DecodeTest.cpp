@@ -78,32 +78,43 @@ TEST(IDXDecode, ConsumesExactlyTheValue) {
 }
 
 TEST(IDXDecode, Failures) {
+  // A failure consumes the input up to the field that fails: the bytes of an
+  // incomplete field are left over, however the input is chunked.
   struct Case {
     const char* what;
     std::string input;
     std::string message;
+    Int consumed;
   };
   const Case cases[] = {
-      {"empty", "", "not enough bytes"},
-      {"one byte", bytes({0}), "not enough bytes"},
-      {"no type", bytes({0, 0}), "not enough bytes"},
-      {"no count", bytes({0, 0, 0x08}), "not enough bytes"},
-      {"no element for no dimensions", bytes({0, 0, 0x0C, 0}), "not enough bytes"},
-      {"a size cut short", bytes({0, 0, 0x08, 1, 0, 0, 0}), "not enough bytes"},
-      {"content one byte short", bytes({0, 0, 0x0B, 1, 0, 0, 0, 2, 1, 2, 3}), "not enough bytes"},
-      {"type code 0A", bytes({0, 0, 0x0A, 1}), "Unrecognized IDX content type: 10"},
-      {"type code 00", bytes({0, 0, 0x00}), "Unrecognized IDX content type: 0"},
-      {"type code FF", bytes({0, 0, 0xFF, 0, 0}), "Unrecognized IDX content type: 255"},
-      {"type code 07", bytes({0, 0, 0x07}), "Unrecognized IDX content type: 7"},
+      {"empty", "", "not enough bytes", 0},
+      {"one byte", bytes({0}), "not enough bytes", 1},
+      {"no type", bytes({0, 0}), "not enough bytes", 2},
+      {"no count", bytes({0, 0, 0x08}), "not enough bytes", 3},
+      {"no element for no dimensions", bytes({0, 0, 0x0C, 0}), "not enough bytes", 4},
+      {"an element cut short", bytes({0, 0, 0x0C, 0, 1, 2, 3}), "not enough bytes", 4},
+      {"a size cut short", bytes({0, 0, 0x08, 1, 0, 0, 0}), "not enough bytes", 4},
+      {"content one byte short", bytes({0, 0, 0x0B, 1, 0, 0, 0, 2, 1, 2, 3}), "not enough bytes", 10},
+      {"type code 0A", bytes({0, 0, 0x0A, 1}), "Unrecognized IDX content type: 10", 3},
+      {"type code 00", bytes({0, 0, 0x00}), "Unrecognized IDX content type: 0", 3},
+      {"type code FF", bytes({0, 0, 0xFF, 0, 0}), "Unrecognized IDX content type: 255", 3},
+      {"type code 07", bytes({0, 0, 0x07}), "Unrecognized IDX content type: 7", 3},
   };
   for (const Case& c : cases) {
-    const auto r = runGetOrFail(Internal::getData, lazy(c.input));
-    EXPECT_FALSE(r.value.has_value()) << c.what;
-    EXPECT_EQ(r.failure, c.message) << c.what;
-    EXPECT_FALSE(decodeIDX(lazy(c.input)).has_value()) << c.what;
+    for (const auto& input : {lazy(c.input), idxtest::chunked(c.input, std::vector<std::size_t>(c.input.size(), 1))}) {
+      const auto r = runGetOrFail(Internal::getData, input);
+      EXPECT_FALSE(r.value.has_value()) << c.what;
+      EXPECT_EQ(r.failure, c.message) << c.what;
+      EXPECT_EQ(r.consumed, c.consumed) << c.what;
+      EXPECT_FALSE(decodeIDX(input).has_value()) << c.what;
+    }
   }
   const auto shortLabels = runGetOrFail(Internal::getLabels, lazy(bytes({1, 2, 3, 4, 0, 0, 0, 3, 1, 2})));
   EXPECT_EQ(shortLabels.failure, "not enough bytes");
+  EXPECT_EQ(shortLabels.consumed, 10);
+  const auto shortCount = runGetOrFail(Internal::getLabels, lazy(bytes({0, 0, 8, 1, 0, 0})));
+  EXPECT_EQ(shortCount.failure, "not enough bytes");
+  EXPECT_EQ(shortCount.consumed, 4);
   EXPECT_FALSE(decodeIDXLabels(lazy(bytes({0, 0, 8, 1, 0, 0}))).has_value());
 }
 

@@ -40,6 +40,7 @@ bool Input::refill() {
 }
 
 const unsigned char* Input::gather(Int n) {
+  const Int start = position();
   Int have = 0;
   for (;;) {
     const Int k = std::min(n - have, static_cast<Int>(end_ - p_));
@@ -47,7 +48,12 @@ const unsigned char* Input::gather(Int n) {
     p_ += k;
     have += k;
     if (have == n) return scratch_;
-    if (!refill()) failGet(notEnoughBytes);
+    if (!refill()) {
+      // The input has ended: the incomplete field's bytes are left over, not
+      // consumed.
+      before_ = start;
+      failGet(notEnoughBytes);
+    }
   }
 }
 
