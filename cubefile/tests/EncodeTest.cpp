@@ -133,6 +133,8 @@ TEST(IDXEncode, ValuesThatWouldNotReadBackAreRefusedBeforeAnyByte) {
       {"floating content of an integral type", IDXDoubles{IDXInt, ints({1}), doubles({1})},
        "src/Data/IDX/Internal:(242,1)-(243,71): Non-exhaustive patterns in function putReal"},
       {"fitting", IDXInts{IDXUnsignedByte, idxtest::arr(std::vector<Int>(255, 1)), ints({9})}, ""},
+      {"a zero size after a product beyond Int",
+       IDXInts{IDXUnsignedByte, ints({0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0}), ints({})}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(refusal(c.value), c.message) << c.what;
 }

@@ -102,6 +102,7 @@ TEST(IDXRoundTrip, EdgeValuesOfEveryType) {
       IDXDoubles{IDXDouble, ints({6}), idxtest::doubles({-inf, inf, nan, -0.0, 5e-324, -1.7976931348623157e308})},
       IDXDoubles{IDXDouble, ints({0}), idxtest::doubles({})},
       IDXInts{IDXUnsignedByte, ints({2, 0, 3}), ints({})},
+      IDXInts{IDXUnsignedByte, ints({0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0}), ints({})},
   };
   for (const IDXData& d : cases) {
     const auto back = decodeIDX(encodeIDX(d));
