@@ -24,7 +24,9 @@
 // produced when the builder runs or, for the bytes, chunk by chunk as the
 // consumer reaches the chunks; an error of a deferred array element, of the
 // comparison or of a Custom number writer surfaces when the text that needs
-// it is produced. The value is converted (toJSON) at the call.
+// it is produced. The value is converted (toJSON) at the call, so that the
+// result never refers to the caller's object, which may be gone by the time
+// the text is produced.
 #include <jsonlay_export.h>
 
 #include <functional>
