@@ -80,12 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(r.consumed <= static_cast<Int>(size - 1));
   require(r.value.has_value() || knownFailure(r.failure));
   if (!r.value) return 0;
-  ByteString written;
-  try {
-    written = Data::IDX::encodeIDX(*r.value);
-  } catch (const Platform::Error&) {
-    return 0;  // a shape the writer refuses (negative or wrapped sizes)
-  }
+  // Whatever reads from a file writes back (a refusal escapes as a crash).
+  const ByteString written = Data::IDX::encodeIDX(*r.value);
   const auto back = Data::IDX::decodeIDX(written);
   require(back.has_value());
   require(same(*back, *r.value));

@@ -118,9 +118,12 @@ TEST(IDXEncode, ValuesThatWouldNotReadBackAreRefusedBeforeAnyByte) {
   const Case cases[] = {
       {"256 dimensions", IDXInts{IDXUnsignedByte, idxtest::arr(many), ints({1})},
        "IDX.put: more than 255 dimensions: 256"},
-      {"a negative size", IDXInts{IDXUnsignedByte, ints({-2}), ints({})}, "IDX.put: dimension size out of range: -2"},
       {"a size beyond 32 bits", IDXInts{IDXUnsignedByte, ints({Int{1} << 31}), ints({})},
        "IDX.put: dimension size out of range: 2147483648"},
+      {"a size below 32 bits", IDXInts{IDXUnsignedByte, ints({-(Int{1} << 31) - 1}), ints({})},
+       "IDX.put: dimension size out of range: -2147483649"},
+      {"content for a negative size", IDXInts{IDXUnsignedByte, ints({-2}), ints({7})},
+       "IDX.put: 1 elements for the dimensions [-2]"},
       {"short content", IDXInts{IDXUnsignedByte, ints({2, 2}), ints({1, 2, 3})},
        "IDX.put: 3 elements for the dimensions [2,2]"},
       {"long content", IDXDoubles{IDXDouble, ints({1}), doubles({1, 2})},
@@ -135,6 +138,11 @@ TEST(IDXEncode, ValuesThatWouldNotReadBackAreRefusedBeforeAnyByte) {
       {"fitting", IDXInts{IDXUnsignedByte, idxtest::arr(std::vector<Int>(255, 1)), ints({9})}, ""},
       {"a zero size after a product beyond Int",
        IDXInts{IDXUnsignedByte, ints({0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0}), ints({})}, ""},
+      // Shapes a reader accepts from a file: they read back as they are.
+      {"a negative size, no content", IDXInts{IDXUnsignedByte, ints({-2}), ints({})}, ""},
+      {"two negative sizes whose product is positive", IDXInts{IDXShort, ints({-1, -2}), ints({5, 6})}, ""},
+      {"sizes whose product wraps to zero", IDXInts{IDXInt, ints({-(Int{1} << 31), -(Int{1} << 31), 4}), ints({})},
+       ""},
   };
   for (const Case& c : cases) EXPECT_EQ(refusal(c.value), c.message) << c.what;
 }

@@ -103,6 +103,10 @@ TEST(IDXRoundTrip, EdgeValuesOfEveryType) {
       IDXDoubles{IDXDouble, ints({0}), idxtest::doubles({})},
       IDXInts{IDXUnsignedByte, ints({2, 0, 3}), ints({})},
       IDXInts{IDXUnsignedByte, ints({0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0}), ints({})},
+      // Negative sizes and products that wrap, as files may hold them.
+      IDXInts{IDXUnsignedByte, ints({-2}), ints({})},
+      IDXInts{IDXShort, ints({-1, -2}), ints({5, 6})},
+      IDXInts{IDXInt, ints({-2147483648, -2147483648, 4}), ints({})},
   };
   for (const IDXData& d : cases) {
     const auto back = decodeIDX(encodeIDX(d));

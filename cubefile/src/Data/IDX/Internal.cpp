@@ -223,18 +223,17 @@ DataEmitter::DataEmitter(IDXData d) : d_(std::move(d)) {
   const UVector<Int>& dims = idxDimensions(d_);
   const Int n = d_.visit([](const auto& x) { return x.content.length(); });
   if (dims.length() > 255) refuse("IDX.put: more than 255 dimensions: " + std::to_string(dims.length()));
-  // The product, or -1 when it exceeds any possible length; a zero size
-  // makes it 0 even after that.
+  // Sizes go out and come back as 32-bit signed numbers, and a reader takes
+  // the wrapped product of the sizes (none when it is below 1) as the number
+  // of elements: exactly the values that would read back otherwise are refused.
   Int product = 1;
-  bool zero = false;
   for (Int i = 0; i < dims.length(); ++i) {
     const Int s = dims.data()[i];
-    if (s < 0 || s > std::numeric_limits<std::int32_t>::max())
+    if (s < std::numeric_limits<std::int32_t>::min() || s > std::numeric_limits<std::int32_t>::max())
       refuse("IDX.put: dimension size out of range: " + std::to_string(s));
-    zero = zero || s == 0;
-    if (product >= 0) product = Platform::checkedMul(product, s).value_or(-1);
+    product = Platform::wrapMul(product, s);
   }
-  if (zero) product = 0;
+  product = std::max<Int>(product, 0);
   if (product != n) {
     std::string text = "IDX.put: " + std::to_string(n) + " elements for the dimensions ";
     Platform::showsPrec(0, dims, text);
