@@ -240,6 +240,26 @@ TEST(BoxedCells, MapsAndZipsOverEveryKindOfElementDeferEachAndComputeItOnce) {
   }
 }
 
+TEST(BoxedCells, CopyingASliceLeavesTheSourceKnownToHoldNoCell) {
+  // A block known to hold no cell is copied and dropped as bytes; reading it
+  // (a copy of a slice) must not cost it that mark, and a copy without cells
+  // carries it too.
+  const V::Vector<double> v = V::fromList(numbers(1000));
+  ASSERT_TRUE(v.array.cellFree());
+  const V::Vector<double> c = V::force(V::slice(10, 900, v));
+  EXPECT_TRUE(v.array.cellFree());
+  EXPECT_TRUE(c.array.cellFree());
+  EXPECT_TRUE(c == V::slice(10, 900, v));
+
+  // A copy that takes a deferred element along is not marked; its source
+  // keeps what it had.
+  const V::Vector<double> m = V::map(scale, v);
+  const V::Vector<double> d = V::force(V::slice(1, 3, m));
+  EXPECT_FALSE(d.array.cellFree());
+  EXPECT_TRUE(v.array.cellFree());
+  EXPECT_TRUE(d == V::fromList(std::vector<double>{scale(1.5), scale(2.0), scale(2.5)}));
+}
+
 }  // namespace
 
 }  // namespace boxed_cell_test

@@ -420,6 +420,15 @@ class MutableArray : public detail::RefHandle<T> {
     return MutableArray(detail::allocate<T>(n, m > 0 ? src.data() + off : nullptr, m));
   }
 
+  // A fresh array of the n references src[0..n) (srcCellFree: src is known
+  // to hold no cell); `cells` tells whether a copied handle may hold one.
+  // One allocation.
+  static MutableArray copiedFrom(const Lazy<T>* src, Int n, bool srcCellFree, bool& cells) {
+    detail::RefBlock* b = detail::allocateRaw<T>(n);
+    cells = b && detail::copyInto(detail::slotsOf<T>(b), src, n, srcCellFree);
+    return MutableArray(b);
+  }
+
   // For a builder that owns src alone and has constructed exactly its first
   // m slots: relocated, with the slots past m left unconstructed. The builder
   // constructs every slot (emptyFrom) before it lets go of the array.
@@ -538,9 +547,14 @@ MutableArray<T> cloneMutableArray(const MutableArray<T>& src, Int off, Int n) {
   return MutableArray<T>::grownFrom(src, off, n, n);
 }
 
+// A fresh array of the n references of src from off. src is only read, so
+// it stays known to hold no cell if it was; so is the copy when none of its
+// handles holds one. One allocation.
 template <class T>
 Array<T> cloneArray(const Array<T>& src, Int off, Int n) {
-  return unsafeFreezeArray(MutableArray<T>::grownFrom(unsafeThawArray(src), off, n, n));
+  bool cells = false;
+  MutableArray<T> out = MutableArray<T>::copiedFrom(n > 0 ? src.data() + off : nullptr, n, src.cellFree(), cells);
+  return cells ? unsafeFreezeArray(std::move(out)) : freezeCellFree(std::move(out));
 }
 
 // What the deferred element at one position of a kept block holds: a
