@@ -12,6 +12,7 @@
 #include <Data/Vector/Mutable.hpp>
 #include <Platform/Error.hpp>
 
+#include "Heap.hpp"
 #include "Support.hpp"
 
 namespace crosswalk_test {
@@ -95,6 +96,25 @@ TEST(Crosswalk, Compositions) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(nested(rows[0].getCompose), (std::vector<std::vector<int>>{{1, 2}, {3}}));
   EXPECT_EQ(nested(rows[1].getCompose), (std::vector<std::vector<int>>{{-1, -2}, {-3}}));
+}
+
+// A position's collected list holds its first result in front of the rest of
+// the column, which is collected only as the list is walked: a long column
+// walks in constant stack.
+TEST(Crosswalk, LongColumnsWalkInConstantStack) {
+  heap::onSmallStack([] {
+    const int n = 200000;
+    std::vector<List<int>> rows;
+    for (int i = 0; i < n; ++i) rows.push_back(List<int>{i, -i});
+    const auto cols = Platform::toVector(CW::sequenceL(Platform::fromRange(rows)));
+    ASSERT_EQ(cols.size(), 2u);
+    for (const List<int>& col : cols) {
+      EXPECT_EQ(Platform::length(col), n);
+      Int sum = 0;
+      for (int x : col) sum += x < 0 ? -x : x;
+      EXPECT_EQ(sum, Int{n - 1} * n / 2);
+    }
+  });
 }
 
 }  // namespace crosswalk_test

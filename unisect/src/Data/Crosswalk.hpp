@@ -81,13 +81,17 @@ auto fmapF(const G& g, const X& x) {
 }
 
 // One position of the fold: the element alone, the rest alone, or the
-// element in front of the rest.
+// element in front of the rest. The rest behind an element is collected only
+// when the list is walked to it: forcing it here would collect a whole
+// column, one nested call per walked element, before its first cell.
 struct ListCons {
   template <class B>
   List<B> operator()(const These<B, List<B>>& t) const {
     if (t.isThis()) return List<B>::cons(t.hereLazy(), List<B>());
     if (t.isThat()) return t.there();
-    return List<B>::cons(t.hereLazy(), t.there());
+    const Lazy<List<B>>& rest = t.thereLazy();
+    if (rest.hasValue()) return List<B>::cons(t.hereLazy(), rest.get());
+    return List<B>::cons(t.hereLazy(), List<B>::lazilyAfter(rest, [rest] { return rest.get(); }));
   }
 };
 
