@@ -13,6 +13,7 @@
 #include <Data/Vector/Fusion/Bundle/Size.hpp>
 #include <Data/Vector/Generic/Mutable.hpp>
 #include <Data/Vector/Unboxed.hpp>
+#include <Platform/Error.hpp>
 
 #include "Support.hpp"
 
@@ -191,6 +192,17 @@ TEST(BundleAlign, ChunksWriteTheElements) {
       EXPECT_EQ(materialise.operator()<UV::Vector<int>>(c.xs, c.ys, exact), c.want);
       EXPECT_EQ(materialise.operator()<Data::Vector::Vector<int>>(c.xs, c.ys, exact), c.want);
     }
+  }
+}
+
+// The align step's one state without a result is never reached; its guard
+// fails as a failed pattern match does: a source span, no call-site chain.
+TEST(StreamAlign, UnreachableStateFailsAsAFailedMatch) {
+  try {
+    Data::Unisect::Internal::detail::alignStepUnreachable();
+  } catch (const Platform::Error& e) {
+    EXPECT_EQ(e.message(), "src/Data/Unisect/Internal:(746,25)-(748,43): Non-exhaustive patterns in case");
+    EXPECT_TRUE(e.callStack().entries().empty());
   }
 }
 

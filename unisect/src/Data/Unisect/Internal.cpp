@@ -23,7 +23,8 @@ inline namespace Aligning {
 namespace Data::Unisect::Internal::detail {
 
 [[gnu::cold]] void alignStepUnreachable() {
-  Platform::raise("src/Data/Unisect/Internal:(746,25)-(748,43)|case", Platform::CallStack());
+  static constexpr Platform::SrcLoc span{packageId, "Data.Unisect.Internal", "src/Data/Unisect/Internal", 746, 25, 748, 43};
+  Platform::patternMatchFail(span, "Non-exhaustive patterns in case");
 }
 
 }  // namespace Data::Unisect::Internal::detail
