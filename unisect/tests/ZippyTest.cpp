@@ -11,6 +11,7 @@
 #include <Data/Zip.hpp>
 #include <Platform/ListText.hpp>
 
+#include "Heap.hpp"
 #include "Support.hpp"
 
 namespace zippy_test {
@@ -21,8 +22,23 @@ struct Largest {
   friend bool operator==(Largest, Largest) = default;
 };
 int largestCombines = 0;
+// A count: adding is its combination, 0 its identity.
+struct Total {
+  Platform::Int v;
+  friend bool operator==(Total, Total) = default;
+};
 }  // namespace
 }  // namespace zippy_test
+
+template <>
+struct Data::Semigroup::Semigroup<zippy_test::Total> {
+  static zippy_test::Total combine(zippy_test::Total a, zippy_test::Total b) { return {a.v + b.v}; }
+};
+template <>
+struct Data::Monoid::Monoid<zippy_test::Total> {
+  static zippy_test::Total mempty() { return {0}; }
+  static zippy_test::Total mappend(zippy_test::Total a, zippy_test::Total b) { return {a.v + b.v}; }
+};
 
 template <>
 struct Data::Semigroup::Semigroup<zippy_test::Largest> {
@@ -136,6 +152,24 @@ TEST(ZippyApply, KeepsThePositionsZipWithKeeps) {
   EXPECT_EQ(items(Z::ap(Z::pure<ListK>(Fn([](int x) { return x + 1; })), a)), (std::vector<int>{2, 3, 4}));
   EXPECT_EQ(items(Z::fmap([](int x) { return x * 2; }, a)), (std::vector<int>{2, 4, 6}));
   EXPECT_EQ(items(Z::replaceAll(0, b)), (std::vector<int>{0, 0}));
+}
+
+// A fold of many wrapped lists nests its zips to the right; its positions
+// force in constant stack.
+TEST(ZippyCombine, LongFoldsForceInConstantStack) {
+  heap::onSmallStack([] {
+    using ZT = Zippy<ListK, Total>;
+    const Int n = 200000;
+    std::vector<ZT> zs;
+    for (Int i = 0; i < n; ++i) zs.push_back(ZT{List<Total>{Total{1}, Total{i}}});
+    const auto want = std::vector<Total>{Total{n}, Total{(n - 1) * n / 2}};
+    const ZT folds[] = {Z::mconcat<ListK, Total>(zs),
+                        Z::sconcat(Data::List::NonEmpty::NonEmpty<ZT>{zs[0], Platform::fromRange(zs | std::views::drop(1))})};
+    for (const ZT& z : folds) {
+      EXPECT_EQ(Platform::length(z.getZippy), 2);
+      EXPECT_EQ(items(z), want);
+    }
+  });
 }
 
 }  // namespace zippy_test

@@ -118,16 +118,13 @@ using CallResult = decltype(call(std::declval<F&>(), std::declval<X>()...));
 template <class G, class... X>
 using CallValue = std::remove_cvref_t<CallResult<const G&, X...>>;
 
-// The position of the first deferred argument that call(f, x...) forces
-// (passes as a value), or -1 when it forces none.
-template <class F, class... X>
-constexpr int firstForced() {
+// Whether call(f, x...) forces (passes as a value) the deferred argument at
+// position K.
+template <std::size_t K, class F, class... X>
+constexpr bool forcesArg() {
   constexpr std::size_t n = sizeof...(X);
-  constexpr std::size_t mask = lazyPositions<F, X...>;
   constexpr bool deferred[] = {IsLazy<X>..., false};
-  for (std::size_t k = 0; k < n; ++k)
-    if (deferred[k] && ((mask >> (n - 1 - k)) & 1u) == 0) return static_cast<int>(k);
-  return -1;
+  return deferred[K] && ((lazyPositions<F, X...> >> (n - 1 - K)) & 1u) == 0;
 }
 
 // A result as a plain U: a deferred result is forced.
@@ -198,12 +195,30 @@ struct ApplyTo {
   }
 };
 
+// The cell of the application run whose predecessor is the first argument
+// from position K on that the call forces and that is not evaluated yet:
+// forcing the evaluated ones before it does nothing, so forcing it first
+// keeps the call's order.
+template <class U, std::size_t K, class G, class Run, class... X>
+Lazy<U> deferAfterPending(CellBatch* batch, Run&& run, const X&... x) {
+  if constexpr (K == sizeof...(X)) {
+    return Lazy<U>::deferIn(batch, std::forward<Run>(run));
+  } else {
+    if constexpr (forcesArg<K, const G&, const X&...>()) {
+      const auto& a = nthArg<K>(x...);
+      if (!a.hasValue()) return Lazy<U>::deferAfterIn(batch, a, std::forward<Run>(run));
+    }
+    return deferAfterPending<U, K + 1, G>(batch, std::forward<Run>(run), x...);
+  }
+}
+
 }  // namespace detail
 
 // The deferred application call(g, x...) as a Lazy<U>, sharing the one copy
-// of g. When the call forces a deferred argument first, the cell declares it
-// as its predecessor, so chains of such cells (maps of maps, lazy scans)
-// force in constant stack.
+// of g. When the call forces a deferred argument that is not evaluated yet,
+// the cell declares the first such as its predecessor, so chains of such
+// cells (maps of maps, lazy scans, zips nested in either argument) force in
+// constant stack.
 // The same, the cell made in the batch's run (a bulk operation's cells).
 template <class U, class G, class... X>
 Lazy<U> deferCall(CellBatch* batch, const Shared<G>& g, const X&... x) {
@@ -211,12 +226,7 @@ Lazy<U> deferCall(CellBatch* batch, const Shared<G>& g, const X&... x) {
     if ((detail::evaluatedArg(x) && ...))
       return Lazy<U>::deferIn(batch, detail::ApplyTo<U, G, ValueOf<X>...>{g, {detail::valueOfEvaluated(x)...}});
   }
-  auto run = detail::ApplyTo<U, G, X...>{g, {x...}};
-  constexpr int k = firstForced<const G&, const X&...>();
-  if constexpr (k >= 0)
-    return Lazy<U>::deferAfterIn(batch, detail::nthArg<static_cast<std::size_t>(k)>(x...), std::move(run));
-  else
-    return Lazy<U>::deferIn(batch, std::move(run));
+  return detail::deferAfterPending<U, 0, G>(batch, detail::ApplyTo<U, G, X...>{g, {x...}}, x...);
 }
 template <class U, class G, class... X>
 Lazy<U> deferCall(const Shared<G>& g, const X&... x) {

@@ -517,7 +517,7 @@ namespace detail {
 // full: the run-ahead before it was full (runAhead).
 template <class U, class Mk, class A, class B>
 List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys, bool full = false) {
-  return List<U>::lazilyAfter(xs, [mk = mk, xs = xs, ys = ys, full]() -> typename List<U>::Node {
+  auto step = [mk = mk, xs = xs, ys = ys, full]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
     const auto* d = ys.cell();
@@ -525,7 +525,12 @@ List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys, bool full =
     return runAhead<U>(
         mk, [&mk](bool f, const List<A>& xr, const List<B>& yr) { return zipCells<U>(mk, xr, yr, f); }, full,
         RunInput<A>(xs, c), RunInput<B>(ys, d));
-  });
+  };
+  // xs is examined first, so it is the cell forced first; when its first
+  // cell is already there, ys is next, and forcing it first changes nothing
+  // but lets zips nested in the second list force in constant stack.
+  if (xs.evaluatedCell()) return List<U>::lazilyAfter(ys, std::move(step));
+  return List<U>::lazilyAfter(xs, std::move(step));
 }
 
 template <class U, class G, class A, class B>
