@@ -71,6 +71,12 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// A client's length in whole metres, stored as its Int through As; the
+// conversion refuses a negative length.
+struct Metres {
+  Int value;
+};
+
 // A kind for Sum, to compose with.
 struct SumK {
   template <class A>
@@ -97,6 +103,15 @@ struct Data::Primitive::Prim<unboxed_repr_test::Rgb> {
   static Rgb readByteArray(const MutableByteArray& a, Int i) noexcept { return indexOffAddr(reinterpret_cast<const Rgb*>(a.contents()), i); }
   static void writeByteArray(const MutableByteArray& a, Int i, Rgb x) noexcept { writeOffAddr(reinterpret_cast<Rgb*>(a.contents()), i, x); }
   static void setByteArray(const MutableByteArray& a, Int i, Int n, Rgb x) noexcept { setOffAddr(reinterpret_cast<Rgb*>(a.contents()) + i, n, x); }
+};
+
+template <>
+struct Data::Vector::Unboxed::Base::IsoUnbox<unboxed_repr_test::Metres, Int> {
+  static Int toURepr(const unboxed_repr_test::Metres& m) {
+    if (m.value < 0) throw Platform::Error("negative metres", Platform::CallStack());
+    return m.value;
+  }
+  static unboxed_repr_test::Metres fromURepr(Int n) { return {n}; }
 };
 
 namespace unboxed_repr_test {
@@ -332,6 +347,41 @@ TEST(UnboxedVia, ClientRecordStoredAsATuple) {
   MI<AsP>::basicUnsafeWrite(raw, 0, AsP{{1, 1, 1}});
   EXPECT_EQ(MI<AsP>::basicUnsafeRead(raw, 0).value, (Particle{1, 1, 1}));
   EXPECT_EQ(MI<ParticleRepr>::basicUnsafeRead(raw.held(), 0), (ParticleRepr{1, 1, 1}));
+}
+
+// A replicate tests its length before it evaluates or converts its element,
+// whichever wrapper holds it: a failing element is raised only for a length
+// the allocation accepts (0 included).
+TEST(UnboxedWrappers, ReplicateTestsTheLengthBeforeTheElement) {
+  namespace UM = Data::Vector::Unboxed::Mutable;
+  using Id = Data::Functor::Identity::Identity<Int>;
+  using SumId = SI::Sum<Id>;
+  using AsM = B::As<Metres, Int>;
+  const Id badId(Platform::Lazy<Int>::defer([]() -> Int { throw Platform::Error("bad element", Platform::CallStack()); }));
+  const AsM badAs{Metres{-1}};
+  const Int tooLarge = Int{1} << 60;
+  const std::string negative = "Primitive.basicUnsafeNew: negative length: -1";
+  const std::string large = "Primitive.basicUnsafeNew: length too large: 1152921504606846976";
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Identity, negative", [&] { (void)MI<Id>::basicUnsafeReplicate(-1, badId); }, negative},
+           {"Identity, too large", [&] { (void)UM::replicate(tooLarge, badId); }, large},
+           {"Identity, empty", [&] { (void)MI<Id>::basicUnsafeReplicate(0, badId); }, "bad element"},
+           {"Sum of Identity, too large", [&] { (void)UM::replicate(tooLarge, SumId{badId}); }, large},
+           {"pair of Identity, too large", [&] { (void)UM::replicate(tooLarge, std::pair<Id, Int>{badId, 1}); }, large},
+           {"As, negative", [&] { (void)MI<AsM>::basicUnsafeReplicate(-1, badAs); }, negative},
+           {"As, too large", [&] { (void)MI<AsM>::basicUnsafeReplicate(tooLarge, badAs); }, large},
+           {"As, empty", [&] { (void)MI<AsM>::basicUnsafeReplicate(0, badAs); }, "negative metres"},
+       }) {
+    EXPECT_EQ(raisedBy(c.run).message(), c.message) << c.name;
+  }
+  // An element that converts is stored in every position.
+  const U::MVector<AsM> ok = MI<AsM>::basicUnsafeReplicate(3, AsM{Metres{4}});
+  EXPECT_EQ(MI<Int>::basicUnsafeRead(ok.held(), 2), 4);
 }
 
 // UnboxViaPrim: exactly the primitive array over the type's Prim.

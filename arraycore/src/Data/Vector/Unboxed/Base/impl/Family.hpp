@@ -109,7 +109,19 @@ struct WrappedMVectorImpl {
   static bool basicOverlaps(const MV& a, const MV& b) noexcept { return I::basicOverlaps(a.held(), b.held()); }
   static MV basicUnsafeNew(Int n) { return MV(I::basicUnsafeNew(n)); }
   static void basicInitialize(const MV& v) { I::basicInitialize(v.held()); }
-  static MV basicUnsafeReplicate(Int n, const E& x) { return MV(I::basicUnsafeReplicate(n, Coerce::in(x))); }
+  // The length is tested before the element is converted: a conversion that
+  // can fail (a deferred value, a client's own) runs only once the array is
+  // allocated, and fills it, as H's replicate takes its element after the
+  // allocation.
+  static MV basicUnsafeReplicate(Int n, const E& x) {
+    if constexpr (noexcept(Coerce::in(x))) {
+      return MV(I::basicUnsafeReplicate(n, Coerce::in(x)));
+    } else {
+      MV v(I::basicUnsafeNew(n));
+      I::basicSet(v.held(), Coerce::in(x));
+      return v;
+    }
+  }
   static E basicUnsafeRead(const MV& v, Int i) { return Coerce::out(I::basicUnsafeRead(v.held(), i)); }
   static void basicUnsafeWrite(const MV& v, Int i, const E& x) { I::basicUnsafeWrite(v.held(), i, Coerce::in(x)); }
   static void basicClear(const MV& v) { I::basicClear(v.held()); }
