@@ -349,10 +349,11 @@ TEST(UnboxedVia, ClientRecordStoredAsATuple) {
   EXPECT_EQ(MI<ParticleRepr>::basicUnsafeRead(raw.held(), 0), (ParticleRepr{1, 1, 1}));
 }
 
-// A replicate tests its length before it evaluates or converts its element,
-// whichever wrapper holds it: a failing element is raised only for a length
-// the allocation accepts (0 included).
-TEST(UnboxedWrappers, ReplicateTestsTheLengthBeforeTheElement) {
+// The mutable replicate tests its length before it evaluates or converts its
+// element, whichever wrapper holds it: a failing element is raised only for a
+// length the allocation accepts (0 included). The immutable replicate forces
+// its element first, whatever the length.
+TEST(UnboxedWrappers, ReplicateOrdersTheLengthAndTheElementTests) {
   namespace UM = Data::Vector::Unboxed::Mutable;
   using Id = Data::Functor::Identity::Identity<Int>;
   using SumId = SI::Sum<Id>;
@@ -376,6 +377,10 @@ TEST(UnboxedWrappers, ReplicateTestsTheLengthBeforeTheElement) {
            {"As, negative", [&] { (void)MI<AsM>::basicUnsafeReplicate(-1, badAs); }, negative},
            {"As, too large", [&] { (void)MI<AsM>::basicUnsafeReplicate(tooLarge, badAs); }, large},
            {"As, empty", [&] { (void)MI<AsM>::basicUnsafeReplicate(0, badAs); }, "negative metres"},
+           {"immutable, Identity, too large", [&] { (void)U::replicate(tooLarge, badId); }, "bad element"},
+           {"immutable, Identity, negative", [&] { (void)U::replicate(-5, badId); }, "bad element"},
+           {"immutable, pair of Identity, too large", [&] { (void)U::replicate(tooLarge, std::pair<Int, Id>{1, badId}); },
+            "bad element"},
        }) {
     EXPECT_EQ(raisedBy(c.run).message(), c.message) << c.name;
   }

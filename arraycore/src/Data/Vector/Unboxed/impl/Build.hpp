@@ -28,10 +28,14 @@ template <class T = void, class X>
 Vector<deduce::ElemOr<T, X>> singleton(const X& x) {
   return Generic::singleton<Vector<deduce::ElemOr<T, X>>>(x);
 }
-// One allocation, one bulk fill.
+// One allocation, one bulk fill. The element is forced first, as its
+// representation forces elements, whatever n is.
 template <class T = void, class X>
 Vector<deduce::ElemOr<T, X>> replicate(Int n, const X& x) {
-  return Generic::replicate<Vector<deduce::ElemOr<T, X>>>(n, x);
+  using V = Vector<deduce::ElemOr<T, X>>;
+  const auto& y = Generic::Base::toSlot<deduce::ElemOr<T, X>>(x);
+  static_cast<void>(Generic::Base::VectorImpl<V>::elemseq(y, 0));
+  return Generic::replicate<V>(n, y);
 }
 template <class T = void, class F>
 auto generate(Int n, F f) {

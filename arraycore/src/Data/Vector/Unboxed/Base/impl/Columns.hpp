@@ -171,12 +171,19 @@ struct ColumnsVectorImpl {
   static Box<E> basicUnsafeIndexM(const V& v, Int i) { return index(v, i, Ks{}); }
   static void basicUnsafeCopy(const MV& t, const V& s) { copy(t, s, Ks{}); }
   static const auto& basicColumns(const V& v) noexcept { return v.columns(); }
+  // Each component forced by its own type's rule, first component first;
+  // then b.
   template <class X, class B>
-  static B&& elemseq(const X&, B&& b) {
+  static B&& elemseq(const X& x, B&& b) {
+    forceComponents(x, Ks{});
     return std::forward<B>(b);
   }
 
  private:
+  template <class X, std::size_t... K>
+  static void forceComponents(const X& x, std::index_sequence<K...>) {
+    (static_cast<void>(VImpl<Cs>::elemseq(std::get<K>(x), 0)), ...);
+  }
   template <class W, std::size_t... K>
   static V freeze(W&& mv, std::index_sequence<K...>) {
     const Int n = mv.length();

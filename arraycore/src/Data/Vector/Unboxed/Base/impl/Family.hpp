@@ -158,9 +158,11 @@ struct WrappedVectorImpl {
   {
     I::basicUnsafeCopyAt(t.held(), at, s.held());
   }
+  // x forced as H forces its own elements, through the conversion (which is
+  // where a deferred value or a client's conversion fails); then b.
   template <class X, class B>
-  static B&& elemseq(const X&, B&& b) {
-    return std::forward<B>(b);
+  static B&& elemseq(const X& x, B&& b) {
+    return I::elemseq(Coerce::in(x), std::forward<B>(b));
   }
 };
 
