@@ -10,7 +10,9 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Data/Vector/Storable.hpp>
@@ -120,6 +122,44 @@ TEST(StorableMap, ConcatMapGrowsByDoublingAndKeepsItsLastBlock) {
     EXPECT_TRUE(aligned(joined));
   }
   EXPECT_EQ(heap::liveHeapBytes(), before);
+}
+
+// The length of the result of build() and the heap bytes it holds.
+template <class F>
+std::pair<Int, std::size_t> heldBy(F build) {
+  const std::size_t before = heap::liveHeapBytes();
+  const auto v = build();
+  return {v.length, heap::liveHeapBytes() - before};
+}
+
+// The block a result keeps: builds of unknown length keep the last block of
+// the doubling growth (0, 1, 2, 4, ...), and results that can only be
+// shorter than their input keep a block of the input's length.
+TEST(StorableMap, ResultsKeepTheBlockTheyWereBuiltIn) {
+  const auto five = [](Int s) { return s < 5 ? std::optional(std::pair(Wide{s}, s + 1)) : std::nullopt; };
+  const auto six = S::generate<Wide>(6, [](Int i) { return Wide{i}; });
+  const auto evenTag = [](const Wide& w) { return w.tag % 2 == 0; };
+  const auto forty = S::generate<Int>(40, [](Int i) { return i; });
+  const std::vector<Wide> three = {Wide{1}, Wide{2}, Wide{3}};
+  struct Row {
+    const char* what;
+    std::pair<Int, std::size_t> got;
+    Int length;
+    std::size_t blockBytes;
+  };
+  const Row rows[] = {
+      {"unfoldr of five", heldBy([&] { return S::unfoldr(five, Int{0}); }), 5, 8 * 64},
+      {"unfoldrN 9 of five", heldBy([&] { return S::unfoldrN(9, five, Int{0}); }), 5, 8 * 64},
+      {"fromList of three", heldBy([&] { return S::fromList(three); }), 3, 4 * 64},
+      {"filter of six", heldBy([&] { return S::filter(evenTag, six); }), 3, 6 * 64},
+      {"takeWhile of six", heldBy([&] { return S::takeWhile(evenTag, six); }), 1, 6 * 64},
+      {"findIndices of forty", heldBy([&] { return S::findIndices([](Int i) { return i < 2; }, forty); }), 2, 40 * 8},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.got.first, r.length) << r.what;
+    EXPECT_GE(r.got.second, r.blockBytes) << r.what;
+    EXPECT_LT(r.got.second, r.blockBytes + 128) << r.what << ": one block, nothing else";
+  }
 }
 
 RC_GTEST_PROP(StorableMap, AgreesWithTheListModel, (std::vector<double> xs, std::uint8_t from8, std::uint8_t len8)) {
@@ -348,6 +388,45 @@ TEST(StorableInterop, ForeignPointersOutAndBackIn) {
   const auto f = S::unsafeFromForeignPtr(Foreign::ForeignPtr<float>{fp0.ptr.castPtr<float>(), fp0.owner}, 2, 3);
   EXPECT_EQ(f.ptr.address() - v.ptr.address(), 8u);
   EXPECT_TRUE(S::isSameVector(S::unsafeFromForeignPtr(fp0, 0, 6), v));
+}
+
+// Which results share the input's memory and which lie in a block of their
+// own: a result that holds the input's owner keeps the input alive.
+TEST(StorableInterop, ResultsShareTheInputOnlyWhenTheyAreSlicesOfIt) {
+  const auto v = from<int>({1, 2, 3, 4});
+  const auto e = S::Vector<int>{0, v.ptr, v.owner};  // empty, over v's memory
+  const auto pos = [](int x) { return x > 0; };
+  const auto big = [](int x) { return x > 2; };
+  struct Row {
+    const char* what;
+    S::Vector<int> result;
+    bool sharesV;
+    Int length;
+  };
+  const std::vector<Row> rows = {
+      {"dropWhile, some pass", S::dropWhile([](int x) { return x < 3; }, v), true, 2},
+      {"dropWhile, all pass", S::dropWhile(pos, v), false, 0},
+      {"dropWhile, empty input", S::dropWhile(pos, e), false, 0},
+      {"span, all hold: rest", S::span(pos, v).second, false, 0},
+      {"span, all hold: prefix", S::span(pos, v).first, true, 4},
+      {"break, none hold: rest", S::break_(big, S::take(2, v)).second, false, 0},
+      {"takeWhile, all pass", S::takeWhile(pos, v), false, 4},
+      {"filter, all pass", S::filter(pos, v), false, 4},
+      {"uniq, all distinct", S::uniq(v), false, 4},
+      {"partition, all pass: first", S::partition(pos, v).first, false, 4},
+      {"freeze of an empty thaw", S::freeze(S::unsafeThaw(e)), false, 0},
+      {"++ with an empty array", S::append(v, S::empty<int>()), false, 4},
+      {"concat of one array", S::concat({v}), false, 4},
+      {"force", S::force(v), false, 4},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.result.length, r.length) << r.what;
+    EXPECT_EQ(r.result.owner == v.owner, r.sharesV) << r.what;
+    EXPECT_NE(r.result.owner, nullptr) << r.what;
+  }
+  EXPECT_NE(S::empty<int>().owner, S::empty<int>().owner) << "every empty array has a block of its own";
+  EXPECT_EQ(S::mempty<int>().owner, S::mempty<int>().owner) << "the unit of combining is one shared empty array";
+  EXPECT_NE(S::mempty<int>().owner, nullptr);
 }
 
 TEST(StorableInterop, IdentityIsLengthAndAddress) {

@@ -47,10 +47,12 @@ Platform::Unit liftRnf(const R&, const Vector<T>&) noexcept {
 }
 
 // Combining: a <> b is a ++ b (combine, sconcat, stimes and mconcat are the
-// generic ones); the empty array is the unit.
+// generic ones); the unit is one empty array per element type, made on first
+// use and shared (empty() makes a block of its own at every call).
 template <class T>
 Vector<T> mempty() {
-  return Data::Vector::Generic::empty<Vector<T>>();
+  static const Vector<T> unit = Data::Vector::Generic::empty<Vector<T>>();
+  return unit;
 }
 
 // ---------------------------------------------------------------------------
