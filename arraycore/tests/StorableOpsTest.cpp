@@ -189,6 +189,7 @@ struct EmptyCase {
 TEST(StorableFold, EmptyArraysRaiseTheFixedChains) {
   const auto e = S::empty<double>();
   const auto minus = [](double a, double b) { return a - b; };
+  const auto cmp = [](double a, double b) { return Platform::compare(a, b); };
   const std::vector<chains::Entry> a = {chains::streamSite("error", 947, 27, 947, 32),
                                         chains::arraycoreSite("foldl1M", "Data.Vector.Fusion.Bundle.Monadic", 566, 13, 566, 22)};
   const std::vector<chains::Entry> b = {chains::streamSite("error", 995, 27, 995, 32),
@@ -200,6 +201,15 @@ TEST(StorableFold, EmptyArraysRaiseTheFixedChains) {
       {"foldl1Prime", [&] { (void)S::foldl1Prime(minus, e); }, b},
       {"foldr1", [&] { (void)S::foldr1(minus, e); }, c},
       {"foldr1Prime", [&] { (void)S::foldr1Prime(minus, e); }, b},
+      {"fold1M", [&] { (void)S::fold1M<Platform::Maybe>([](double x, double) { return std::optional(x); }, e); }, a},
+      {"fold1MPrime", [&] { (void)S::fold1MPrime<Platform::Maybe>([](double x, double) { return std::optional(x); }, e); },
+       b},
+      {"maximum", [&] { (void)S::maximum(e); }, b},
+      {"minimumBy", [&] { (void)S::minimumBy(cmp, e); }, b},
+      {"maximumOn", [&] { (void)S::maximumOn([](double x) { return -x; }, e); }, b},
+      {"minimumOn", [&] { (void)S::minimumOn([](double x) { return -x; }, e); }, b},
+      {"maxIndex", [&] { (void)S::maxIndex(e); }, b},
+      {"minIndexBy", [&] { (void)S::minIndexBy(cmp, e); }, b},
       {"errorEmptyFoldl1", [] { S::errorEmptyFoldl1(); }, a},
       {"errorEmptyFoldl1Strict", [] { S::errorEmptyFoldl1Strict(); }, b},
       {"errorEmptyFoldr1", [] { S::errorEmptyFoldr1(); }, c},
