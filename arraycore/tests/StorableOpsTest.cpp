@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <Data/Vector/Storable.hpp>
+#include <Platform/Read.hpp>
 
 #include "Chains.hpp"
 #include "Heap.hpp"
@@ -141,6 +142,7 @@ TEST(StorableMap, ResultsKeepTheBlockTheyWereBuiltIn) {
   const auto evenTag = [](const Wide& w) { return w.tag % 2 == 0; };
   const auto forty = S::generate<Int>(40, [](Int i) { return i; });
   const std::vector<Wide> three = {Wide{1}, Wide{2}, Wide{3}};
+  const std::string seventeen = "[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17]";
   struct Row {
     const char* what;
     std::pair<Int, std::size_t> got;
@@ -151,6 +153,8 @@ TEST(StorableMap, ResultsKeepTheBlockTheyWereBuiltIn) {
       {"unfoldr of five", heldBy([&] { return S::unfoldr(five, Int{0}); }), 5, 8 * 64},
       {"unfoldrN 9 of five", heldBy([&] { return S::unfoldrN(9, five, Int{0}); }), 5, 8 * 64},
       {"fromList of three", heldBy([&] { return S::fromList(three); }), 3, 4 * 64},
+      {"reading seventeen", heldBy([&] { return Platform::readsPrec<S::Vector<Int>>(0, seventeen).at(0).first; }), 17,
+       32 * 8},
       {"filter of six", heldBy([&] { return S::filter(evenTag, six); }), 3, 6 * 64},
       {"takeWhile of six", heldBy([&] { return S::takeWhile(evenTag, six); }), 1, 6 * 64},
       {"findIndices of forty", heldBy([&] { return S::findIndices([](Int i) { return i < 2; }, forty); }), 2, 40 * 8},
