@@ -419,7 +419,13 @@ TEST(StorableConvert, CastsRescaleTheLengthOverTheSameMemory) {
   const auto f = S::unsafeCast<float>(d);
   EXPECT_EQ(f.ptr.address(), d.ptr.address());
   EXPECT_EQ(f.owner, d.owner);
-  EXPECT_THROW((void)S::unsafeCast<Platform::Unit>(d), Platform::Error);
+  // To a size-0 type: the division by zero, whichever array is cast.
+  for (const Platform::Error& e : {chains::raisedBy([&] { (void)S::unsafeCast<Platform::Unit>(d); }),
+                                   chains::raisedBy([&] { (void)SM::unsafeCast<Platform::Unit>(S::unsafeThaw(d)); }),
+                                   chains::raisedBy([] { (void)S::unsafeCast<Platform::Unit>(S::empty<double>()); })}) {
+    EXPECT_EQ(e.message(), "divide by zero");
+    EXPECT_TRUE(chains::entriesOf(e.callStack()).empty());
+  }
   const auto u = S::unsafeCoerceVector<std::uint32_t>(i32);
   EXPECT_EQ(u.length, 3);
   EXPECT_EQ(u.ptr.address(), i32.ptr.address());
