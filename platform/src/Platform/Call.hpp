@@ -196,19 +196,24 @@ struct ApplyTo {
 };
 
 // The cell of the application run whose predecessor is the first argument
-// from position K on that the call forces and that is not evaluated yet:
-// forcing the evaluated ones before it does nothing, so forcing it first
-// keeps the call's order.
-template <class U, std::size_t K, class G, class Run, class... X>
-Lazy<U> deferAfterPending(CellBatch* batch, Run&& run, const X&... x) {
-  if constexpr (K == sizeof...(X)) {
+// that the call forces and that is not evaluated yet: forcing the evaluated
+// ones before it does nothing, so forcing it first keeps the call's order.
+template <class U, class G, class Run, class... X, std::size_t... K>
+Lazy<U> deferAfterPending(CellBatch* batch, Run&& run, std::index_sequence<K...>, const X&... x) {
+  constexpr bool forced[] = {forcesArg<K, const G&, const X&...>()..., false};
+  constexpr std::size_t count = (std::size_t{0} + ... + (forced[K] ? 1u : 0u));
+  if constexpr (count == 0) {
     return Lazy<U>::deferIn(batch, std::forward<Run>(run));
   } else {
-    if constexpr (forcesArg<K, const G&, const X&...>()) {
-      const auto& a = nthArg<K>(x...);
-      if (!a.hasValue()) return Lazy<U>::deferAfterIn(batch, a, std::forward<Run>(run));
-    }
-    return deferAfterPending<U, K + 1, G>(batch, std::forward<Run>(run), x...);
+    // The forced arguments, in order, as the handles they are.
+    return std::apply(
+        [&](const auto&... a) { return Lazy<U>::deferAfterFirstIn(batch, std::forward<Run>(run), a...); },
+        std::tuple_cat([&]() {
+          if constexpr (forced[K])
+            return std::tuple<const X&>(x);
+          else
+            return std::tuple<>();
+        }()...));
   }
 }
 
@@ -226,7 +231,7 @@ Lazy<U> deferCall(CellBatch* batch, const Shared<G>& g, const X&... x) {
     if ((detail::evaluatedArg(x) && ...))
       return Lazy<U>::deferIn(batch, detail::ApplyTo<U, G, ValueOf<X>...>{g, {detail::valueOfEvaluated(x)...}});
   }
-  return detail::deferAfterPending<U, 0, G>(batch, detail::ApplyTo<U, G, X...>{g, {x...}}, x...);
+  return detail::deferAfterPending<U, G>(batch, detail::ApplyTo<U, G, X...>{g, {x...}}, std::index_sequence_for<X...>{}, x...);
 }
 template <class U, class G, class... X>
 Lazy<U> deferCall(const Shared<G>& g, const X&... x) {

@@ -358,6 +358,24 @@ class Lazy {
     return l;
   }
 
+  // The same with the first of `preds` that holds no value as its
+  // predecessor, when that one is pending (none when it failed or all hold
+  // values): one cell made whichever it is.
+  template <class F, class... P>
+    requires std::invocable<std::decay_t<F>&> && std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, T>
+  static Lazy deferAfterFirstIn(CellBatch* batch, F&& f, const Lazy<P>&... preds) {
+    Lazy l = deferIn(batch, std::forward<F>(f));
+    detail::CellBase* p = nullptr;
+    static_cast<void>(
+        ((!preds.hasValue() ? (p = preds.h_.celled() && !preds.ready() ? preds.h_.cell() : nullptr, true) : false) ||
+         ...));
+    if (p) {
+      detail::retainCell(p);
+      l.h_.cell()->pred = p;
+    }
+    return l;
+  }
+
   // The same, taking over the caller's handle to `pred` for the link (left
   // empty), as a hand-written chain moves its predecessor into its step: no
   // count changes for the link.
