@@ -137,16 +137,6 @@ U forcedAs(R&& r) {
 }
 
 namespace detail {
-template <std::size_t K, class X0, class... X>
-const auto& nthArg(const X0& x0, const X&... x) {
-  if constexpr (K == 0)
-    return x0;
-  else
-    return nthArg<K - 1>(x...);
-}
-}  // namespace detail
-
-namespace detail {
 
 // Whether call(g, x...) forces every deferred argument and each of those
 // holds a small value (one that fits a handle): then an application whose
