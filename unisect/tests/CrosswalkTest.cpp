@@ -99,22 +99,34 @@ TEST(Crosswalk, Compositions) {
 }
 
 // A position's collected list holds its first result in front of the rest of
-// the column, which is collected only as the list is walked: a long column
-// walks in constant stack.
+// the column, which is collected only as the list is walked, and a position
+// a row lacks takes the rest of its column as it stands: a long column walks
+// in constant stack, also across a long run of rows that lack it.
 TEST(Crosswalk, LongColumnsWalkInConstantStack) {
-  heap::onSmallStack([] {
-    const int n = 200000;
-    std::vector<List<int>> rows;
-    for (int i = 0; i < n; ++i) rows.push_back(List<int>{i, -i});
-    const auto cols = Platform::toVector(CW::sequenceL(Platform::fromRange(rows)));
-    ASSERT_EQ(cols.size(), 2u);
-    for (const List<int>& col : cols) {
-      EXPECT_EQ(Platform::length(col), n);
-      Int sum = 0;
-      for (int x : col) sum += x < 0 ? -x : x;
-      EXPECT_EQ(sum, Int{n - 1} * n / 2);
-    }
-  });
+  struct Case {
+    const char* name;
+    bool everyRowHasTwo;  // else only the last row has a second element
+  };
+  for (const Case& k : {Case{"every row two", true}, Case{"last row two", false}}) {
+    SCOPED_TRACE(k.name);
+    heap::onSmallStack([&k] {
+      const int n = 200000;
+      std::vector<List<int>> rows;
+      for (int i = 0; i < n; ++i)
+        rows.push_back(k.everyRowHasTwo || i == n - 1 ? List<int>{i, -i - 1} : List<int>{i});
+      const auto cols = Platform::toVector(CW::sequenceL(Platform::fromRange(rows)));
+      ASSERT_EQ(cols.size(), 2u);
+      const Int second = k.everyRowHasTwo ? n : 1;
+      const std::vector<std::pair<Int, Int>> expected = {{n, Int{n - 1} * n / 2},
+                                                         {second, k.everyRowHasTwo ? Int{n + 1} * n / 2 : n}};
+      for (std::size_t p = 0; p < 2; ++p) {
+        EXPECT_EQ(Platform::length(cols[p]), expected[p].first);
+        Int sum = 0;
+        for (int x : cols[p]) sum += x < 0 ? -x : x;
+        EXPECT_EQ(sum, expected[p].second);
+      }
+    });
+  }
 }
 
 }  // namespace crosswalk_test

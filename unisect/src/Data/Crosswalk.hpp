@@ -83,8 +83,11 @@ auto fmapF(const G& g, const X& x) {
 // One position of the fold: the element alone, the rest alone, or the
 // element in front of the rest. The rest behind an element is collected only
 // when the list is walked to it: forcing it here would collect a whole
-// column, one nested call per walked element, before its first cell.
+// column, one nested call per walked element, before its first cell. The
+// rest alone is taken as it stands (ThatGivesThere), so rows that lack a
+// position add nothing to its column's chain.
 struct ListCons {
+  using ThatGivesThere = void;
   template <class B>
   List<B> operator()(const These<B, List<B>>& t) const {
     if (t.isThis()) return List<B>::cons(t.hereLazy(), List<B>());

@@ -84,6 +84,12 @@ struct TheseApplied {
   // block of its own).
   template <class A, class B>
   Lazy<U> operator()(Platform::CellBatch* batch, These<A, B> t) const {
+    // A g that gives a That position the value there unchanged: the element
+    // is that handle itself, so a run of such positions shares one value
+    // rather than chaining cells that each force the next.
+    if constexpr (requires { typename G::ThatGivesThere; }) {
+      if (t.isThat()) return t.thereLazy();
+    }
     if constexpr (requires { typename G::AppliesToValues; }) {
       if ((!t.hasHere() || t.hereLazy().hasValue()) && (!t.hasThere() || t.thereLazy().hasValue()))
         return Lazy<U>::value(Platform::call(g.get(), t));
