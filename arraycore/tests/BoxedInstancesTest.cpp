@@ -2,15 +2,18 @@
 // the platform's ordering, the lifted and relation forms), text forms that
 // read back what they show, and reflection.
 #include <Data/Vector.hpp>
+#include <Data/Vector/Primitive.hpp>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include <cmath>
 #include <compare>
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Platform/Context.hpp>
@@ -125,6 +128,8 @@ TEST(BoxedText, ReadsTheElementListForm) {
   ASSERT_EQ(parses.size(), 1u);
   EXPECT_EQ(values(parses[0].first), (std::vector<int>{1, -2, 3}));
   EXPECT_EQ(parses[0].second, " rest");
+  // A read list grows as it is read: three elements in four slots.
+  EXPECT_EQ(parses[0].first.array.size(), 4);
   EXPECT_EQ(Platform::readsPrec<V::Vector<int>>(11, "[1,2]").size(), 1u);
   EXPECT_TRUE(Platform::readsPrec<V::Vector<int>>(0, "[1,").empty());
   const auto empty = Platform::readsPrec<V::Vector<int>>(0, "[]");
@@ -206,11 +211,37 @@ TEST(BoxedReflection, OneConstructorFromListWithTheElementList) {
               (std::vector<chains::Entry>{{"fromJust", "base", "Data.Data", "libraries/base/Data/Data", 370, 51, 370, 59}}));
   }
 
-  // gmapT rebuilds through the growing build: fresh storage.
+  // gmapT rebuilds through the growing build: fresh storage of a doubled
+  // capacity.
   const V::Vector<int> v = ints({1, 2, 3});
   const V::Vector<int> t = V::gmapT([](const auto& xs) { return xs; }, v);
   EXPECT_EQ(values(t), (std::vector<int>{1, 2, 3}));
   EXPECT_NE(t.array.data(), v.array.data());
+  EXPECT_EQ(t.array.size(), 4);
+
+  // The maps through actions with failure and choice: the array of f's list
+  // where f succeeds, the failure (never the unchanged array) where it fails.
+  const auto seven = [](const auto&) { return std::optional(std::vector<int>{7}); };
+  const auto none = [](const auto&) { return std::optional<std::vector<int>>(); };
+  for (const auto& [name, got] : {std::pair{"gmapMp", V::gmapMp<Platform::Maybe>(seven, v)},
+                                  std::pair{"gmapMo", V::gmapMo<Platform::Maybe>(seven, v)}}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(values(*got), (std::vector<int>{7}));
+  }
+  EXPECT_FALSE(V::gmapMp<Platform::Maybe>(none, v).has_value());
+  EXPECT_FALSE(V::gmapMo<Platform::Maybe>(none, v).has_value());
+
+  // The type of an array is the boxed type constructor applied to the
+  // element type; casts compare the constructor alone.
+  EXPECT_EQ(V::typeOf(v), Platform::typeRep<V::Vector<int>>());
+  EXPECT_NE(V::typeConRep(), Platform::typeRep<V::Vector<int>>());
+  EXPECT_NE(V::typeConRep(), Data::Vector::Primitive::typeConRep());
+  const auto size = [](auto tag) { return sizeof(typename decltype(tag)::type); };
+  EXPECT_EQ(V::dataCast1<double>(V::typeConRep(), size), std::optional<std::size_t>(8));
+  EXPECT_EQ(V::dataCast1<double>(Platform::typeRep<std::vector<double>>(), size), std::nullopt);
+  EXPECT_EQ(V::dataCast1<double>(Data::Vector::Primitive::typeConRep(), size), std::nullopt);
+  EXPECT_FALSE(V::dataCast2<double>(V::typeConRep(), size).has_value());
 
   // gunfold: the constructor of index 1 builds from the list k gives; any
   // other fails with "gunfold" and the fixed chain.
@@ -229,3 +260,4 @@ TEST(BoxedReflection, OneConstructorFromListWithTheElementList) {
 }
 
 }  // namespace boxed_instances_test
+

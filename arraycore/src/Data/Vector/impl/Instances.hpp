@@ -222,6 +222,13 @@ Platform::Constr toConstr(const Vector<T>& /*v*/) {
 // The type constructor of boxed arrays, as casts compare it.
 struct VectorCon {};
 
+// The type representation of Vector<T>, and of the type constructor alone.
+template <class T>
+Platform::TypeRep typeOf(const Vector<T>& /*v*/) {
+  return Platform::typeRep<Vector<T>>();
+}
+inline Platform::TypeRep typeConRep() { return Platform::typeRep<VectorCon>(); }
+
 // k(tag of the element list type, z(fromList)) for the constructor of index
 // 1; "gunfold" with gunfold's fixed chain for any other constructor.
 template <class V, class K, class Z>
@@ -234,7 +241,7 @@ decltype(auto) gunfold(K&& k, Z&& z, const Platform::Constr& c) {
 // else nothing.
 template <class T, class F>
 auto dataCast1(const Platform::TypeRep& t, F&& f) {
-  return Data::Vector::Generic::dataCast<T>(Platform::typeRep<VectorCon>(), t, std::forward<F>(f));
+  return Data::Vector::Generic::dataCast<T>(Data::Vector::typeConRep(), t, std::forward<F>(f));
 }
 
 // The maps over the one field (gmapT, gmapQ, gmapQl, gmapQr, gmapQi, gmapM)
