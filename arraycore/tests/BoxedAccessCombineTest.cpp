@@ -142,6 +142,34 @@ TEST(BoxedCombine, ConcatenationsAllocateOnceOverFreshStorage) {
   EXPECT_EQ(V::at(c, 1).get(), 1);
 }
 
+// A result one longer than an input, or as long as two inputs, whose length
+// wraps past the largest Int raises the size overflow with the wrapped total
+// before anything is allocated. The inputs are records that claim such a
+// length over no storage: nothing may read them.
+TEST(BoxedCombine, TotalsPastTheLargestIntRaiseTheSizeOverflow) {
+  const auto claiming = [](Int n) { return V::Vector<int>{0, n, V::Array<int>{}}; };
+  const V::Vector<int> huge = claiming(std::numeric_limits<Int>::max());
+  const auto add = [](int a, int b) { return a + b; };
+  const auto addAt = [](Int, int a, int b) { return a + b; };
+  const std::string wrapsToMin = "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808";
+  const std::vector<Entry> chain = {chains::arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)};
+  chains::expectFailures({
+      {"cons", [&] { (void)V::cons(1, huge); }, wrapsToMin, chain},
+      {"snoc", [&] { (void)V::snoc(huge, 1); }, wrapsToMin, chain},
+      {"++", [&] { (void)V::append(claiming(3), claiming(std::numeric_limits<Int>::max() - 1)); },
+       "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775807", chain},
+      {"<>", [&] { (void)Data::Semigroup::combine(huge, claiming(1)); }, wrapsToMin, chain},
+      {"scanl", [&] { (void)V::scanl(add, 0, huge); }, wrapsToMin, chain},
+      {"scanl'", [&] { (void)V::scanlPrime(add, 0, huge); }, wrapsToMin, chain},
+      {"iscanl", [&] { (void)V::iscanl(addAt, 0, huge); }, wrapsToMin, chain},
+      {"iscanl'", [&] { (void)V::iscanlPrime(addAt, 0, huge); }, wrapsToMin, chain},
+      {"scanr", [&] { (void)V::scanr(add, 0, huge); }, wrapsToMin, chain},
+      {"scanr'", [&] { (void)V::scanrPrime(add, 0, huge); }, wrapsToMin, chain},
+      {"iscanr", [&] { (void)V::iscanr(addAt, 0, huge); }, wrapsToMin, chain},
+      {"iscanr'", [&] { (void)V::iscanrPrime(addAt, 0, huge); }, wrapsToMin, chain},
+  });
+}
+
 TEST(BoxedCombine, FailGivesTheEmptyArrayWithoutLookingAtItsMessage) {
   const Lazy<std::string> message =
       Lazy<std::string>::defer([]() -> std::string { throw std::runtime_error("message"); });

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -186,6 +188,25 @@ TEST(BoxedMutableBuild, ConstructionAndGrowth) {
   const VM::MVector<int> c = VM::clone(VM::slice(1, 1, v));
   EXPECT_EQ(c._array.size(), 1);
   EXPECT_EQ(valuesOf(c), (std::vector<int>{2}));
+}
+
+// A growth whose total is past the largest Int fails before it allocates
+// (a record of a wrapped, negative length would let a checked read pass its
+// test); one that cannot be allocated fails as an allocation does. The
+// source stays as it was.
+TEST(BoxedMutableBuild, GrowthPastWhatCanBeAllocatedFails) {
+  const VM::MVector<int> v = ints({1, 2, 3});
+  constexpr Int maxInt = std::numeric_limits<Int>::max();
+  const std::vector<Entry> overflow = {
+      chains::arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)};
+  chains::expectFailures({
+      {"grow, total wraps", [&] { (void)VM::grow(v, maxInt); },
+       "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775806", overflow},
+      {"unsafeGrow, total wraps", [&] { (void)VM::unsafeGrow(v, maxInt - 1); },
+       "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775807", overflow},
+  });
+  EXPECT_THROW((void)VM::grow(v, maxInt - 3), std::bad_alloc);
+  EXPECT_EQ(valuesOf(v), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(BoxedMutableCopy, CopiesAndMovesBetweenRecords) {
