@@ -298,6 +298,8 @@ ROW(instance, liftReadsPrec, own,     none,   none,    none,    (NS::liftReadsPr
 ROW(instance, gfoldl,       generic, own,     own,     own,     (NS::gfoldl(gk, gz, v)), GfoldlResult)
 ROW(instance, gunfold,      own,     own,     own,     own,     (NS::gunfold<V<int>>(gk, gz, constr)), GunfoldResult)
 ROW(instance, dataTypeOf,   own,     own,     own,     own,     (NS::dataTypeOf(v)), Platform::DataType)
+ROW(instance, typeOf,       own,     own,     own,     own,     (NS::typeOf(v)), Platform::TypeRep)
+ROW(instance, typeConRep,   own,     own,     own,     own,     (NS::typeConRep()), Platform::TypeRep)
 
 // The mutable module: length and slicing.
 ROW(mutable, length,      generic, generic, generic, generic, (NSM::length(mv)), Int)
