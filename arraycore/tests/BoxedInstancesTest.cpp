@@ -30,6 +30,7 @@ namespace boxed_instances_test {
 
 namespace V = Data::Vector;
 using boxed::failing;
+using boxed::Tagged;
 using boxed::values;
 using Platform::Int;
 using Platform::Lazy;
@@ -75,53 +76,30 @@ TEST(BoxedCompare, OutcomesOfEveryOperation) {
   }
 }
 
-// Elements ordered by their key alone, while == also looks at the tag (a
-// case-blind order of names, say); == counts its calls.
-namespace {
-int keyedEquals = 0;
-struct Keyed {
-  int key;
-  char tag;
-  bool operator==(const Keyed& o) const { return ++keyedEquals, key == o.key && tag == o.tag; }
-};
-}  // namespace
-
-}  // namespace boxed_instances_test
-
-template <>
-struct Platform::Ord<boxed_instances_test::Keyed> {
-  using Keyed = boxed_instances_test::Keyed;
-  static Platform::Ordering compare(const Keyed& a, const Keyed& b) { return Platform::compare(a.key, b.key); }
-  static Keyed max(const Keyed& a, const Keyed& b) { return a.key <= b.key ? b : a; }
-  static Keyed min(const Keyed& a, const Keyed& b) { return a.key <= b.key ? a : b; }
-};
-
-namespace boxed_instances_test {
-
 // The ordering of arrays is the one walk with the element ordering: elements
 // that it finds equal tie, whatever their == says, and no == is asked.
 TEST(BoxedCompare, OrderingUsesTheElementOrderingAlone) {
-  const auto keyed = [](std::vector<Keyed> xs) { return V::fromList(xs); };
+  const auto tagged = [](std::vector<Tagged> xs) { return V::fromList(xs); };
   const auto flip = [](Ordering o) { return o == Ordering::LT ? Ordering::GT : o == Ordering::GT ? Ordering::LT : o; };
   struct Case {
     const char* name;
-    V::Vector<Keyed> x, y;
+    V::Vector<Tagged> x, y;
     Ordering outcome;
   };
   const std::vector<Case> cases = {
-      {"equal keys, other tags", keyed({{1, 'a'}, {2, 'a'}}), keyed({{1, 'b'}, {2, 'b'}}), Ordering::EQ},
-      {"a proper prefix by key", keyed({{1, 'a'}}), keyed({{1, 'b'}, {0, 'c'}}), Ordering::LT},
-      {"decided by a key", keyed({{1, 'a'}, {3, 'a'}}), keyed({{1, 'b'}, {2, 'a'}}), Ordering::GT},
+      {"equal keys, other tags", tagged({{1, 'a'}, {2, 'a'}}), tagged({{1, 'b'}, {2, 'b'}}), Ordering::EQ},
+      {"a proper prefix by key", tagged({{1, 'a'}}), tagged({{1, 'b'}, {0, 'c'}}), Ordering::LT},
+      {"decided by a key", tagged({{1, 'a'}, {3, 'a'}}), tagged({{1, 'b'}, {2, 'a'}}), Ordering::GT},
   };
-  using Ord = Platform::Ord<V::Vector<Keyed>>;
+  using Ord = Platform::Ord<V::Vector<Tagged>>;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    keyedEquals = 0;
+    boxed::taggedEquals = 0;
     EXPECT_EQ(Ord::compare(c.x, c.y), c.outcome);
     EXPECT_EQ(Ord::compare(c.y, c.x), flip(c.outcome));
     EXPECT_EQ(Ord::max(c.x, c.y).array.data(), (c.outcome == Ordering::GT ? c.x : c.y).array.data());
     EXPECT_EQ(Ord::min(c.x, c.y).array.data(), (c.outcome == Ordering::GT ? c.y : c.x).array.data());
-    EXPECT_EQ(keyedEquals, 0);
+    EXPECT_EQ(boxed::taggedEquals, 0);
   }
 }
 

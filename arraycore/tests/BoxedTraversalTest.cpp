@@ -483,25 +483,7 @@ TEST(BoxedFolds, EmptyArrayFailuresCarryTheirFixedChains) {
   }
 }
 
-namespace {
-// Equal when their keys are; max of two equal values is the second.
-struct Tagged {
-  int key;
-  char tag;
-};
-}  // namespace
-
-}  // namespace boxed_traversal_test
-
-template <>
-struct Platform::Ord<boxed_traversal_test::Tagged> {
-  using Tagged = boxed_traversal_test::Tagged;
-  static Platform::Ordering compare(const Tagged& a, const Tagged& b) { return Platform::compare(a.key, b.key); }
-  static Tagged max(const Tagged& a, const Tagged& b) { return b.key >= a.key ? b : a; }
-  static Tagged min(const Tagged& a, const Tagged& b) { return a.key <= b.key ? a : b; }
-};
-
-namespace boxed_traversal_test {
+using boxed::Tagged;
 
 // Extrema over arrays long enough to be read in blocks: an element not
 // evaluated yet is evaluated once, in order, and the first failing element

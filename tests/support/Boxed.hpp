@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <Data/Vector.hpp>
+#include <Platform/Ord.hpp>
 
 namespace boxed {
 
@@ -20,4 +21,23 @@ inline Platform::Lazy<int> failing(const char* what) {
   return Platform::Lazy<int>::defer([what]() -> int { throw std::runtime_error(what); });
 }
 
+// A value ordered by its key alone, so that elements of equal keys tie, while
+// == also compares the tag that tells them apart (a case-blind order of
+// names, say); == counts its calls in taggedEquals.
+inline int taggedEquals = 0;
+struct Tagged {
+  int key;
+  char tag;
+  bool operator==(const Tagged& o) const { return ++taggedEquals, key == o.key && tag == o.tag; }
+};
+
 }  // namespace boxed
+
+// Of two tied values max keeps the second and min the first.
+template <>
+struct Platform::Ord<boxed::Tagged> {
+  using Tagged = boxed::Tagged;
+  static Platform::Ordering compare(const Tagged& a, const Tagged& b) { return Platform::compare(a.key, b.key); }
+  static Tagged max(const Tagged& a, const Tagged& b) { return a.key <= b.key ? b : a; }
+  static Tagged min(const Tagged& a, const Tagged& b) { return a.key <= b.key ? a : b; }
+};
