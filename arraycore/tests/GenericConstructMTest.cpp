@@ -85,6 +85,44 @@ TEST(GenericConstructM, UnfoldsStopAtTheBoundOrTheFirstEmptyStep) {
   EXPECT_EQ(calls, 2);
 }
 
+// A context that stops ends the gathering with its stop, and nothing is
+// allocated for the array: not even with a count far beyond what memory
+// holds, which only the actions that ran could ever have filled.
+TEST(GenericConstructM, AStopBeforeTheCountAllocatesNothing) {
+  struct Case {
+    std::string name;
+    std::function<std::optional<Rec>()> run;
+    int actions;  // run before the stop
+  };
+  int calls = 0;
+  const auto stopAtSecond = [&calls]() -> std::optional<int> {
+    return ++calls == 2 ? std::nullopt : std::optional(7);
+  };
+  const std::vector<Case> cases = {
+      {"generateM", [&] { return G::generateM<Rec, Platform::Maybe>(Platform::maxInt, [&](Int) { return stopAtSecond(); }); }, 2},
+      {"replicateM", [&] { return G::replicateM<Rec, Platform::Maybe>(Platform::maxInt, stopAtSecond); }, 2},
+      {"iterateNM", [&] { return G::iterateNM<Rec, Platform::Maybe>(Platform::maxInt, [&](int) { return stopAtSecond(); }, 1); }, 2},
+      {"unfoldrExactNM",
+       [&] {
+         return G::unfoldrExactNM<Rec, Platform::Maybe>(
+             Platform::maxInt, [&](int s) -> std::optional<std::pair<int, int>> {
+               if (!stopAtSecond()) return std::nullopt;
+               return std::pair(s, s + 1);
+             }, 0);
+       },
+       2},
+  };
+  for (const Case& c : cases) {
+    calls = 0;
+    recording::clearLog();
+    std::optional<Rec> got;
+    EXPECT_NO_THROW(got = c.run()) << c.name;
+    EXPECT_FALSE(got.has_value()) << c.name;
+    EXPECT_EQ(calls, c.actions) << c.name;
+    EXPECT_TRUE(recording::callsOf("basicUnsafeNew").empty()) << c.name;
+  }
+}
+
 TEST(GenericAppend, ConcatNEIsConcatOfTheWholeList) {
   using NE = Data::List::NonEmpty::NonEmpty<Quiet>;
   const Quiet a = quiet({1, 2}), b = quiet({3});

@@ -33,10 +33,22 @@ struct AsIs {
   }
 };
 
+// The array of the gathered results, in order: one allocation of their
+// number, made only once every action has run.
+template <class Out, class B>
+Out gatheredArray(std::vector<B>& got) {
+  const Int m = static_cast<Int>(got.size());
+  MutableOf<Out> mv = alloc<Out>(m);
+  for (Int j = 0; j < m; ++j) put<Out>(mv, j, std::move(got[static_cast<std::size_t>(j)]));
+  return finish<Out>(std::move(mv), m);
+}
+
 // The gathering with actions: act(0), act(1), ..., act(n-1) in C, stopping
 // at the context's failure, each result kept as take makes it; then the
 // array of them, with one allocation of max(n, 0). Nothing is allocated for
-// a gathering that stops.
+// a gathering that stops, nor sized by the count before the actions have run:
+// a count beyond what memory holds stops at the context's failure as any
+// other does.
 template <class C, class Out, class Act, class Take>
 auto gatherLoop(Int n, const Act& act, const Take& take) -> typename C::template M<Out> {
   using Run = Platform::RunOf<C>;
@@ -44,15 +56,12 @@ auto gatherLoop(Int n, const Act& act, const Take& take) -> typename C::template
   using B = std::remove_cvref_t<decltype(take(Run::value(act(Int{0}))))>;
   const Int m = clampCount(n);
   std::vector<B> results;
-  results.reserve(static_cast<std::size_t>(m));
   for (Int i = 0; i < m; ++i) {
     auto r = act(i);
     if (!Run::ok(r)) return Run::template failAs<Result>(std::move(r));
     results.push_back(take(Run::value(std::move(r))));
   }
-  MutableOf<Out> mv = alloc<Out>(m);
-  for (Int j = 0; j < m; ++j) put<Out>(mv, j, std::move(results[static_cast<std::size_t>(j)]));
-  return Result(C::pure(finish<Out>(std::move(mv), m)));
+  return Result(C::pure(gatheredArray<Out>(results)));
 }
 
 // The same for a context that may resume a continuation more than once: each
@@ -63,9 +72,8 @@ auto gatherResuming(Int m, const Act& act, const Take& take) -> typename C::temp
   using B = std::remove_cvref_t<decltype(take(std::declval<ActionValue<C, decltype(act(Int{0}))>>()))>;
   const auto step = [&](const auto& self, Int i, const std::vector<B>& got) -> typename C::template M<Out> {
     if (i == m) {
-      MutableOf<Out> mv = alloc<Out>(m);
-      for (Int j = 0; j < m; ++j) put<Out>(mv, j, got[static_cast<std::size_t>(j)]);
-      return C::pure(finish<Out>(std::move(mv), m));
+      std::vector<B> all = got;
+      return C::pure(gatheredArray<Out>(all));
     }
     return C::bind(act(i), [&self, &take, i, &got](const auto& y) {
       std::vector<B> next = got;
@@ -92,25 +100,23 @@ auto generateM(Int n, F f) -> typename C::template M<V> {
 }
 
 // x, then the results of f x, f (that), ...: max(n, 0) elements, n - 1 actions
-// when n >= 1 (none for n = 1). One allocation.
+// when n >= 1 (none for n = 1). One allocation, after the last action.
 template <Vector V, class C, class F, class X>
 auto iterateNM(Int n, F f, X&& x) -> typename C::template M<V> {
   using R = typename C::template M<V>;
   using Run = Platform::RunOf<C>;
   using E = ElemOf<V>;
   const Int m = detail::clampCount(n);
-  MutableOf<V> mv = detail::alloc<V>(m);
+  std::vector<E> got;
   if (m > 0) {
-    E prev = toSlot<E>(std::forward<X>(x));
-    detail::put<V>(mv, 0, prev);
+    got.push_back(toSlot<E>(std::forward<X>(x)));
     for (Int j = 1; j < m; ++j) {
-      auto r = Platform::call(f, std::as_const(prev));
+      auto r = Platform::call(f, std::as_const(got.back()));
       if (!Run::ok(r)) return Run::template failAs<R>(std::move(r));
-      prev = toSlot<E>(Run::value(std::move(r)));
-      detail::put<V>(mv, j, prev);
+      got.push_back(toSlot<E>(Run::value(std::move(r))));
     }
   }
-  return R(C::pure(detail::finish<V>(std::move(mv), m)));
+  return R(C::pure(detail::gatheredArray<V>(got)));
 }
 
 // The results of max(n, 0) runs of act(). One allocation.
