@@ -265,6 +265,58 @@ TEST(GenericZipWithM, ActionsRunInIndexOrderUpToTheShorterLength) {
   EXPECT_EQ(positions, (std::vector<Int>{0, 1, 2, 0, 1}));
 }
 
+// The zips with actions step the first array before the second: when it is
+// the longer one, its element at the shorter length is read (never passed)
+// before the end is found; the second is never read past the shorter
+// length. A context that stops reads nothing further.
+TEST(GenericZipWithM, TheFirstArrayIsReadOncePastTheShorterLength) {
+  struct Case {
+    std::string name;
+    Int n, m;  // the lengths of v and w
+    bool stopAtOne;
+    std::vector<Int> readsOfV, readsOfW;
+  };
+  const std::vector<Case> cases = {
+      {"v longer", 5, 3, false, {0, 1, 2, 3}, {0, 1, 2}},
+      {"w longer", 3, 5, false, {0, 1, 2}, {0, 1, 2}},
+      {"equal", 2, 2, false, {0, 1}, {0, 1}},
+      {"v longer, stopped at 1", 5, 3, true, {0, 1}, {0, 1}},
+      {"w empty", 2, 0, false, {0}, {}},
+  };
+  const auto lengthOf = [](Int n) { return std::vector<int>(static_cast<std::size_t>(n), 1); };
+  for (const Case& c : cases) {
+    const auto f = [&c](Int k) -> std::optional<int> {
+      if (c.stopAtOne && k == 1) return std::nullopt;
+      return 0;
+    };
+    const auto pair = [&f](Int k, int, int) { return f(k); };
+    Int calls = 0;
+    const auto unindexed = [&f, &calls](int, int) { return f(calls++); };
+    // Each form, with v recording and w silent, then the other way round.
+    const auto readsOf = [&](bool ofV, int form) {
+      recording::clearLog();
+      calls = 0;
+      const auto run = [&](const auto& v, const auto& w) {
+        switch (form) {
+          case 0: (void)G::izipWithM<Platform::Maybe, Quiet>(pair, v, w); break;
+          case 1: (void)G::izipWithM_<Platform::Maybe>(pair, v, w); break;
+          case 2: (void)G::zipWithM<Platform::Maybe, Quiet>(unindexed, v, w); break;
+          default: (void)G::zipWithM_<Platform::Maybe>(unindexed, v, w); break;
+        }
+      };
+      if (ofV)
+        run(rec(lengthOf(c.n)), quiet(lengthOf(c.m)));
+      else
+        run(quiet(lengthOf(c.n)), rec(lengthOf(c.m)));
+      return recording::firstArgsOf("basicUnsafeIndexM");
+    };
+    for (int form = 0; form < 4; ++form) {
+      EXPECT_EQ(readsOf(true, form), c.readsOfV) << c.name << ", form " << form;
+      EXPECT_EQ(readsOf(false, form), c.readsOfW) << c.name << ", form " << form;
+    }
+  }
+}
+
 // The longer array's element at the shorter length is never passed; the
 // boxed results are stored as the context delivered them, unevaluated.
 TEST(GenericZipWithM, ResultsAreStoredUnevaluated) {

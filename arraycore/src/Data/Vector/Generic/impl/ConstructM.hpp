@@ -32,6 +32,10 @@ struct AsIs {
     return std::forward<X>(x);
   }
 };
+// What a gathering does after its last action: by default nothing.
+struct NoEnd {
+  void operator()() const noexcept {}
+};
 
 // The array of the gathered results, in order: one allocation of their
 // number, made only once every action has run.
@@ -44,13 +48,13 @@ Out gatheredArray(std::vector<B>& got) {
 }
 
 // The gathering with actions: act(0), act(1), ..., act(n-1) in C, stopping
-// at the context's failure, each result kept as take makes it; then the
-// array of them, with one allocation of max(n, 0). Nothing is allocated for
+// at the context's failure, each result kept as take makes it; then atEnd()
+// and the array of them, with one allocation of max(n, 0). Nothing is allocated for
 // a gathering that stops, nor sized by the count before the actions have run:
 // a count beyond what memory holds stops at the context's failure as any
 // other does.
-template <class C, class Out, class Act, class Take>
-auto gatherLoop(Int n, const Act& act, const Take& take) -> typename C::template M<Out> {
+template <class C, class Out, class Act, class Take, class End>
+auto gatherLoop(Int n, const Act& act, const Take& take, const End& atEnd) -> typename C::template M<Out> {
   using Run = Platform::RunOf<C>;
   using Result = typename C::template M<Out>;
   using B = std::remove_cvref_t<decltype(take(Run::value(act(Int{0}))))>;
@@ -61,17 +65,19 @@ auto gatherLoop(Int n, const Act& act, const Take& take) -> typename C::template
     if (!Run::ok(r)) return Run::template failAs<Result>(std::move(r));
     results.push_back(take(Run::value(std::move(r))));
   }
+  atEnd();
   return Result(C::pure(gatheredArray<Out>(results)));
 }
 
 // The same for a context that may resume a continuation more than once: each
 // continuation carries the results before it on its own run, and every run
 // that reaches the end gets its own array.
-template <class C, class Out, class Act, class Take>
-auto gatherResuming(Int m, const Act& act, const Take& take) -> typename C::template M<Out> {
+template <class C, class Out, class Act, class Take, class End>
+auto gatherResuming(Int m, const Act& act, const Take& take, const End& atEnd) -> typename C::template M<Out> {
   using B = std::remove_cvref_t<decltype(take(std::declval<ActionValue<C, decltype(act(Int{0}))>>()))>;
   const auto step = [&](const auto& self, Int i, const std::vector<B>& got) -> typename C::template M<Out> {
     if (i == m) {
+      atEnd();
       std::vector<B> all = got;
       return C::pure(gatheredArray<Out>(all));
     }
@@ -84,12 +90,12 @@ auto gatherResuming(Int m, const Act& act, const Take& take) -> typename C::temp
   return step(step, 0, {});
 }
 
-template <class C, class Out, class Act, class Take = AsIs>
-auto gatherN(Int n, const Act& act, Take take = {}) -> typename C::template M<Out> {
+template <class C, class Out, class Act, class Take = AsIs, class End = NoEnd>
+auto gatherN(Int n, const Act& act, Take take = {}, End atEnd = {}) -> typename C::template M<Out> {
   if constexpr (Platform::Resuming<C>)
-    return gatherResuming<C, Out>(clampCount(n), act, take);
+    return gatherResuming<C, Out>(clampCount(n), act, take, atEnd);
   else
-    return gatherLoop<C, Out>(n, act, take);
+    return gatherLoop<C, Out>(n, act, take, atEnd);
 }
 }  // namespace detail
 

@@ -26,15 +26,16 @@ namespace Data::Vector::Generic {
 namespace detail {
 
 // act(0), ..., act(n-1) in C for their effects, stopping at the context's
-// failure; the results are dropped, never evaluated.
-template <class C, class Act>
-auto runN(Int n, const Act& act) -> typename C::template M<Platform::Unit> {
+// failure; the results are dropped, never evaluated. Then atEnd().
+template <class C, class Act, class End = NoEnd>
+auto runN(Int n, const Act& act, const End& atEnd = {}) -> typename C::template M<Platform::Unit> {
   using Run = Platform::RunOf<C>;
   using Result = typename C::template M<Platform::Unit>;
   for (Int i = 0; i < n; ++i) {
     auto m = act(i);
     if (!Run::ok(m)) return Run::template failAs<Result>(std::move(m));
   }
+  atEnd();
   return C::pure(Platform::Unit{});
 }
 
@@ -142,32 +143,50 @@ auto imapM(Len basicLength, Index basicUnsafeIndexM, F f, const V& v) {
 // below the shorter length, in index order, stopping at the context's
 // failure; no element beyond the shorter length is passed or evaluated.
 
+namespace detail {
+// The pairs are taken by stepping v, then w: after the last pair, a v longer
+// than w has its element at the shorter length m read (and dropped) before
+// the end is found.
+template <class V1>
+auto readPastShorter(const V1& v, Int m) {
+  return [&v, m] {
+    if (VectorImpl<V1>::basicLength(v) > m) (void)read(v, m);
+  };
+}
+}  // namespace detail
+
 // The array of the results of f (element k of v) (element k of w), in C.
 template <class C, class W = void, Vector V1, Vector V2, class F>
 auto zipWithM(F f, const V1& v, const V2& w) {
   const auto act = [&](Int k) { return Platform::call(f, detail::read(v, k), detail::read(w, k)); };
-  return detail::gatherN<C, detail::GatheredArray<C, W, V1, decltype(act)>>(detail::shortestLength(v, w), act);
+  const Int m = detail::shortestLength(v, w);
+  return detail::gatherN<C, detail::GatheredArray<C, W, V1, decltype(act)>>(m, act, detail::AsIs{},
+                                                                          detail::readPastShorter(v, m));
 }
 
 // The array of the results of f k (element k of v) (element k of w), in C.
 template <class C, class W = void, Vector V1, Vector V2, class F>
 auto izipWithM(F f, const V1& v, const V2& w) {
   const auto act = [&](Int k) { return Platform::call(f, k, detail::read(v, k), detail::read(w, k)); };
-  return detail::gatherN<C, detail::GatheredArray<C, W, V1, decltype(act)>>(detail::shortestLength(v, w), act);
+  const Int m = detail::shortestLength(v, w);
+  return detail::gatherN<C, detail::GatheredArray<C, W, V1, decltype(act)>>(m, act, detail::AsIs{},
+                                                                          detail::readPastShorter(v, m));
 }
 
 // Runs f (element k of v) (element k of w) for each k in C; the unit value.
 template <class C, Vector V1, Vector V2, class F>
 auto zipWithM_(F f, const V1& v, const V2& w) {
-  return detail::runN<C>(detail::shortestLength(v, w),
-                         [&](Int k) { return Platform::call(f, detail::read(v, k), detail::read(w, k)); });
+  const Int m = detail::shortestLength(v, w);
+  return detail::runN<C>(m, [&](Int k) { return Platform::call(f, detail::read(v, k), detail::read(w, k)); },
+                         detail::readPastShorter(v, m));
 }
 
 // Runs f k (element k of v) (element k of w) for each k in C; the unit value.
 template <class C, Vector V1, Vector V2, class F>
 auto izipWithM_(F f, const V1& v, const V2& w) {
-  return detail::runN<C>(detail::shortestLength(v, w),
-                         [&](Int k) { return Platform::call(f, k, detail::read(v, k), detail::read(w, k)); });
+  const Int m = detail::shortestLength(v, w);
+  return detail::runN<C>(m, [&](Int k) { return Platform::call(f, k, detail::read(v, k), detail::read(w, k)); },
+                         detail::readPastShorter(v, m));
 }
 
 }  // namespace Data::Vector::Generic
