@@ -180,6 +180,34 @@ TEST(GenericCompare, CmpByWithTheOperationsGiven) {
   EXPECT_EQ(recording::firstArgsOf("basicUnsafeIndexM"), (std::vector<Int>{0, 0, 1, 1}));
 }
 
+// cmpBy reads the two arrays position by position, a's element first, and
+// stops at the deciding position: a pair that differs, or the end of one
+// array. When a ends first, b's element there is still read (not used).
+TEST(GenericCompare, CmpByReadsUpToTheDecidingPosition) {
+  struct Case {
+    std::vector<int> a, b;
+    Ordering order;
+    std::vector<Int> readsOfA, readsOfB;
+  };
+  const std::vector<Case> cases = {
+      {{1, 2}, {1, 2, 0}, Ordering::LT, {0, 1}, {0, 1, 2}},
+      {{1, 2, 0}, {1, 2}, Ordering::GT, {0, 1, 2}, {0, 1}},
+      {{}, {1}, Ordering::LT, {}, {0}},
+      {{}, {}, Ordering::EQ, {}, {}},
+      {{1, 5}, {2, 0}, Ordering::LT, {0}, {0}},
+      {{4}, {4}, Ordering::EQ, {0}, {0}},
+  };
+  const auto f = [](int x, int y) { return x <=> y; };
+  for (const Case& c : cases) {
+    recording::clearLog();
+    EXPECT_EQ(G::cmpBy(f, recording::fromStd<int>(c.a), quiet(c.b)), c.order);
+    EXPECT_EQ(recording::firstArgsOf("basicUnsafeIndexM"), c.readsOfA);
+    recording::clearLog();
+    EXPECT_EQ(G::cmpBy(f, quiet(c.a), recording::fromStd<int>(c.b)), c.order);
+    EXPECT_EQ(recording::firstArgsOf("basicUnsafeIndexM"), c.readsOfB);
+  }
+}
+
 // The second form of imapM: the context, the source's length and indexing,
 // and the result type.
 TEST(GenericMapM, ImapMWithTheOperationsGiven) {

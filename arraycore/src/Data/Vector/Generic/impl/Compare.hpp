@@ -32,12 +32,17 @@ bool eqBy(F eq, const V& a, const W& b) {
 // is not EQ decides; otherwise a proper prefix is LT. This form takes each
 // array's basicLength and basicUnsafeIndexM (giving a Box) instead of its
 // class implementation; the families' own comparisons come through here.
+// Where a ends first, b's element there is read (and dropped) before LT.
 template <class LenA, class IndexA, class LenB, class IndexB, class F, class A, class B>
 Platform::Ordering cmpBy(LenA lengthA, IndexA indexA, LenB lengthB, IndexB indexB, F f, const A& a, const B& b) {
   const Int na = std::invoke(lengthA, a);
   const Int nb = std::invoke(lengthB, b);
   for (Int i = 0;; ++i) {
-    if (i >= na) return i < nb ? Platform::Ordering::LT : Platform::Ordering::EQ;
+    if (i >= na) {
+      if (i >= nb) return Platform::Ordering::EQ;
+      (void)std::invoke(indexB, b, i);
+      return Platform::Ordering::LT;
+    }
     const auto x = std::invoke(indexA, a, i).unBox;
     if (i >= nb) return Platform::Ordering::GT;
     const auto y = std::invoke(indexB, b, i).unBox;
