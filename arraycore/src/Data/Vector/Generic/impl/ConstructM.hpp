@@ -49,10 +49,10 @@ Out gatheredArray(std::vector<B>& got) {
 
 // The gathering with actions: act(0), act(1), ..., act(n-1) in C, stopping
 // at the context's failure, each result kept as take makes it; then atEnd()
-// and the array of them, with one allocation of max(n, 0). Nothing is allocated for
-// a gathering that stops, nor sized by the count before the actions have run:
-// a count beyond what memory holds stops at the context's failure as any
-// other does.
+// and the array of them, with one allocation of max(n, 0). Nothing is
+// allocated for a gathering that stops, nor sized by the count before the
+// actions have run: a count beyond what memory holds stops at the context's
+// failure as any other does.
 template <class C, class Out, class Act, class Take, class End>
 auto gatherLoop(Int n, const Act& act, const Take& take, const End& atEnd) -> typename C::template M<Out> {
   using Run = Platform::RunOf<C>;
