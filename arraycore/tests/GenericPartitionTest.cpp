@@ -183,6 +183,30 @@ TEST(GenericPartition, GroupsCompareWithTheirFirstElement) {
   EXPECT_EQ(g.length, 3);
 }
 
+// A run reads its first element only when the relation first needs it, then
+// each candidate up to the first that leaves the run: a run of one element
+// at the end reads nothing.
+TEST(GenericPartition, RunsReadTheirFirstElementOnlyForAComparison) {
+  struct Case {
+    std::vector<int> xs;
+    std::vector<std::vector<int>> groups;
+    std::size_t reads;  // walking the whole list
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, 0},
+      {{9}, {{9}}, 0},
+      {{1, 2}, {{1}, {2}}, 2},
+      {{1, 1, 2}, {{1, 1}, {2}}, 3},
+      {{1, 2, 2}, {{1}, {2, 2}}, 4},
+  };
+  for (const Case& c : cases) {
+    const Vec v = ints(c.xs);
+    recording::clearLog();
+    EXPECT_EQ(runs(G::group(v)), c.groups);
+    EXPECT_EQ(indexReads().size(), c.reads) << ::testing::PrintToString(c.xs);
+  }
+}
+
 // Each run is found when the list is walked to it: a comparison that fails in
 // the second run fails only there.
 TEST(GenericPartition, RunsAreFoundOnDemand) {

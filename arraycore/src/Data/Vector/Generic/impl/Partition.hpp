@@ -139,9 +139,11 @@ Platform::List<V> runsOf(const H& eq, const V& v) {
   return Platform::List<V>::lazily([eq, v]() -> typename Platform::List<V>::Node {
     const Int n = VectorImpl<V>::basicLength(v);
     if (n == 0) return {};
-    const ElemOf<V> x0 = read(v, 0);
     Int k = 1;
-    while (k < n && static_cast<bool>(Platform::call(eq.get(), x0, read(v, k)))) ++k;
+    if (n > 1) {  // x0 is read for the first comparison, not for a lone element
+      const ElemOf<V> x0 = read(v, 0);
+      while (k < n && static_cast<bool>(Platform::call(eq.get(), x0, read(v, k)))) ++k;
+    }
     if (k == n) return Platform::List<V>::makeNode(Lazy<V>::value(v), Platform::List<V>());
     return Platform::List<V>::makeNode(Lazy<V>::value(VectorImpl<V>::basicUnsafeSlice(0, k, v)),
                                        runsOf(eq, VectorImpl<V>::basicUnsafeSlice(k, n - k, v)));
