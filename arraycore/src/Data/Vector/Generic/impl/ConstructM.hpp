@@ -50,16 +50,18 @@ Out gatheredArray(std::vector<B>& got) {
 // The gathering with actions: act(0), act(1), ..., act(n-1) in C, stopping
 // at the context's failure, each result kept as take makes it; then atEnd()
 // and the array of them, with one allocation of max(n, 0). Nothing is
-// allocated for a gathering that stops, nor sized by the count before the
+// allocated for a gathering that stops, nor sized by a free count before the
 // actions have run: a count beyond what memory holds stops at the context's
-// failure as any other does.
-template <class C, class Out, class Act, class Take, class End>
+// failure as any other does. A count that is the length of arrays in memory
+// (Sized) takes the room for the results at once.
+template <class C, class Out, bool Sized, class Act, class Take, class End>
 auto gatherLoop(Int n, const Act& act, const Take& take, const End& atEnd) -> typename C::template M<Out> {
   using Run = Platform::RunOf<C>;
   using Result = typename C::template M<Out>;
   using B = std::remove_cvref_t<decltype(take(Run::value(act(Int{0}))))>;
   const Int m = clampCount(n);
   std::vector<B> results;
+  if constexpr (Sized) results.reserve(static_cast<std::size_t>(m));
   for (Int i = 0; i < m; ++i) {
     auto r = act(i);
     if (!Run::ok(r)) return Run::template failAs<Result>(std::move(r));
@@ -90,12 +92,17 @@ auto gatherResuming(Int m, const Act& act, const Take& take, const End& atEnd) -
   return step(step, 0, {});
 }
 
-template <class C, class Out, class Act, class Take = AsIs, class End = NoEnd>
+template <class C, class Out, bool Sized = false, class Act, class Take = AsIs, class End = NoEnd>
 auto gatherN(Int n, const Act& act, Take take = {}, End atEnd = {}) -> typename C::template M<Out> {
   if constexpr (Platform::Resuming<C>)
     return gatherResuming<C, Out>(clampCount(n), act, take, atEnd);
   else
-    return gatherLoop<C, Out>(n, act, take, atEnd);
+    return gatherLoop<C, Out, Sized>(n, act, take, atEnd);
+}
+// The same over the positions of arrays: n is an array's length.
+template <class C, class Out, class Act, class Take = AsIs, class End = NoEnd>
+auto gatherOver(Int n, const Act& act, Take take = {}, End atEnd = {}) -> typename C::template M<Out> {
+  return gatherN<C, Out, true>(n, act, std::move(take), std::move(atEnd));
 }
 }  // namespace detail
 

@@ -52,7 +52,7 @@ auto gatherM(const F& f, const V& v) {
     else
       return Platform::call(f, read(v, i));
   };
-  return gatherN<C, GatheredArray<C, W, V, decltype(act)>>(VectorImpl<V>::basicLength(v), act);
+  return gatherOver<C, GatheredArray<C, W, V, decltype(act)>>(VectorImpl<V>::basicLength(v), act);
 }
 
 template <class C, bool Indexed, class F, class V>
@@ -135,7 +135,7 @@ auto iforM_(const V& v, F f) {
 template <class C, Vector W, class Len, class Index, class F, class V>
 auto imapM(Len basicLength, Index basicUnsafeIndexM, F f, const V& v) {
   const auto act = [&](Int i) { return Platform::call(f, i, std::invoke(basicUnsafeIndexM, v, i).unBox); };
-  return detail::gatherN<C, W>(std::invoke(basicLength, v), act);
+  return detail::gatherOver<C, W>(std::invoke(basicLength, v), act);
 }
 
 // ===========================================================================
@@ -160,8 +160,8 @@ template <class C, class W = void, Vector V1, Vector V2, class F>
 auto zipWithM(F f, const V1& v, const V2& w) {
   const auto act = [&](Int k) { return Platform::call(f, detail::read(v, k), detail::read(w, k)); };
   const Int m = detail::shortestLength(v, w);
-  return detail::gatherN<C, detail::GatheredArray<C, W, V1, decltype(act)>>(m, act, detail::AsIs{},
-                                                                          detail::readPastShorter(v, m));
+  return detail::gatherOver<C, detail::GatheredArray<C, W, V1, decltype(act)>>(m, act, detail::AsIs{},
+                                                                             detail::readPastShorter(v, m));
 }
 
 // The array of the results of f k (element k of v) (element k of w), in C.
@@ -169,8 +169,8 @@ template <class C, class W = void, Vector V1, Vector V2, class F>
 auto izipWithM(F f, const V1& v, const V2& w) {
   const auto act = [&](Int k) { return Platform::call(f, k, detail::read(v, k), detail::read(w, k)); };
   const Int m = detail::shortestLength(v, w);
-  return detail::gatherN<C, detail::GatheredArray<C, W, V1, decltype(act)>>(m, act, detail::AsIs{},
-                                                                          detail::readPastShorter(v, m));
+  return detail::gatherOver<C, detail::GatheredArray<C, W, V1, decltype(act)>>(m, act, detail::AsIs{},
+                                                                             detail::readPastShorter(v, m));
 }
 
 // Runs f (element k of v) (element k of w) for each k in C; the unit value.
