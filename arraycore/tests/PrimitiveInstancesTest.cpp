@@ -274,3 +274,36 @@ TEST(PrimitiveReflection, FoldsUnfoldsAndMapsOverTheElementList) {
 }
 
 }  // namespace primitive_instances_test
+
+namespace primitive_instances_test {
+
+// In a context that can fail, the maps over the one field rebuild the array
+// from f's list, or fail as f fails.
+TEST(PrimitiveReflection, MapsThatMayFail) {
+  using Maybe = Platform::Maybe;
+  using Result = std::optional<P::Vector<Int>>;
+  const P::Vector<Int> v = P::drop(1, P::fromList<Int>({0, 4, 5}));
+  const auto doubled = [](const auto& xs) {
+    std::vector<Int> out;
+    for (Int x : xs) out.push_back(2 * x);
+    return std::optional<std::vector<Int>>(out);
+  };
+  const auto fails = [](const auto&) { return std::optional<std::vector<Int>>(); };
+  struct Row {
+    const char* what;
+    Result mapped, failed;
+  };
+  const Row rows[] = {
+      {"gmapMp", P::gmapMp<Maybe>(doubled, v), P::gmapMp<Maybe>(fails, v)},
+      {"gmapMo", P::gmapMo<Maybe>(doubled, v), P::gmapMo<Maybe>(fails, v)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_TRUE(r.mapped.has_value());
+    EXPECT_EQ(elems(*r.mapped), (std::vector<Int>{8, 10}));
+    EXPECT_EQ(r.mapped->offset(), 0);
+    EXPECT_FALSE(r.failed.has_value());
+  }
+}
+
+}  // namespace primitive_instances_test

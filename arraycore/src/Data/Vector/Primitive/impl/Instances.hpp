@@ -59,7 +59,8 @@ Vector<T> mempty() {
 // Reflection: to the reflection interface an array is the one constructor
 // "fromList" of the type "Data.Vector.Primitive.Vector", applied to one
 // field, the list of its elements. The descriptions are made once, on first
-// use. The maps over fields (gmapT, gmapQ, ...) are the generic ones.
+// use. The maps over fields (gmapT, gmapQ, ...) are the generic ones; gmapMp
+// and gmapMo are gmapM here.
 
 // Stands for the type constructor Vector, with no element type applied.
 struct VectorCon {};
@@ -105,6 +106,18 @@ decltype(auto) gunfold(K&& k, Z&& z, const Platform::Constr& c) {
 template <class T, class F>
 auto dataCast1(const Platform::TypeRep& target, F&& f) {
   return Data::Vector::Generic::dataCast<T>(typeConRep(), target, std::forward<F>(f));
+}
+
+// In a context with failure: the array rebuilt from f's list, or the failure
+// of f. The array has one field, so that one result decides.
+template <class C, class F, class T>
+auto gmapMp(F f, const Vector<T>& v) {
+  return Data::Vector::Generic::gmapM<C>(std::move(f), v);
+}
+// The same as gmapMp: with one field there is nothing else to try.
+template <class C, class F, class T>
+auto gmapMo(F f, const Vector<T>& v) {
+  return Data::Vector::Primitive::gmapMp<C>(std::move(f), v);
 }
 
 // A cast to a two-parameter type constructor: never.
