@@ -518,6 +518,50 @@ TEST(PrimitiveScan, WhatTheStrictFormsEvaluate) {
   EXPECT_THROW((void)P::scanlPrime(plus, bad, e), int);
 }
 
+// The postscans write every accumulator they form, so z is the one value a
+// plain postscan may never compute: only f decides. The strict postscans
+// compute z after the result's storage is obtained, so a refused allocation
+// is reported before a failing z.
+TEST(PrimitiveScan, WhenThePostscansComputeTheirStartValue) {
+  const auto bad = Lazy<Int>::defer([]() -> Int { throw 7; });
+  const auto second = [](Lazy<Int>, Int x) { return x; };  // ignores the accumulator
+  const auto first = [](Int x, Lazy<Int>) { return x; };
+  const auto plus = [](Int a, std::uint8_t x) { return a + x; };
+  const P::Vector<Int> two = vec<Int>({1, 2});
+  // 2^60 one-byte elements: their 8-byte accumulators pass the limit.
+  const P::Vector<std::uint8_t> huge(0, Int{1} << 60, Data::Primitive::ByteArray());
+  const std::string tooLarge = "Primitive.basicUnsafeNew: length too large: 1152921504606846976";
+  // What each call gives: its elements, or the text of what it raised
+  // ("z" for the failing start value).
+  const auto outcome = [](const std::function<P::Vector<Int>()>& f) -> std::string {
+    try {
+      return Platform::show(f());
+    } catch (int) {
+      return "z";
+    } catch (const Platform::Error& e) {
+      return e.message();
+    }
+  };
+  struct Row {
+    const char* what;
+    std::function<P::Vector<Int>()> run;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"postscanl, f ignores z", [&] { return P::postscanl(second, bad, two); }, "[1,2]"},
+      {"postscanr, f ignores z", [&] { return P::postscanr(first, bad, two); }, "[1,2]"},
+      {"postscanl, f uses z", [&] { return P::postscanl(std::minus<>{}, bad, two); }, "z"},
+      {"postscanl', f ignores z", [&] { return P::postscanlPrime(second, bad, two); }, "z"},
+      {"postscanl' of empty", [&] { return P::postscanlPrime(second, bad, P::empty<Int>()); }, "z"},
+      {"postscanl' refused", [&] { return P::postscanlPrime(plus, bad, huge); }, tooLarge},
+      {"postscanr' refused", [&] { return P::postscanrPrime([](std::uint8_t x, Int a) { return a + x; }, bad, huge); },
+       tooLarge},
+      {"prescanl' refused", [&] { return P::prescanlPrime(plus, bad, huge); }, tooLarge},
+      {"scanl' computes z first", [&] { return P::scanlPrime(plus, bad, huge); }, "z"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(outcome(r.run), r.expected) << r.what;
+}
+
 RC_GTEST_PROP(PrimitiveScan, LeftAndRightScansAgreeWithTheModel, (std::vector<std::int32_t> xs, std::int32_t z)) {
   const P::Vector<std::int32_t> v = P::fromList(xs);
   // Wrapping sums, done over unsigned values.
