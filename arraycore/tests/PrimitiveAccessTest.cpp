@@ -12,6 +12,7 @@
 
 #include <Platform/Context.hpp>
 #include <Platform/Error.hpp>
+#include <Platform/Lazy.hpp>
 
 #include "Chains.hpp"
 
@@ -102,6 +103,15 @@ TEST(PrimitiveVector, CopyIntoATargetIsOneBlockOfTheTargetsLength) {
   VI::basicUnsafeCopy(MI::basicUnsafeSlice(1, 3, dst), src);
   EXPECT_EQ(elems(VI::basicUnsafeFreeze(dst)), (std::vector<Int>{7, 0, 10, 20, 7}));
   VI::basicUnsafeCopy(MI::basicUnsafeSlice(0, 0, dst), P::empty<Int>());
+}
+
+// elemseq computes the element before it yields the value, so a failing
+// element fails there even though nothing else uses it.
+TEST(PrimitiveVector, ElemseqComputesTheElementFirst) {
+  using Platform::Lazy;
+  EXPECT_THROW((void)VI::elemseq(Lazy<Int>::defer([]() -> Int { throw 5; }), 7), int);
+  EXPECT_EQ(VI::elemseq(Lazy<Int>::defer([] { return Int{3}; }), 7), 7);
+  EXPECT_EQ(VI::elemseq(Int{3}, 7), 7);
 }
 
 TEST(PrimitiveAccess, LengthNullAndTheNeverFailingForms) {

@@ -10,6 +10,7 @@
 #include <Data/Vector/Primitive/Mutable/impl/Type.hpp>
 #include <Data/Vector/Primitive/impl/Module.hpp>
 #include <Platform/Int.hpp>
+#include <Platform/Lazy.hpp>
 
 namespace Data::Vector::Primitive {
 
@@ -87,6 +88,13 @@ struct Data::Vector::Generic::Base::VectorImpl<Data::Vector::Primitive::Vector<T
   static void basicUnsafeCopy(const Mutable& target, const V& source) noexcept {
     Data::Primitive::copyByteArray(target.byteArray(), target.offset() * size, source.byteArray(),
                                    source.offset() * size, target.length() * size);
+  }
+  // x computed, then b: a deferred x is forced here, so its failure is
+  // raised even when nothing else uses it.
+  template <class E, class B>
+  static B&& elemseq(const E& x, B&& b) {
+    if constexpr (Platform::IsLazy<E>) x.force();
+    return std::forward<B>(b);
   }
   // source's elements to target from position at, as one memcpy; no slice of
   // target is made.
