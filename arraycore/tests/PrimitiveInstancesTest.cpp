@@ -126,6 +126,22 @@ TEST(PrimitiveInstances, TextForm) {
   EXPECT_EQ(at11, "[-1]");
 }
 
+// The one-byte integer elements show and read as the numbers they are,
+// like every other integer element.
+TEST(PrimitiveInstances, OneByteIntegersAreNumbersInText) {
+  using I8 = std::int8_t;
+  using W8 = std::uint8_t;
+  EXPECT_EQ(Platform::show(P::fromList<I8>({-5, 127, -128})), "[-5,127,-128]");
+  EXPECT_EQ(Platform::show(P::fromList<W8>({0, 65, 255})), "[0,65,255]");
+  const auto signedBytes = Platform::readsPrec<P::Vector<I8>>(0, "[-128, 127]");
+  ASSERT_EQ(signedBytes.size(), 1u);
+  EXPECT_EQ(elems(signedBytes[0].first), (std::vector<I8>{-128, 127}));
+  // A literal beyond the type's range wraps, as for the wider integers.
+  const auto bytes = Platform::readsPrec<P::Vector<W8>>(0, "[65,-1,256]");
+  ASSERT_EQ(bytes.size(), 1u);
+  EXPECT_EQ(elems(bytes[0].first), (std::vector<W8>{65, 255, 0}));
+}
+
 TEST(PrimitiveInstances, Reading) {
   const auto parses = Platform::readsPrec<P::Vector<Int>>(0, " [1, 2 ,3] rest");
   ASSERT_EQ(parses.size(), 1u);

@@ -87,9 +87,10 @@ void showList(const R& xs, std::string& out) {
 }
 
 namespace detail {
+// The one-byte integers (std::int8_t, std::uint8_t) are numbers too; only
+// the character types are not.
 template <class T>
 concept ShownAsInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-                         !std::same_as<T, signed char> && !std::same_as<T, unsigned char> &&
                          !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
                          !std::same_as<T, char32_t>;
 }  // namespace detail
