@@ -109,14 +109,14 @@ auto dataCast1(const Platform::TypeRep& target, F&& f) {
 }
 
 // In a context with failure: the array rebuilt from f's list, or the failure
-// of f. The array has one field, so that one result decides.
+// of f. The array has one field, so that one result decides, and gmapMo,
+// which would try the fields one by one, is the same.
 template <class C, class F, class T>
 auto gmapMp(F f, const Vector<T>& v) {
   return Data::Vector::Generic::gmapM<C>(std::move(f), v);
 }
-// The same as gmapMp: with one field there is nothing else to try.
 template <class C, class F, class T>
-auto gmapMo(F f, const Vector<T>& v) {
+auto gmapMo(F f, const Vector<T>& v) -> decltype(Data::Vector::Primitive::gmapMp<C>(std::move(f), v)) {
   return Data::Vector::Primitive::gmapMp<C>(std::move(f), v);
 }
 

@@ -39,30 +39,20 @@ auto postscan(F f, Z z, const Vector<T>& v) {
 }
 }  // namespace detail
 
-// a(1) .. a(n) with a(0) = z and a(i+1) = f a(i) x_i; z is computed only if
-// f uses it.
+// From the left: a(1) .. a(n), with a(0) = z and a(i+1) = f a(i) x_i; z is
+// computed only if f uses it.
 template <class W = void, class F, class Z, class T>
-auto postscanl(F f, Z z, const Vector<T>& v) {
-  return detail::postscan<false, false, W>(std::move(f), std::move(z), v);
-}
-
+auto postscanl(F f, Z z, const Vector<T>& v) { return detail::postscan<false, false, W>(std::move(f), std::move(z), v); }
 // As postscanl, z computed after the allocation, also for an empty source.
 template <class W = void, class F, class Z, class T>
-auto postscanlPrime(F f, Z z, const Vector<T>& v) {
-  return detail::postscan<false, true, W>(std::move(f), std::move(z), v);
-}
+auto postscanlPrime(F f, Z z, const Vector<T>& v) { return detail::postscan<false, true, W>(std::move(f), std::move(z), v); }
 
-// r(0) .. r(n-1) with r(n) = z and r(i) = f x_i r(i+1); z is computed only
-// if f uses it.
+// From the right: r(0) .. r(n-1), with r(n) = z and r(i) = f x_i r(i+1); z
+// is computed only if f uses it.
 template <class W = void, class F, class Z, class T>
-auto postscanr(F f, Z z, const Vector<T>& v) {
-  return detail::postscan<true, false, W>(std::move(f), std::move(z), v);
-}
-
+auto postscanr(F f, Z z, const Vector<T>& v) { return detail::postscan<true, false, W>(std::move(f), std::move(z), v); }
 // As postscanr, z computed after the allocation, also for an empty source.
 template <class W = void, class F, class Z, class T>
-auto postscanrPrime(F f, Z z, const Vector<T>& v) {
-  return detail::postscan<true, true, W>(std::move(f), std::move(z), v);
-}
+auto postscanrPrime(F f, Z z, const Vector<T>& v) { return detail::postscan<true, true, W>(std::move(f), std::move(z), v); }
 
 }  // namespace Data::Vector::Primitive
