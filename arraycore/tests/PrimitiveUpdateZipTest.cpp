@@ -156,6 +156,42 @@ TEST(PrimitiveConstructM, ActionsRunBeforeTheAllocation) {
   EXPECT_EQ(raisedBy([] { (void)P::mempty<Massless>(); }).message(), "divide by zero");
 }
 
+// An empty result is storage for 0 elements under the allocation rule, so
+// an element type of size 0 fails there too, and before the caller's
+// function or an index is looked at: no empty array is made any other way.
+TEST(PrimitiveConstructM, EmptyResultsComeFromTheAllocationRule) {
+  const P::Vector<Massless> none(0, 0, Data::Primitive::ByteArray());
+  const P::Vector<Massless> three(0, 3, Data::Primitive::ByteArray());
+  const P::Vector<Int> noInts = P::empty<Int>();
+  int calls = 0;
+  const auto weightless = [&](auto&&...) { return ++calls, Massless{}; };
+  const auto nothing = [&](Int) { return ++calls, std::optional<std::pair<Massless, Int>>(); };
+  struct Row {
+    const char* what;
+    std::function<void()> f;
+  };
+  const Row rows[] = {
+      {"empty", [] { (void)P::empty<Massless>(); }},
+      {"fromList of []", [] { (void)P::fromList(std::vector<Massless>{}); }},
+      {"replicate -1", [] { (void)P::replicate(-1, Massless{}); }},
+      {"generate 0", [&] { (void)P::generate(0, weightless); }},
+      {"unfoldr", [&] { (void)P::unfoldr(nothing, Int{0}); }},
+      {"concat of []", [] { (void)P::concat(std::vector<P::Vector<Massless>>{}); }},
+      {"reverse", [&] { (void)P::reverse(none); }},
+      {"backpermute, index out of range", [&] { (void)P::backpermute(three, vec<Int>({9})); }},
+      {"map", [&] { (void)P::map(weightless, noInts); }},
+      {"zipWith", [&] { (void)P::zipWith(weightless, noInts, noInts); }},
+      {"filter", [&] { (void)P::filter([&](Massless) { return ++calls > 0; }, none); }},
+      {"Mutable generate -1", [&] { (void)PM::generate(-1, weightless); }},
+      {"Mutable replicateM 2", [&] { (void)PM::replicateM(2, weightless); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(raisedBy(r.f).message(), "divide by zero");
+  }
+  EXPECT_EQ(calls, 0);
+}
+
 TEST(PrimitiveConstructM, CreateAndCreateTFreezeWithoutCopying) {
   const std::byte* storage = nullptr;
   const P::Vector<Int> c = P::create([&] {
