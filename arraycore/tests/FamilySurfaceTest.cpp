@@ -145,6 +145,7 @@ struct Sum {
   [[maybe_unused]] const auto readElems = [](std::string_view t) { return Platform::readListPrec<int>(0, t); };             \
   [[maybe_unused]] const auto gk = [](auto, auto&&...) -> GfoldlResult { return 0; };                                       \
   [[maybe_unused]] const auto gz = [](auto g) { return g; };                                                                \
+  [[maybe_unused]] const auto gml = [](const auto&) -> std::optional<std::vector<int>> { return std::nullopt; };            \
   [[maybe_unused]] typename Dep<D, Platform::Constr>::type constr;                                                          \
   [[maybe_unused]] typename Dep<D, Data::List::NonEmpty::NonEmpty<V<int>>>::type* nvs = nullptr;                            \
   (void)sizeof(I);

@@ -509,6 +509,16 @@ TEST(StorableInstances, Reflection) {
   const S::Vector<Int> rebuilt = S::gmapT([](const auto& xs) { return xs; }, v);
   EXPECT_TRUE(rebuilt == v);
   EXPECT_NE(rebuilt.ptr, v.ptr) << "new memory";
+  // With one field, mapping some field or the first that maps is mapping
+  // that one: f's array where f gives one, f's failure where it fails.
+  const auto seven = [](const auto&) { return std::optional(std::vector<Int>{7}); };
+  const auto none = [](const auto&) { return std::optional<std::vector<Int>>(); };
+  for (const auto& got : {S::gmapMp<Platform::Maybe>(seven, v), S::gmapMo<Platform::Maybe>(seven, v)}) {
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(elems(*got), (std::vector<Int>{7}));
+  }
+  EXPECT_FALSE(S::gmapMp<Platform::Maybe>(none, v).has_value());
+  EXPECT_FALSE(S::gmapMo<Platform::Maybe>(none, v).has_value());
   const auto count = [](const auto& xs) {
     Int k = 0;
     for ([[maybe_unused]] Int x : xs) ++k;

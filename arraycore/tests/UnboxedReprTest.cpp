@@ -514,6 +514,17 @@ TEST(UnboxedInstances, ReflectionAndEvaluation) {
       [](auto, const auto& make) { return make(std::vector<Int>{1, 2, 3}); }, [](const auto& f) { return f; },
       U::toConstr(U::empty<Int>()));
   EXPECT_EQ(unboxedtest::elems(built), (std::vector<Int>{1, 2, 3}));
+  // With one field, mapping some field or the first that maps is mapping
+  // that one: f's array where f gives one, f's failure where it fails.
+  using Row = std::pair<Int, bool>;
+  const auto seven = [](const auto&) { return std::optional(std::vector<Row>{{7, true}}); };
+  const auto none = [](const auto&) { return std::optional<std::vector<Row>>(); };
+  for (const auto& got : {U::gmapMp<Platform::Maybe>(seven, v), U::gmapMo<Platform::Maybe>(seven, v)}) {
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(unboxedtest::elems(*got), (std::vector<Row>{{7, true}}));
+  }
+  EXPECT_FALSE(U::gmapMp<Platform::Maybe>(none, v).has_value());
+  EXPECT_FALSE(U::gmapMo<Platform::Maybe>(none, v).has_value());
   const auto otherType = [] {
     return Platform::mkDataType("Other", {Platform::Constr{"A", {}, Platform::Fixity::Prefix, {}},
                                           Platform::Constr{"B", {}, Platform::Fixity::Prefix, {}}});

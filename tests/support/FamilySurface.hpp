@@ -300,6 +300,8 @@ ROW(instance, gunfold,      own,     own,     own,     own,     (NS::gunfold<V<i
 ROW(instance, dataTypeOf,   own,     own,     own,     own,     (NS::dataTypeOf(v)), Platform::DataType)
 ROW(instance, typeOf,       own,     own,     own,     own,     (NS::typeOf(v)), Platform::TypeRep)
 ROW(instance, typeConRep,   own,     own,     own,     own,     (NS::typeConRep()), Platform::TypeRep)
+ROW(instance, gmapMp,       own,     generic, generic, generic, (NS::gmapMp<C>(gml, v)), std::optional<V<int>>)
+ROW(instance, gmapMo,       own,     generic, generic, generic, (NS::gmapMo<C>(gml, v)), std::optional<V<int>>)
 
 // The mutable module: length and slicing.
 ROW(mutable, length,      generic, generic, generic, generic, (NSM::length(mv)), Int)

@@ -251,11 +251,11 @@ auto dataCast1(const Platform::TypeRep& t, F&& f) {
 // where it fails (the array has one field, so one success decides).
 template <class C, class F, class T>
 auto gmapMp(F f, const Vector<T>& v) {
-  return Data::Vector::Generic::gmapM<C>(std::move(f), v);
+  return Data::Vector::Generic::gmapMp<C>(std::move(f), v);
 }
 template <class C, class F, class T>
 auto gmapMo(F f, const Vector<T>& v) {
-  return Data::Vector::Generic::gmapM<C>(std::move(f), v);
+  return Data::Vector::Generic::gmapMo<C>(std::move(f), v);
 }
 
 }  // namespace Data::Vector

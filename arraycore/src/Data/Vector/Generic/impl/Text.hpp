@@ -186,5 +186,15 @@ auto gmapM(F&& f, const V& v) {
   return C::bind(std::forward<F>(f)(toList(v)),
                  [](const auto& xs) { return C::pure(detail::fromListGrowing<V>(xs)); });
 }
+// The same in a context with failure and choice: with one field, mapping
+// some field (gmapMp) or the first that maps (gmapMo) is mapping that one.
+template <class C, Vector V, class F>
+auto gmapMp(F&& f, const V& v) {
+  return gmapM<C>(std::forward<F>(f), v);
+}
+template <class C, Vector V, class F>
+auto gmapMo(F&& f, const V& v) {
+  return gmapM<C>(std::forward<F>(f), v);
+}
 
 }  // namespace Data::Vector::Generic

@@ -59,8 +59,8 @@ Vector<T> mempty() {
 // Reflection: to the reflection interface an array is the one constructor
 // "fromList" of the type "Data.Vector.Primitive.Vector", applied to one
 // field, the list of its elements. The descriptions are made once, on first
-// use. The maps over fields (gmapT, gmapQ, ...) are the generic ones; gmapMp
-// and gmapMo are gmapM here.
+// use. The maps over fields (gmapT, gmapQ, gmapM, gmapMp, ...) are the generic
+// ones.
 
 // Stands for the type constructor Vector, with no element type applied.
 struct VectorCon {};
@@ -106,18 +106,6 @@ decltype(auto) gunfold(K&& k, Z&& z, const Platform::Constr& c) {
 template <class T, class F>
 auto dataCast1(const Platform::TypeRep& target, F&& f) {
   return Data::Vector::Generic::dataCast<T>(typeConRep(), target, std::forward<F>(f));
-}
-
-// In a context with failure: the array rebuilt from f's list, or the failure
-// of f. The array has one field, so that one result decides, and gmapMo,
-// which would try the fields one by one, is the same.
-template <class C, class F, class T>
-auto gmapMp(F f, const Vector<T>& v) {
-  return Data::Vector::Generic::gmapM<C>(std::move(f), v);
-}
-template <class C, class F, class T>
-auto gmapMo(F f, const Vector<T>& v) -> decltype(Data::Vector::Primitive::gmapMp<C>(std::move(f), v)) {
-  return Data::Vector::Primitive::gmapMp<C>(std::move(f), v);
 }
 
 // A cast to a two-parameter type constructor: never.
