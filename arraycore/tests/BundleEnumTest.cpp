@@ -148,6 +148,32 @@ TEST(BundleEnums, FloatingPointRunsAsData) {
   EXPECT_EQ(floats.sSize(), SZ::Max(Int{4}));
 }
 
+// long double counts exactly past the largest Int (a 64-bit mantissa), so its
+// runs are measured within the Int range rather than up to where k + 1 == k.
+TEST(BundleEnums, LongDoubleRunsAsData) {
+  struct Case {
+    long double x, y;
+    std::size_t count;
+    SZ::Size hint;
+  };
+  const long double coarse = 1180591620717411303424.0L;  // 2^70: adding one is lost below 65
+  const std::vector<Case> cases = {
+      {1.0L, 3.0L, 3, SZ::Max(Int{4})},
+      {1.0L, 0.6L, 1, SZ::Max(Int{2})},
+      {2.0L, 1.0L, 0, SZ::Max(Int{0})},
+      {coarse, coarse, 65, SZ::Max(Int{65})},
+  };
+  for (const Case& c : cases) {
+    auto b = B::enumFromTo_double<Id, Vec>(CallStack(), c.x, c.y);
+    EXPECT_EQ(elemsOf(b.sElems).size(), c.count) << static_cast<double>(c.x);
+    EXPECT_EQ(b.sSize(), c.hint) << static_cast<double>(c.x);
+  }
+  EXPECT_EQ(elemsOf(B::enumFromTo_double<Id, Vec>(CallStack(), 1.0L, 3.6L).sElems),
+            (std::vector<long double>{1.0L, 2.0L, 3.0L, 4.0L}));
+  const Platform::Error e = chains::raisedBy([] { (void)B::enumFromTo_double<Id, Vec>(CallStack(), 0.0L, 1e19L).sSize(); });
+  EXPECT_EQ(e.message(), "vector too large");
+}
+
 TEST(BundleEnums, OverlongRunsFailOnTheHintWithTheirChains) {
   struct Case {
     std::string what;

@@ -191,12 +191,19 @@ namespace detail {
 
 // The number of values of the floating-point run from x while k + x <= lim,
 // k counting 0, 1, 2, ... in T; nothing when the run never ends (k + 1 == k
-// before the limit is passed). k + x only grows with k, so the first k past
-// the limit is found by halving.
+// before the limit is passed) or is longer than the largest Int. k + x only
+// grows with k, so the first k past the limit is found by halving.
 template <class T>
 std::optional<Int> floatingRunLength(T x, T lim) {
   constexpr int digits = std::numeric_limits<T>::digits;
-  const Int top = Int{1} << digits;  // beyond this, k + 1 == k in T
+  // Beyond 2^digits, k + 1 == k in T. A type that counts exactly past the
+  // largest Int (the 64-bit mantissa of long double) stops there instead.
+  constexpr Int top = [] {
+    if constexpr (digits < 63)
+      return Int{1} << digits;
+    else
+      return Platform::maxInt;
+  }();
   auto past = [&](Int k) { return !(static_cast<T>(k) + x <= lim); };
   if (!past(top)) return std::nullopt;
   Int lo = 0, hi = top;  // past(hi); the answer lies in [lo, hi]
