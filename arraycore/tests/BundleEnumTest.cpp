@@ -168,6 +168,8 @@ TEST(BundleEnums, LongDoubleRunsAsData) {
     EXPECT_EQ(elemsOf(b.sElems).size(), c.count) << static_cast<double>(c.x);
     EXPECT_EQ(b.sSize(), c.hint) << static_cast<double>(c.x);
   }
+  // The longest run whose hint fits: truncate(lim - x) + 2 is the largest Int.
+  EXPECT_EQ((B::enumFromTo_double<Id, Vec>(CallStack(), 0.0L, 9223372036854775804.5L).sSize()), SZ::Max(largest));
   EXPECT_EQ(elemsOf(B::enumFromTo_double<Id, Vec>(CallStack(), 1.0L, 3.6L).sElems),
             (std::vector<long double>{1.0L, 2.0L, 3.0L, 4.0L}));
   const Platform::Error e = chains::raisedBy([] { (void)B::enumFromTo_double<Id, Vec>(CallStack(), 0.0L, 1e19L).sSize(); });
@@ -212,6 +214,9 @@ TEST(BundleEnums, OverlongRunsFailOnTheHintWithTheirChains) {
        [inf](const CallStack& c) { return B::enumFromTo_double<Id, Vec>(c, -inf, 0.0).sSize(); },
        bundleSite("check", 1023, 27, 1023, 32), bundleSite("len", 1016, 76, 1016, 79)},
       {"double too long", [](const CallStack& c) { return B::enumFromTo_double<Id, Vec>(c, 0.0, 1e19).sSize(); },
+       bundleSite("check", 1023, 27, 1023, 32), bundleSite("len", 1016, 76, 1016, 79)},
+      {"long double one past the largest hint",
+       [](const CallStack& c) { return B::enumFromTo_double<Id, Vec>(c, 0.0L, 9223372036854775805.5L).sSize(); },
        bundleSite("check", 1023, 27, 1023, 32), bundleSite("len", 1016, 76, 1016, 79)},
       {"float past exact counting",
        [](const CallStack& c) { return B::enumFromTo_double<Id, Vec>(c, 0.0f, 2.0e7f).sSize(); },

@@ -240,8 +240,9 @@ auto enumFromTo_double(const Platform::CallStack& chain, T x, T y) {
   auto hint = [chain, x, lim] {
     if (x > lim || std::isnan(x) || std::isnan(lim)) return SizeHint::Max(Int{0});
     const T d = lim - x;
-    // truncate(d) + 2 within the largest Int.
-    if (std::isfinite(d) && d < static_cast<T>(Platform::maxInt - 2)) {
+    // truncate(d) + 2 within the largest Int: d below largest - 1, which
+    // long double holds exactly (double and float round it up to 2^63).
+    if (std::isfinite(d) && d < static_cast<T>(Platform::maxInt - 1)) {
       const Int l = static_cast<Int>(std::trunc(d)) + 2;
       if (const auto given = detail::floatingRunLength(x, lim)) return SizeHint::Max(l > *given ? l : *given);
     }
