@@ -165,6 +165,19 @@ TEST(MaterialiseBack, DeferredElementsAreStoredUnevaluated) {
     EXPECT_THROW((void)(*out.store)[static_cast<std::size_t>(out.offset)].get(), std::runtime_error);
     EXPECT_EQ((*out.store)[static_cast<std::size_t>(out.offset + 1)].get(), 1);
   }
+  // A mapped bundle's function is stored unapplied as well, and applied once
+  // for the one element used.
+  for (const SZ::Size& hint : {SZ::Exact(Int{3}), SZ::Max(Int{5}), SZ::Unknown()}) {
+    SCOPED_TRACE(::testing::PrintToString(hint.isUnknown()));
+    int applied = 0;
+    auto b = B::map([&applied](int x) { return ++applied, 10 * x; },
+                    B::fromStream<LVec>(streams::scripted<Platform::Id, int>({1, std::nullopt, 2, 3}), hint));
+    const LMVec out = M::unstreamR<LMVec>(b);
+    EXPECT_EQ(applied, 0);
+    ASSERT_EQ(out.length, 3);
+    EXPECT_EQ((*out.store)[static_cast<std::size_t>(out.offset)].get(), 30);
+    EXPECT_EQ(applied, 1);
+  }
 }
 
 TEST(MaterialiseBack, OverfillingAKnownSizeRaisesAnInternalError) {
