@@ -360,6 +360,20 @@ TEST(Materialise, ElementsEnterTheTargetFamilyAsItsSlotsHoldThem) {
   EXPECT_EQ((*kept.store)[2].get(), 4);
   EXPECT_EQ(forced, 1);
 
+  // So does a mapped bundle's function: stored unapplied, applied once for
+  // the one element used.
+  for (const SZ::Size& hint : {SZ::Exact(Int{3}), SZ::Max(Int{5}), SZ::Unknown()}) {
+    SCOPED_TRACE(::testing::PrintToString(hint.isUnknown()));
+    int applied = 0;
+    auto mapped = B::map([&applied](int x) { return ++applied, 10 * x; },
+                         B::fromStream<LVec>(scripted<Platform::Id, int>({1, std::nullopt, 2, 3}), hint));
+    const LMVec out = M::unstream<LMVec>(mapped);
+    EXPECT_EQ(applied, 0);
+    ASSERT_EQ(out.length, 3);
+    EXPECT_EQ((*out.store)[2].get(), 30);
+    EXPECT_EQ(applied, 1);
+  }
+
   // Into a strict family they are forced as they are stored.
   const MVec strict = M::unstream<MVec>(lazyBundle(SZ::Exact(Int{3})));
   EXPECT_EQ(recording::toStd(strict), (std::vector<int>{0, 1, 4}));
