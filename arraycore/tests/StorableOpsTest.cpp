@@ -228,6 +228,47 @@ TEST(StorableFold, EmptyArraysRaiseTheFixedChains) {
   EXPECT_FALSE(message.empty());
 }
 
+// A postscan writes every accumulator it forms but never z itself, so the
+// plain postscans leave z to f; the strict ones compute it once the result's
+// storage is obtained, so a refused allocation is reported before a failing z.
+TEST(StorableScan, WhenThePostscansComputeTheirStartValue) {
+  const auto bad = Platform::Lazy<Int>::defer([]() -> Int { throw 7; });
+  const auto second = [](Platform::Lazy<Int>, Int x) { return x; };  // ignores the accumulator
+  const auto first = [](Int x, Platform::Lazy<Int>) { return x; };
+  const auto plus = [](Int a, std::uint8_t x) { return a + x; };
+  const auto two = from<Int>({1, 2});
+  const auto bytes = from<std::uint8_t>({1});
+  // 2^60 one-byte elements: their 8-byte accumulators pass the limit.
+  const auto huge = S::unsafeFromForeignPtr0(S::unsafeToForeignPtr0(bytes).first, Int{1} << 60);
+  const std::string tooLarge = "Storable.basicUnsafeNew: length too large: 1152921504606846976";
+  // Each call's elements, or what it raised ("z" for the failing start value).
+  const auto outcome = [](const std::function<S::Vector<Int>()>& f) -> std::string {
+    try {
+      return Platform::show(f());
+    } catch (int) {
+      return "z";
+    } catch (const Platform::Error& e) {
+      return e.message();
+    }
+  };
+  struct Row {
+    const char* what;
+    std::function<S::Vector<Int>()> run;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"postscanl, f ignores z", [&] { return S::postscanl(second, bad, two); }, "[1,2]"},
+      {"postscanr, f ignores z", [&] { return S::postscanr(first, bad, two); }, "[1,2]"},
+      {"postscanl, f uses z", [&] { return S::postscanl(std::minus<>{}, bad, two); }, "z"},
+      {"postscanl' of empty", [&] { return S::postscanlPrime(second, bad, S::empty<Int>()); }, "z"},
+      {"postscanl' refused", [&] { return S::postscanlPrime(plus, bad, huge); }, tooLarge},
+      {"postscanr' refused", [&] { return S::postscanrPrime([](std::uint8_t x, Int a) { return a + x; }, bad, huge); },
+       tooLarge},
+      {"prescanl' refused", [&] { return S::prescanlPrime(plus, bad, huge); }, tooLarge},
+  };
+  for (const Row& r : rows) EXPECT_EQ(outcome(r.run), r.expected) << r.what;
+}
+
 TEST(StorableFold, DirectionsAndStartValues) {
   const auto v = from<double>({1, 2, 3});
   const auto minus = [](double a, double b) { return a - b; };

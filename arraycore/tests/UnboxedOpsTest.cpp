@@ -364,6 +364,43 @@ TEST(UnboxedScan, ValuesAndTheOverflowOfScanl) {
   }
 }
 
+// The plain postscans leave z to f, as the strict slots compute every
+// accumulator they write but never z itself; the strict postscans compute z
+// before the allocation.
+TEST(UnboxedScan, WhenThePostscansComputeTheirStartValue) {
+  const auto bad = Platform::Lazy<Int>::defer([]() -> Int { throw 7; });
+  const auto second = [](Platform::Lazy<Int>, Int x) { return x; };  // ignores the accumulator
+  const auto first = [](Int x, Platform::Lazy<Int>) { return x; };
+  const U::Vector<Int> two = ints({1, 2});
+  // 2^60 units: their 8-byte accumulators pass the limit.
+  const U::Vector<Unit> huge = U::replicate(Int{1} << 60, Unit{});
+  const auto count = [](Int a, Unit) { return a + 1; };
+  const auto outcome = [](const std::function<U::Vector<Int>()>& f) -> std::string {
+    try {
+      return Platform::show(f());
+    } catch (int) {
+      return "z";
+    } catch (const Platform::Error& e) {
+      return e.message();
+    }
+  };
+  struct Row {
+    const char* what;
+    std::function<U::Vector<Int>()> run;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"postscanl, f ignores z", [&] { return U::postscanl(second, bad, two); }, "[1,2]"},
+      {"postscanr, f ignores z", [&] { return U::postscanr(first, bad, two); }, "[1,2]"},
+      {"postscanl, f uses z", [&] { return U::postscanl(std::minus<>{}, bad, two); }, "z"},
+      {"postscanl' of empty", [&] { return U::postscanlPrime(second, bad, U::empty<Int>()); }, "z"},
+      {"postscanl' with room refused", [&] { return U::postscanlPrime(count, bad, huge); }, "z"},
+      {"prescanl' with room refused", [&] { return U::prescanlPrime(count, bad, huge); },
+       "Primitive.basicUnsafeNew: length too large: 1152921504606846976"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(outcome(r.run), r.expected) << r.what;
+}
+
 // A built result holds its storage alone, and the two parts of a partition
 // hold theirs between them: the build hands its buffers on to the result
 // rather than sharing them with handles it drops. A count left over would

@@ -112,15 +112,28 @@ auto lazyScanN(F f, Z z, const V& v) {
   MutableOf<Out> mv = alloc<Out>(n);
   if (n > 0) {
     auto fn = holdFn<EO>(std::move(f));
-    EO acc = toSlot<EO>(std::move(z));
-    scanWalk<Right, Pre, false, Out>(mv, acc, v, 0, n, 0, fn, SlotStep<Right, false, EO>{});
+    if constexpr (Pre || Platform::IsLazy<EO>) {
+      EO acc = toSlot<EO>(std::move(z));
+      scanWalk<Right, Pre, false, Out>(mv, acc, v, 0, n, 0, fn, SlotStep<Right, false, EO>{});
+    } else {
+      // A strict target computes every accumulator a postscan writes, but
+      // never z itself: z reaches f as given, and an f that ignores it never
+      // computes it.
+      const Int end = Right ? n - 1 : 0;
+      EO acc = toSlot<EO>(scanCall<Right, false>(fn, z, end, read(v, end)));
+      put<Out>(mv, end, acc);
+      scanWalk<Right, false, false, Out>(mv, acc, v, Right ? 0 : 1, Right ? n - 1 : n, 0, fn,
+                                         SlotStep<Right, false, EO>{});
+    }
   }
   return finish<Out>(std::move(mv), n);
 }
 
-// prescan' and postscan': every accumulator evaluated; z is evaluated after
-// the allocation for a prescan, before it for a postscan.
-template <bool Right, bool Pre, class W, class F, class Z, class V>
+// prescan' and postscan': every accumulator evaluated. z is evaluated after
+// the allocation (ZLate), else before it: the generic postscans take it
+// first; a family whose postscans report a refused allocation before a
+// failing z passes ZLate.
+template <bool Right, bool Pre, class W, bool ZLate = Pre, class F, class Z, class V>
 auto strictScanN(F f, Z z, const V& v) {
   using Out = ScanResult<W, Z, V>;
   using A = ValueOf<Z>;
@@ -129,7 +142,7 @@ auto strictScanN(F f, Z z, const V& v) {
     scanWalk<Right, Pre, true, Out>(mv, acc, v, 0, n, 0, f, ForcedStep<Right, A>{});
     return finish<Out>(std::move(mv), n);
   };
-  if constexpr (Pre) {
+  if constexpr (ZLate) {
     MutableOf<Out> mv = alloc<Out>(n);
     return run(mv, Platform::forcedAs<A>(std::move(z)));
   } else {
