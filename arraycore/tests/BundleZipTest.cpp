@@ -344,4 +344,131 @@ TEST(BundleZips, ZipWithMForEffects) {
   }
 }
 
+namespace {
+
+// The consumers' walk of a zip (the fold of its elements) over these
+// scripts, each input's step logging its letter: the elements and the log.
+template <std::size_t N, std::size_t... I>
+std::pair<std::vector<std::array<int, N>>, std::string> foldedZip(const std::array<Script, N>& scripts,
+                                                                  std::index_sequence<I...>) {
+  auto log = std::make_shared<std::string>();
+  auto z = zipN<true>(
+      [log](auto... x) {
+        *log += 'F';
+        return std::array<int, N>{x...};
+      },
+      logged<Direct>(scripts[I], log, char('a' + I))...);
+  auto got = B::foldl(
+      [](std::vector<std::array<int, N>> acc, const std::array<int, N>& x) {
+        acc.push_back(x);
+        return acc;
+      },
+      std::vector<std::array<int, N>>{}, z);
+  return {got, *log};
+}
+
+// The same fold over arrays, each mapped by a function that logs its letter:
+// the steps of an array log nothing, and its Done adds no letter.
+template <std::size_t N, std::size_t... I>
+std::string foldedArrays(const std::array<std::vector<int>, N>& arrays, std::index_sequence<I...>) {
+  auto log = std::make_shared<std::string>();
+  auto in = [&](std::size_t i) {
+    return B::map(
+        [log, i](int x) {
+          *log += char('a' + i);
+          return x;
+        },
+        B::fromVector<Id>(recording::fromStd<int>(arrays[i])));
+  };
+  auto z = zipN<true>(
+      [log](auto... x) {
+        *log += 'F';
+        return std::array<int, N>{x...};
+      },
+      in(I)...);
+  (void)B::foldl([](int acc, const std::array<int, N>&) { return acc + 1; }, 0, z);
+  return *log;
+}
+
+template <std::size_t N>
+void checkWalkLaw() {
+  std::array<Script, N> scripts;
+  std::array<std::vector<int>, N> arrays;
+  for (std::size_t i = 0; i < N; ++i) {
+    const auto length = static_cast<std::size_t>(*rc::gen::inRange(0, 6));
+    const auto xs = *rc::gen::container<std::vector<int>>(length, rc::gen::arbitrary<int>());
+    arrays[i] = xs;
+    const auto skips = *rc::gen::container<std::vector<int>>(xs.size() + 1, rc::gen::inRange(0, 3));
+    for (std::size_t j = 0; j <= xs.size(); ++j) {
+      scripts[i].insert(scripts[i].end(), static_cast<std::size_t>(skips[j]), std::nullopt);
+      if (j < xs.size()) scripts[i].push_back(xs[j]);
+    }
+  }
+  const auto model = zipModel<N>(scripts);
+  RC_ASSERT(foldedZip<N>(scripts, std::make_index_sequence<N>()) == model);
+  std::array<Script, N> plain;
+  for (std::size_t i = 0; i < N; ++i) plain[i].assign(arrays[i].begin(), arrays[i].end());
+  auto expected = zipModel<N>(plain).second;
+  expected.pop_back();  // the letter of the input that ended
+  RC_ASSERT(foldedArrays<N>(arrays, std::make_index_sequence<N>()) == expected);
+}
+
+}  // namespace
+
+RC_GTEST_PROP(BundleZipLaws, ConsumersWalkTheInputsAsStepsDo, ()) {
+  checkWalkLaw<2>();
+  checkWalkLaw<3>();
+  checkWalkLaw<4>();
+  checkWalkLaw<5>();
+  checkWalkLaw<6>();
+}
+
+TEST(BundleZips, ZipWithMForEffectsStopsAtTheFirstFailure) {
+  using Platform::Maybe;
+  // Input a's and b's scripts; the step (of input `fails`, counted from 0)
+  // that fails, or the position whose action fails; what ran.
+  struct Case {
+    Script a, b;
+    char fails;  // 'a', 'b' or 'F'
+    std::size_t at;
+    std::string steps;
+    bool failed;
+  };
+  const std::vector<Case> cases = {
+      {{1, 2, 3}, {1, 2, 3}, 'a', 0, "a", true},
+      {{1, 2, 3}, {1, 2, 3}, 'b', 1, "abFab", true},
+      {{1, 2, 3}, {1, 2, 3}, 'F', 1, "abFabF", true},
+      {{1, std::nullopt, 2}, {1, 2}, 'a', 1, "abFa", true},
+      // A failure past the shorter input's end never runs.
+      {{1, 2}, {1, 2, 3}, 'b', 2, "abFabFa", false},
+  };
+  for (const Case& c : cases) {
+    auto log = std::make_shared<std::string>();
+    auto in = [&](const Script& script, char label) {
+      auto data = std::make_shared<const Script>(script);
+      const bool failing = c.fails == label;
+      auto st = Data::Stream::Monadic::makeStream<Maybe>(
+          [=, at = c.at](std::size_t i) -> std::optional<Data::Stream::Monadic::Step<int, std::size_t>> {
+            using Out = Data::Stream::Monadic::Step<int, std::size_t>;
+            *log += label;
+            if (failing && i == at) return std::nullopt;
+            if (i >= data->size()) return Out::done();
+            if (!(*data)[i]) return Out::skip(i + 1);
+            return Out::yield(*(*data)[i], i + 1);
+          },
+          std::size_t{0});
+      return B::fromStream<Vec>(st, SZ::Unknown());
+    };
+    std::size_t position = 0;
+    auto f = [&](int, int) -> std::optional<Platform::Unit> {
+      *log += 'F';
+      if (c.fails == 'F' && position++ == c.at) return std::nullopt;
+      return Platform::Unit{};
+    };
+    const std::optional<Platform::Unit> got = B::zipWithM_(f, in(c.a, 'a'), in(c.b, 'b'));
+    EXPECT_EQ(got.has_value(), !c.failed) << c.steps;
+    EXPECT_EQ(*log, c.steps);
+  }
+}
+
 }  // namespace bundle_zip_test
