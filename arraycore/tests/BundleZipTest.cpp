@@ -286,6 +286,19 @@ TEST(BundleZips, FailingHintsFailOnlyWhenRead) {
   const SZ::Size h = z5.sSize();
   EXPECT_TRUE(h.isMax());
   EXPECT_THROW((void)h.bound().get(), Platform::Error);
+  // Of several known counts, the least is taken reading them in input order,
+  // whatever order the forms were examined in: the first failing count in
+  // input order is the one raised.
+  auto failingCount = [](const char* which) {
+    auto n = Lazy<Int>::defer([which]() -> Int { Platform::raise(which, Platform::CallStack()); });
+    return streams::bundleOf<Vec>({1}, SZ::Max(n));
+  };
+  auto known = streams::bundleOf<Vec>({1}, SZ::Exact(Int{1}));
+  const SZ::Size h6 = B::zip6(unknown, failingCount("second"), known, known, failingCount("fifth"), unknown).sSize();
+  EXPECT_TRUE(h6.isMax());
+  EXPECT_EQ(chains::raisedBy([&] { (void)h6.bound().get(); }).message(), "second");
+  const SZ::Size h4 = B::zip4(failingCount("first"), known, failingCount("third"), known).sSize();
+  EXPECT_EQ(chains::raisedBy([&] { (void)h4.bound().get(); }).message(), "first");
 }
 
 TEST(BundleZips, ElementsTuplesAndDeferredResults) {
