@@ -531,17 +531,6 @@ TEST(PrimitiveScan, WhenThePostscansComputeTheirStartValue) {
   // 2^60 one-byte elements: their 8-byte accumulators pass the limit.
   const P::Vector<std::uint8_t> huge(0, Int{1} << 60, Data::Primitive::ByteArray());
   const std::string tooLarge = "Primitive.basicUnsafeNew: length too large: 1152921504606846976";
-  // What each call gives: its elements, or the text of what it raised
-  // ("z" for the failing start value).
-  const auto outcome = [](const std::function<P::Vector<Int>()>& f) -> std::string {
-    try {
-      return Platform::show(f());
-    } catch (int) {
-      return "z";
-    } catch (const Platform::Error& e) {
-      return e.message();
-    }
-  };
   struct Row {
     const char* what;
     std::function<P::Vector<Int>()> run;
@@ -559,7 +548,8 @@ TEST(PrimitiveScan, WhenThePostscansComputeTheirStartValue) {
       {"prescanl' refused", [&] { return P::prescanlPrime(plus, bad, huge); }, tooLarge},
       {"scanl' computes z first", [&] { return P::scanlPrime(plus, bad, huge); }, "z"},
   };
-  for (const Row& r : rows) EXPECT_EQ(outcome(r.run), r.expected) << r.what;
+  // "z": the failing start value.
+  for (const Row& r : rows) EXPECT_EQ(chains::outcomeOf(r.run, "z"), r.expected) << r.what;
 }
 
 RC_GTEST_PROP(PrimitiveScan, LeftAndRightScansAgreeWithTheModel, (std::vector<std::int32_t> xs, std::int32_t z)) {

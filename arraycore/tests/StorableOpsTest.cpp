@@ -241,16 +241,6 @@ TEST(StorableScan, WhenThePostscansComputeTheirStartValue) {
   // 2^60 one-byte elements: their 8-byte accumulators pass the limit.
   const auto huge = S::unsafeFromForeignPtr0(S::unsafeToForeignPtr0(bytes).first, Int{1} << 60);
   const std::string tooLarge = "Storable.basicUnsafeNew: length too large: 1152921504606846976";
-  // Each call's elements, or what it raised ("z" for the failing start value).
-  const auto outcome = [](const std::function<S::Vector<Int>()>& f) -> std::string {
-    try {
-      return Platform::show(f());
-    } catch (int) {
-      return "z";
-    } catch (const Platform::Error& e) {
-      return e.message();
-    }
-  };
   struct Row {
     const char* what;
     std::function<S::Vector<Int>()> run;
@@ -266,7 +256,8 @@ TEST(StorableScan, WhenThePostscansComputeTheirStartValue) {
        tooLarge},
       {"prescanl' refused", [&] { return S::prescanlPrime(plus, bad, huge); }, tooLarge},
   };
-  for (const Row& r : rows) EXPECT_EQ(outcome(r.run), r.expected) << r.what;
+  // "z": the failing start value.
+  for (const Row& r : rows) EXPECT_EQ(chains::outcomeOf(r.run, "z"), r.expected) << r.what;
 }
 
 TEST(StorableFold, DirectionsAndStartValues) {

@@ -375,15 +375,6 @@ TEST(UnboxedScan, WhenThePostscansComputeTheirStartValue) {
   // 2^60 units: their 8-byte accumulators pass the limit.
   const U::Vector<Unit> huge = U::replicate(Int{1} << 60, Unit{});
   const auto count = [](Int a, Unit) { return a + 1; };
-  const auto outcome = [](const std::function<U::Vector<Int>()>& f) -> std::string {
-    try {
-      return Platform::show(f());
-    } catch (int) {
-      return "z";
-    } catch (const Platform::Error& e) {
-      return e.message();
-    }
-  };
   struct Row {
     const char* what;
     std::function<U::Vector<Int>()> run;
@@ -398,7 +389,8 @@ TEST(UnboxedScan, WhenThePostscansComputeTheirStartValue) {
       {"prescanl' with room refused", [&] { return U::prescanlPrime(count, bad, huge); },
        "Primitive.basicUnsafeNew: length too large: 1152921504606846976"},
   };
-  for (const Row& r : rows) EXPECT_EQ(outcome(r.run), r.expected) << r.what;
+  // "z": the failing start value.
+  for (const Row& r : rows) EXPECT_EQ(chains::outcomeOf(r.run, "z"), r.expected) << r.what;
 }
 
 // A built result holds its storage alone, and the two parts of a partition

@@ -9,6 +9,7 @@
 
 #include <Platform/CallStack.hpp>
 #include <Platform/Error.hpp>
+#include <Platform/Show.hpp>
 
 namespace chains {
 
@@ -105,6 +106,19 @@ Platform::Error raisedBy(F&& f) {
   }
   ADD_FAILURE() << "expected an error";
   return Platform::Error("", Platform::CallStack());
+}
+
+// What f gives, as text: its result shown, or the message of the error it
+// raises; an int it throws (a test's own failing value) reads as `thrown`.
+template <class F>
+std::string outcomeOf(F&& f, const std::string& thrown) {
+  try {
+    return Platform::show(f());
+  } catch (int) {
+    return thrown;
+  } catch (const Platform::Error& e) {
+    return e.message();
+  }
 }
 
 // A call that must fail, with the message and the whole chain it must carry.

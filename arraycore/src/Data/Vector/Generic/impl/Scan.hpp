@@ -289,6 +289,20 @@ auto postscanrPrime(F f, Z z, const V& v) {
   return detail::strictScanN<true, false, W>(std::move(f), std::move(z), v);
 }
 
+namespace detail::lateStart {
+// The strict postscans of a family that computes z once the result's storage
+// is obtained, so that a refused allocation is reported before a failing z.
+// The family's module names them with using-declarations.
+template <class W = void, class F, class Z, Vector V>
+auto postscanlPrime(F f, Z z, const V& v) {
+  return strictScanN<false, false, W, true>(std::move(f), std::move(z), v);
+}
+template <class W = void, class F, class Z, Vector V>
+auto postscanrPrime(F f, Z z, const V& v) {
+  return strictScanN<true, false, W, true>(std::move(f), std::move(z), v);
+}
+}  // namespace detail::lateStart
+
 // r(0) .. r(n): n + 1 elements, z written first at n.
 template <class W = void, class F, class Z, Vector V>
 auto scanr(F f, Z z, const V& v) {
