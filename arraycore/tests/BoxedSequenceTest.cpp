@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -36,6 +38,9 @@ V::Vector<int> ints(std::vector<int> xs) { return V::fromList(xs); }
 const std::string uninitialisedText =
     "Data.Vector.Mutable: uninitialised element. If you are trying to compact a vector, use the "
     "'Data.Vector.force' function to remove uninitialised elements from the underlying array.";
+
+const std::vector<chains::Entry> uninitialisedChain = {
+    chains::arraycoreSite("error", "Data.Vector.Mutable", 215, 17, 215, 22)};
 
 // n elements that all raise when used.
 V::Vector<int> broken(int n) {
@@ -112,6 +117,14 @@ TEST(BoxedSequence, ResultStorageGrowsByDoublingRows) {
           EXPECT_NE(r.array.data(), second.array.data());
         }
         seen.push_back(r.array.size());
+        // The spare slots, read as elements of the whole storage, are the
+        // uninitialised element.
+        const V::Vector<int> whole{0, r.array.size(), r.array};
+        for (Int k = V::length(r); k < r.array.size(); ++k) {
+          const Platform::Error e = chains::raisedBy([&] { (void)V::at(whole, k).get(); });
+          EXPECT_EQ(e.message(), uninitialisedText);
+          EXPECT_EQ(chains::entriesOf(e.callStack()), uninitialisedChain);
+        }
       }
       EXPECT_EQ(seen, c.storage);
     }
@@ -184,6 +197,12 @@ TEST(BoxedSequence, NoMethodEvaluatesAnElement) {
   EXPECT_THROW((void)V::at(each, 0).get(), std::runtime_error);
   EXPECT_EQ(V::at(each, 2).get(), 4);
   EXPECT_THROW((void)V::at(each, 3).get(), std::runtime_error);
+  // A function that takes its argument unevaluated and ignores it gives its
+  // result at a failing element.
+  using Ignoring = std::function<int(const Lazy<int>&)>;
+  const V::Vector<int> ignored =
+      V::ap(V::fromList(std::vector<Ignoring>{[](const Lazy<int>&) { return 7; }}), broken(2));
+  EXPECT_EQ(values(ignored), (std::vector<int>{7, 7}));
   // An unwritten argument is the uninitialised element.
   const V::Vector<int> unwritten = V::ap(fs, V::fromList(std::vector<Lazy<int>>{Lazy<int>::value(4), Lazy<int>()}));
   EXPECT_EQ(chains::raisedBy([&] { (void)V::at(unwritten, 3).get(); }).message(), uninitialisedText);
@@ -209,6 +228,62 @@ TEST(BoxedSequence, NoMethodEvaluatesAnElement) {
                              }),
                std::runtime_error);
   EXPECT_EQ(applied, (std::vector<int>{1, 2}));
+}
+
+TEST(BoxedSequence, EveryElementIsComputedAtMostOnceAndShared) {
+  // xs = 1, 2 and ys = 10, 20, 30 as pending cells that count their runs,
+  // and functions that count their calls. Nothing runs while a result is
+  // built; then every position is used twice: each input cell runs at most
+  // once for every position that needs it and for the input itself, and each
+  // function call happens once per position (once per row for the row
+  // function of a curried f).
+  using Fn = std::function<int(int)>;
+  struct Case {
+    const char* name;
+    std::function<V::Vector<int>(const V::Vector<int>&, const V::Vector<int>&, int&)> run;
+    std::vector<int> elements;
+    int xRuns, yRuns, calls;
+  };
+  const std::vector<int> repeated = {10, 20, 30, 10, 20, 30};
+  const std::vector<int> sums = {11, 21, 31, 12, 22, 32};
+  const std::vector<Case> cases = {
+      {">>", [](const auto& xs, const auto& ys, int&) { return V::then(xs, ys); }, repeated, 0, 3, 0},
+      {"*>", [](const auto& xs, const auto& ys, int&) { return V::apRight(xs, ys); }, repeated, 0, 3, 0},
+      {">>= giving ys", [](const auto& xs, const auto& ys, int&) {
+         return V::bind(xs, [ys](const Lazy<int>&) { return ys; });
+       }, repeated, 0, 3, 0},
+      {"<*", [](const auto& xs, const auto& ys, int&) { return V::apLeft(xs, ys); }, {1, 1, 1, 2, 2, 2}, 2, 0, 0},
+      {"liftA2", [](const auto& xs, const auto& ys, int& calls) {
+         return V::liftA2([&calls](int x, int y) { return ++calls, x + y; }, xs, ys);
+       }, sums, 2, 3, 6},
+      {"liftA2 curried", [](const auto& xs, const auto& ys, int& calls) {
+         return V::liftA2([&calls](int x) { return ++calls, [x](int y) { return x + y; }; }, xs, ys);
+       }, sums, 2, 3, 2},
+      {"<*>", [](const auto& xs, const auto& ys, int& calls) {
+         return V::ap(V::fmap([&calls](int x) { return Fn([x, &calls](int y) { return ++calls, x + y; }); }, xs), ys);
+       }, sums, 2, 3, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int xRuns = 0, yRuns = 0, calls = 0;
+    const auto counted = [](std::vector<int> vs, int& runs) {
+      std::vector<Lazy<int>> out;
+      for (int v : vs) out.push_back(Lazy<int>::defer([v, &runs] { return ++runs, v; }));
+      return V::fromList(out);
+    };
+    const V::Vector<int> xs = counted({1, 2}, xRuns);
+    const V::Vector<int> ys = counted({10, 20, 30}, yRuns);
+    const V::Vector<int> r = c.run(xs, ys, calls);
+    EXPECT_EQ(xRuns + yRuns + calls, 0);
+    EXPECT_EQ(values(r), c.elements);
+    EXPECT_EQ(values(r), c.elements);
+    EXPECT_EQ(xRuns, c.xRuns);
+    EXPECT_EQ(yRuns, c.yRuns);
+    EXPECT_EQ(calls, c.calls);
+    // The inputs see the values their positions computed.
+    for (Int i = 0; i < 2; ++i) EXPECT_EQ(V::at(xs, i).hasValue(), c.xRuns > 0);
+    for (Int j = 0; j < 3; ++j) EXPECT_EQ(V::at(ys, j).hasValue(), c.yRuns > 0);
+  }
 }
 
 TEST(BoxedSequence, PairwiseCombinationOverElementsInEveryState) {
@@ -281,6 +356,31 @@ TEST(BoxedSequence, SomeAndManyOfAnEmptyArrayThroughTheirDefinitions) {
   // A non-empty array has no finite result: its value needs itself.
   EXPECT_THROW((void)V::some(ints({1})), std::exception);
   EXPECT_THROW((void)V::many(ints({1})), std::exception);
+}
+
+// A length sum past the largest Int raises the size overflow with the
+// wrapped sum before anything is allocated: the closing step of many (the
+// array of lists w followed by the empty list) and a bind whose results'
+// lengths add past it. The inputs are records that claim such a length over
+// no storage: nothing may read them. A single block that no storage can hold
+// is the allocator's failure.
+TEST(BoxedSequence, LengthSumsPastTheLargestIntRaiseTheSizeOverflow) {
+  constexpr Int largest = std::numeric_limits<Int>::max();
+  const auto claiming = [](Int n) { return V::Vector<int>{0, n, V::Array<int>{}}; };
+  const V::Vector<Platform::List<int>> lists{0, largest, V::Array<Platform::List<int>>{}};
+  const std::string wrapsToMin = "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808";
+  const std::vector<chains::Entry> chain = {
+      chains::arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)};
+  chains::expectFailures({
+      {"closing step", [&] { (void)V::detail::closing<int>(lists); }, wrapsToMin, chain},
+      {">>= with results of 1 and the largest Int",
+       [&] { (void)V::bind(ints({1, 2}), [&](int x) { return x == 1 ? ints({7}) : claiming(largest); }); },
+       wrapsToMin, chain},
+      {">>= with results of 3 and the largest Int less 1",
+       [&] { (void)V::bind(ints({1, 2}), [&](int x) { return x == 1 ? ints({7, 8, 9}) : claiming(largest - 1); }); },
+       "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775807", chain},
+  });
+  EXPECT_THROW((void)V::then(ints({0, 0}), claiming(largest)), std::bad_alloc);
 }
 
 TEST(BoxedSequence, TheContextTables) {
