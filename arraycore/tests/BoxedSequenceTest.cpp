@@ -391,6 +391,26 @@ TEST(BoxedSequence, TheContextTables) {
   EXPECT_EQ(V::length(C::empty<int>()), 0);
   EXPECT_EQ(V::length(C::fail<int>(std::string("no"))), 0);
   EXPECT_EQ(values(C::then(ints({0, 0}), ints({5}))), values(C::apRight(ints({0, 0}), ints({5}))));
+  // The Functor members under the applicative ones.
+  EXPECT_EQ(values(C::fmap([](int x) { return x + 1; }, ints({1, 2}))), (std::vector<int>{2, 3}));
+  EXPECT_EQ(values(C::replaceAll(5, ints({1, 2}))), (std::vector<int>{5, 5}));
+  // Slots that hold the operation or constant of another: return is pure,
+  // the plus zero is empty, the plus is the alternative choice (fresh
+  // storage, also beside an empty operand), and fail gives the empty array
+  // without looking at its message.
+  const V::Vector<int> two = ints({1, 2});
+  EXPECT_EQ(values(C::return_(3)), values(C::pure(3)));
+  EXPECT_EQ(C::return_(3).array.size(), 1);
+  EXPECT_EQ(V::length(C::mzero<int>()), 0);
+  for (const V::Vector<int>& r : {C::alt(two, V::empty<int>()), C::mplus(two, V::empty<int>()),
+                                  C::alt(V::empty<int>(), two), C::mplus(V::empty<int>(), two)}) {
+    EXPECT_EQ(values(r), (std::vector<int>{1, 2}));
+    EXPECT_NE(r.array.data(), two.array.data());
+  }
+  EXPECT_EQ(values(C::mplus(ints({1}), ints({2}))), (std::vector<int>{1, 2}));
+  const Lazy<std::string> message =
+      Lazy<std::string>::defer([]() -> std::string { throw std::runtime_error("message"); });
+  EXPECT_EQ(V::length(C::fail<int>(message)), 0);
 }
 
 RC_GTEST_PROP(BoxedSequence, PairsInRowOrder, (std::vector<int> a, std::vector<int> b)) {

@@ -24,6 +24,7 @@
 #include <Data/Vector/Mutable.hpp>
 #include <Data/Vector/impl/Build.hpp>
 #include <Data/Vector/impl/Instances.hpp>
+#include <Data/Vector/impl/Map.hpp>
 #include <Data/Vector/impl/Type.hpp>
 #include <Platform/Call.hpp>
 #include <Platform/Error.hpp>
@@ -266,8 +267,10 @@ Vector<Platform::List<T>> many(const Vector<T>& v) {
 }
 
 // ===========================================================================
-// The boxed array as a context, and its instance tables: the applicative,
-// monad, alternative, plus and failure members in one policy.
+// The boxed array as a context, and its instance tables: the functor,
+// applicative, monad, alternative, plus and failure members in one policy;
+// members that share an operation (pure and return_, empty and mzero, alt
+// and mplus) forward to the one operation.
 struct Context {
   // bind may run its continuation once per element: generic loops over
   // actions nest their binds in this context.
@@ -277,8 +280,22 @@ struct Context {
   template <class MA>
   using Value = Platform::ValueOf<typename Data::Vector::Generic::Base::VectorImpl<std::remove_cvref_t<MA>>::Elem>;
 
+  // The functor members under the applicative ones.
+  template <class F, class MA>
+  static auto fmap(F f, const MA& v) {
+    return Data::Vector::fmap(std::move(f), v);
+  }
+  template <class X, class MA>
+  static auto replaceAll(X&& x, const MA& v) {
+    return Data::Vector::replaceAll(std::forward<X>(x), v);
+  }
   template <class A>
   static auto pure(A&& a) {
+    return Data::Vector::pure(std::forward<A>(a));
+  }
+  // The monad's unit: pure itself.
+  template <class A>
+  static auto return_(A&& a) {
     return Data::Vector::pure(std::forward<A>(a));
   }
   template <class MA, class K>
@@ -313,6 +330,14 @@ struct Context {
   template <class A>
   static Vector<A> alt(const Vector<A>& a, const Vector<A>& b) {
     return Data::Vector::Generic::append(a, b);
+  }
+  template <class A>
+  static Vector<A> mzero() {
+    return empty<A>();
+  }
+  template <class A>
+  static Vector<A> mplus(const Vector<A>& a, const Vector<A>& b) {
+    return alt(a, b);
   }
   template <class A>
   static auto some(const Vector<A>& v) {
