@@ -8,6 +8,8 @@
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <new>
@@ -422,6 +424,35 @@ RC_GTEST_PROP(BoxedSequence, PairsInRowOrder, (std::vector<int> a, std::vector<i
   RC_ASSERT(values(V::bind(V::fromList(a), [&](int x) {
               return V::map([x](int y) { return x ^ y; }, V::fromList(b));
             })) == expected);
+}
+
+// >>, *> and a bind whose function gives ys always place ys's own handles,
+// row after row, in storage of m times the smallest power of two at least n
+// (none when either is 0); <*, liftA2 and <*> leave storage of the same size.
+// Both operands are slices, and xs's elements fail when used.
+RC_GTEST_PROP(BoxedSequence, TwoLevelResultsHaveTheStorageOfRepeatSequencing, ()) {
+  const Int n = *rc::gen::inRange<Int>(0, 40);
+  const Int m = *rc::gen::inRange<Int>(0, 12);
+  const Int lead = *rc::gen::inRange<Int>(0, 3);
+  std::vector<Lazy<int>> cells;
+  for (Int j = 0; j < lead + m; ++j) cells.push_back(Lazy<int>::defer([j] { return static_cast<int>(j); }));
+  const V::Vector<int> ys = V::drop(lead, V::fromList(cells));
+  const V::Vector<int> xs = V::drop(lead, broken(static_cast<int>(lead + n)));
+  const Int storage = n == 0 || m == 0 ? 0 : m * static_cast<Int>(std::bit_ceil(static_cast<std::uint64_t>(n)));
+  const auto sameLayout = [&](const auto& r) {
+    RC_ASSERT(r.offset == 0);
+    RC_ASSERT(V::length(r) == n * m);
+    RC_ASSERT(r.array.size() == storage);
+  };
+  using Fn = std::function<int(int)>;
+  for (const V::Vector<int>& r : {V::then(xs, ys), V::apRight(xs, ys),
+                                  V::bind(xs, [&ys](const Lazy<int>&) { return ys; })}) {
+    sameLayout(r);
+    for (Int k = 0; k < n * m; ++k) RC_ASSERT(sameCell(r.array.data()[k], V::at(ys, k % m)));
+  }
+  sameLayout(V::apLeft(xs, ys));
+  sameLayout(V::liftA2([](int x, int) { return x; }, xs, ys));
+  sameLayout(V::ap(V::replaceAll(Fn([](int y) { return y; }), xs), ys));
 }
 
 TEST(BoxedSequence, GenericMapMInTheBoxedArrayContext) {
