@@ -219,6 +219,22 @@ TEST(BoxedSequence, NoMethodEvaluatesAnElement) {
   EXPECT_EQ(rowsBuilt, 0);
   EXPECT_EQ(values(grid), (std::vector<int>{103, 104, 105, 203, 204, 205}));
   EXPECT_EQ(rowsBuilt, 2);
+  // One that fails on its first argument fails that row's positions alone,
+  // each time one is used, and is tried once for the row.
+  int tries = 0;
+  const V::Vector<int> partial = V::liftA2(
+      [&](int x) {
+        if (++tries, x == 2) throw std::runtime_error("row");
+        return [x](int y) { return x * 100 + y; };
+      },
+      ints({1, 2, 3}), ints({4, 5}));
+  ASSERT_EQ(V::length(partial), 6);
+  for (int use = 0; use < 2; ++use) {
+    EXPECT_EQ(V::at(partial, 0).get(), 104);
+    EXPECT_EQ(V::at(partial, 5).get(), 305);
+    for (Int k : {2, 3}) EXPECT_THROW((void)V::at(partial, k).get(), std::runtime_error);
+  }
+  EXPECT_EQ(tries, 3);
 
   // bind stops at the first function that raises.
   std::vector<int> applied;
@@ -349,15 +365,24 @@ TEST(BoxedSequence, PairwiseCombinationOverElementsInEveryState) {
 }
 
 TEST(BoxedSequence, SomeAndManyOfAnEmptyArrayThroughTheirDefinitions) {
-  const V::Vector<Platform::List<int>> s = V::some(V::empty<int>());
-  EXPECT_EQ(V::length(s), 0);
-  const V::Vector<Platform::List<int>> m = V::many(V::drop(3, ints({1, 2, 3})));
-  ASSERT_EQ(V::length(m), 1);
-  EXPECT_EQ(m.array.size(), 1);
-  EXPECT_TRUE(V::at(m, 0).get().null());
+  // The empty array and an empty slice of a longer one: some gives an empty
+  // array with no storage, many the one empty list in exactly one slot.
+  const V::Vector<int> longer = ints({1, 2, 3});
+  for (const V::Vector<int>& v : {V::empty<int>(), V::drop(3, longer), V::slice(1, 0, longer)}) {
+    SCOPED_TRACE(v.offset);
+    const V::Vector<Platform::List<int>> s = V::some(v);
+    EXPECT_EQ(s.offset, 0);
+    EXPECT_EQ(V::length(s), 0);
+    EXPECT_EQ(s.array.size(), 0);
+    const V::Vector<Platform::List<int>> m = V::many(v);
+    EXPECT_EQ(m.offset, 0);
+    ASSERT_EQ(V::length(m), 1);
+    EXPECT_EQ(m.array.size(), 1);
+    EXPECT_TRUE(V::at(m, 0).get().null());
+  }
   // A non-empty array has no finite result: its value needs itself.
-  EXPECT_THROW((void)V::some(ints({1})), std::exception);
-  EXPECT_THROW((void)V::many(ints({1})), std::exception);
+  EXPECT_EQ(chains::raisedBy([&] { (void)V::some(ints({1})); }).message(), "<<loop>>");
+  EXPECT_EQ(chains::raisedBy([&] { (void)V::many(ints({1, 2})); }).message(), "<<loop>>");
 }
 
 // A length sum past the largest Int raises the size overflow with the
