@@ -64,6 +64,7 @@ TEST(BoxedSequenceBuffer, GrowthSequencesOfTheResultBuffer) {
       {"blocks of five", {5, 5, 5}, {5, 10, 20}},
       {"2, 1, 2", {2, 1, 2}, {2, 4, 8}},
       {"nothing", {0, 0}, {0, 0}},
+      {"empty blocks around", {0, 3, 0, 2, 0}, {0, 3, 3, 6, 6}},
   };
   const V::Vector<int> source = ints({1, 2, 3, 4, 5});
   for (const Case& c : cases) {
