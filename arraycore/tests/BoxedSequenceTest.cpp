@@ -176,6 +176,31 @@ TEST(BoxedSequence, RowOrderLengthsAndStorage) {
   EXPECT_THROW((void)spare.array.data()[17].get(), std::exception);
 }
 
+TEST(BoxedSequence, AnEmptyFirstArrayLeavesTheSecondUnread) {
+  // The second operand claims the largest length over no storage: reading
+  // it, or sizing anything by its length, would fail. Bind's function fails
+  // if it is ever applied.
+  using Fn = std::function<int(int)>;
+  const V::Vector<int> unread{0, std::numeric_limits<Int>::max(), V::Array<int>{}};
+  const V::Vector<int> none = V::drop(2, ints({1, 2}));
+  const std::vector<std::pair<const char*, std::function<V::Vector<int>()>>> cases = {
+      {">>", [&] { return V::then(none, unread); }},
+      {"*>", [&] { return V::apRight(none, unread); }},
+      {"<*", [&] { return V::apLeft(none, unread); }},
+      {"liftA2", [&] { return V::liftA2([](int x, int y) { return x + y; }, none, unread); }},
+      {"liftA2 curried", [&] { return V::liftA2([](int x) { return [x](int y) { return x + y; }; }, none, unread); }},
+      {"<*>", [&] { return V::ap(V::drop(1, V::fromList(std::vector<Fn>{Fn()})), unread); }},
+      {">>=", [&] { return V::bind(none, [](int) -> V::Vector<int> { throw std::runtime_error("f"); }); }},
+  };
+  for (const auto& [name, run] : cases) {
+    SCOPED_TRACE(name);
+    const V::Vector<int> r = run();
+    EXPECT_EQ(r.offset, 0);
+    EXPECT_EQ(V::length(r), 0);
+    EXPECT_EQ(r.array.size(), 0);
+  }
+}
+
 TEST(BoxedSequence, NoMethodEvaluatesAnElement) {
   // Failing elements stay unraised until used.
   const V::Vector<int> reps = V::then(broken(3), ints({1, 2}));
