@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -426,6 +427,152 @@ TEST(PureBundleConvert, FlattenAndConcatVectors) {
   EXPECT_EQ(run(cv.sElems).first, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(SZ::show(FB::size(cv)), "Unknown");
   EXPECT_EQ(FB::length(cv), 3);
+}
+
+// ---------------------------------------------------------------------------
+// Laws
+
+namespace {
+
+// A count as the transformers meet them: small, negative, or at either end
+// of the Int range.
+rc::Gen<Int> anyCount() {
+  return rc::gen::oneOf(rc::gen::inRange<Int>(-3, 12),
+                        rc::gen::element(Platform::minInt, Platform::minInt + 1, Platform::maxInt - 1, Platform::maxInt));
+}
+
+// A hint that tells the truth about n elements: Exact n, Max of n or a little
+// more, or Unknown.
+rc::Gen<SZ::Size> truthfulHint(std::size_t n) {
+  const Int k = static_cast<Int>(n);
+  return rc::gen::oneOf(rc::gen::just(SZ::Exact(k)), rc::gen::map(rc::gen::inRange<Int>(0, 4), [k](Int extra) {
+                          return SZ::Max(k + extra);
+                        }),
+                        rc::gen::just(SZ::Unknown()));
+}
+
+// The script of xs with a Skip before each element whose flag is set.
+Script withSkips(const std::vector<int>& xs, const std::vector<bool>& skips) {
+  Script out;
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    if (i < skips.size() && skips[i]) out.push_back(std::nullopt);
+    out.push_back(xs[i]);
+  }
+  return out;
+}
+
+std::vector<int> between(const std::vector<int>& xs, Int from, Int count) {
+  const Int n = static_cast<Int>(xs.size());
+  const Int start = std::clamp<Int>(from, 0, n);
+  const Int stop = count <= 0 ? start : (count >= n - start ? n : start + count);
+  return {xs.begin() + start, xs.begin() + stop};
+}
+
+}  // namespace
+
+// Every result yields the elements of a list model, and its hint tells the
+// truth: Exact n for exactly n elements, Max n for no more than n. The
+// queries agree with the elements, and the chunks cover them.
+RC_GTEST_PROP(PureBundleLaws, ElementsAndHintsOfTheTransformersAndProducers, ()) {
+  const auto xs = *rc::gen::container<std::vector<int>>(rc::gen::inRange(-9, 10));
+  const auto ys = *rc::gen::container<std::vector<int>>(rc::gen::inRange(-9, 10));
+  const auto skips = *rc::gen::container<std::vector<bool>>(rc::gen::arbitrary<bool>());
+  const auto a = FB::Monadic::fromStream<Vec>(streams::scripted<Id, int>(withSkips(xs, skips)), *truthfulHint(xs.size()));
+  const auto b = FB::Monadic::fromStream<Vec>(streams::scripted<Id, int>(withSkips(ys, skips)), *truthfulHint(ys.size()));
+  const Int i = *anyCount();
+  const Int n = *anyCount();
+  const Int small = *rc::gen::inRange<Int>(-3, 12);
+  const int t = *rc::gen::inRange(-9, 10);
+  const Int len = static_cast<Int>(xs.size());
+
+  struct Seen {
+    std::vector<int> elems;
+    SZ::Size hint;
+    Int length;
+    bool null;
+    Int chunked;
+  };
+  auto seen = [](const auto& bundle) {
+    Int chunked = 0;
+    for (const auto& c : run(sChunks(bundle)).first) chunked += FB::Monadic::chunkLength(c);
+    return Seen{run(bundle.sElems).first, FB::size(bundle), FB::length(bundle), FB::null(bundle), chunked};
+  };
+  auto plus = [](int acc, int x) { return acc + x; };
+  auto below = [t](int x) { return x < t; };
+  auto packed = [](const std::pair<Int, int>& p) { return static_cast<int>(p.first) * 100 + p.second; };
+  std::vector<int> scanned{0}, kept, whileBelow, fromFirstNot, indexed, indexedR, consed{7}, snocced = xs, appended = xs;
+  for (int x : xs) scanned.push_back(scanned.back() + x);
+  for (int x : xs)
+    if (x % 2 == 0) kept.push_back(x);
+  for (int x : xs) {
+    if (!below(x)) break;
+    whileBelow.push_back(x);
+  }
+  fromFirstNot.assign(xs.begin() + static_cast<std::ptrdiff_t>(whileBelow.size()), xs.end());
+  for (Int k = 0; k < len; ++k) indexed.push_back(static_cast<int>(k) * 100 + xs[k]);
+  for (Int k = 0; k < len; ++k) indexedR.push_back(static_cast<int>(len - 1 - k) * 100 + xs[k]);
+  consed.insert(consed.end(), xs.begin(), xs.end());
+  snocced.push_back(7);
+  appended.insert(appended.end(), ys.begin(), ys.end());
+  std::vector<int> iterated, generated, counted;
+  for (Int k = 0; k < small; ++k) iterated.push_back(iterated.empty() ? 1 : iterated.back() * 2);
+  for (Int k = 0; k < small; ++k) generated.push_back(static_cast<int>(k) * 3);
+  for (Int k = 0; k < std::min<Int>(small, 5); ++k) counted.push_back(static_cast<int>(k));
+
+  struct Case {
+    std::string what;
+    Seen got;
+    std::vector<int> want;
+  };
+  std::vector<Case> cases = {
+      {"take", seen(FB::take(n, a)), between(xs, 0, n)},
+      {"drop", seen(FB::drop(n, a)), between(xs, std::max<Int>(n, 0), len)},
+      {"slice", seen(FB::slice(i, n, a)), between(xs, std::max<Int>(i, 0), n)},
+      {"cons", seen(FB::cons(7, a)), consed},
+      {"snoc", seen(FB::snoc(a, 7)), snocced},
+      {"++", seen(FB::append(a, b)), appended},
+      {"indexed", seen(FB::map(packed, FB::indexed(a))), indexed},
+      {"indexedR", seen(FB::map(packed, FB::indexedR(len, a))), indexedR},
+      {"filter", seen(FB::filter([](int x) { return x % 2 == 0; }, a)), kept},
+      {"takeWhile", seen(FB::takeWhile(below, a)), whileBelow},
+      {"dropWhile", seen(FB::dropWhile(below, a)), fromFirstNot},
+      {"concatMap", seen(FB::concatMap([](int x) { return FB::replicate<Vec>(x % 3, x); }, a)), [&] {
+         std::vector<int> out;
+         for (int x : xs) out.insert(out.end(), static_cast<std::size_t>(std::max(x % 3, 0)), x);
+         return out;
+       }()},
+      {"scanl", seen(FB::scanl(plus, 0, a)), scanned},
+      {"prescanl'", seen(FB::prescanlPrime(plus, 0, a)), {scanned.begin(), scanned.end() - 1}},
+      {"postscanl", seen(FB::postscanl(plus, 0, a)), {scanned.begin() + 1, scanned.end()}},
+      {"scanl1'", seen(FB::scanl1Prime(plus, a)), [&] {
+         std::vector<int> out;
+         for (int x : xs) out.push_back(out.empty() ? x : out.back() + x);
+         return out;
+       }()},
+      {"replicate", seen(FB::replicate<Vec>(small, 4)), std::vector<int>(static_cast<std::size_t>(std::max<Int>(small, 0)), 4)},
+      {"generate", seen(FB::generate<Vec>(small, [](Int k) { return static_cast<int>(k) * 3; })), generated},
+      {"iterateN", seen(FB::iterateN<Vec>(small, [](int x) { return x * 2; }, 1)), iterated},
+      {"unfoldrN", seen(FB::unfoldrN<Vec>(small, [](int s) {
+         return s < 5 ? std::optional<std::pair<int, int>>({s, s + 1}) : std::nullopt;
+       }, 0)), counted},
+      {"unfoldrExactN", seen(FB::unfoldrExactN<Vec>(small, [](int s) { return std::pair<int, int>(s * 3, s + 1); }, 0)),
+       generated},
+      {"fromListN", seen(FB::fromListN<Vec>(small, std::vector<int>{0, 1, 2, 3, 4})), counted},
+  };
+  if (!xs.empty()) {
+    cases.push_back({"init", seen(FB::init(a)), {xs.begin(), xs.end() - 1}});
+    cases.push_back({"tail", seen(FB::tail(a)), {xs.begin() + 1, xs.end()}});
+  }
+  for (const Case& c : cases) {
+    RC_LOG() << c.what << ": " << SZ::show(c.got.hint) << std::endl;
+    RC_ASSERT(c.got.elems == c.want);
+    const Int count = static_cast<Int>(c.want.size());
+    if (c.got.hint.isExact()) RC_ASSERT(c.got.hint.bound().get() == count);
+    if (c.got.hint.isMax()) RC_ASSERT(c.got.hint.bound().get() >= count);
+    RC_ASSERT(c.got.length == count);
+    RC_ASSERT(c.got.null == (count == 0));
+    RC_ASSERT(c.got.chunked == count);
+  }
 }
 
 }  // namespace pure_bundle_test
