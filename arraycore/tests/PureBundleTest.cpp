@@ -353,6 +353,41 @@ TEST(PureBundleShapes, ElementsStepsHintsAndChunksAsData) {
   }()) << "the caller's functions run as the streams step";
 }
 
+TEST(PureBundleShapes, AnAppendReadsItsLeftHintFirst) {
+  // The hint of a ++ b asks a's first: an Unknown there answers without
+  // asking b's, and when both fail it is a's failure that surfaces.
+  using Hint = std::function<SZ::Size()>;
+  const std::string underflow = "Data.Vector.Fusion.Bundle.Size.checkedSubtract: underflow: -1";
+  const std::string overflow = "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808";
+  auto underflowing = [] { return FB::init(FB::empty<Vec>()); };
+  auto overflowing = [] { return FB::cons(1, FB::replicate<Vec>(Platform::maxInt, 0)); };
+  struct Case {
+    std::string what;
+    Hint hint;
+    std::string shown;  // or the message it raises
+  };
+  const std::vector<Case> cases = {
+      {"Unknown ++ an underflowing hint", [&] { return FB::size(FB::append(of({1}), underflowing())); }, "Unknown"},
+      {"Unknown ++ an overflowing hint", [&] { return FB::size(FB::append(of({1}), overflowing())); }, "Unknown"},
+      {"underflowing ++ overflowing", [&] { return FB::size(FB::append(underflowing(), overflowing())); }, underflow},
+      {"overflowing ++ underflowing", [&] { return FB::size(FB::append(overflowing(), underflowing())); }, overflow},
+      {"Exact 1 ++ underflowing", [&] { return FB::size(FB::append(of({1}, SZ::Exact(Int{1})), underflowing())); },
+       underflow},
+      {"Max 2 ++ Unknown", [&] { return FB::size(FB::append(of({1}, SZ::Max(Int{2})), of({2}))); }, "Unknown"},
+      {"snoc of an Unknown", [&] { return FB::size(FB::snoc(of({1}), 2)); }, "Unknown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string got;
+    try {
+      got = SZ::show(c.hint());
+    } catch (const Platform::Error& e) {
+      got = e.message();
+    }
+    EXPECT_EQ(got, c.shown);
+  }
+}
+
 TEST(PureBundleShapes, QueriesAndSizedKeepWhatTheySay) {
   auto log = std::make_shared<std::string>();
   EXPECT_EQ(FB::length(FB::replicate<Vec>(3, 1)), 3);

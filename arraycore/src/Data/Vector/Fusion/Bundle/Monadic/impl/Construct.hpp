@@ -154,7 +154,9 @@ auto replicate(Int n, X x) {
 }
 
 // The elements of a, then those of b; the chunks of both unchanged. The hint
-// is the checked sum, raised only when read.
+// is the checked sum, raised only when read. a's hint is read first: when it
+// is Unknown, so is the sum, and b's is not read (it may fail); when both
+// fail, a's failure is the one raised.
 template <ABundle A, ABundle B>
   requires std::is_same_v<typename A::Context, typename B::Context>
 auto append(const A& a, const B& b) {
@@ -164,7 +166,11 @@ auto append(const A& a, const B& b) {
                                 ChunkStreamOf<A>, ChunkStreamOf<B>>;
   auto elems = makeStream<C>(ES{a.sElems, b.sElems}, ES::template sideState<0>(a.sElems.start));
   auto chunks = makeStream<C>(CS{chunkStream(a), chunkStream(b)}, CS::template sideState<0>(chunkStream(a).start));
-  auto hint = [sa = a.sizeFn, sb = b.sizeFn] { return sa() + sb(); };
+  auto hint = [sa = a.sizeFn, sb = b.sizeFn] {
+    const Size ha = sa();
+    if (ha.isUnknown()) return ha;
+    return ha + sb();
+  };
   return Bundle<C, typename A::Vec, decltype(elems), decltype(chunks), decltype(hint)>{
       std::move(elems), std::move(chunks), std::nullopt, std::move(hint)};
 }
