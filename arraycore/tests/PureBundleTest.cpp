@@ -388,6 +388,59 @@ TEST(PureBundleShapes, AnAppendReadsItsLeftHintFirst) {
   }
 }
 
+TEST(PureBundleShapes, TransformersHandOnDeferredElementsUnexamined) {
+  // The second element fails when evaluated: no transformer, and no step of
+  // either of its streams, may evaluate it.
+  using L = Lazy<int>;
+  using LVec = recording::Vec<L>;
+  const L boom = L::defer([]() -> int { Platform::raise("element", Platform::CallStack()); });
+  const auto src = streams::bundleOf<LVec, L>({L::value(1), boom, L::value(3)}, SZ::Exact(Int{3}));
+  auto plus = [](int a, int x) { return a + x; };
+  auto counted = [](const auto& b) { return std::pair(run(b.sElems).first.size(), run(sChunks(b)).first.size()); };
+  struct Case {
+    std::string what;
+    std::function<std::pair<std::size_t, std::size_t>()> act;
+    std::size_t n;
+  };
+  const std::vector<Case> cases = {
+      {"init", [&] { return counted(FB::init(src)); }, 2},
+      {"tail", [&] { return counted(FB::tail(src)); }, 2},
+      {"take 2", [&] { return counted(FB::take(2, src)); }, 2},
+      {"drop 1", [&] { return counted(FB::drop(1, src)); }, 2},
+      {"slice 1 1", [&] { return counted(FB::slice(1, 1, src)); }, 1},
+      {"indexed", [&] { return counted(FB::indexed(src)); }, 3},
+      {"indexedR", [&] { return counted(FB::indexedR(3, src)); }, 3},
+      {"cons", [&] { return counted(FB::cons(L::value(0), src)); }, 4},
+      {"snoc", [&] { return counted(FB::snoc(src, L::value(0))); }, 4},
+      {"++", [&] { return counted(FB::append(src, src)); }, 6},
+      {"concatMap", [&] { return counted(FB::concatMap([](L x) { return FB::singleton<LVec>(x); }, src)); }, 3},
+      {"filter", [&] { return counted(FB::filter([](const L&) { return true; }, src)); }, 3},
+      {"takeWhile", [&] { return counted(FB::takeWhile([](const L&) { return true; }, src)); }, 3},
+      {"dropWhile", [&] { return counted(FB::dropWhile([](const L&) { return true; }, src)); }, 0},
+      {"prescanl", [&] { return counted(FB::prescanl(plus, 0, src)); }, 3},
+      {"postscanl", [&] { return counted(FB::postscanl(plus, 0, src)); }, 3},
+      {"scanl", [&] { return counted(FB::scanl(plus, 0, src)); }, 4},
+      {"scanl1", [&] { return counted(FB::scanl1(plus, src)); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::pair<std::size_t, std::size_t> got;
+    EXPECT_NO_THROW(got = c.act());
+    EXPECT_EQ(got, std::pair(c.n, c.n));
+  }
+  EXPECT_FALSE(FB::at(src, 1).ready());
+  EXPECT_FALSE(FB::atMaybe(src, 1)->ready());
+  EXPECT_EQ(FB::find([](const L&) { return false; }, src), std::nullopt);
+  EXPECT_EQ(FB::findIndex([](const L&) { return false; }, src), std::nullopt);
+  // The lazy left folds leave the failure in the result.
+  L folded, folded1;
+  EXPECT_NO_THROW(folded = FB::foldl(plus, 0, src));
+  EXPECT_NO_THROW(folded1 = FB::foldl1(plus, src));
+  EXPECT_FALSE(boom.ready());
+  EXPECT_EQ(chains::raisedBy([&] { (void)folded.get(); }).message(), "element");
+  EXPECT_EQ(chains::raisedBy([&] { (void)folded1.get(); }).message(), "element");
+}
+
 TEST(PureBundleShapes, QueriesAndSizedKeepWhatTheySay) {
   auto log = std::make_shared<std::string>();
   EXPECT_EQ(FB::length(FB::replicate<Vec>(3, 1)), 3);

@@ -330,17 +330,46 @@ auto passStep(const In& in, const S& s, OnYield&& onYield, Carry carry = {}) {
   });
 }
 
+// f behind a wrapper that the call adapter treats as it treats f: callable
+// only with the argument types f itself takes, so a deferred element that f
+// takes deferred reaches it unevaluated (a wrapper taking `const auto&` would
+// be handed the element forced). `then` turns f's result into the wrapper's.
+template <class F, class Then>
+struct CallsAs {
+  F f;
+  [[no_unique_address]] Then then;
+  template <class... X>
+    requires std::is_invocable_v<const F&, const X&...>
+  auto operator()(const X&... x) const {
+    return then(Platform::call(f, x...));
+  }
+};
+template <class C>
+struct PureOf {
+  template <class R>
+  auto operator()(R&& r) const {
+    return C::pure(std::forward<R>(r));
+  }
+};
+template <class C>
+struct PureTruth {
+  template <class R>
+  auto operator()(R&& r) const {
+    return C::pure(Platform::forcedAs<bool>(std::forward<R>(r)));
+  }
+};
+
 // A plain f as an action of C: f's result, given by C's pure. How every
 // operation with a plain function runs as its form whose function gives an
 // action.
 template <class C, class F>
 auto pureAction(F f) {
-  return [f = std::move(f)](const auto& x) { return C::pure(Platform::call(f, x)); };
+  return CallsAs<F, PureOf<C>>{std::move(f), {}};
 }
 // A plain predicate as an action of C that gives a bool.
 template <class C, class P>
 auto pureTest(P p) {
-  return [p = std::move(p)](const auto& x) { return C::pure(static_cast<bool>(Platform::call(p, x))); };
+  return CallsAs<P, PureTruth<C>>{std::move(p), {}};
 }
 
 // The chunk stream that fromStream derives: each element step becomes one

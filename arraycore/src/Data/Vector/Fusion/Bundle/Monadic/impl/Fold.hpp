@@ -151,10 +151,12 @@ auto foldl1With(const F& f, EndedEarly form, const B& b) -> typename B::Context:
   }
 }
 
-// A plain f as the action that wraps f acc x as an accumulator of type A.
-template <class C, class A, class F>
+// A plain f as the action that wraps f acc x as an accumulator of type A. It
+// takes the element as the bundle's type E, so the call adapter hands it a
+// deferred element as it is, and the application decides when to evaluate it.
+template <class C, class A, class E, class F>
 auto wrapAcc(F f) {
-  return [f = Platform::Shared<F>(std::move(f))](const A& acc, const auto& x) { return C::pure(applyToSlot<A>(f, acc, x)); };
+  return [f = Platform::Shared<F>(std::move(f))](const A& acc, const E& x) { return C::pure(applyToSlot<A>(f, acc, x)); };
 }
 
 // How a left fold or scan of B with a plain f from z (of type Z) runs as its
@@ -162,7 +164,7 @@ auto wrapAcc(F f) {
 // accumulator they agree on.
 template <ABundle B, class Z, class F>
 auto plainAccStep(F f) {
-  return wrapAcc<typename B::Context, AccOf<Z, typename B::Elem>>(std::move(f));
+  return wrapAcc<typename B::Context, AccOf<Z, typename B::Elem>, typename B::Elem>(std::move(f));
 }
 template <ABundle B, class Z>
 auto plainAcc(Z z) {

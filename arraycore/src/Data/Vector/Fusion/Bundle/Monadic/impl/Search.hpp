@@ -220,8 +220,7 @@ auto findM(P p, const B& b) -> typename B::Context::template M<std::optional<typ
 // The first element that satisfies p, or nothing.
 template <ABundle B, class P>
 auto find(P p, const B& b) {
-  using C = typename B::Context;
-  return findM([&p](const auto& x) { return C::pure(Platform::forcedAs<bool>(Platform::call(p, x))); }, b);
+  return findM(detail::pureTest<typename B::Context>(std::move(p)), b);
 }
 
 // The position of the first element for which the action p x gives true, or
@@ -246,8 +245,7 @@ auto findIndexM(P p, const B& b) -> typename B::Context::template M<std::optiona
 // The position of the first element that satisfies p, or nothing.
 template <ABundle B, class P>
 auto findIndex(P p, const B& b) {
-  using C = typename B::Context;
-  return findIndexM([&p](const auto& x) { return C::pure(Platform::forcedAs<bool>(Platform::call(p, x))); }, b);
+  return findIndexM(detail::pureTest<typename B::Context>(std::move(p)), b);
 }
 
 }  // namespace Data::Vector::Fusion::Bundle::Monadic
