@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ranges>
@@ -274,6 +275,191 @@ TEST(BundleScans, PrimedFormsEvaluateWhereTheySay) {
   auto lazyScanl = elemsOf(B::scanl(plus, freshZ, none).sElems);
   ASSERT_EQ(lazyScanl.size(), 1u);
   EXPECT_FALSE(lazyScanl[0].ready());
+}
+
+// ---------------------------------------------------------------------------
+// Folds that need an element, and folds in contexts with effects
+
+namespace {
+// x's value, forcing it when it is deferred.
+template <class X>
+int valueOf(const X& x) {
+  if constexpr (Platform::IsLazy<X>)
+    return x.get();
+  else
+    return x;
+}
+
+// A bundle of context C over a script, every step writing 's' to log.
+template <class C>
+auto scriptedIn(Script script, std::shared_ptr<std::string> log) {
+  return B::fromStream<Vec>(streams::scripted<C, int>(std::move(script), [log](std::size_t) { *log += 's'; }),
+                            SZ::Unknown());
+}
+}  // namespace
+
+// Every fold with suffix 1 in the contexts with effects, over a stream that
+// ends at once and one that only skips: the empty-stream message with its fixed
+// chain, after every step has run.
+TEST(BundleFolds1, EmptyStreamsRaiseTheFormsFixedChain) {
+  using chains::Entry;
+  const std::string message = "Data.Stream.Monadic: empty stream";
+  const std::vector<Entry> l1 = chains::emptyFoldChain(947, "foldl1M", 566, 13, 22);
+  const std::vector<Entry> l1p = chains::emptyFoldChain(995, "foldl1M'", 597, 14, 24);
+  const std::vector<Entry> r1 = chains::emptyFoldChain(1036, "foldr1M", 622, 13, 22);
+  const auto plus = [](int a, int x) { return a + x; };
+  const auto plusM = [](int a, int x) { return std::optional<int>(a + x); };
+  using Run = std::function<void(const Script&, const std::shared_ptr<std::string>&)>;
+  struct Case {
+    const char* name;
+    Run run;
+    std::vector<Entry> chain;
+  };
+  const std::vector<Case> cases = {
+      {"fold1M at Direct", [&](auto sc, auto log) { (void)B::fold1M(plus, scriptedIn<Direct>(sc, log)); }, l1},
+      {"foldl1M at Maybe", [&](auto sc, auto log) { (void)B::foldl1M(plusM, scriptedIn<Platform::Maybe>(sc, log)); }, l1},
+      {"foldl1 at Maybe", [&](auto sc, auto log) { (void)B::foldl1(plus, scriptedIn<Platform::Maybe>(sc, log)); }, l1},
+      {"fold1M' at Maybe",
+       [&](auto sc, auto log) { (void)B::fold1MPrime(plusM, scriptedIn<Platform::Maybe>(sc, log)); }, l1p},
+      {"foldl1' at Direct", [&](auto sc, auto log) { (void)B::foldl1Prime(plus, scriptedIn<Direct>(sc, log)); }, l1p},
+      {"foldl1' at Maybe", [&](auto sc, auto log) { (void)B::foldl1Prime(plus, scriptedIn<Platform::Maybe>(sc, log)); }, l1p},
+      {"foldr1M at Direct", [&](auto sc, auto log) { (void)B::foldr1M(plus, scriptedIn<Direct>(sc, log)); }, r1},
+      {"foldr1M at Maybe", [&](auto sc, auto log) { (void)B::foldr1M(plusM, scriptedIn<Platform::Maybe>(sc, log)); }, r1},
+      {"foldr1 at Maybe", [&](auto sc, auto log) { (void)B::foldr1(plus, scriptedIn<Platform::Maybe>(sc, log)); }, r1},
+  };
+  for (const Case& c : cases) {
+    for (const Script& sc : {Script{}, Script{std::nullopt, std::nullopt}}) {
+      SCOPED_TRACE(std::string(c.name) + " over " + std::to_string(sc.size()) + " skips");
+      auto log = std::make_shared<std::string>();
+      const Platform::Error e = chains::raisedBy([&] { c.run(sc, log); });
+      EXPECT_EQ(e.message(), message);
+      EXPECT_EQ(chains::entriesOf(e.callStack()), c.chain);
+      EXPECT_EQ(*log, std::string(sc.size() + 1, 's'));
+    }
+  }
+}
+
+// On one deferred element, foldl1 and foldr1 answer it without evaluating it
+// and never call f; foldl1' evaluates it.
+TEST(BundleFolds1, OneDeferredElementIsAnsweredUnevaluated) {
+  int calls = 0;
+  auto counted = [&calls](int a, int x) {
+    ++calls;
+    return a + x;
+  };
+  auto one = [] {
+    auto boom = Lazy<int>::defer([]() -> int { Platform::raise("element", Platform::CallStack()); });
+    return B::fromVector<Id>(recording::fromStd<Lazy<int>>({boom}));
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> fold;  // answers without raising; raises "element" when its result is used
+  };
+  const std::vector<Case> cases = {
+      {"foldl1", [&] { auto r = B::foldl1(counted, one()); EXPECT_THROW((void)valueOf(r), Platform::Error); }},
+      {"foldl1M", [&] { auto r = B::foldl1M(counted, one()); EXPECT_THROW((void)valueOf(r), Platform::Error); }},
+      {"foldr1", [&] { auto r = B::foldr1(counted, one()); EXPECT_THROW((void)valueOf(r), Platform::Error); }},
+      {"foldr1M", [&] { auto r = B::foldr1M(counted, one()); EXPECT_THROW((void)valueOf(r), Platform::Error); }},
+      {"foldr1 of an f taking the rest deferred",
+       [&] {
+         auto r = B::foldr1([](int x, Lazy<int> rest) { return x + rest.get(); }, one());
+         EXPECT_THROW((void)valueOf(r), Platform::Error);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_NO_THROW(c.fold());
+  }
+  EXPECT_THROW((void)B::foldl1Prime(counted, one()), Platform::Error);
+  EXPECT_THROW((void)B::foldl1MPrime(counted, one()), Platform::Error);
+  EXPECT_EQ(calls, 0);
+}
+
+// In a context whose actions may fail, a fold ends at the first failed action
+// of f or of a step, and nothing after it runs.
+TEST(BundleFolds1, AFailedActionEndsTheFold) {
+  auto log = std::make_shared<std::string>();
+  auto failsAt2 = [log](int a, int x) -> std::optional<int> {
+    *log += 'f' + std::to_string(x);
+    if (x == 2) return std::nullopt;
+    return a + x;
+  };
+  struct Case {
+    const char* name;
+    std::function<bool()> answered;  // whether the fold gave a value
+    std::string ran;
+  };
+  const std::vector<Case> cases = {
+      {"foldlM", [&] { return B::foldlM(failsAt2, 0, scriptedIn<Platform::Maybe>({1, 2, 3}, log)).has_value(); },
+       "sf1sf2"},
+      {"foldlM'", [&] { return B::foldlMPrime(failsAt2, 0, scriptedIn<Platform::Maybe>({1, 2, 3}, log)).has_value(); },
+       "sf1sf2"},
+      {"foldl1M", [&] { return B::foldl1M(failsAt2, scriptedIn<Platform::Maybe>({1, 2, 3}, log)).has_value(); },
+       "ssf2"},
+      {"foldrM", [&] {
+         return B::foldrM([&](int x, int r) { return failsAt2(r, x); }, 0, scriptedIn<Platform::Maybe>({1, 2, 3}, log))
+             .has_value();
+       }, "ssssf3f2"},
+      {"mapM_", [&] {
+         return B::mapM_([&](int x) { return failsAt2(0, x).has_value() ? std::optional(Platform::Unit{}) : std::nullopt; },
+                         scriptedIn<Platform::Maybe>({1, 2, 3}, log))
+             .has_value();
+       }, "sf1sf2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log->clear();
+    EXPECT_FALSE(c.answered());
+    EXPECT_EQ(*log, c.ran);
+  }
+}
+
+// In the state-threading context the plain right fold's f takes the rest
+// deferred as in pure code: an f that ignores it leaves the rest uncomputed,
+// though every step has run.
+TEST(BundleFolds1, PlainRightFoldWithEffectsDefersTheRest) {
+  auto log = std::make_shared<std::string>();
+  int calls = 0;
+  auto first = [&calls](int x, Lazy<int>) {
+    ++calls;
+    return x * 10;
+  };
+  EXPECT_EQ(valueOf(B::foldr(first, 0, scriptedIn<Direct>({4, 5, 6}, log))), 40);
+  EXPECT_EQ(*log, "ssss");
+  EXPECT_EQ(calls, 1);
+  calls = 0;
+  EXPECT_EQ(valueOf(B::foldr1(first, scriptedIn<Direct>({4, 5, 6}, log))), 40);
+  EXPECT_EQ(calls, 1);
+}
+
+// The filters over a whole array are walked by the array's own loop; every
+// consumer sees the elements that stepping one at a time gives.
+RC_GTEST_PROP(BundleFilterLaws, ConsumersOfFiltersOverArraysAgreeWithStepping, (std::vector<int> xs, int pivot)) {
+  const auto below = [pivot](int x) { return x < pivot; };
+  std::vector<int> kept, prefix, rest;
+  std::ranges::copy_if(xs, std::back_inserter(kept), below);
+  const auto firstFail = std::ranges::find_if_not(xs, below);
+  prefix.assign(xs.begin(), firstFail);
+  rest.assign(firstFail, xs.end());
+  const auto src = B::fromVector<Id>(recording::fromStd<int>(xs));
+  const auto check = [pivot](const auto& b, const std::vector<int>& want) {
+    RC_ASSERT(elemsOf(b.sElems) == want);
+    std::vector<int> walked;
+    B::mapM_([&walked](int x) { walked.push_back(x); return Platform::Unit{}; }, b);
+    RC_ASSERT(walked == want);
+    unsigned long mix = 0;
+    for (int x : want) mix = mix * 31 + static_cast<unsigned long>(x);
+    RC_ASSERT(B::foldlPrime([](unsigned long a, int x) { return a * 31 + static_cast<unsigned long>(x); }, 0ul, b) == mix);
+    RC_ASSERT(B::length(b) == static_cast<Int>(want.size()));
+    RC_ASSERT(B::null(b) == want.empty());
+    RC_ASSERT(B::elem(pivot, b) == (std::ranges::find(want, pivot) != want.end()));
+    if (!want.empty()) RC_ASSERT(B::foldl1Prime([](int, int x) { return x; }, b) == want.back());
+  };
+  check(B::filter(below, src), kept);
+  check(B::takeWhile(below, src), prefix);
+  check(B::dropWhile(below, src), rest);
+  check(B::filter(below, B::map([](int x) { return x; }, src)), kept);
+  check(B::takeWhile(below, B::filter([](int) { return true; }, src)), prefix);
 }
 
 }  // namespace bundle_shape_test

@@ -279,7 +279,9 @@ auto combineBack(const F& f, A r, const Xs& xs, std::size_t end) -> typename C::
       auto m = Platform::call(f, xs[i], r);
       if (!Run::ok(m)) [[unlikely]]
         return Run::template failAs<MA>(std::move(m));
-      r = Platform::forcedAs<A>(Run::value(std::move(m)));
+      r = nextAcc<!Platform::IsLazy<A>, A>(Run::value(std::move(m)));
+    } else if constexpr (Platform::IsLazy<A>) {
+      r = applyToSlot<A>(f, xs[i], r);
     } else {
       r = Platform::forcedAs<A>(Platform::call(f, xs[i], r));
     }
@@ -307,21 +309,34 @@ struct LazyRight {
 };
 
 // foldr1 of the same kind: after x, the rest is f y (the rest after y), or x
-// itself at the end.
+// itself at the end. A deferred A keeps a last deferred element unevaluated.
 template <class A, class St, class F>
 struct LazyRight1 {
   St st;
   Platform::Shared<F> f;
+  using V = Platform::ValueOf<A>;
 
-  Platform::Lazy<A> from(typename St::Elem x, typename St::State s) const {
-    return Platform::Lazy<A>::defer([self = *this, x = std::move(x), s]() -> A { return self.run(x, s); });
+  Platform::Lazy<V> from(typename St::Elem x, typename St::State s) const {
+    return Platform::Lazy<V>::defer([self = *this, x = std::move(x), s]() -> V { return Platform::forcedAs<V>(self.run(x, s)); });
   }
   A run(const typename St::Elem& x, typename St::State s) const {
     auto next = firstFrom(st, std::move(s));
-    if (!next) return Platform::forcedAs<A>(x);
-    return Platform::forcedAs<A>(Platform::call(f.get(), x, from(std::move(next->first), std::move(next->second))));
+    if (!next) return nextAcc<!Platform::IsLazy<A>, A>(x);
+    return nextAcc<!Platform::IsLazy<A>, A>(
+        Platform::call(f.get(), x, from(std::move(next->first), std::move(next->second))));
   }
 };
+
+// The elements gathered by collect, as a pure stream for the folds above.
+template <class Xs>
+auto collectedStream(Xs xs) {
+  using E = typename Xs::value_type;
+  return makeStream<Platform::Id>(
+      [xs = std::make_shared<const Xs>(std::move(xs))](std::size_t i) {
+        return i < xs->size() ? Step<E, std::size_t>::yield((*xs)[i], i + 1) : Step<E, std::size_t>::done();
+      },
+      std::size_t{0});
+}
 
 template <bool Monadic, ABundle B, class F, class Z>
 auto foldrWith(F f, Z z, const B& b) {
@@ -332,6 +347,13 @@ auto foldrWith(F f, Z z, const B& b) {
     const LazyRight<A, typename B::ElemStream, F> rest{b.sElems, Platform::Shared<F>(std::move(f)),
                                                        asAcc<Platform::Lazy<A>>(std::move(z))};
     return rest.run(b.sElems.start);
+  } else if constexpr (!Monadic && takesLazyAt<F, 1, E, Platform::Lazy<A>>) {
+    // Every step runs first; then f takes the rest deferred, as in pure code.
+    return C::bind(collect(b.sElems), [&](auto&& xs) {
+      auto st = collectedStream(std::move(xs));
+      const LazyRight<A, decltype(st), F> rest{st, Platform::Shared<F>(std::move(f)), asAcc<Platform::Lazy<A>>(std::move(z))};
+      return C::pure(rest.run(st.start));
+    });
   } else {
     return C::bind(collect(b.sElems), [&](auto&& xs) {
       return combineBack<Monadic, C>(f, Platform::forcedAs<A>(std::move(z)), xs, xs.size());
@@ -343,8 +365,12 @@ template <bool Monadic, ABundle B, class F>
 auto foldr1With(F f, const B& b) {
   using C = typename B::Context;
   using E = typename B::Elem;
-  using A = Platform::ValueOf<E>;
-  if constexpr (std::is_same_v<C, Platform::Id> && takesLazyAt<F, 1, E, Platform::Lazy<A>>) {
+  using V = Platform::ValueOf<E>;
+  // Over deferred elements the answer stays deferred, the last element
+  // unevaluated.
+  using A = std::conditional_t<Platform::IsLazy<E>, E, V>;
+  constexpr bool lazyRest = takesLazyAt<F, 1, E, Platform::Lazy<V>>;
+  if constexpr (std::is_same_v<C, Platform::Id> && lazyRest) {
     auto first = firstFrom(b.sElems, b.sElems.start);
     if (!first) endedEarly(EndedEarly::Foldr1M);
     const LazyRight1<A, typename B::ElemStream, F> rest{b.sElems, Platform::Shared<F>(std::move(f))};
@@ -352,7 +378,15 @@ auto foldr1With(F f, const B& b) {
   } else {
     return C::bind(collect(b.sElems), [&](auto&& xs) {
       if (xs.empty()) endedEarly(EndedEarly::Foldr1M);
-      return combineBack<Monadic, C>(f, Platform::forcedAs<A>(xs.back()), xs, xs.size() - 1);
+      if constexpr (!Monadic && lazyRest) {
+        // Every step has run; f takes the rest deferred, as in pure code.
+        auto st = collectedStream(std::move(xs));
+        auto first = firstFrom(st, st.start);
+        const LazyRight1<A, decltype(st), F> rest{st, Platform::Shared<F>(std::move(f))};
+        return C::pure(rest.run(first->first, std::move(first->second)));
+      } else {
+        return combineBack<Monadic, C>(f, nextAcc<!Platform::IsLazy<A>, A>(xs.back()), xs, xs.size() - 1);
+      }
     });
   }
 }
