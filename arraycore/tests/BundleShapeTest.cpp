@@ -168,6 +168,125 @@ TEST(BundleFilters, NestingShapesAndHints) {
   EXPECT_EQ(fl.sSize(), SZ::Exact(Int{7}));
 }
 
+// With effects, each output step runs the input's step action and then the
+// caller's action for what it pulled; an inner stream runs to its end before
+// the next outer element is pulled. A failed action ends the walk there.
+TEST(BundleFilters, OrderOfEffectsAndFailuresInContextsWithEffects) {
+  using Data::Stream::Monadic::Step;
+  auto log = std::make_shared<std::string>();
+  auto note = [log](char c, int x) { *log += c + std::to_string(x); };
+  // Every element walked, or nothing when some action failed.
+  auto walk = [](const auto& b) {
+    std::vector<int> out;
+    const bool ok = B::mapM_([&out](int x) {
+                      out.push_back(x);
+                      return Platform::Maybe::pure(Platform::Unit{});
+                    }, b)
+                        .has_value();
+    return ok ? std::optional(out) : std::nullopt;
+  };
+  // In Maybe, p fails at 2: nothing after its action runs.
+  auto p = [note](int x) -> std::optional<bool> {
+    note('p', x);
+    if (x == 2) return std::nullopt;
+    return x < 3;
+  };
+  auto in = [log](Script sc) { return logged<Platform::Maybe>(std::move(sc), log); };
+  struct Case {
+    const char* name;
+    std::function<std::optional<std::vector<int>>()> act;
+    std::optional<std::vector<int>> elems;
+    std::string ran;
+  };
+  const std::vector<Case> cases = {
+      {"filterM", [&] { return walk(B::filterM(p, in({1, 2, 3}))); }, std::nullopt, "sp1sp2"},
+      {"takeWhileM", [&] { return walk(B::takeWhileM(p, in({1, 2, 3}))); }, std::nullopt, "sp1sp2"},
+      {"dropWhileM", [&] { return walk(B::dropWhileM(p, in({1, 2, 3}))); }, std::nullopt, "sp1sp2"},
+      {"dropWhileM past its first false answer",
+       [&] { return walk(B::dropWhileM(p, in({3, 2, 1}))); }, std::vector<int>{3, 2, 1}, "sp3sss"},
+      {"mapMaybeM",
+       [&] {
+         return walk(B::mapMaybeM(
+             [&](int x) -> std::optional<std::optional<int>> {
+               if (!p(x).has_value()) return std::nullopt;
+               return std::optional<int>(x);
+             },
+             in({1, 2, 3})));
+       },
+       std::nullopt, "sp1sp2"},
+      {"concatMapM, f failing at 2",
+       [&] {
+         return walk(B::concatMapM([&](int x) {
+           using R = decltype(B::replicate<Platform::Maybe, Vec>(x, x));
+           return p(x).has_value() ? std::optional<R>(B::replicate<Platform::Maybe, Vec>(x, x)) : std::nullopt;
+         }, in({1, 2, 3})));
+       },
+       std::nullopt, "sp1sp2"},
+      {"concatMapM: inner steps before the next outer one",
+       [&] {
+         return walk(B::concatMapM([&](int x) {
+           note('f', x);
+           return Platform::Maybe::pure(B::fromStream<Vec>(
+               streams::scripted<Platform::Maybe, int>({10 * x, std::nullopt}, [log](std::size_t) { *log += 'i'; }),
+               SZ::Unknown()));
+         }, in({1, 2})));
+       },
+       std::vector<int>{10, 20}, "sf1iiisf2iiis"},
+      {"flatten: mk on each outer element, istep on each inner step",
+       [&] {
+         return walk(B::flatten(
+             [&](int x) { note('m', x); return Platform::Maybe::pure(x); },
+             [&](int u) {
+               note('u', u);
+               return Platform::Maybe::pure(u > 0 ? Step<int, int>::yield(u, u - 1) : Step<int, int>::done());
+             },
+             SZ::Unknown(), in({2, 0})));
+       },
+       std::vector<int>{2, 1}, "sm2u2u1u0sm0u0s"},
+      {"flatten, istep failing ends the walk",
+       [&] {
+         return walk(B::flatten([](int x) { return Platform::Maybe::pure(x); },
+                                [&](int u) -> std::optional<Step<int, int>> {
+                                  note('u', u);
+                                  if (u == 1) return std::nullopt;
+                                  return Step<int, int>::yield(u, u - 1);
+                                },
+                                SZ::Unknown(), in({2, 5})));
+       },
+       std::nullopt, "su2u1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log->clear();
+    EXPECT_EQ(c.act(), c.elems);
+    EXPECT_EQ(*log, c.ran);
+  }
+}
+
+// The filters keep their input's hint unread inside their own; the nestings
+// never read it.
+TEST(BundleFilters, AFailingInputHintSurfacesOnlyWhenTheFiltersHintIsRead) {
+  const auto failing = [] { return B::cons(1, streams::bundleOf<Vec>({}, SZ::Max(Platform::maxInt))); };
+  const std::string overflow = "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808";
+  const auto keep = [](int) { return true; };
+  const std::vector<std::pair<const char*, std::function<SZ::Size()>>> raising = {
+      {"filter", [&] { return B::filter(keep, failing()).sSize(); }},
+      {"takeWhile", [&] { return B::takeWhile(keep, failing()).sSize(); }},
+      {"dropWhile", [&] { return B::dropWhile(keep, failing()).sSize(); }},
+      {"mapMaybeM", [&] { return B::mapMaybeM([](int x) { return std::optional(x); }, failing()).sSize(); }},
+  };
+  for (const auto& [name, hint] : raising) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(chains::raisedBy(hint).message(), overflow);
+  }
+  EXPECT_TRUE(B::concatMap([](int x) { return B::singleton<Id, Vec>(x); }, failing()).sSize().isUnknown());
+  using Data::Stream::Monadic::Step;
+  EXPECT_EQ(B::flatten([](int x) { return x; }, [](int) { return Step<int, int>::done(); }, SZ::Exact(Int{2}), failing())
+                .sSize(),
+            SZ::Exact(Int{2}));
+  EXPECT_EQ(elemsOf(B::filter(keep, failing()).sElems), std::vector<int>{1});
+}
+
 // ---------------------------------------------------------------------------
 // Scans
 

@@ -402,7 +402,8 @@ auto foldrM(F f, Z z, const B& b) {
   return detail::foldrWith<true>(std::move(f), std::move(z), b);
 }
 
-// The right fold with a plain f x r.
+// The right fold with a plain f x r. An f that takes r deferred gets it
+// deferred in every context; with effects, after every step has run.
 template <ABundle B, class F, class Z>
 auto foldr(F f, Z z, const B& b) {
   return detail::foldrWith<false>(std::move(f), std::move(z), b);
