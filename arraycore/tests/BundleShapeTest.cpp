@@ -288,6 +288,52 @@ TEST(BundleFilters, AFailingInputHintSurfacesOnlyWhenTheFiltersHintIsRead) {
 }
 
 // ---------------------------------------------------------------------------
+// Appends
+
+// The appends add their operands' hints in argument order, checked, when the
+// hint is read: an overflow raises the fixed error of the size module, and
+// the streams still step.
+TEST(BundleAppends, HintSumsAndTheirOverflowAsData) {
+  const auto of = [](std::vector<int> xs, SZ::Size hint) { return streams::bundleOf<Vec>(xs, std::move(hint)); };
+  const std::vector<chains::Entry> sizeChain = {chains::arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)};
+  const std::string overflow = "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: ";
+  using Built = std::pair<std::function<SZ::Size()>, std::vector<int>>;
+  struct Case {
+    const char* name;
+    std::function<Built()> build;
+    std::optional<SZ::Size> hint;  // none: reading it raises
+    std::string wrapped;           // the sum the overflow reports
+  };
+  const auto built = [](const auto& b) { return Built{[b] { return b.sSize(); }, elemsOf(b.sElems)}; };
+  const std::vector<Case> cases = {
+      {"cons onto Max max", [&] { return built(B::cons(1, of({}, SZ::Max(Platform::maxInt)))); }, std::nullopt,
+       "-9223372036854775808"},
+      {"snoc onto Exact max", [&] { return built(B::snoc(of({}, SZ::Exact(Platform::maxInt)), 2)); }, std::nullopt,
+       "-9223372036854775808"},
+      {"Max max ++ Max max", [&] { return built(B::append(of({3}, SZ::Max(Platform::maxInt)), of({4}, SZ::Max(Platform::maxInt)))); },
+       std::nullopt, "-2"},
+      {"Exact max ++ Exact 0", [&] { return built(B::append(of({5}, SZ::Exact(Platform::maxInt)), B::empty<Id, Vec>())); },
+       SZ::Exact(Platform::maxInt), ""},
+      {"cons onto Unknown", [&] { return built(B::cons(1, of({}, SZ::Unknown()))); }, SZ::Unknown(), ""},
+      {"Max max ++ Unknown", [&] { return built(B::append(of({}, SZ::Max(Platform::maxInt)), of({6}, SZ::Unknown()))); },
+       SZ::Unknown(), ""},
+      {"snoc onto Max 2", [&] { return built(B::snoc(of({7}, SZ::Max(2)), 2)); }, SZ::Max(3), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [hint, elems] = c.build();
+    EXPECT_FALSE(elems.empty()) << "the streams step whatever the hint";
+    if (c.hint) {
+      EXPECT_EQ(hint(), *c.hint);
+      continue;
+    }
+    const Platform::Error e = chains::raisedBy(hint);
+    EXPECT_EQ(e.message(), overflow + c.wrapped);
+    EXPECT_EQ(chains::entriesOf(e.callStack()), sizeChain);
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Scans
 
 TEST(BundleScans, OneElementAndEmptyFormsAsData) {

@@ -280,10 +280,10 @@ auto combineBack(const F& f, A r, const Xs& xs, std::size_t end) -> typename C::
       if (!Run::ok(m)) [[unlikely]]
         return Run::template failAs<MA>(std::move(m));
       r = nextAcc<!Platform::IsLazy<A>, A>(Run::value(std::move(m)));
-    } else if constexpr (Platform::IsLazy<A>) {
-      r = applyToSlot<A>(f, xs[i], r);
     } else {
-      r = Platform::forcedAs<A>(Platform::call(f, xs[i], r));
+      // Computed here, not deferred: a chain of deferred right applications
+      // would force one element per nested call.
+      r = nextAcc<!Platform::IsLazy<A>, A>(Platform::call(f, xs[i], r));
     }
   }
   return C::pure(std::move(r));
