@@ -531,12 +531,7 @@ TEST(PrimitiveScan, WhenThePostscansComputeTheirStartValue) {
   // 2^60 one-byte elements: their 8-byte accumulators pass the limit.
   const P::Vector<std::uint8_t> huge(0, Int{1} << 60, Data::Primitive::ByteArray());
   const std::string tooLarge = "Primitive.basicUnsafeNew: length too large: 1152921504606846976";
-  struct Row {
-    const char* what;
-    std::function<P::Vector<Int>()> run;
-    std::string expected;
-  };
-  const Row rows[] = {
+  const chains::Outcome<P::Vector<Int>> rows[] = {
       {"postscanl, f ignores z", [&] { return P::postscanl(second, bad, two); }, "[1,2]"},
       {"postscanr, f ignores z", [&] { return P::postscanr(first, bad, two); }, "[1,2]"},
       {"postscanl, f uses z", [&] { return P::postscanl(std::minus<>{}, bad, two); }, "z"},
@@ -548,8 +543,7 @@ TEST(PrimitiveScan, WhenThePostscansComputeTheirStartValue) {
       {"prescanl' refused", [&] { return P::prescanlPrime(plus, bad, huge); }, tooLarge},
       {"scanl' computes z first", [&] { return P::scanlPrime(plus, bad, huge); }, "z"},
   };
-  // "z": the failing start value.
-  for (const Row& r : rows) EXPECT_EQ(chains::outcomeOf(r.run, "z"), r.expected) << r.what;
+  chains::expectOutcomes(rows, "z");  // "z": the failing start value
 }
 
 RC_GTEST_PROP(PrimitiveScan, LeftAndRightScansAgreeWithTheModel, (std::vector<std::int32_t> xs, std::int32_t z)) {

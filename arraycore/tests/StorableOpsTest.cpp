@@ -241,12 +241,7 @@ TEST(StorableScan, WhenThePostscansComputeTheirStartValue) {
   // 2^60 one-byte elements: their 8-byte accumulators pass the limit.
   const auto huge = S::unsafeFromForeignPtr0(S::unsafeToForeignPtr0(bytes).first, Int{1} << 60);
   const std::string tooLarge = "Storable.basicUnsafeNew: length too large: 1152921504606846976";
-  struct Row {
-    const char* what;
-    std::function<S::Vector<Int>()> run;
-    std::string expected;
-  };
-  const Row rows[] = {
+  const chains::Outcome<S::Vector<Int>> rows[] = {
       {"postscanl, f ignores z", [&] { return S::postscanl(second, bad, two); }, "[1,2]"},
       {"postscanr, f ignores z", [&] { return S::postscanr(first, bad, two); }, "[1,2]"},
       {"postscanl, f uses z", [&] { return S::postscanl(std::minus<>{}, bad, two); }, "z"},
@@ -256,8 +251,7 @@ TEST(StorableScan, WhenThePostscansComputeTheirStartValue) {
        tooLarge},
       {"prescanl' refused", [&] { return S::prescanlPrime(plus, bad, huge); }, tooLarge},
   };
-  // "z": the failing start value.
-  for (const Row& r : rows) EXPECT_EQ(chains::outcomeOf(r.run, "z"), r.expected) << r.what;
+  chains::expectOutcomes(rows, "z");  // "z": the failing start value
 }
 
 TEST(StorableFold, DirectionsAndStartValues) {

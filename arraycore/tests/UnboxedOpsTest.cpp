@@ -375,12 +375,7 @@ TEST(UnboxedScan, WhenThePostscansComputeTheirStartValue) {
   // 2^60 units: their 8-byte accumulators pass the limit.
   const U::Vector<Unit> huge = U::replicate(Int{1} << 60, Unit{});
   const auto count = [](Int a, Unit) { return a + 1; };
-  struct Row {
-    const char* what;
-    std::function<U::Vector<Int>()> run;
-    std::string expected;
-  };
-  const Row rows[] = {
+  const chains::Outcome<U::Vector<Int>> rows[] = {
       {"postscanl, f ignores z", [&] { return U::postscanl(second, bad, two); }, "[1,2]"},
       {"postscanr, f ignores z", [&] { return U::postscanr(first, bad, two); }, "[1,2]"},
       {"postscanl, f uses z", [&] { return U::postscanl(std::minus<>{}, bad, two); }, "z"},
@@ -389,8 +384,7 @@ TEST(UnboxedScan, WhenThePostscansComputeTheirStartValue) {
       {"prescanl' with room refused", [&] { return U::prescanlPrime(count, bad, huge); },
        "Primitive.basicUnsafeNew: length too large: 1152921504606846976"},
   };
-  // "z": the failing start value.
-  for (const Row& r : rows) EXPECT_EQ(chains::outcomeOf(r.run, "z"), r.expected) << r.what;
+  chains::expectOutcomes(rows, "z");  // "z": the failing start value
 }
 
 // A built result holds its storage alone, and the two parts of a partition

@@ -1,6 +1,7 @@
 #pragma once
 // Call-site chains as plain data, so tests compare them field by field with
 // the literal numbers they expect.
+#include <cstddef>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -119,6 +120,18 @@ std::string outcomeOf(F&& f, const std::string& thrown) {
   } catch (const Platform::Error& e) {
     return e.message();
   }
+}
+
+// A call and what it must give, as outcomeOf reads it.
+template <class R>
+struct Outcome {
+  const char* what;
+  std::function<R()> run;
+  std::string expected;
+};
+template <class R, std::size_t N>
+void expectOutcomes(const Outcome<R> (&rows)[N], const std::string& thrown) {
+  for (const Outcome<R>& r : rows) EXPECT_EQ(outcomeOf(r.run, thrown), r.expected) << r.what;
 }
 
 // A call that must fail, with the message and the whole chain it must carry.
