@@ -333,11 +333,11 @@ struct Context {
   }
   template <class A>
   static Vector<A> mzero() {
-    return empty<A>();
+    return Context::empty<A>();
   }
   template <class A>
   static Vector<A> mplus(const Vector<A>& a, const Vector<A>& b) {
-    return alt(a, b);
+    return Context::alt(a, b);
   }
   template <class A>
   static auto some(const Vector<A>& v) {

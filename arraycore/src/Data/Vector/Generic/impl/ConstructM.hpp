@@ -38,12 +38,19 @@ struct NoEnd {
 };
 
 // The array of the gathered results, in order: one allocation of their
-// number, made only once every action has run.
-template <class Out, class B>
-Out gatheredArray(std::vector<B>& got) {
+// number, made only once every action has run. Results the caller still
+// shares (const) are copied into their slots, the others moved.
+template <class Out, class Got>
+Out gatheredArray(Got& got) {
   const Int m = static_cast<Int>(got.size());
   MutableOf<Out> mv = alloc<Out>(m);
-  for (Int j = 0; j < m; ++j) put<Out>(mv, j, std::move(got[static_cast<std::size_t>(j)]));
+  for (Int j = 0; j < m; ++j) {
+    auto& r = got[static_cast<std::size_t>(j)];
+    if constexpr (std::is_const_v<Got>)
+      put<Out>(mv, j, r);
+    else
+      put<Out>(mv, j, std::move(r));
+  }
   return finish<Out>(std::move(mv), m);
 }
 
@@ -80,8 +87,7 @@ auto gatherResuming(Int m, const Act& act, const Take& take, const End& atEnd) -
   const auto step = [&](const auto& self, Int i, const std::vector<B>& got) -> typename C::template M<Out> {
     if (i == m) {
       atEnd();
-      std::vector<B> all = got;
-      return C::pure(gatheredArray<Out>(all));
+      return C::pure(gatheredArray<Out>(got));
     }
     return C::bind(act(i), [&self, &take, i, &got](const auto& y) {
       std::vector<B> next = got;
