@@ -545,3 +545,158 @@ TEST(UnboxedInstances, ReflectionAndEvaluation) {
 }
 
 }  // namespace unboxed_repr_test
+
+namespace unboxed_repr_test {
+
+namespace {
+// Int column of v as a std::vector, read through the column's own slots.
+template <class C>
+std::vector<C> column(const U::MVector<C>& c) {
+  std::vector<C> out;
+  for (Int i = 0; i < MI<C>::basicLength(c); ++i) out.push_back(MI<C>::basicUnsafeRead(c, i));
+  return out;
+}
+}  // namespace
+
+// The columns of a pair array move, copy, set and clear in step, over their
+// own offsets; an overlapping move goes column by column, each as if through
+// a temporary, and the checked copy refuses arrays that share any column.
+TEST(UnboxedPairs, ColumnsStayInStep) {
+  namespace UM = Data::Vector::Unboxed::Mutable;
+  using P = std::pair<Int, std::int16_t>;
+  const U::MVector<Int> as = UM::generate(6, [](Int i) { return i + 1; });
+  const U::MVector<std::int16_t> bs = UM::generate(7, [](Int i) { return static_cast<std::int16_t>(10 * (i + 1)); });
+  // Columns at different offsets of their storage: as from 0, bs from 1.
+  const U::MVector<P> ps = UM::zip(as, UM::slice(1, 6, bs));
+  ASSERT_EQ(MI<P>::basicLength(ps), 6);
+  MI<P>::basicUnsafeMove(MI<P>::basicUnsafeSlice(1, 4, ps), MI<P>::basicUnsafeSlice(0, 4, ps));
+  EXPECT_EQ(column(as), (std::vector<Int>{1, 1, 2, 3, 4, 6}));
+  EXPECT_EQ(column(bs), (std::vector<std::int16_t>{10, 20, 20, 30, 40, 50, 70}));
+  UM::move(UM::slice(0, 4, ps), UM::slice(2, 4, ps));
+  EXPECT_EQ(column(as), (std::vector<Int>{2, 3, 4, 6, 4, 6}));
+  EXPECT_EQ(column(bs), (std::vector<std::int16_t>{10, 30, 40, 50, 70, 50, 70}));
+
+  // Only the second columns overlap: the copy is refused all the same.
+  const U::MVector<Int> other = UM::new_<Int>(2);
+  EXPECT_EQ(raisedBy([&] { UM::copy(UM::zip(other, UM::slice(0, 2, bs)), UM::slice(0, 2, ps)); }).message(),
+            "overlapping vectors");
+  EXPECT_EQ(raisedBy([&] { UM::copy(UM::zip(other, UM::slice(0, 2, bs)), UM::slice(0, 3, ps)); }).message(),
+            "overlapping vectors");
+
+  // set and clear on a slice: only its positions, in both columns.
+  MI<P>::basicSet(MI<P>::basicUnsafeSlice(4, 2, ps), P{-1, -1});
+  MI<P>::basicClear(ps);
+  EXPECT_EQ(column(as), (std::vector<Int>{2, 3, 4, 6, -1, -1}));
+  EXPECT_EQ(column(bs), (std::vector<std::int16_t>{10, 30, 40, 50, 70, -1, -1}));
+
+  // A freeze shares the columns; a thaw of the frozen array writes through.
+  const U::Vector<P> frozen = VI<P>::basicUnsafeFreeze(ps);
+  const U::MVector<P> thawed = VI<P>::basicUnsafeThaw(VI<P>::basicUnsafeSlice(2, 2, frozen));
+  MI<P>::basicUnsafeWrite(thawed, 1, P{99, 99});
+  EXPECT_EQ(VI<P>::basicUnsafeIndexM(frozen, 3).unBox, (P{99, 99}));
+  EXPECT_EQ(MI<Int>::basicUnsafeRead(as, 3), 99);
+  EXPECT_EQ(MI<std::int16_t>::basicUnsafeRead(bs, 4), 99);
+
+  // A new array of 0, a replicate and a grow keep every column at the
+  // stored length.
+  const U::MVector<P> none = MI<P>::basicUnsafeNew(0);
+  EXPECT_EQ(MI<Int>::basicLength(none.column<0>()), 0);
+  EXPECT_EQ(MI<std::int16_t>::basicLength(none.column<1>()), 0);
+  const U::MVector<P> rep = MI<P>::basicUnsafeReplicate(3, P{5, 6});
+  EXPECT_EQ(column(rep.column<0>()), (std::vector<Int>{5, 5, 5}));
+  EXPECT_EQ(column(rep.column<1>()), (std::vector<std::int16_t>{6, 6, 6}));
+  const U::MVector<P> grown = MI<P>::basicUnsafeGrow(MI<P>::basicUnsafeSlice(1, 3, ps), 2);
+  EXPECT_EQ(MI<P>::basicLength(grown), 5);
+  EXPECT_EQ(MI<std::int16_t>::basicLength(grown.column<1>()), 5);
+  EXPECT_EQ(grown.column<1>().offset(), 0);
+  EXPECT_EQ(MI<P>::basicUnsafeRead(grown, 2), (P{99, 99}));
+  EXPECT_EQ(MI<P>::basicUnsafeRead(grown, 0), (P{3, 40}));
+}
+
+// elemseq forces each component by its own type's rule, first component
+// first: an erroneous later component raises after the earlier ones ran.
+TEST(UnboxedTuples, ElemseqForcesComponentsInOrder) {
+  using Id = Data::Functor::Identity::Identity<Int>;
+  std::vector<int> forced;
+  const auto track = [&forced](int k) {
+    return Id(Platform::Lazy<Int>::defer([&forced, k]() -> Int {
+      forced.push_back(k);
+      return k;
+    }));
+  };
+  const Id bad(Platform::Lazy<Int>::defer([]() -> Int { throw Platform::Error("bad component", Platform::CallStack()); }));
+  EXPECT_EQ(raisedBy([&] { (void)VI<std::pair<Id, Id>>::elemseq(std::pair<Id, Id>{track(1), bad}, 0); }).message(),
+            "bad component");
+  EXPECT_EQ(forced, (std::vector<int>{1}));
+  forced.clear();
+  using T = std::tuple<Id, Id, Id>;
+  EXPECT_EQ(raisedBy([&] { (void)VI<T>::elemseq(T{track(1), track(2), bad}, 0); }).message(), "bad component");
+  EXPECT_EQ(forced, (std::vector<int>{1, 2}));
+  forced.clear();
+  EXPECT_EQ(VI<T>::elemseq(T{track(3), track(4), track(5)}, 7), 7);
+  EXPECT_EQ(forced, (std::vector<int>{3, 4, 5}));
+}
+
+// Truth values: a copy within one storage is a move; the reductions, the
+// equality and the text form read every non-zero byte as true.
+TEST(UnboxedTruth, EveryReaderDecodesNonZeroAsTrue) {
+  using MB = MI<bool>;
+  const U::MVector<bool> mv = MB::basicUnsafeNew(6);
+  const std::uint8_t bytes[] = {0x02, 0x00, 0xFF, 0x01, 0x80, 0x00};
+  for (std::size_t k = 0; k < 6; ++k) mv.held().data()[k] = bytes[k];
+  const U::Vector<bool> v = VI<bool>::basicUnsafeFreeze(mv);
+  EXPECT_EQ(Platform::show(v), "[True,False,True,True,True,False]");
+  EXPECT_TRUE(U::slice(2, 3, v) == U::replicate(3, true));
+  EXPECT_TRUE(U::and_(U::slice(2, 3, v)));
+  EXPECT_FALSE(U::and_(U::slice(1, 3, v)));
+  EXPECT_TRUE(U::or_(U::slice(0, 1, v)));
+  EXPECT_FALSE(U::or_(U::slice(5, 1, v)));
+  EXPECT_EQ(U::elemIndex(true, U::slice(1, 5, v)), std::optional<Int>(1));
+  EXPECT_EQ(U::sum(U::map([](bool b) { return b ? Int{1} : Int{0}; }, v)), 4);
+
+  const U::MVector<bool> w = MB::basicUnsafeNew(5);
+  const std::uint8_t more[] = {0x00, 0x07, 0x01, 0x00, 0x05};
+  for (std::size_t k = 0; k < 5; ++k) w.held().data()[k] = more[k];
+  MB::basicUnsafeCopy(MB::basicUnsafeSlice(1, 4, w), MB::basicUnsafeSlice(0, 4, w));
+  EXPECT_EQ(std::vector<std::uint8_t>(w.held().data(), w.held().data() + 5),
+            (std::vector<std::uint8_t>{0x00, 0x00, 0x07, 0x01, 0x00}));
+  MB::basicSet(MB::basicUnsafeSlice(0, 0, w), true);
+  MB::basicClear(w);
+  EXPECT_EQ(w.held().data()[0], 0x00);
+  EXPECT_EQ(VI<bool>::elemseq(true, 3), 3);
+}
+
+// Reflection over a pair array: each map sees the whole element list once;
+// an array rebuilt from a list of five grows its columns to eight.
+TEST(UnboxedInstances, ReflectionMapsOverTheElementList) {
+  using P = std::pair<Int, double>;
+  const U::Vector<P> v = U::drop(1, U::fromList<P>({{0, 0}, {1, 0.5}, {2, 1.5}, {3, 2.5}, {4, 3.5}, {5, 4.5}}));
+  const auto count = [](const auto& xs) {
+    Int n = 0;
+    for (const P& x : xs) n += x.first;
+    return n;
+  };
+  EXPECT_EQ(U::gmapQ(count, U::empty<P>()), (std::vector<Int>{0}));
+  EXPECT_EQ(U::gmapQ(count, v), (std::vector<Int>{15}));
+  EXPECT_EQ(U::gmapQl(std::minus<>{}, Int{100}, count, v), 85);
+  EXPECT_EQ(U::gmapQr(std::minus<>{}, Int{100}, count, v), -85);
+  EXPECT_EQ(U::gmapQi(0, count, v), 15);
+  const Platform::Error wrong = raisedBy([&] { (void)U::gmapQi(1, count, v); });
+  EXPECT_EQ(wrong.message(), "Maybe.fromJust: Nothing");
+  const U::Vector<P> again = U::gmapT([](const auto& xs) { return xs; }, v);
+  EXPECT_TRUE(again == v);
+  EXPECT_EQ(again.column<0>().offset(), 0);
+  EXPECT_EQ(storageBytes(again.column<0>()), 8 * 8);
+  EXPECT_EQ(storageBytes(again.column<1>()), 8 * 8);
+  const auto twice = U::gmapM<Platform::Maybe>(
+      [](const auto& xs) {
+        std::vector<P> out;
+        for (const P& x : xs) out.push_back({2 * x.first, x.second});
+        return std::optional<std::vector<P>>(out);
+      },
+      v);
+  ASSERT_TRUE(twice.has_value());
+  EXPECT_EQ(unboxedtest::elems(*twice), (std::vector<P>{{2, 0.5}, {4, 1.5}, {6, 2.5}, {8, 3.5}, {10, 4.5}}));
+}
+
+}  // namespace unboxed_repr_test
