@@ -320,3 +320,79 @@ RC_GTEST_PROP(UnboxedMutable, ZipThenUnzipGivesTheCutArguments, (const std::vect
 }
 
 }  // namespace unboxed_mutable_test
+
+namespace unboxed_mutable_test {
+
+// The next permutation in lexicographic order, in place; false (and the
+// array unchanged) for the last permutation and for fewer than two elements.
+TEST(UnboxedMutable, NextPermutationSteps) {
+  struct Case {
+    std::vector<Int> before;
+    bool stepped;
+    std::vector<Int> after;
+  };
+  const Case cases[] = {
+      {{1, 2, 3}, true, {1, 3, 2}}, {{1, 3, 2}, true, {2, 1, 3}}, {{3, 2, 1}, false, {3, 2, 1}},
+      {{1, 2, 2}, true, {2, 1, 2}}, {{2, 2, 1}, false, {2, 2, 1}}, {{}, false, {}},
+      {{7}, false, {7}},            {{5, 5}, false, {5, 5}},       {{1, 5, 4, 3, 2}, true, {2, 1, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    const auto v = UM::generate(static_cast<Int>(c.before.size()), [&](Int i) { return c.before[static_cast<std::size_t>(i)]; });
+    EXPECT_EQ(UM::nextPermutation(v), c.stepped) << ::testing::PrintToString(c.before);
+    EXPECT_EQ(contents(v), c.after) << ::testing::PrintToString(c.before);
+  }
+  // Pairs compare lexicographically too, and permute column by column.
+  const auto ps = UM::zip(UM::replicate(3, Int{1}), counting(3));
+  EXPECT_TRUE(UM::nextPermutation(ps));
+  EXPECT_EQ(contents(ps), (std::vector<std::pair<Int, Int>>{{1, 1}, {1, 3}, {1, 2}}));
+}
+
+// The pure folds read every element during the call: a write made after
+// it does not change the deferred result.
+TEST(UnboxedMutable, PureFoldsReadTheElementsAtTheCall) {
+  const UM::MVector<Int> v = counting(3);
+  const auto l = UM::foldl([](Int a, Int x) { return a * 10 + x; }, Int{0}, v);
+  const auto r = UM::ifoldr([](Int, Int x, Int a) { return a * 10 + x; }, Int{0}, v);
+  UM::set(v, Int{9});
+  EXPECT_EQ(l.get(), 123);
+  EXPECT_EQ(r.get(), 321);
+  // A step that fails: the plain fold raises at the result's first use, the
+  // strict one during the call.
+  const auto failing = [](Int a, Int x) -> Int {
+    if (x == 9) throw Platform::Error("step failed", Platform::CallStack());
+    return a + x;
+  };
+  const auto deferred = UM::foldl(failing, Int{0}, v);
+  EXPECT_EQ(raisedBy([&] { (void)deferred.get(); }).message(), "step failed");
+  EXPECT_EQ(raisedBy([&] { (void)UM::foldlPrime(failing, Int{0}, v); }).message(), "step failed");
+}
+
+// grow initialises exactly the added elements of every column: zero, and
+// false for truth values.
+TEST(UnboxedMutable, GrowInitialisesTheAddedElementsOfEveryColumn) {
+  using T = std::tuple<Int, bool, double>;
+  const auto v = UM::replicate(2, T{4, true, 2.5});
+  const auto g = UM::grow(v, 3);
+  EXPECT_EQ(contents(g), (std::vector<T>{{4, true, 2.5}, {4, true, 2.5}, {0, false, 0.0}, {0, false, 0.0}, {0, false, 0.0}}));
+  EXPECT_FALSE(UM::overlaps(g, v));
+  const auto [is, bs, ds] = UM::unzip3(g);
+  EXPECT_EQ(UM::length(bs), 5);
+  EXPECT_EQ(bs.held().offset(), 0);
+}
+
+}  // namespace unboxed_mutable_test
+
+namespace unboxed_mutable_test {
+
+// Full evaluation of a mutable array is evaluating the array value: the
+// element function given to liftRnf is never applied, whatever the
+// representation.
+TEST(UnboxedMutable, FullEvaluationLeavesTheElementsAlone) {
+  const auto never = [](const auto&) -> Unit { throw Platform::Error("element visited", Platform::CallStack()); };
+  EXPECT_EQ(UM::liftRnf(never, UM::new_<Int>(2)), Unit{});
+  EXPECT_EQ(UM::liftRnf(never, UM::replicate(3, std::pair<bool, double>(true, 1.5))), Unit{});
+  EXPECT_EQ(UM::liftRnf(never, UM::new_<Unit>(4)), Unit{});
+  EXPECT_EQ(Platform::rnf(UM::new_<std::tuple<Int, bool, char32_t>>(1)), Unit{});
+}
+
+}  // namespace unboxed_mutable_test

@@ -1,11 +1,16 @@
 #pragma once
-// The standard instances of unboxed mutable arrays. The operators == and <=> live in
-// the module's namespace, beside the array types, where lookup by argument finds them; the text form,
-// reading, full evaluation and reflection are specialisations of the
-// platform's traits (Platform::Show, Platform::Read, Platform::NFData, ...).
-// Each is a short forward to the one generic helper (Generic::eq,
-// Generic::cmp, Generic::showsPrec, Generic::readPrec, the reflection helpers
-// of the generic module).
+// The standard instances of unboxed mutable arrays: full evaluation. Every
+// representation stores computed values, so evaluating the array value is
+// all there is, and the element function liftRnf is given is not needed
+// (Platform::rnf of an array is in Data/Vector/Unboxed/Base.hpp).
 #include <Data/Vector/Unboxed/Mutable/impl/Type.hpp>
+#include <Platform/Context.hpp>
 
-namespace Data::Vector::Unboxed::Mutable {}  // namespace Data::Vector::Unboxed::Mutable
+namespace Data::Vector::Unboxed::Mutable {
+
+template <class R, class T>
+Platform::Unit liftRnf(const R&, const MVector<T>&) noexcept {
+  return {};
+}
+
+}  // namespace Data::Vector::Unboxed::Mutable
