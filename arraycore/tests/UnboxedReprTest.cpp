@@ -71,6 +71,11 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// A client's primitive element of no bytes at all.
+struct Flag {
+  friend bool operator==(const Flag&, const Flag&) = default;
+};
+
 // A client's length in whole metres, stored as its Int through As; the
 // conversion refuses a negative length.
 struct Metres {
@@ -103,6 +108,19 @@ struct Data::Primitive::Prim<unboxed_repr_test::Rgb> {
   static Rgb readByteArray(const MutableByteArray& a, Int i) noexcept { return indexOffAddr(reinterpret_cast<const Rgb*>(a.contents()), i); }
   static void writeByteArray(const MutableByteArray& a, Int i, Rgb x) noexcept { writeOffAddr(reinterpret_cast<Rgb*>(a.contents()), i, x); }
   static void setByteArray(const MutableByteArray& a, Int i, Int n, Rgb x) noexcept { setOffAddr(reinterpret_cast<Rgb*>(a.contents()) + i, n, x); }
+};
+
+template <>
+struct Data::Primitive::Prim<unboxed_repr_test::Flag> {
+  using Flag = unboxed_repr_test::Flag;
+  static constexpr Int sizeOf = 0;
+  static Flag indexOffAddr(const Flag*, Int) noexcept { return {}; }
+  static void writeOffAddr(Flag*, Int, Flag) noexcept {}
+  static void setOffAddr(Flag*, Int, Flag) noexcept {}
+  static Flag indexByteArray(const ByteArray&, Int) noexcept { return {}; }
+  static Flag readByteArray(const MutableByteArray&, Int) noexcept { return {}; }
+  static void writeByteArray(const MutableByteArray&, Int, Flag) noexcept {}
+  static void setByteArray(const MutableByteArray&, Int, Int, Flag) noexcept {}
 };
 
 template <>
@@ -402,6 +420,30 @@ TEST(UnboxedVia, PrimitiveBasedArrays) {
   EXPECT_EQ(MI<W>::basicUnsafeRead(mv, 1), (W{{0x00ff00}}));
   EXPECT_EQ(VI<W>::basicUnsafeIndexM(VI<W>::basicUnsafeFreeze(mv), 2).unBox, (W{{0xff0000}}));
   EXPECT_EQ(raisedBy([] { (void)MI<W>::basicUnsafeNew(-1); }).message(), "Primitive.basicUnsafeNew: negative length: -1");
+
+  // The allocation tests in their order: the sign of the length, then the
+  // element size (a size of 0 divides by zero), then the largest length.
+  using Z = B::UnboxViaPrim<Flag>;
+  const U::MVector<W> three = MI<W>::basicUnsafeNew(3);
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::string message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"no bytes, negative", [] { (void)MI<Z>::basicUnsafeNew(-1); }, "Primitive.basicUnsafeNew: negative length: -1"},
+           {"no bytes, new", [] { (void)MI<Z>::basicUnsafeNew(2); }, "divide by zero"},
+           {"no bytes, empty", [] { (void)MI<Z>::basicUnsafeNew(0); }, "divide by zero"},
+           {"no bytes, replicate", [] { (void)MI<Z>::basicUnsafeReplicate(3, Z{}); }, "divide by zero"},
+           {"four bytes, too large", [] { (void)MI<W>::basicUnsafeNew(Int{1} << 61); },
+            "Primitive.basicUnsafeNew: length too large: 2305843009213693952"},
+           {"four bytes, grown too large", [&] { (void)MI<W>::basicUnsafeGrow(three, (Int{1} << 61) - 3); },
+            "Primitive.basicUnsafeNew: length too large: 2305843009213693952"},
+           {"four bytes, grown below zero", [&] { (void)MI<W>::basicUnsafeGrow(three, std::numeric_limits<Int>::max()); },
+            "Primitive.basicUnsafeNew: negative length: -9223372036854775806"},
+       }) {
+    EXPECT_EQ(raisedBy(c.run).message(), c.message) << c.name;
+  }
 }
 
 // A unit array is its length alone, so its own grow takes any length: a
