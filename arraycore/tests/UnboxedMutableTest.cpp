@@ -396,3 +396,36 @@ TEST(UnboxedMutable, FullEvaluationLeavesTheElementsAlone) {
 }
 
 }  // namespace unboxed_mutable_test
+
+namespace unboxed_mutable_test {
+
+// Every slicing form, checked or not, as (start in the storage, length): a
+// drop past the end is the empty slice at the end, and a pair array's
+// columns are cut alike.
+TEST(UnboxedMutable, SlicesStartWhereTheFormSays) {
+  const UM::MVector<Int> v = UM::slice(2, 5, counting(9));
+  struct Case {
+    const char* name;
+    UM::MVector<Int> got;
+    Int offset, length;
+  };
+  const Case cases[] = {
+      {"take -5", UM::take(-5, v), 2, 0},         {"take 10", UM::take(10, v), 2, 5},
+      {"drop 10", UM::drop(10, v), 7, 0},         {"drop -2", UM::drop(-2, v), 2, 5},
+      {"drop 3", UM::drop(3, v), 5, 2},           {"splitAt 7, first", UM::splitAt(7, v).first, 2, 5},
+      {"splitAt 7, second", UM::splitAt(7, v).second, 7, 0}, {"init", UM::init(v), 2, 4},
+      {"tail", UM::tail(v), 3, 4},                {"unsafeSlice 1 2", UM::unsafeSlice(1, 2, v), 3, 2},
+      {"unsafeTake 3", UM::unsafeTake(3, v), 2, 3}, {"unsafeDrop 3", UM::unsafeDrop(3, v), 5, 2},
+      {"unsafeInit", UM::unsafeInit(v), 2, 4},    {"unsafeTail", UM::unsafeTail(v), 3, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.got.offset(), c.offset) << c.name;
+    EXPECT_EQ(UM::length(c.got), c.length) << c.name;
+  }
+  const auto ps = UM::drop(2, UM::zip(v, UM::slice(1, 5, counting<double>(6))));
+  EXPECT_EQ(ps.column<0>().offset(), 4);
+  EXPECT_EQ(ps.column<1>().offset(), 3);
+  EXPECT_EQ(contents(ps), (std::vector<std::pair<Int, double>>{{5, 4.0}, {6, 5.0}, {7, 6.0}}));
+}
+
+}  // namespace unboxed_mutable_test
