@@ -5,6 +5,7 @@
 #include <Platform/Lazy.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -34,6 +35,47 @@ TEST(Util, BindDoesNotForceWhatTheContinuationIgnores) {
   EXPECT_EQ(U::Id::bind(raising, [](const Lazy<Int>&) { return 1; }), 1);
   EXPECT_THROW(U::Id::bind(raising, [](const Lazy<Int>& v) { return v.get(); }), std::runtime_error);
   EXPECT_EQ(U::Id::bind(4, [](int v) { return v * 2; }), 8);
+}
+
+// The functor, applicative and monad members of Id: plain application, and
+// an operand that a member drops is never forced.
+TEST(Util, IdFunctorApplicativeAndMonadMembers) {
+  const auto raising = Lazy<Int>::failure(std::make_exception_ptr(std::runtime_error("forced")));
+  const auto three = Lazy<Int>::value(3);
+  auto minus = [](Int a, Int b) { return a - b; };
+  struct Case {
+    const char* name;
+    std::function<Int()> run;
+    Int expected;
+  };
+  const Case cases[] = {
+      {"fmap", [] { return U::Id::fmap([](Int v) { return v + 1; }, Int{4}); }, 5},
+      {"fmap forces what f takes as a value", [&] { return U::Id::fmap([](Int v) { return v * 2; }, three); }, 6},
+      {"fmap hands a deferred argument on", [&] { return U::Id::fmap([](const Lazy<Int>&) { return Int{1}; }, raising); }, 1},
+      {"<$", [&] { return U::Id::replaceAll(Int{9}, raising); }, 9},
+      {"pure", [] { return U::Id::pure(Int{7}); }, 7},
+      {"return", [] { return U::Id::return_(Int{8}); }, 8},
+      {"<*>", [] { return U::Id::ap([](Int v) { return v - 1; }, Int{4}); }, 3},
+      {"liftA2 in argument order", [&] { return U::Id::liftA2(minus, Int{7}, Int{2}); }, 5},
+      {"liftA2 with a deferred second argument", [&] {
+         return U::Id::liftA2([](Int a, const Lazy<Int>&) { return a; }, Int{4}, raising);
+       }, 4},
+      {"*>", [&] { return U::Id::apRight(raising, Int{2}); }, 2},
+      {"<*", [&] { return U::Id::apLeft(Int{2}, raising); }, 2},
+      {">>", [&] { return U::Id::then(raising, Int{6}); }, 6},
+      {">>=", [&] { return U::Id::bind(raising, [](const Lazy<Int>&) { return Int{1}; }); }, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.run(), c.expected) << c.name;
+
+  // A deferred operand that is kept comes back as the same cell, unevaluated.
+  int runs = 0;
+  const auto counted = Lazy<Int>::defer([&runs] { return Int{++runs}; });
+  EXPECT_TRUE(sameCell(U::Id::apRight(raising, counted), counted));
+  EXPECT_TRUE(sameCell(U::Id::apLeft(counted, raising), counted));
+  EXPECT_TRUE(sameCell(U::Id::then(Int{0}, counted), counted));
+  EXPECT_TRUE(sameCell(U::Id::replaceAll(counted, raising), counted));
+  EXPECT_EQ(runs, 0);
+  EXPECT_THROW(U::Id::fmap([](Int v) { return v; }, raising), std::runtime_error);
 }
 
 TEST(Util, DelayInlineIsTheIdentity) {

@@ -14,6 +14,8 @@
 #include <utility>
 #include <variant>
 
+#include <Platform/Call.hpp>
+
 namespace Platform {
 
 // The unit value: the result of an action that gives nothing.
@@ -55,6 +57,43 @@ struct Id {
   template <class MA, class K>
   static decltype(auto) bind(MA&& m, K&& k) {
     return std::forward<K>(k)(std::forward<MA>(m));
+  }
+
+  // Its functor, applicative and monad members. An action is its value, so
+  // each is plain application; the user's function goes through the call
+  // adapter, so it may take a deferred argument unevaluated. An operand that
+  // a member drops is never looked at.
+  template <class F, class A>
+  static auto fmap(const F& f, A&& x) {
+    return pure(Platform::call(f, std::forward<A>(x)));
+  }
+  template <class B, class A>
+  static std::decay_t<B> replaceAll(B&& y, const A&) {
+    return std::forward<B>(y);
+  }
+  template <class F, class A>
+  static auto ap(const F& f, A&& x) {
+    return pure(Platform::call(f, std::forward<A>(x)));
+  }
+  template <class F, class A, class B>
+  static auto liftA2(const F& f, A&& a, B&& b) {
+    return pure(Platform::call(f, std::forward<A>(a), std::forward<B>(b)));
+  }
+  template <class A, class B>
+  static std::decay_t<B> apRight(const A&, B&& b) {
+    return std::forward<B>(b);
+  }
+  template <class A, class B>
+  static std::decay_t<A> apLeft(A&& a, const B&) {
+    return std::forward<A>(a);
+  }
+  template <class A, class B>
+  static std::decay_t<B> then(const A&, B&& b) {
+    return std::forward<B>(b);
+  }
+  template <class A>
+  static std::decay_t<A> return_(A&& a) {
+    return pure(std::forward<A>(a));
   }
 };
 
