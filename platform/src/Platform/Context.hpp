@@ -73,7 +73,7 @@ struct Id {
   }
   template <class F, class A>
   static auto ap(const F& f, A&& x) {
-    return pure(Platform::call(f, std::forward<A>(x)));
+    return fmap(f, std::forward<A>(x));
   }
   template <class F, class A, class B>
   static auto liftA2(const F& f, A&& a, B&& b) {
@@ -88,8 +88,8 @@ struct Id {
     return std::forward<A>(a);
   }
   template <class A, class B>
-  static std::decay_t<B> then(const A&, B&& b) {
-    return std::forward<B>(b);
+  static std::decay_t<B> then(const A& a, B&& b) {
+    return apRight(a, std::forward<B>(b));
   }
   template <class A>
   static std::decay_t<A> return_(A&& a) {
