@@ -2,6 +2,7 @@
 // recording family: results against a model, what each form evaluates, the
 // order of f's arguments, the size-overflow error, and long deferred scans.
 #include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Unboxed.hpp>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -30,6 +31,7 @@ using lazies::ints;
 using lazies::lazyOf;
 using Platform::Int;
 using Platform::Lazy;
+using Platform::Unit;
 using Vec = recording::Vec<int>;
 using LVec = recording::Vec<Lazy<int>>;
 
@@ -215,6 +217,51 @@ TEST(GenericScan, LongFormsRaiseTheSizeOverflow) {
               std::vector<chains::Entry>{chains::arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)});
     EXPECT_TRUE(recording::callsOf("basicUnsafeNew").empty());
   }
+}
+
+// A unit array is its length alone and takes any length, negative included.
+// The four forms one element longer test the wrapped n + 1 against 1 and
+// against n: a source of length -1 or below has no room for z either, and
+// fails as the largest length does, before a result of another family is
+// allocated (one of 0 elements would be written at 0, or at n from the right).
+TEST(GenericScan, LongFormsOfANegativeLengthRaiseTheSizeOverflow) {
+  using Units = Data::Vector::Unboxed::Vector<Unit>;
+  const auto keepL = [](int a, Unit) { return a; };
+  const auto keepR = [](Unit, int a) { return a; };
+  const auto ikeepL = [](Int, int a, Unit) { return a; };
+  const auto ikeepR = [](Int, Unit, int a) { return a; };
+  const std::vector<std::pair<const char*, std::function<void(const Units&)>>> ops = {
+      {"scanl", [&](const Units& u) { (void)G::scanl<Vec>(keepL, 0, u); }},
+      {"scanl'", [&](const Units& u) { (void)G::scanlPrime<Vec>(keepL, 0, u); }},
+      {"iscanl", [&](const Units& u) { (void)G::iscanl<Vec>(ikeepL, 0, u); }},
+      {"iscanl'", [&](const Units& u) { (void)G::iscanlPrime<Vec>(ikeepL, 0, u); }},
+      {"scanr", [&](const Units& u) { (void)G::scanr<Vec>(keepR, 0, u); }},
+      {"scanr'", [&](const Units& u) { (void)G::scanrPrime<Vec>(keepR, 0, u); }},
+      {"iscanr", [&](const Units& u) { (void)G::iscanr<Vec>(ikeepR, 0, u); }},
+      {"iscanr'", [&](const Units& u) { (void)G::iscanrPrime<Vec>(ikeepR, 0, u); }},
+  };
+  struct Row {
+    Int n;
+    std::string sum;  // n + 1, wrapped
+  };
+  const Row rows[] = {
+      {-1, "0"},
+      {-2, "-1"},
+      {std::numeric_limits<Int>::min(), "-9223372036854775807"},
+      {std::numeric_limits<Int>::max(), "-9223372036854775808"},
+  };
+  for (const Row& r : rows)
+    for (const auto& [name, run] : ops) {
+      SCOPED_TRACE(std::string(name) + " of " + std::to_string(r.n) + " units");
+      recording::clearLog();
+      const Platform::Error e = chains::raisedBy([&] { run(Units(r.n)); });
+      EXPECT_EQ(e.message(), "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: " + r.sum);
+      EXPECT_EQ(chains::entriesOf(e.callStack()),
+                std::vector<chains::Entry>{chains::arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)});
+      EXPECT_TRUE(recording::callsOf("basicUnsafeNew").empty());
+    }
+  // Lengths 0 and up are not touched by the test: the empty source gives [z].
+  EXPECT_EQ(G::scanr<Vec>(keepR, 5, Units(0)).toStd(), std::vector<int>{5});
 }
 
 // A long deferred scan is a chain of cells; forcing its last element and

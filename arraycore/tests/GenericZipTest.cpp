@@ -2,11 +2,14 @@
 #include <Data/Vector.hpp>
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Primitive.hpp>
+#include <Data/Vector/Unboxed.hpp>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -314,6 +317,43 @@ TEST(GenericZipWithM, TheFirstArrayIsReadOncePastTheShorterLength) {
       EXPECT_EQ(readsOf(true, form), c.readsOfV) << c.name << ", form " << form;
       EXPECT_EQ(readsOf(false, form), c.readsOfW) << c.name << ", form " << form;
     }
+  }
+}
+
+// A unit array is its length alone and takes any length, negative included.
+// Paired with one, the lockstep ends at position 0: the inputs before it are
+// read at 0 at most, never before their first element, and nothing is
+// written, whatever the result family allocates for the negative length.
+TEST(GenericZip, AnInputOfNegativeLengthEndsTheLockstepAtPosition0) {
+  using Units = Data::Vector::Unboxed::Vector<Platform::Unit>;
+  using U = Platform::Unit;
+  const auto first = [](int x, U) { return x; };
+  const auto ifirst = [](Int, int x, U) { return x; };
+  struct Case {
+    std::string name;
+    std::function<Int(const Rec&)> run;  // the result's length, or -9 for the unit forms
+    std::vector<Int> reads;
+    Int length;
+  };
+  const Units neg(-1), lowest(std::numeric_limits<Int>::min()), none(0);
+  const std::vector<Case> cases = {
+      {"zipWith", [&](const Rec& v) { return G::length(G::zipWith<Boxed>(first, v, neg)); }, {0}, 0},
+      {"zipWith, the smallest length", [&](const Rec& v) { return G::length(G::zipWith<Boxed>(first, v, lowest)); }, {0}, 0},
+      {"izipWith", [&](const Rec& v) { return G::length(G::izipWith<Boxed>(ifirst, v, neg)); }, {0}, 0},
+      {"zipWith, the units first", [&](const Rec& v) { return G::length(G::zipWith<Boxed>([](U, int x) { return x; }, neg, v)); }, {}, 0},
+      {"zipWith3, an empty input before it",
+       [&](const Rec& v) { return G::length(G::zipWith3<Boxed>([](int x, U, U) { return x; }, v, none, neg)); }, {0}, 0},
+      {"zipWithM", [&](const Rec& v) { return G::length(G::zipWithM<Platform::Id>(first, v, neg)); }, {0}, 0},
+      {"izipWithM", [&](const Rec& v) { return G::length(G::izipWithM<Platform::Id>(ifirst, v, neg)); }, {0}, 0},
+      {"zipWithM_", [&](const Rec& v) { return (void)G::zipWithM_<Platform::Id>(first, v, neg), Int{-9}; }, {0}, -9},
+      {"izipWithM_", [&](const Rec& v) { return (void)G::izipWithM_<Platform::Id>(ifirst, v, lowest), Int{-9}; }, {0}, -9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rec v = rec({1, 2, 3});
+    recording::clearLog();
+    EXPECT_EQ(c.run(v), c.length);
+    EXPECT_EQ(recording::firstArgsOf("basicUnsafeIndexM"), c.reads);
   }
 }
 

@@ -485,6 +485,11 @@ TEST(UnboxedUnit, NegativeLengthsRunNoStepAndDoNotOverflow) {
     else
       return r;
   };
+  // n + 1 wrapped, when run raises the size-addition overflow with it.
+  const auto overflowOf = [](const U::Vector<Unit>& v, const std::function<void()>& run) -> Int {
+    const Int sum = Platform::wrapAdd(U::length(v), 1);
+    return raisedBy(run).message() == "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: " + std::to_string(sum) ? sum : 0;
+  };
   struct Case {
     const char* name;
     std::function<Int(const UM::MVector<Unit>&, const U::Vector<Unit>&)> run;
@@ -515,9 +520,11 @@ TEST(UnboxedUnit, NegativeLengthsRunNoStepAndDoNotOverflow) {
       {"postscanrPrime", [&](const auto&, const auto& v) { return U::length(U::postscanrPrime(keep, Unit{}, v)); }, minInt, -2},
       {"scanr1", [&](const auto&, const auto& v) { return U::length(U::scanr1(keep, v)); }, minInt, -2},
       {"scanr1Prime", [&](const auto&, const auto& v) { return U::length(U::scanr1Prime(keep, v)); }, minInt, -2},
-      {"scanr", [&](const auto&, const auto& v) { (void)U::scanr(keep, Unit{}, v); return calls; }, 0, 0},
-      {"scanrPrime", [&](const auto&, const auto& v) { (void)U::scanrPrime(keep, Unit{}, v); return calls; }, 0, 0},
-      {"iscanr", [&](const auto&, const auto& v) { (void)U::iscanr(ikeep, Unit{}, v); return calls; }, 0, 0},
+      // The scans one element longer leave no room for z below length 0:
+      // the size-addition overflow with the wrapped n + 1, before any step.
+      {"scanr", [&](const auto&, const auto& v) { return overflowOf(v, [&] { (void)U::scanr(keep, Unit{}, v); }); }, minInt + 1, -1},
+      {"scanrPrime", [&](const auto&, const auto& v) { return overflowOf(v, [&] { (void)U::scanrPrime(keep, Unit{}, v); }); }, minInt + 1, -1},
+      {"iscanr", [&](const auto&, const auto& v) { return overflowOf(v, [&] { (void)U::iscanr(ikeep, Unit{}, v); }); }, minInt + 1, -1},
   };
   const UM::MVector<Unit> one = UM::replicate(1, Unit{});
   const UM::MVector<Unit> longest = UM::replicate(maxInt, Unit{});

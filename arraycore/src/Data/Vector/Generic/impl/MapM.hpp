@@ -145,12 +145,12 @@ auto imapM(Len basicLength, Index basicUnsafeIndexM, F f, const V& v) {
 
 namespace detail {
 // The pairs are taken by stepping v, then w: after the last pair, a v longer
-// than w has its element at the shorter length m read (and dropped) before
-// the end is found.
+// than w has its element at the shorter length m (at 0 when w's length is
+// negative) read and dropped before the end is found.
 template <class V1>
 auto readPastShorter(const V1& v, Int m) {
-  return [&v, m] {
-    if (VectorImpl<V1>::basicLength(v) > m) (void)read(v, m);
+  return [&v, end = lockstepEnd(m)] {
+    if (VectorImpl<V1>::basicLength(v) > end) (void)read(v, end);
   };
 }
 }  // namespace detail

@@ -42,17 +42,21 @@ Int shortestLength(const V&... vs) {
   return shortest(lengthsOf(vs...));
 }
 
+// The position the lockstep loop ends at, m, or 0 when an input has a
+// negative length (a unit array takes any): it writes nothing then.
+inline Int lockstepEnd(Int m) { return m > 0 ? m : 0; }
+
 // The lockstep loop tests each input in turn for an element at j and stops
-// at the first that has none: at the final position m, the inputs before the
-// first shortest one are read once more and their elements dropped. Those
-// reads come after the loop, so the loop itself tests j < m only.
+// at the first that has none: at the final position `end`, the inputs before
+// the first that ends there are read once more and their elements dropped.
+// Those reads come after the loop, so the loop itself tests j < m only.
 template <class... V>
-void readAtEnd(Int m, const std::array<Int, sizeof...(V)>& ns, const V&... vs) {
+void readAtEnd(Int end, const std::array<Int, sizeof...(V)>& ns, const V&... vs) {
   std::size_t k = 0;
   bool going = true;
   const auto step = [&](const auto& v) {
-    going = going && ns[k++] > m;
-    if (going) (void)read(v, m);
+    going = going && ns[k++] > end;
+    if (going) (void)read(v, end);
   };
   (step(vs), ...);
 }
@@ -131,8 +135,9 @@ Out zipBuild(const H& held, const V&... vs) {
   } else {
     for (Int j = 0; j < m; ++j) one(j);
   }
-  readAtEnd(m, ns, vs...);
-  return finish<Out>(std::move(mv), m);
+  const Int end = lockstepEnd(m);
+  readAtEnd(end, ns, vs...);
+  return finish<Out>(std::move(mv), end);
 }
 
 // What f gives on the elements, after the position in the indexed forms.
