@@ -3,6 +3,7 @@
 // recording family.
 #include <Data/Vector.hpp>
 #include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Unboxed.hpp>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -206,6 +207,42 @@ TEST(GenericCompare, CmpByReadsUpToTheDecidingPosition) {
     EXPECT_EQ(G::cmpBy(f, quiet(c.a), recording::fromStd<int>(c.b)), c.order);
     EXPECT_EQ(recording::firstArgsOf("basicUnsafeIndexM"), c.readsOfB);
   }
+}
+
+// A unit array is its length alone, so its length is not bounded by memory.
+// Traversed with actions, it stops at the context's failure as a short array
+// does: nothing is sized by its length before the actions have run.
+TEST(GenericMapM, AStopOverAUnitArrayOfAnyLengthAllocatesNothing) {
+  using Units = Data::Vector::Unboxed::Vector<Platform::Unit>;
+  using U = Platform::Unit;
+  using VI = Data::Vector::Generic::Base::VectorImpl<Units>;
+  int calls = 0;
+  const auto stopAtSecond = [&calls]() -> std::optional<int> { return ++calls == 2 ? std::nullopt : std::optional(7); };
+  const auto f = [&](U) { return stopAtSecond(); };
+  const auto fi = [&](Int, U) { return stopAtSecond(); };
+  const auto g = [&](U, U) { return stopAtSecond(); };
+  const auto gi = [&](Int, U, U) { return stopAtSecond(); };
+  const std::vector<std::pair<std::string, std::function<std::optional<Rec>(const Units&)>>> ops = {
+      {"mapM", [&](const Units& u) { return G::mapM<Platform::Maybe, Rec>(f, u); }},
+      {"imapM", [&](const Units& u) { return G::imapM<Platform::Maybe, Rec>(fi, u); }},
+      {"forM", [&](const Units& u) { return G::forM<Platform::Maybe, Rec>(u, f); }},
+      {"iforM", [&](const Units& u) { return G::iforM<Platform::Maybe, Rec>(u, fi); }},
+      {"imapM, operations given",
+       [&](const Units& u) { return G::imapM<Platform::Maybe, Rec>(&VI::basicLength, &VI::basicUnsafeIndexM, fi, u); }},
+      {"zipWithM", [&](const Units& u) { return G::zipWithM<Platform::Maybe, Rec>(g, u, u); }},
+      {"izipWithM", [&](const Units& u) { return G::izipWithM<Platform::Maybe, Rec>(gi, u, u); }},
+  };
+  for (const Int n : {Platform::maxInt, Int{1} << 40})
+    for (const auto& [name, run] : ops) {
+      SCOPED_TRACE(name + " over " + std::to_string(n) + " units");
+      calls = 0;
+      recording::clearLog();
+      std::optional<Rec> got;
+      EXPECT_NO_THROW(got = run(Units(n)));
+      EXPECT_FALSE(got.has_value());
+      EXPECT_EQ(calls, 2);
+      EXPECT_TRUE(recording::callsOf("basicUnsafeNew").empty());
+    }
 }
 
 // The second form of imapM: the context, the source's length and indexing,

@@ -54,13 +54,20 @@ Out gatheredArray(Got& got) {
   return finish<Out>(std::move(mv), m);
 }
 
+// How many results a gathering over arrays makes room for before its
+// actions run. The length of an array that stores its elements is bounded by
+// memory, but a unit array is its length alone and takes any: past this the
+// results grow as they come, so that a long gathering that stops early sizes
+// nothing by the length.
+inline constexpr Int gatherRoom = Int{1} << 20;
+
 // The gathering with actions: act(0), act(1), ..., act(n-1) in C, stopping
 // at the context's failure, each result kept as take makes it; then atEnd()
 // and the array of them, with one allocation of max(n, 0). Nothing is
 // allocated for a gathering that stops, nor sized by a free count before the
 // actions have run: a count beyond what memory holds stops at the context's
-// failure as any other does. A count that is the length of arrays in memory
-// (Sized) takes the room for the results at once.
+// failure as any other does. A count that is the length of arrays (Sized)
+// takes the room for up to gatherRoom results at once.
 template <class C, class Out, bool Sized, class Act, class Take, class End>
 auto gatherLoop(Int n, const Act& act, const Take& take, const End& atEnd) -> typename C::template M<Out> {
   using Run = Platform::RunOf<C>;
@@ -68,7 +75,7 @@ auto gatherLoop(Int n, const Act& act, const Take& take, const End& atEnd) -> ty
   using B = std::remove_cvref_t<decltype(take(Run::value(act(Int{0}))))>;
   const Int m = clampCount(n);
   std::vector<B> results;
-  if constexpr (Sized) results.reserve(static_cast<std::size_t>(m));
+  if constexpr (Sized) results.reserve(static_cast<std::size_t>(m < gatherRoom ? m : gatherRoom));
   for (Int i = 0; i < m; ++i) {
     auto r = act(i);
     if (!Run::ok(r)) return Run::template failAs<Result>(std::move(r));
