@@ -1,9 +1,12 @@
 #include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Unboxed.hpp>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +91,35 @@ TEST(GenericAppend, TotalsBeyondTheLargestIntRaiseTheSizeOverflow) {
     EXPECT_EQ(e.message(), r.message);
     EXPECT_EQ(entriesOf(e.callStack()), overflowChain);
   }
+}
+
+// A unit array is its length alone and takes any length, negative included.
+// The total of ++, cons and snoc is tested against both operands: one that
+// falls below either, wrapped or not, raises the size overflow with it.
+TEST(GenericAppend, TotalsBelowALengthRaiseTheSizeOverflow) {
+  using Units = Data::Vector::Unboxed::Vector<Platform::Unit>;
+  const Platform::Unit u{};
+  const Int minInt = std::numeric_limits<Int>::min();
+  struct Row {
+    const char* what;
+    std::function<void()> f;
+    std::string sum;
+  };
+  const Row rows[] = {
+      {"++ of -1 and 3", [] { (void)G::append(Units(-1), Units(3)); }, "2"},
+      {"++ of 3 and -1", [] { (void)G::append(Units(3), Units(-1)); }, "2"},
+      {"++ of -3 and -4", [] { (void)G::append(Units(-3), Units(-4)); }, "-7"},
+      {"cons onto -1", [=] { (void)G::cons(u, Units(-1)); }, "0"},
+      {"snoc onto the smallest", [=] { (void)G::snoc(Units(minInt), u); }, "-9223372036854775807"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const auto e = raisedBy(r.f);
+    EXPECT_EQ(e.message(), "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: " + r.sum);
+    EXPECT_EQ(entriesOf(e.callStack()), overflowChain);
+  }
+  EXPECT_EQ(G::length(G::append(Units(0), Units(5))), 5);
+  EXPECT_EQ(G::length(G::cons(u, Units(0))), 1);
 }
 
 TEST(GenericCompare, LengthsFirstThenTheFirstDecidingPair) {

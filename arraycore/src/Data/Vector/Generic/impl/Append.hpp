@@ -17,15 +17,15 @@ namespace Data::Vector::Generic {
 // arrays of plain values in directly), the added element by one write, frozen
 // in place. The result always has storage of its own.
 
-// a's elements followed by b's. A total beyond the largest Int raises the
-// size-overflow error before anything is allocated.
+// a's elements followed by b's. A total beyond the largest Int (or below
+// either length) raises the size-overflow error before anything is allocated.
 template <Vector V>
 V append(const V& a, const V& b) {
   using VI = VectorImpl<V>;
   using M = detail::MI<V>;
   const Int na = VI::basicLength(a);
   const Int nb = VI::basicLength(b);
-  const Int s = detail::addLengths(na, nb);
+  const Int s = detail::lengthSum(na, nb);
   MutableOf<V> mv = M::basicUnsafeNew(s);
   VI::basicUnsafeCopy(M::basicUnsafeSlice(0, na, mv), a);
   VI::basicUnsafeCopy(M::basicUnsafeSlice(na, nb, mv), b);
@@ -39,7 +39,7 @@ V cons(X&& x, const V& v) {
   using M = detail::MI<V>;
   ElemOf<V> y = toSlot<ElemOf<V>>(std::forward<X>(x));
   const Int n = VI::basicLength(v);
-  const Int s = detail::addLengths(1, n);
+  const Int s = detail::lengthSum(1, n);
   MutableOf<V> mv = M::basicUnsafeNew(s);
   M::basicUnsafeWrite(mv, 0, std::move(y));
   VI::basicUnsafeCopy(M::basicUnsafeSlice(1, n, mv), v);
@@ -53,7 +53,7 @@ V snoc(const V& v, X&& x) {
   using M = detail::MI<V>;
   ElemOf<V> y = toSlot<ElemOf<V>>(std::forward<X>(x));
   const Int n = VI::basicLength(v);
-  const Int s = detail::addLengths(n, 1);
+  const Int s = detail::lengthSum(n, 1);
   MutableOf<V> mv = M::basicUnsafeNew(s);
   VI::basicUnsafeCopy(M::basicUnsafeSlice(0, n, mv), v);
   M::basicUnsafeWrite(mv, n, std::move(y));

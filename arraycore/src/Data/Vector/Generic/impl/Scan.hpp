@@ -151,24 +151,15 @@ auto strictScanN(F f, Z z, const V& v) {
   }
 }
 
-// The length n + 1 of the scans one element longer than their source. A
-// unit array takes any length, negative included: the wrapped sum is tested
-// against 1 as well as against n, so that a source of length -1 or below,
-// which leaves no room for z, fails as the largest length does.
-inline Int scanLength(Int n) {
-  const Int m = Platform::wrapAdd(n, 1);
-  if (m < 1 || m < n) [[unlikely]]
-    Data::Vector::Fusion::Bundle::Size::overflowError(m);
-  return m;
-}
-
 // scan and iscan: z at the end it starts from, then the n deferred
 // accumulators. z arrives as the caller evaluated it.
 template <bool Right, bool Indexed, class W, class F, class Z, class V>
 auto fullScan(F f, Z z, const V& v, Int n) {
   using Out = ScanResult<W, Z, V>;
   using EO = ElemOf<Out>;
-  const Int m = scanLength(n);
+  // A source of length -1 or below leaves no room for z: it fails as the
+  // largest length does.
+  const Int m = lengthSum(n, 1);
   MutableOf<Out> mv = alloc<Out>(m);
   auto fn = holdFn<EO>(std::move(f));
   EO acc = toSlot<EO>(std::move(z));

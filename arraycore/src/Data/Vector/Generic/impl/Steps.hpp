@@ -134,6 +134,17 @@ V finish(MV&& mv, Int j) {
   return VectorImpl<V>::basicUnsafeFreeze(MI<V>::basicUnsafeSlice(0, j, std::forward<MV>(mv)));
 }
 using Data::Vector::Internal::addLengths;
+// a + b for the lengths of ++, cons, snoc and the scans one element longer
+// than their source. A unit array takes any length, negative included, so a
+// sum can fall below an operand without wrapping: the wrapped sum is tested
+// against both, and one below either raises the size-addition overflow with
+// it (for lengths of 0 and up, exactly the sums that wrap).
+inline Int lengthSum(Int a, Int b) {
+  const Int s = Platform::wrapAdd(a, b);
+  if (s < a || s < b) [[unlikely]]
+    Data::Vector::Fusion::Bundle::Size::overflowError(s);
+  return s;
+}
 // The growing build's step: room for the elements up to `end`.
 template <class V>
 void growTo(MutableOf<V>& mv, Int end) {
