@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -267,6 +268,28 @@ TEST(GenericMapM, SequenceRunsTheStoredActionsInOrder) {
   EXPECT_EQ(all->toStd(), (std::vector<int>{1, 2, 3}));
   EXPECT_FALSE((G::sequence<Platform::Maybe, Quiet>(recording::fromStd<std::optional<int>, false>({1, std::nullopt, 3}))));
   (void)sizeof(Acts);
+}
+
+// In the identity context an action is its result and running it evaluates
+// nothing: sequence stores the results as they are and sequence_ drops them.
+// A context that inspects or runs its actions evaluates each, in index order.
+TEST(GenericMapM, SequenceInTheIdentityContextEvaluatesNoAction) {
+  using Boxed = Data::Vector::Vector<int>;
+  const Boxed acts = G::fromList<Boxed>(std::vector<Platform::Lazy<int>>{
+      Platform::Lazy<int>::value(1), Platform::Lazy<int>::defer([]() -> int { throw std::runtime_error("action 1"); }),
+      Platform::Lazy<int>::value(3)});
+  EXPECT_EQ(G::sequence_<Platform::Id>(acts), Platform::Unit{});
+  const Boxed results = G::sequence<Platform::Id>(acts);
+  ASSERT_EQ(G::length(results), 3);
+  EXPECT_EQ(G::at(results, 2).get(), 3);
+  EXPECT_THROW((void)G::at(results, 1).get(), std::runtime_error);
+
+  std::vector<int> ran;
+  std::vector<Platform::Lazy<int>> effects;
+  for (int i = 0; i < 3; ++i) effects.push_back(Platform::Lazy<int>::defer([&ran, i] { return ran.push_back(i), i; }));
+  (void)G::sequence_<Platform::Direct>(G::fromList<Boxed>(effects));
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+  EXPECT_THROW((void)G::sequence_<Platform::Direct>(acts), std::runtime_error);
 }
 
 RC_GTEST_PROP(GenericCompare, CmpAgreesWithTheModel, (std::vector<int> a, std::vector<int> b)) {

@@ -91,18 +91,32 @@ auto iforM(const V& v, F f) {
   return detail::gatherM<C, W, true>(f, v);
 }
 
+namespace detail {
+// The action that element i of v is, for C to run. In the identity context
+// an action is its result and running it evaluates nothing, so the element
+// goes on as stored; any other context evaluates the action to run it or to
+// see whether it stopped.
+template <class C, class V>
+auto storedAction(const V& v, Int i) {
+  if constexpr (std::is_same_v<C, Platform::Id>)
+    return read(v, i);
+  else
+    return Platform::forcedAs<ValueOf<ElemOf<V>>>(read(v, i));
+}
+}  // namespace detail
+
 // The actions that v's elements are, run in index order; their results.
 template <class C, class W = void, Vector V>
 auto sequence(const V& v) {
-  return mapM<C, W>([](const auto& act) { return act; }, v);
+  const auto act = [&v](Int i) { return detail::storedAction<C>(v, i); };
+  return detail::gatherOver<C, detail::GatheredArray<C, W, V, decltype(act)>>(VectorImpl<V>::basicLength(v), act);
 }
 
 // The actions that v's elements are, run in index order for their effects;
 // the unit value.
 template <class C, Vector V>
 auto sequence_(const V& v) {
-  return detail::runN<C>(VectorImpl<V>::basicLength(v),
-                         [&](Int i) { return Platform::forcedAs<Platform::ValueOf<ElemOf<V>>>(detail::read(v, i)); });
+  return detail::runN<C>(VectorImpl<V>::basicLength(v), [&v](Int i) { return detail::storedAction<C>(v, i); });
 }
 
 // Runs f (element i) for each i in C, for its effects; gives the unit value.
