@@ -244,6 +244,46 @@ TEST(StorableChecks, ConcatMapGrowthPastTheLargestIntIsANegativeLength) {
   EXPECT_EQ(joined.length, (Int{1} << 61) + 1);
 }
 
+// Arrays over a caller's memory may claim a length that no block could hold.
+// Every operation that allocates for the input's length then raises the
+// allocation error with that length (or with the length of its own result
+// type's block) before it reads an element or calls the caller's function
+// (each of which would throw an int here).
+TEST(StorableChecks, ALengthNoBlockCouldHoldIsRefusedBeforeAnyElementIsRead) {
+  const auto one = S::replicate(1, Int{7});
+  const auto fp = S::unsafeToForeignPtr0(one).first;
+  const Foreign::ForeignPtr<char> bytes{fp.ptr.castPtr<char>(), fp.owner};
+  const auto ints = [&](Int n) { return S::unsafeFromForeignPtr0(fp, n); };
+  const auto chars = [&](Int n) { return S::unsafeFromForeignPtr0(bytes, n); };
+  const Int big = Int{1} << 61;  // fits one-byte elements, not eight-byte ones
+  const std::string tooLarge = "Storable.basicUnsafeNew: length too large: 2305843009213693952";
+  const auto never = [](auto) -> bool { throw 1; };
+  expectFailures({
+      {"freeze", [&] { (void)S::freeze(SM::unsafeFromForeignPtr0(fp, -2)); },
+       "Storable.basicUnsafeNew: negative length: -2", negativeLengthChain},
+      {"thaw", [&] { (void)S::thaw(ints(big)); }, tooLarge, tooLargeChain},
+      {"mutable clone", [&] { (void)SM::clone(SM::unsafeFromForeignPtr0(fp, -2)); },
+       "Storable.basicUnsafeNew: negative length: -2", negativeLengthChain},
+      {"filter", [&] { (void)S::filter(never, ints(-1)); }, "Storable.basicUnsafeNew: negative length: -1",
+       negativeLengthChain},
+      {"partition", [&] { (void)S::partition(never, ints(big)); }, tooLarge, tooLargeChain},
+      // The index collectors allocate eight-byte slots whatever the element.
+      {"findIndices", [&] { (void)S::findIndices(never, chars(big)); }, tooLarge, tooLargeChain},
+      {"elemIndices", [&] { (void)S::elemIndices(char{1}, chars(-3)); }, "Storable.basicUnsafeNew: negative length: -3",
+       negativeLengthChain},
+      // The result's element size decides, however few results there would be.
+      {"mapMaybe to eight bytes", [&] { (void)S::mapMaybe([](char) -> std::optional<Int> { throw 1; }, chars(big)); },
+       tooLarge, tooLargeChain},
+      {"partitionWith, left block",
+       [&] { (void)S::partitionWith([](char) -> Platform::Either<Int, char> { throw 1; }, chars(big)); }, tooLarge,
+       tooLargeChain},
+      {"partitionWith, right block after an empty left one",
+       [&] { (void)S::partitionWith([](char) -> Platform::Either<Platform::Unit, Int> { throw 1; }, chars(big)); },
+       tooLarge, tooLargeChain},
+      {"fromListN of a short list", [&] { (void)S::fromListN(big, std::vector<Int>{1, 2}); }, tooLarge, tooLargeChain},
+  });
+}
+
 // ===========================================================================
 // Builders
 
