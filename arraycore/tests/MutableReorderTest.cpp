@@ -1,9 +1,12 @@
 #include <Data/Vector/Generic/Mutable.hpp>
+#include <Data/Vector/Unboxed/Mutable.hpp>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,32 @@ TEST(MutableReorder, UnstablePartitionSwapsOnlyMisplacedElements) {
     EXPECT_EQ(recording::toStd(v), c.after);
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(argsOf("basicUnsafeWrite"), c.writes);
+  }
+}
+
+// A unit array grown past the largest length wraps to a negative one. Such
+// an array has no elements to test: the partition asks nothing and gives 0,
+// whichever way the predicate would answer, instead of scanning without end.
+TEST(MutableReorder, UnstablePartitionOfANegativeLengthTestsNothing) {
+  namespace UM = Data::Vector::Unboxed::Mutable;
+  using Platform::Unit;
+  constexpr Int maxInt = std::numeric_limits<Int>::max();
+  const UM::MVector<Unit> one = UM::replicate(1, Unit{});
+  const UM::MVector<Unit> longest = UM::replicate(maxInt, Unit{});
+  const UM::MVector<Unit> arrays[] = {UM::grow(one, maxInt), UM::grow(longest, maxInt)};
+  for (const UM::MVector<Unit>& v : arrays) {
+    for (const bool answer : {true, false}) {
+      SCOPED_TRACE(std::to_string(UM::length(v)) + (answer ? ", all pass" : ", none passes"));
+      ASSERT_LT(UM::length(v), 0);
+      Int calls = 0;
+      // Stops a runaway scan after a few steps instead of letting it spin.
+      const auto f = [&calls, answer](Unit) {
+        if (++calls > 3) throw std::logic_error("the scan went on past the array");
+        return answer;
+      };
+      EXPECT_EQ(M::unstablePartition(f, v), 0);
+      EXPECT_EQ(calls, 0);
+    }
   }
 }
 

@@ -41,6 +41,9 @@ void reverse(const MV& v) {
 // The order inside each part is not kept. f is called once per element; an
 // element already on its side is never written, and each swap exchanges the
 // first failing element from the front with the last passing one from the back.
+// The scans end when no position is left between them (i >= j rather than
+// i == j): a unit array's length can have wrapped below zero, and such an
+// array has nothing to scan.
 template <class F, MVector MV>
 Int unstablePartition(F f, const MV& v) {
   using MI = MVectorImpl<MV>;
@@ -49,14 +52,14 @@ Int unstablePartition(F f, const MV& v) {
   for (;;) {
     // Front scan: the positions before i pass, those from j on fail.
     for (;;) {
-      if (i == j) return i;
+      if (i >= j) return i;
       if (!static_cast<bool>(Platform::call(f, MI::basicUnsafeRead(v, i)))) break;
       ++i;
     }
     --j;
     // Back scan: the positions after j fail.
     for (;;) {
-      if (i == j) return i;
+      if (i >= j) return i;
       detail::Elem<MV> x = MI::basicUnsafeRead(v, j);
       if (static_cast<bool>(Platform::call(f, x))) {
         detail::Elem<MV> y = MI::basicUnsafeRead(v, i);
