@@ -66,6 +66,10 @@ TEST(MutableAccum, PairsApplyInStreamOrderAndSkipsWriteNothing) {
        {8, 1, 2}},
       {"accum, pairs compose", [](const MVec& v) { M::accum(plus, v, pairs({Pair{1, 10}, Pair{1, 5}})); },
        {0, 16, 2}},
+      // The old element comes first, the pair's value second: 1 - 10, then - 5.
+      {"accum, old element first",
+       [](const MVec& v) { M::accum([](int old, int b) { return old - b; }, v, pairs({Pair{1, 10}, Pair{1, 5}})); },
+       {0, -14, 2}},
       {"unsafeUpdate", [](const MVec& v) { M::unsafeUpdate(v, pairs({Pair{2, 7}, std::nullopt})); }, {0, 1, 7}},
       {"unsafeAccum", [](const MVec& v) { M::unsafeAccum(plus, v, pairs({std::nullopt, Pair{2, 7}})); }, {0, 1, 9}},
       {"update, no pairs", [](const MVec& v) { M::update(v, pairs({std::nullopt})); }, {0, 1, 2}},

@@ -203,16 +203,24 @@ TEST(MutableAlloc, CopiesBetweenEmptyArraysDoNothing) {
 
 TEST(MutableAlloc, GrowthPastTheLargestLengthFailsBeforeAskingForStorage) {
   const MVec v = recording::mfromStd<int>({1, 2, 3});
-  const std::vector<std::function<void()>> growths = {
-      [&] { (void)M::grow(CallStack(), v, INT64_MAX); },
-      [&] { (void)M::unsafeGrow(v, INT64_MAX - 2); },
-      [&] { (void)M::growFront(CallStack(), v, INT64_MAX); },
-      [&] { (void)M::unsafeGrowFront(v, INT64_MAX - 1); },
+  struct Growth {
+    std::function<void()> run;
+    std::string message;  // names the wrapped sum of 3 and the amount
+  };
+  const std::vector<Growth> growths = {
+      {[&] { (void)M::grow(CallStack(), v, INT64_MAX); },
+       "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775806"},
+      {[&] { (void)M::unsafeGrow(v, INT64_MAX - 2); },
+       "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808"},
+      {[&] { (void)M::growFront(CallStack(), v, INT64_MAX); },
+       "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775806"},
+      {[&] { (void)M::unsafeGrowFront(v, INT64_MAX - 1); },
+       "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775807"},
   };
   for (const auto& g : growths) {
     recording::clearLog();
-    const auto e = raisedBy(g);
-    EXPECT_EQ(e.message().rfind("Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: ", 0), 0u) << e.message();
+    const auto e = raisedBy(g.run);
+    EXPECT_EQ(e.message(), g.message);
     EXPECT_TRUE(recording::callsOf("basicUnsafeNew").empty());
     EXPECT_TRUE(recording::callsOf("basicUnsafeGrow").empty());
   }
