@@ -211,8 +211,23 @@ RC_GTEST_PROP(MutableReorder, NextPermutationAgreesWithTheStandardOne, ()) {
 RC_GTEST_PROP(MutableReorder, UnstablePartitionSplitsAndKeepsTheElements, (const std::vector<int>& xs)) {
   const MVec v = recording::mfromStd<int>(xs);
   auto even = [](int x) { return x % 2 == 0; };
-  const Int p = M::unstablePartition(even, v);
+  Int asked = 0;
+  recording::clearLog();
+  const Int p = M::unstablePartition(
+      [&](int x) {
+        ++asked;
+        return even(x);
+      },
+      v);
   const std::vector<int> after = recording::toStd(v);
+  // Each element is tested once; only swaps write, one for every failing
+  // element that stood among the first p (and so at most min(p, n - p)).
+  const Int n = static_cast<Int>(xs.size());
+  const auto writes = static_cast<Int>(recording::callsOf("basicUnsafeWrite").size());
+  const auto misplaced = static_cast<Int>(std::count_if(xs.begin(), xs.begin() + p, [&](int x) { return !even(x); }));
+  RC_ASSERT(asked == n);
+  RC_ASSERT(writes == 2 * misplaced);
+  RC_ASSERT(misplaced <= std::min(p, n - p));
   RC_ASSERT(p == static_cast<Int>(std::count_if(xs.begin(), xs.end(), even)));
   RC_ASSERT(std::all_of(after.begin(), after.begin() + p, even));
   RC_ASSERT(std::none_of(after.begin() + p, after.end(), even));
