@@ -115,13 +115,16 @@ TEST(MutablePartition, UnknownSizeGrowsEachPartOnItsOwnInOrderOfArrival) {
     const char* name;
     Script script;
     Args grows;
+    Args initialised;  // (start, length): the new part of each growth, nothing else
     Parts parts;
   };
   const std::vector<Case> cases = {
       // Both parts grow to 1, 2, 4 in turn.
-      {"1..6", {1, 2, std::nullopt, 3, 4, 5, 6}, {{1}, {1}, {1}, {1}, {2}, {2}}, {{2, 4, 6}, {1, 3, 5}}},
-      {"five that pass", {2, 4, 6, 8, 10}, {{1}, {1}, {2}, {4}}, {{2, 4, 6, 8, 10}, {}}},
-      {"empty", {std::nullopt}, {}, {{}, {}}},
+      {"1..6", {1, 2, std::nullopt, 3, 4, 5, 6}, {{1}, {1}, {1}, {1}, {2}, {2}},
+       {{0, 1}, {0, 1}, {1, 1}, {1, 1}, {2, 2}, {2, 2}}, {{2, 4, 6}, {1, 3, 5}}},
+      {"five that pass", {2, 4, 6, 8, 10}, {{1}, {1}, {2}, {4}}, {{0, 1}, {1, 1}, {2, 2}, {4, 4}},
+       {{2, 4, 6, 8, 10}, {}}},
+      {"empty", {std::nullopt}, {}, {}, {{}, {}}},
   };
   for (const auto& p : partitions) {
     for (const auto& c : cases) {
@@ -130,6 +133,7 @@ TEST(MutablePartition, UnknownSizeGrowsEachPartOnItsOwnInOrderOfArrival) {
       const auto out = p.run(c.script, SZ::Unknown());
       EXPECT_EQ(argsOf("basicUnsafeNew").size() - argsOf("basicUnsafeGrow").size(), 2u);
       EXPECT_EQ(argsOf("basicUnsafeGrow"), c.grows);
+      EXPECT_EQ(argsOf("basicInitialize"), c.initialised);
       EXPECT_EQ(partsOf(out), c.parts);
       // Each part is the filled prefix of its own buffer.
       EXPECT_EQ(out.first.offset, 0);
