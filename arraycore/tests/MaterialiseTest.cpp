@@ -28,6 +28,7 @@ using Data::Stream::Monadic::Step;
 using Platform::CallStack;
 using Platform::Int;
 using Platform::Lazy;
+using Platform::minInt;
 using Vec = recording::Vec<int>;
 using MVec = recording::MVec<int>;
 using LVec = recording::Vec<Lazy<int>>;
@@ -192,6 +193,10 @@ TEST(Materialise, UnknownSizeChunkGrowthMakesRoomForTheWholeChunk) {
       // An empty chunk grows nothing but its fill still runs, on an empty slice.
       {{0}, {}, {{0}}, {{0, 0}}, 0},
       {{2, 0, 5}, {{2}, {5}}, {{0}, {2}, {7}}, {{0, 2}, {2, 0}, {2, 5}}, 7},
+      // A chunk of negative length (a unit array's, grown past the largest
+      // length) holds nothing: no growth, no fill, no internal error.
+      {{1, -2, 2}, {{1}, {2}}, {{0}, {1}, {3}}, {{0, 1}, {1, 2}}, 3},
+      {{minInt}, {}, {{0}}, {}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.lengths));
@@ -218,6 +223,14 @@ TEST(Materialise, KnownSizeChunksFillTheirSlicesOfOneBuffer) {
   EXPECT_EQ(argsOf("fill"), (Args{{0, 2}, {2, 0}, {2, 3}}));
   EXPECT_TRUE(recording::callsOf("basicLength").empty());
   EXPECT_EQ(recording::toStd(out), (std::vector<int>{0, 1, 200, 201, 202}));
+
+  // A chunk of negative length is passed over, its fill not run.
+  for (const Int negative : {Int{-2}, minInt}) {
+    recording::clearLog();
+    const MVec skipped = M::vunstream<Vec>(chunked({1, negative, 2}, SZ::Exact(Int{3})));
+    EXPECT_EQ(argsOf("fill"), (Args{{0, 1}, {1, 2}})) << negative;
+    EXPECT_EQ(recording::toStd(skipped), (std::vector<int>{0, 200, 201})) << negative;
+  }
 
   // An array's chunk is one block copy, not a write per element.
   recording::clearLog();
@@ -325,8 +338,6 @@ TEST(Materialise, OverfillingAKnownSizeRaisesAnInternalErrorBeforeWritingPastThe
       {"vunstream, Exact 0, one element", [] { (void)M::vunstream<Vec>(chunked({0, 1}, SZ::Exact(Int{0}))); },
        "Data.Vector.Generic.Mutable.vunstream: the bundle yields more elements than its size hint of 0", 1051,
        {{0, 0}}},
-      {"vunstream, a chunk of negative length", [] { (void)M::vunstream<Vec>(chunked({1, -2}, SZ::Unknown())); },
-       "Data.Vector.Generic.Mutable.vunstream: a chunk of negative length -2", 1051, {{0, 1}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -429,3 +429,156 @@ TEST(UnboxedMutable, SlicesStartWhereTheFormSays) {
 }
 
 }  // namespace unboxed_mutable_test
+
+#include <Data/Vector/Fusion/Bundle/Monadic.hpp>
+#include <Data/Vector/Generic/New.hpp>
+
+#include <limits>
+
+namespace unboxed_mutable_test {
+
+namespace {
+namespace GM = Data::Vector::Generic::Mutable;
+namespace GN = Data::Vector::Generic::New;
+namespace BM = Data::Vector::Fusion::Bundle::Monadic;
+namespace SZ = Data::Vector::Fusion::Bundle::Size;
+using UnitArray = UM::MVector<Unit>;
+
+// What an operation on a unit array came to: the length it gave, or the
+// message it raised.
+std::string outcome(const std::function<Int()>& run) {
+  try {
+    return std::to_string(run());
+  } catch (const Platform::Error& e) {
+    return e.message();
+  }
+}
+
+// The array's elements as a bundle with the given hint.
+auto unitBundle(const UnitArray& v, SZ::Size hint) {
+  return BM::sized(Data::Vector::Generic::stream(U::unsafeFreeze(v)), std::move(hint));
+}
+Int vunstreamed(const UnitArray& v, SZ::Size hint) { return UM::length(GN::runPrim(GN::unstream(unitBundle(v, hint)))); }
+}  // namespace
+
+// A unit array is its length alone, so it can have any length: the largest,
+// or one below 0 after its own grow wrapped. The operations of the mutable
+// layer and materialisation take such an array without an internal error, an
+// overflow or a walk of the length, and a clamped count below 1 gives no
+// elements. Copies keep the length; anything built element by element from
+// the array, or chunk by chunk, holds what the stream of a negative length
+// yields: nothing.
+TEST(UnboxedMutable, UnitArraysOfExtremeLengths) {
+  constexpr Int maxInt = std::numeric_limits<Int>::max();
+  constexpr Int minInt = std::numeric_limits<Int>::min();
+  constexpr Int big = Int{1} << 40;
+  // Each length as a caller can make it.
+  const std::pair<Int, UnitArray> arrays[] = {
+      {minInt, UM::grow(UM::replicate(1, Unit{}), maxInt)},
+      {-big, UM::grow(UM::replicate(maxInt, Unit{}), maxInt - big + 2)},
+      {-1, UnitArray(-1)},
+      {0, UM::replicate(-7, Unit{})},
+      {1, UM::replicate(1, Unit{})},
+      {big, UM::replicate(big, Unit{})},
+      {maxInt, UM::replicate(maxInt, Unit{})},
+  };
+  const auto len = [](const UnitArray& v) { return UM::length(v); };
+  const auto s = [](Int n) { return std::to_string(n); };
+  const std::string no = "";  // not run: a walk over 2^40 or more positions
+  struct Row {
+    const char* name;
+    std::function<Int(const UnitArray&)> run;
+    std::vector<std::string> at;  // for the lengths above, in order
+  };
+  const Row rows[] = {
+      {"take -5", [&](const UnitArray& v) { return len(UM::take(-5, v)); }, {"0", "0", "0", "0", "0", "0", "0"}},
+      {"take 0", [&](const UnitArray& v) { return len(UM::take(0, v)); }, {"0", "0", "0", "0", "0", "0", "0"}},
+      {"take 1", [&](const UnitArray& v) { return len(UM::take(1, v)); }, {s(minInt), s(-big), "-1", "0", "1", "1", "1"}},
+      {"take max", [&](const UnitArray& v) { return len(UM::take(maxInt, v)); },
+       {s(minInt), s(-big), "-1", "0", "1", s(big), s(maxInt)}},
+      {"drop 1", [&](const UnitArray& v) { return len(UM::drop(1, v)); }, {"0", "0", "0", "0", "0", s(big - 1), s(maxInt - 1)}},
+      {"drop max", [&](const UnitArray& v) { return len(UM::drop(maxInt, v)); }, {"0", "0", "0", "0", "0", "0", "0"}},
+      {"splitAt 0, first", [&](const UnitArray& v) { return len(UM::splitAt(0, v).first); }, {"0", "0", "0", "0", "0", "0", "0"}},
+      {"splitAt -1, first", [&](const UnitArray& v) { return len(UM::splitAt(-1, v).first); }, {"0", "0", "0", "0", "0", "0", "0"}},
+      {"splitAt 1, second", [&](const UnitArray& v) { return len(UM::splitAt(1, v).second); },
+       {"0", "0", "0", "0", "0", s(big - 1), s(maxInt - 1)}},
+      {"slice 0 1", [&](const UnitArray& v) { return len(UM::slice(0, 1, v)); },
+       {"invalid slice (0,1," + s(minInt) + ")", "invalid slice (0,1," + s(-big) + ")", "invalid slice (0,1,-1)",
+        "invalid slice (0,1,0)", "1", "1", "1"}},
+      {"init", [&](const UnitArray& v) { return len(UM::init(v)); },
+       {s(maxInt), "invalid slice (0," + s(-big - 1) + "," + s(-big) + ")", "invalid slice (0,-2,-1)",
+        "invalid slice (0,-1,0)", "0", s(big - 1), s(maxInt - 1)}},
+      {"clone", [&](const UnitArray& v) { return len(UM::clone(v)); }, {s(minInt), s(-big), "-1", "0", "1", s(big), s(maxInt)}},
+      {"grow 1", [&](const UnitArray& v) { return len(UM::grow(v, 1)); },
+       {s(minInt + 1), s(-big + 1), "0", "1", "2", s(big + 1), s(minInt)}},
+      {"growFront 1", [&](const UnitArray& v) { return len(UM::growFront(v, 1)); },
+       {s(minInt + 1), s(-big + 1), "0", "1", "2", s(big + 1),
+        "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: " + s(minInt)}},
+      {"foldl'", [&](const UnitArray& v) { return UM::foldlPrime([](Int a, Unit) { return a + 1; }, Int{0}, v); },
+       {"0", "0", "0", "0", "1", no, no}},
+      {"unstablePartition", [&](const UnitArray& v) { return UM::unstablePartition([](Unit) { return true; }, v); },
+       {"0", "0", "0", "0", "1", no, no}},
+      {"fill from mstream", [&](const UnitArray& v) { return len(GM::fill(UnitArray(len(v)), GM::mstream(v))); },
+       {"0", "0", "0", "0", "1", no, no}},
+      {"freeze", [&](const UnitArray& v) { return U::length(U::freeze(v)); }, {s(minInt), s(-big), "-1", "0", "1", s(big), s(maxInt)}},
+      {"thaw", [&](const UnitArray& v) { return len(U::thaw(U::unsafeFreeze(v))); },
+       {s(minInt), s(-big), "-1", "0", "1", s(big), s(maxInt)}},
+      {"vunstream, Exact", [&](const UnitArray& v) { return vunstreamed(v, SZ::Exact(len(v))); },
+       {"0", "0", "0", "0", "1", s(big), s(maxInt)}},
+      {"vunstream, Unknown", [&](const UnitArray& v) { return vunstreamed(v, SZ::Unknown()); },
+       {"0", "0", "0", "0", "1", s(big), s(maxInt)}},
+      {"munstream", [&](const UnitArray& v) { return len(GM::munstream<UnitArray>(unitBundle(v, SZ::Exact(len(v))))); },
+       {"0", "0", "0", "0", "1", no, no}},
+      {"munstreamR", [&](const UnitArray& v) { return len(GM::munstreamR<UnitArray>(unitBundle(v, SZ::Exact(len(v))))); },
+       {"0", "0", "0", "0", "1", no, no}},
+  };
+  for (std::size_t k = 0; k < std::size(arrays); ++k) {
+    const auto& [n, v] = arrays[k];
+    ASSERT_EQ(UM::length(v), n);
+    for (const Row& r : rows) {
+      if (r.at[k] == no) continue;
+      EXPECT_EQ(outcome([&] { return r.run(v); }), r.at[k]) << r.name << " at length " << n;
+    }
+  }
+}
+
+// A unit array of negative length has no elements, so a zip beside one is
+// empty: its other columns are cut to 0 elements, not to a negative length
+// that the unsigned index check would let any index through.
+TEST(UnboxedMutable, ZipsBesideAUnitArrayOfNegativeLengthAreEmpty) {
+  const UM::MVector<Int> ints = counting(3);
+  for (const Int n : {std::numeric_limits<Int>::min(), -(Int{1} << 40), Int{-1}}) {
+    SCOPED_TRACE(n);
+    const UnitArray units(n);
+    const auto pairs = UM::zip(units, ints);
+    EXPECT_EQ(UM::length(pairs), 0);
+    EXPECT_EQ(UM::length(UM::unzip(pairs).second), 0);
+    EXPECT_EQ(raisedBy([&] { UM::write(pairs, 1000, std::pair<Unit, Int>{{}, 5}); }).message(),
+              "index out of bounds (1000,0)");
+    const auto triples = UM::zip3(ints, units, ints);
+    EXPECT_EQ(UM::length(triples), 0);
+    EXPECT_EQ(UM::length(std::get<2>(UM::unzip3(triples))), 0);
+    EXPECT_FALSE(UM::readMaybe(triples, 1).has_value());
+  }
+  // Beside the longest unit array, the shortest is the other one.
+  EXPECT_EQ(UM::length(UM::zip(UnitArray(std::numeric_limits<Int>::max()), ints)), 3);
+  EXPECT_EQ(contents(ints), (std::vector<Int>{1, 2, 3}));
+}
+
+// Whatever a unit array's length, materialising its bundle chunk by chunk
+// gives what the element-by-element build gives, and a count below 1 takes
+// nothing.
+RC_GTEST_PROP(UnboxedMutable, UnitArraysMaterialiseAlikeByChunksAndByElements, ()) {
+  const Int n = *rc::gen::oneOf(rc::gen::arbitrary<Int>(), rc::gen::inRange<Int>(-3, 64)).as("length");
+  const UnitArray v(n);
+  // An element-by-element walk of a large array would not end in time.
+  if (n <= 64) {
+    for (const SZ::Size& hint : {SZ::Exact(n), SZ::Unknown()})
+      RC_ASSERT(vunstreamed(v, hint) == UM::length(GM::munstream<UnitArray>(unitBundle(v, hint))));
+  }
+  const Int k = *rc::gen::inRange<Int>(-5, 1).as("count");
+  RC_ASSERT(UM::length(UM::take(k, v)) == 0);
+  RC_ASSERT(UM::length(UM::splitAt(k, v).first) == 0);
+}
+
+}  // namespace unboxed_mutable_test

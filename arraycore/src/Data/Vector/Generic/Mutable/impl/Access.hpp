@@ -1,6 +1,9 @@
 #pragma once
 // Length, slices and single elements of a mutable array. Nothing here
 // allocates element storage.
+#include <algorithm>
+#include <utility>
+
 #include <Data/Vector/Generic/Mutable/impl/Common.hpp>
 #include <Data/Vector/Internal/Slices.hpp>
 
@@ -43,10 +46,12 @@ MV tail(const MV& v) {
   return Data::Vector::Internal::Slices::allButOne<MVectorImpl<MV>, 1>(site::sliceInTail, site::checkSliceInSlice, v);
 }
 
-// The first n elements, n clamped to 0..length.
+// The first n elements, n clamped to 0..length; none when n < 1, even from
+// an array whose length is below 0 (a unit array grown past the largest Int).
 template <MVector MV>
 MV take(Int n, const MV& v) {
-  return Data::Vector::Internal::Slices::take<MVectorImpl<MV>>(n, v);
+  using MI = MVectorImpl<MV>;
+  return MI::basicUnsafeSlice(0, n < 1 ? 0 : std::min(n, MI::basicLength(v)), v);
 }
 
 // All but the first n elements, n clamped to 0..length.
@@ -58,7 +63,7 @@ MV drop(Int n, const MV& v) {
 // (take n v, drop n v).
 template <MVector MV>
 std::pair<MV, MV> splitAt(Int n, const MV& v) {
-  return Data::Vector::Internal::Slices::splitAt<MVectorImpl<MV>>(n, v);
+  return {Generic::Mutable::take(n, v), Generic::Mutable::drop(n, v)};
 }
 
 // The n elements from i, unchecked.

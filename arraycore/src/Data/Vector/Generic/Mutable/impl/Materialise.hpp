@@ -140,6 +140,9 @@ MV unstream(const B& b) {
 // The elements of a pure bundle's chunks, in a fresh array of V's twin
 // mutable type; each chunk fills its slice (a block copy for array chunks).
 // Exact/Max n: one allocation of n; Unknown: chunk growth, no basicInitialize.
+// A chunk of negative length (the one chunk of a unit array grown past the
+// largest Int) holds no element: it is passed over, its fill not run, as the
+// element stream of the same bundle yields nothing for it.
 template <class V, ABundle B>
 MutableOf<V> vunstream(const B& b) {
   namespace BM = Data::Vector::Fusion::Bundle::Monadic;
@@ -155,7 +158,7 @@ MutableOf<V> vunstream(const B& b) {
     auto checked = [&](const auto& ch) {
       const Int k = BM::chunkLength(ch);
       if (k < 0) [[unlikely]]
-        detail::failNegativeChunk("vunstream", site::internalErrorInVunstream, k);
+        return;
       // i <= n always holds once n >= 0; a negative n admits nothing.
       if (k > 0 && (i > n || k > n - i)) [[unlikely]]
         detail::failOverfilled("vunstream", site::internalErrorInVunstream, n);
@@ -184,7 +187,7 @@ MutableOf<V> vunstream(const B& b) {
   detail::drive(BM::chunkStream(b), [&](const auto& ch) {
     const Int k = BM::chunkLength(ch);
     if (k < 0) [[unlikely]]
-      detail::failNegativeChunk("vunstream", site::internalErrorInVunstream, k);
+      return;
     const Int j = detail::addLengths(i, k);
     detail::growToFit(buf, j);
     BM::fillChunk<V>(ch, buf, i);

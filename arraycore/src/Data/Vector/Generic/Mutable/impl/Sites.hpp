@@ -76,9 +76,6 @@ struct Under {
 [[noreturn]] inline void failOverfilled(std::string_view op, const Platform::SrcLoc& at, Int n) {
   Data::Vector::Internal::failOverfilled(moduleName, op, at, n);
 }
-[[noreturn]] inline void failNegativeChunk(std::string_view op, const Platform::SrcLoc& at, Int k) {
-  Data::Vector::Internal::failNegativeChunk(moduleName, op, at, k);
-}
 
 // A stream given to a fill that yields more than the array's n positions.
 [[noreturn, gnu::cold]] inline void failStreamTooLong(std::string_view op, Int n) {

@@ -15,11 +15,14 @@ namespace Data::Vector::Unboxed::Mutable {
 
 namespace detail {
 // The tuple array over the first n elements of each argument, n the
-// smallest length (read left to right).
+// smallest length (read left to right), or 0 beside a unit array of negative
+// length (grown past the largest Int): it has no elements, and a negative
+// length would pass the unsigned index check over the other columns.
 template <class E, class... Cs>
 MVector<E> zipColumns(const MVector<Cs>&... vs) {
   Int n = Platform::maxInt;
   ((n = std::min(n, MI<Cs>::basicLength(vs))), ...);
+  n = std::max(n, Int{0});
   return MVector<E>{n, MI<Cs>::basicUnsafeSlice(0, n, vs)...};
 }
 template <class T, std::size_t... K>
