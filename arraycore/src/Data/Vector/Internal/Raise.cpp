@@ -48,8 +48,4 @@ namespace {
   materialiserError(module, op, at, ": the bundle yields more elements than its size hint of ", n);
 }
 
-[[gnu::cold]] void failNegativeChunk(std::string_view module, std::string_view op, const SrcLoc& at, Int k) {
-  materialiserError(module, op, at, ": a chunk of negative length ", k);
-}
-
 }  // namespace Data::Vector::Internal

@@ -68,12 +68,9 @@ struct FixedSite {
 [[noreturn]] ARRAYCORE_API void failSliceUnder(std::string_view fn, const SrcLoc& bottom, const SrcLoc& own, Int i,
                                                Int m, Int n);
 [[noreturn]] ARRAYCORE_API void failLengthUnder(std::string_view fn, const SrcLoc& bottom, const SrcLoc& own, Int n);
-// Internal errors of a materialiser `op` of module `module`, with
-// `internalError` at `at`: more elements than the size hint of n, or a chunk
-// of negative length k.
+// The internal error of a materialiser `op` of module `module`, with
+// `internalError` at `at`: more elements than the size hint of n.
 [[noreturn]] ARRAYCORE_API void failOverfilled(std::string_view module, std::string_view op, const SrcLoc& at, Int n);
-[[noreturn]] ARRAYCORE_API void failNegativeChunk(std::string_view module, std::string_view op, const SrcLoc& at,
-                                                  Int k);
 
 // Fails unless 0 <= i < n, with the chain `origin` gives.
 template <class O>
