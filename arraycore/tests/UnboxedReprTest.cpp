@@ -541,6 +541,64 @@ TEST(UnboxedUnit, NegativeLengthsRunNoStepAndDoNotOverflow) {
   }
 }
 
+// A unit array of negative length has no element. Whatever leaves the unit
+// family from one holds none either: a walked list ends at once, a column
+// zip cuts its other inputs to no element (never to a negative length, which
+// no stored column can have), a conversion or indexing into boxed arrays
+// gives an empty array, and the runs of such an array are the one run, the
+// array itself. Lengths past 1 are taken only by what allocates nothing.
+TEST(UnboxedUnit, NegativeLengthsLeaveTheFamilyWithNoElement) {
+  namespace BV = Data::Vector;
+  constexpr Int maxInt = std::numeric_limits<Int>::max();
+  constexpr Int minInt = std::numeric_limits<Int>::min();
+  const U::Vector<Int> three = U::fromList<Int>({10, 20, 30});
+  const auto clampTo = [](Int n, Int hi) { return n < 0 ? 0 : n < hi ? n : hi; };
+  // Walks at most four elements, so an endless list fails rather than hangs.
+  const auto walked = [](const auto& list) {
+    Int k = 0;
+    for (auto it = list.begin(); it != list.end() && k < 4; ++it) ++k;
+    return k;
+  };
+  struct Case {
+    const char* name;
+    bool allocates;
+    std::function<Int(const U::Vector<Unit>&)> run;
+    std::function<Int(Int)> expected;
+  };
+  const Case cases[] = {
+      {"toList", false, [&](const auto& v) { return walked(U::toList(v)); }, [&](Int n) { return clampTo(n, 4); }},
+      {"zip beside Int", false, [&](const auto& v) { return U::length(U::zip(v, three)); }, [&](Int n) { return clampTo(n, 3); }},
+      {"zip beside Int, then unzip", false, [&](const auto& v) { return U::length(U::unzip(U::zip(three, v)).first); },
+       [&](Int n) { return clampTo(n, 3); }},
+      {"zip3 beside Int", false, [&](const auto& v) { return U::length(std::get<2>(U::unzip3(U::zip3(v, v, three)))); },
+       [&](Int n) { return clampTo(n, 3); }},
+      {"zip of units", false, [&](const auto& v) { return U::length(U::zip(v, v)); }, [&](Int n) { return n < 0 ? 0 : n; }},
+      // The concatenation reads each column's length: a negative one would
+      // place the next array before the first slot of the result.
+      {"concat of a zipped column", false,
+       [&](const auto& v) { return U::length(U::concat(std::vector<U::Vector<Int>>{U::unzip(U::zip(v, three)).second, three})); },
+       [&](Int n) { return clampTo(n, 3) + 3; }},
+      {"group: runs", true, [&](const auto& v) { return walked(U::group(v)); }, [](Int n) { return n == 0 ? 0 : 1; }},
+      {"group: first run", true, [&](const auto& v) { return U::length(v) == 0 ? 0 : U::length(U::group(v).head()); },
+       [](Int n) { return n; }},
+      {"convert to boxed", true, [&](const auto& v) { return BV::length(U::convert<BV::Vector<Unit>>(v)); },
+       [&](Int n) { return clampTo(n, maxInt); }},
+      {"convert to boxed, walked", true, [&](const auto& v) { return walked(BV::toList(U::convert<BV::Vector<Unit>>(v))); },
+       [&](Int n) { return clampTo(n, 4); }},
+      {"indexed into boxed", true,
+       [&](const auto& v) { return BV::length(Data::Vector::Generic::indexed<BV::Vector<std::pair<Int, Unit>>>(v)); },
+       [&](Int n) { return clampTo(n, maxInt); }},
+  };
+  for (const Int n : {minInt, -(Int{1} << 40), Int{-1}, Int{0}, Int{1}, Int{1} << 40, maxInt}) {
+    const U::Vector<Unit> units(n);
+    for (const Case& c : cases) {
+      if (c.allocates && n > 1) continue;
+      SCOPED_TRACE(std::string(c.name) + " at length " + std::to_string(n));
+      EXPECT_EQ(c.run(units), c.expected(n));
+    }
+  }
+}
+
 // Reflection sees any unboxed array as the one constructor "fromList" of
 // "Data.Vector.Unboxed.Vector" over its element list; full evaluation is
 // evaluating the array.

@@ -182,7 +182,9 @@ W convert(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   MutableOf<W> mv = detail::alloc<W>(n);
   for (Int i = 0; i < n; ++i) detail::put<W>(mv, i, detail::read(v, i));
-  return detail::finish<W>(std::move(mv), n);
+  // A source of negative length (a unit array) gives no element; a target
+  // family that allocates anyway keeps none, never a negative length.
+  return detail::finish<W>(std::move(mv), n > 0 ? n : 0);
 }
 
 // The list of an array's elements: a view that reads element i when an
@@ -231,7 +233,8 @@ class ListView : public std::ranges::view_interface<ListView<V>> {
 // evaluated. Nothing is allocated.
 template <Vector V>
 ListView<V> toList(const V& v) {
-  return ListView<V>(v, VectorImpl<V>::basicLength(v));
+  const Int n = VectorImpl<V>::basicLength(v);
+  return ListView<V>(v, n > 0 ? n : 0);  // a unit array's negative length lists nothing
 }
 
 }  // namespace Data::Vector::Generic

@@ -144,7 +144,9 @@ Platform::List<V> runsOf(const H& eq, const V& v) {
       const ElemOf<V> x0 = read(v, 0);
       while (k < n && static_cast<bool>(Platform::call(eq.get(), x0, read(v, k)))) ++k;
     }
-    if (k == n) return Platform::List<V>::makeNode(Lazy<V>::value(v), Platform::List<V>());
+    // No candidate is left: also for a unit array of negative length, which
+    // is one run and has no rest to split off.
+    if (k >= n) return Platform::List<V>::makeNode(Lazy<V>::value(v), Platform::List<V>());
     return Platform::List<V>::makeNode(Lazy<V>::value(VectorImpl<V>::basicUnsafeSlice(0, k, v)),
                                        runsOf(eq, VectorImpl<V>::basicUnsafeSlice(k, n - k, v)));
   });

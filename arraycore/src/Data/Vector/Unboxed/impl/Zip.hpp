@@ -17,9 +17,11 @@ namespace detail {
 
 // The array of tuples of the inputs' elements: every input cut to the
 // shortest length (measured in argument order), also when already that long.
+// A unit array takes a negative length; beside one, the zip ends at 0, as
+// the element-wise zips do, and no column is cut to a length it cannot have.
 template <class E, class... T>
 Vector<E> zipColumns(const Vector<T>&... vs) {
-  const Int n = Generic::detail::shortestLength(vs...);
+  const Int n = Generic::detail::lockstepEnd(Generic::detail::shortestLength(vs...));
   return Vector<E>{n, Generic::Base::VectorImpl<Vector<T>>::basicUnsafeSlice(0, n, vs)...};
 }
 
