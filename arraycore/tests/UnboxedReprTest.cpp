@@ -549,6 +549,7 @@ TEST(UnboxedUnit, NegativeLengthsRunNoStepAndDoNotOverflow) {
 // array itself. Lengths past 1 are taken only by what allocates nothing.
 TEST(UnboxedUnit, NegativeLengthsLeaveTheFamilyWithNoElement) {
   namespace BV = Data::Vector;
+  namespace G = Data::Vector::Generic;
   constexpr Int maxInt = std::numeric_limits<Int>::max();
   constexpr Int minInt = std::numeric_limits<Int>::min();
   const U::Vector<Int> three = U::fromList<Int>({10, 20, 30});
@@ -585,8 +586,22 @@ TEST(UnboxedUnit, NegativeLengthsLeaveTheFamilyWithNoElement) {
        [&](Int n) { return clampTo(n, maxInt); }},
       {"convert to boxed, walked", true, [&](const auto& v) { return walked(BV::toList(U::convert<BV::Vector<Unit>>(v))); },
        [&](Int n) { return clampTo(n, 4); }},
+      // Scans of n accumulators into another family; into the unit family
+      // itself they keep the length (see the test above).
+      {"prescanl into boxed", true,
+       [&](const auto& v) { return BV::length(G::prescanl<BV::Vector<Int>>([](Int a, Unit) { return a; }, Int{0}, v)); },
+       [&](Int n) { return clampTo(n, maxInt); }},
+      {"postscanlPrime into boxed, walked", true,
+       [&](const auto& v) { return walked(BV::toList(G::postscanlPrime<BV::Vector<Int>>([](Int a, Unit) { return a; }, Int{0}, v))); },
+       [&](Int n) { return clampTo(n, 4); }},
+      {"prescanrPrime into boxed", true,
+       [&](const auto& v) { return BV::length(G::prescanrPrime<BV::Vector<Int>>([](Unit, Int a) { return a; }, Int{0}, v)); },
+       [&](Int n) { return clampTo(n, maxInt); }},
+      {"postscanr into boxed", true,
+       [&](const auto& v) { return BV::length(G::postscanr<BV::Vector<Int>>([](Unit, Int a) { return a; }, Int{0}, v)); },
+       [&](Int n) { return clampTo(n, maxInt); }},
       {"indexed into boxed", true,
-       [&](const auto& v) { return BV::length(Data::Vector::Generic::indexed<BV::Vector<std::pair<Int, Unit>>>(v)); },
+       [&](const auto& v) { return BV::length(G::indexed<BV::Vector<std::pair<Int, Unit>>>(v)); },
        [&](Int n) { return clampTo(n, maxInt); }},
   };
   for (const Int n : {minInt, -(Int{1} << 40), Int{-1}, Int{0}, Int{1}, Int{1} << 40, maxInt}) {

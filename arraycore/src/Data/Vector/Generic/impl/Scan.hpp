@@ -1,4 +1,6 @@
 #pragma once
+#include <type_traits>
+
 #include <Data/Vector/Generic/impl/Rebind.hpp>
 #include <Data/Vector/Generic/impl/Steps.hpp>
 
@@ -103,6 +105,15 @@ void scanWalk(const MutableOf<Out>& mv, Acc& acc, const V& v, Int lo, Int hi, In
   }
 }
 
+// The length a scan of a source of length n keeps. A target of the source's
+// own type holds any length the source does; another family (boxed Int
+// beside a unit array of negative length) ends at 0 rather than keep a
+// length none of its storage has.
+template <class Out, class V>
+Int keptLength(Int n) {
+  return std::is_same_v<Out, V> || n > 0 ? n : 0;
+}
+
 // prescan and postscan, deferred: z untouched on an empty source.
 template <bool Right, bool Pre, class W, class F, class Z, class V>
 auto lazyScanN(F f, Z z, const V& v) {
@@ -126,7 +137,7 @@ auto lazyScanN(F f, Z z, const V& v) {
                                          SlotStep<Right, false, EO>{});
     }
   }
-  return finish<Out>(std::move(mv), n);
+  return finish<Out>(std::move(mv), keptLength<Out, V>(n));
 }
 
 // prescan' and postscan': every accumulator evaluated. z is evaluated after
@@ -140,7 +151,7 @@ auto strictScanN(F f, Z z, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   const auto run = [&](const MutableOf<Out>& mv, A acc) {
     scanWalk<Right, Pre, true, Out>(mv, acc, v, 0, n, 0, f, ForcedStep<Right, A>{});
-    return finish<Out>(std::move(mv), n);
+    return finish<Out>(std::move(mv), keptLength<Out, V>(n));
   };
   if constexpr (ZLate) {
     MutableOf<Out> mv = alloc<Out>(n);
