@@ -184,7 +184,7 @@ W convert(const V& v) {
   for (Int i = 0; i < n; ++i) detail::put<W>(mv, i, detail::read(v, i));
   // A source of negative length (a unit array) gives no element; a target
   // family that allocates anyway keeps none, never a negative length.
-  return detail::finish<W>(std::move(mv), n > 0 ? n : 0);
+  return detail::finish<W>(std::move(mv), detail::clampCount(n));
 }
 
 // The list of an array's elements: a view that reads element i when an
@@ -234,7 +234,7 @@ class ListView : public std::ranges::view_interface<ListView<V>> {
 template <Vector V>
 ListView<V> toList(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
-  return ListView<V>(v, n > 0 ? n : 0);  // a unit array's negative length lists nothing
+  return ListView<V>(v, detail::clampCount(n));  // a unit array's negative length lists nothing
 }
 
 }  // namespace Data::Vector::Generic

@@ -45,7 +45,7 @@ auto indexed(const V& v) {
     auto fn = detail::holdFn<EO>([](Int i, const T& x) { return std::pair<Int, T>(i, x); });
     for (Int i = 0; i < n; ++i) detail::put<Out>(mv, i, detail::applyToSlot<EO>(fn, i, detail::read(v, i)));
   }
-  return detail::finish<Out>(std::move(mv), detail::lockstepEnd(n));  // as the zips: no negative length
+  return detail::finish<Out>(std::move(mv), detail::clampCount(n));  // as the zips: no negative length
 }
 
 // The elements of the arrays f gives for element 0, 1, ... of v, in order.

@@ -163,7 +163,7 @@ namespace detail {
 // negative) read and dropped before the end is found.
 template <class V1>
 auto readPastShorter(const V1& v, Int m) {
-  return [&v, end = lockstepEnd(m)] {
+  return [&v, end = clampCount(m)] {
     if (VectorImpl<V1>::basicLength(v) > end) (void)read(v, end);
   };
 }

@@ -42,10 +42,6 @@ Int shortestLength(const V&... vs) {
   return shortest(lengthsOf(vs...));
 }
 
-// The position the lockstep loop ends at, m, or 0 when an input has a
-// negative length (a unit array takes any): it writes nothing then.
-inline Int lockstepEnd(Int m) { return m > 0 ? m : 0; }
-
 // The lockstep loop tests each input in turn for an element at j and stops
 // at the first that has none: at the final position `end`, the inputs before
 // the first that ends there are read once more and their elements dropped.
@@ -135,7 +131,9 @@ Out zipBuild(const H& held, const V&... vs) {
   } else {
     for (Int j = 0; j < m; ++j) one(j);
   }
-  const Int end = lockstepEnd(m);
+  // 0 when an input has a negative length (a unit array takes any): the
+  // loop wrote nothing then.
+  const Int end = clampCount(m);
   readAtEnd(end, ns, vs...);
   return finish<Out>(std::move(mv), end);
 }

@@ -21,7 +21,7 @@ namespace detail {
 // the element-wise zips do, and no column is cut to a length it cannot have.
 template <class E, class... T>
 Vector<E> zipColumns(const Vector<T>&... vs) {
-  const Int n = Generic::detail::lockstepEnd(Generic::detail::shortestLength(vs...));
+  const Int n = Generic::detail::clampCount(Generic::detail::shortestLength(vs...));
   return Vector<E>{n, Generic::Base::VectorImpl<Vector<T>>::basicUnsafeSlice(0, n, vs)...};
 }
 
