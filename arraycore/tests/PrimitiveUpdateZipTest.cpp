@@ -143,17 +143,48 @@ TEST(PrimitiveConstructM, AFailingActionStopsTheRest) {
 }
 
 // The array is built after the last action, so every action runs before
-// the allocation rule refuses an element type of size 0.
+// the allocation rule refuses an element type of size 0; the growing unfolds
+// too, whose empty start is storage as well. A context that stops builds
+// nothing, so nothing is refused.
 TEST(PrimitiveConstructM, ActionsRunBeforeTheAllocation) {
+  using Id = Platform::Id;
   Int runs = 0;
   const auto act = [&] {
     ++runs;
     return Massless{};
   };
-  const auto e = raisedBy([&] { (void)P::replicateM<Platform::Id>(2, act); });
-  EXPECT_EQ(e.message(), "divide by zero");
-  EXPECT_EQ(runs, 2);
+  const auto twoThenNone = [&](Int s) -> std::optional<std::pair<Massless, Int>> {
+    ++runs;
+    if (s == 2) return std::nullopt;
+    return std::pair<Massless, Int>(Massless{}, s + 1);
+  };
+  struct Row {
+    const char* what;
+    std::function<void()> f;
+    Int runs;
+  };
+  const Row rows[] = {
+      {"replicateM 2", [&] { (void)P::replicateM<Id>(2, act); }, 2},
+      {"unfoldrM", [&] { (void)P::unfoldrM<Id>(twoThenNone, Int{0}); }, 3},
+      {"unfoldrNM 5", [&] { (void)P::unfoldrNM<Id>(5, twoThenNone, Int{0}); }, 3},
+      {"unfoldrNM 1", [&] { (void)P::unfoldrNM<Id>(1, twoThenNone, Int{0}); }, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    runs = 0;
+    EXPECT_EQ(raisedBy(r.f).message(), "divide by zero");
+    EXPECT_EQ(runs, r.runs);
+  }
   EXPECT_EQ(raisedBy([] { (void)P::mempty<Massless>(); }).message(), "divide by zero");
+  runs = 0;
+  const auto stopsAt1 = [&](Int s) -> std::optional<std::optional<std::pair<Massless, Int>>> {
+    ++runs;
+    if (s == 1) return std::nullopt;
+    return std::optional<std::pair<Massless, Int>>(std::pair<Massless, Int>(Massless{}, s + 1));
+  };
+  EXPECT_FALSE(P::unfoldrM<Platform::Maybe>(stopsAt1, Int{0}).has_value());
+  EXPECT_FALSE(P::unfoldrNM<Platform::Maybe>(3, stopsAt1, Int{0}).has_value());
+  EXPECT_EQ(runs, 4);
 }
 
 // An empty result is storage for 0 elements under the allocation rule, so

@@ -166,25 +166,32 @@ auto unfoldrExactNM(Int n, F f, S s) -> typename C::template M<V> {
 
 namespace detail {
 // The growing unfold with actions: at most `bound` actions (none when the
-// bound is not positive), stopping at the first that gives no pair.
+// bound is not positive), stopping at the first that gives no pair. As every
+// gathering, the actions all run before any storage is asked for: a context
+// that stops allocates nothing, and a refused allocation (the empty start
+// included) comes after the last action. The array then grows 0, 1, 2, 4,
+// ... as the results are written in.
 template <class V, class C, bool Bounded, class F, class S>
 auto unfoldrWithM(Int bound, F& f, S s) -> typename C::template M<V> {
   using R = typename C::template M<V>;
   using Run = Platform::RunOf<C>;
-  MutableOf<V> mv = alloc<V>(0);
-  Int j = 0;
+  std::vector<ElemOf<V>> got;
   for (;;) {
     if constexpr (Bounded)
-      if (j >= bound) break;
+      if (static_cast<Int>(got.size()) >= bound) break;
     auto r = Platform::call(f, std::as_const(s));
     if (!Run::ok(r)) return Run::template failAs<R>(std::move(r));
     auto&& o = Run::value(std::move(r));
     if (!o) break;
     auto&& [x, next] = *std::move(o);
-    growTo<V>(mv, addLengths(j, 1));
-    put<V>(mv, j, std::move(x));
-    ++j;
+    got.push_back(toSlot<ElemOf<V>>(std::move(x)));
     s = std::move(next);
+  }
+  MutableOf<V> mv = alloc<V>(0);
+  Int j = 0;
+  for (auto& x : got) {
+    growTo<V>(mv, addLengths(j, 1));
+    put<V>(mv, j++, std::move(x));
   }
   return R(C::pure(finish<V>(std::move(mv), j)));
 }
