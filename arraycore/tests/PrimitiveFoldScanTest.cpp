@@ -1,10 +1,12 @@
 // Filters, partitions, searches, folds (pure and through actions) and scans
 // of primitive arrays.
 #include <Data/Vector/Primitive.hpp>
+#include <Data/Vector.hpp>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -206,6 +208,36 @@ TEST(PrimitiveFilter, FiltersThroughActions) {
   EXPECT_EQ(elems(*some), (std::vector<double>{5, 7}));
   const auto indexed = P::imapMaybeM<Id>([](Int i, Int x) { return i == 1 ? std::optional<Int>(x) : std::nullopt; }, v);
   EXPECT_EQ(elems(indexed), (std::vector<Int>{6}));
+}
+
+// In a context that resumes its continuation once per alternative (the
+// boxed array), every run that reaches the end gets an array of its own,
+// over a buffer of the source's length.
+TEST(PrimitiveFilter, FiltersThroughActionsGiveAnArrayPerResumption) {
+  namespace BV = Data::Vector;
+  const P::Vector<Int> v = sliced<Int>(3, {1, 2});
+  const auto bothWays = [](Int) { return BV::fromList(std::vector<bool>{true, false}); };
+  const BV::Vector<P::Vector<Int>> kept = P::filterM<BV::Context>(bothWays, v);
+  std::vector<std::vector<Int>> got;
+  std::vector<const std::byte*> storage;
+  for (const auto& r : BV::toList(kept)) {
+    got.push_back(elems(r.get()));
+    EXPECT_EQ(capacity(r.get()), 2);
+    EXPECT_EQ(r.get().offset(), 0);
+    storage.push_back(r.get().byteArray().contents());
+  }
+  EXPECT_EQ(got, (std::vector<std::vector<Int>>{{1, 2}, {1}, {2}, {}}));
+  std::sort(storage.begin(), storage.end());
+  EXPECT_EQ(std::adjacent_find(storage.begin(), storage.end()), storage.end());
+  const auto halfOrNone = [](Int i, Int x) {
+    return BV::fromList(std::vector<std::optional<double>>{static_cast<double>(x + 10 * i) / 2, std::nullopt});
+  };
+  const BV::Vector<P::Vector<double>> halves = P::imapMaybeM<BV::Context>(halfOrNone, v);
+  std::vector<std::vector<double>> some;
+  for (const auto& r : BV::toList(halves)) some.push_back(elems(r.get()));
+  EXPECT_EQ(some, (std::vector<std::vector<double>>{{0.5, 6}, {0.5}, {6}, {}}));
+  EXPECT_EQ(BV::length(P::mapMaybeM<BV::Context>([&](Int x) { return halfOrNone(0, x); }, v)), 4);
+  EXPECT_EQ(BV::length(P::filterM<BV::Context>(bothWays, P::empty<Int>())), 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -44,25 +44,59 @@ void emitPresent(O&& o, const Emit& emit) {
 template <class R>
 using PayloadOf = ValueOf<typename ValueOf<R>::value_type>;
 
+// The array of the kept values: a bounded build of n, the source's length.
+template <class Out, class Kept>
+Out keptArray(Int n, Kept& kept) {
+  MutableOf<Out> mv = alloc<Out>(n);
+  Int j = 0;
+  for (auto& y : kept) {
+    if constexpr (std::is_const_v<Kept>)
+      put<Out>(mv, j++, y);
+    else
+      put<Out>(mv, j++, std::move(y));
+  }
+  return finish<Out>(std::move(mv), j);
+}
+
+// The context forms in a context that may resume a continuation more than
+// once: each continuation carries the values kept before it, so every run
+// that reaches the end builds an array of its own.
+template <class C, class Out, class V, class Act, class Take>
+auto gatherFilterResuming(const V& v, const Act& act, const Take& take) -> typename C::template M<Out> {
+  using Kept = std::vector<ElemOf<Out>>;
+  const Int n = VectorImpl<V>::basicLength(v);
+  const auto step = [&](const auto& self, Int i, const Kept& got) -> typename C::template M<Out> {
+    if (i >= n) return C::pure(keptArray<Out>(n, got));
+    ElemOf<V> x = read(v, i);
+    return C::bind(act(i, x), [&self, &take, i, x, &got](const auto& r) {
+      Kept next = got;
+      take(r, x, [&next](auto&& y) { next.push_back(toSlot<ElemOf<Out>>(std::forward<decltype(y)>(y))); });
+      return self(self, i + 1, next);
+    });
+  };
+  return step(step, 0, Kept{});
+}
+
 // The context forms: runs act(i, x) for each position in order; whatever
 // take(value, keep) passes to keep is gathered. Then a bounded build of n.
 template <class C, class Out, class V, class Act, class Take>
 auto gatherFilter(const V& v, const Act& act, const Take& take) -> typename C::template M<Out> {
-  using Run = Platform::RunOf<C>;
-  using Result = typename C::template M<Out>;
-  const Int n = VectorImpl<V>::basicLength(v);
-  std::vector<ElemOf<Out>> kept;
-  const auto keep = [&](auto&& y) { kept.push_back(toSlot<ElemOf<Out>>(std::forward<decltype(y)>(y))); };
-  for (Int i = 0; i < n; ++i) {
-    ElemOf<V> x = read(v, i);
-    auto m = act(i, x);
-    if (!Run::ok(m)) return Run::template failAs<Result>(std::move(m));
-    take(Run::value(std::move(m)), x, keep);
+  if constexpr (Platform::Resuming<C>) {
+    return gatherFilterResuming<C, Out>(v, act, take);
+  } else {
+    using Run = Platform::RunOf<C>;
+    using Result = typename C::template M<Out>;
+    const Int n = VectorImpl<V>::basicLength(v);
+    std::vector<ElemOf<Out>> kept;
+    const auto keep = [&](auto&& y) { kept.push_back(toSlot<ElemOf<Out>>(std::forward<decltype(y)>(y))); };
+    for (Int i = 0; i < n; ++i) {
+      ElemOf<V> x = read(v, i);
+      auto m = act(i, x);
+      if (!Run::ok(m)) return Run::template failAs<Result>(std::move(m));
+      take(Run::value(std::move(m)), x, keep);
+    }
+    return Result(C::pure(keptArray<Out>(n, kept)));
   }
-  MutableOf<Out> mv = alloc<Out>(n);
-  Int j = 0;
-  for (auto& y : kept) put<Out>(mv, j++, std::move(y));
-  return Result(C::pure(finish<Out>(std::move(mv), j)));
 }
 
 }  // namespace detail
