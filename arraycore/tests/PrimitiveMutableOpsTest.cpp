@@ -303,6 +303,14 @@ TEST(PrimitiveMutableOps, TraversalsAndFolds) {
   EXPECT_EQ(PM::foldr(minus, Int{10}, v).get(), -8);
   EXPECT_EQ(PM::foldlPrime(minus, Int{10}, v), 4);
   EXPECT_EQ(PM::foldrPrime(minus, Int{10}, v), -8);
+  // The deferred folds read each element at its own step: a write after the
+  // fold does not reach a result that is used later.
+  const auto lateL = PM::foldl(minus, Int{10}, v);
+  const auto lateR = PM::ifoldr([](Int, Int x, Int a) { return a * 10 + x; }, Int{0}, v);
+  PM::write(v, 0, Int{100});
+  EXPECT_EQ(lateL.get(), 4);
+  EXPECT_EQ(lateR.get(), 321);
+  PM::write(v, 0, Int{1});
   EXPECT_EQ(PM::ifoldlPrime([](Int a, Int i, Int) { return a * 10 + i; }, Int{0}, v), 12);
   EXPECT_EQ(PM::ifoldrPrime([](Int i, Int, Int a) { return a * 10 + i; }, Int{0}, v), 210);
   EXPECT_EQ(PM::foldM([](Int a, Int x) { return a + x; }, Int{0}, v), 6);
