@@ -43,6 +43,12 @@ TEST(BoxedUpdate, FailuresReportTheirFixedChains) {
       chains::arraycoreSite("index", "Data.Vector.Generic", 997, 31, 997, 36),
       chains::arraycoreSite("backpermute", "Data.Vector", 1058, 15, 1058, 28),
   });
+  // The unchecked forms are for positions known to be in range; one that is
+  // not raises as the checked form does instead of reaching past the storage.
+  const std::vector<Entry> uncheckedBackpermute = chains::indexCheckChain({
+      chains::arraycoreSite("checkIndex", "Data.Vector.Generic", 1006, 15, 1006, 25),
+      chains::arraycoreSite("index", "Data.Vector.Generic", 997, 31, 997, 36),
+  });
   struct Case {
     const char* name;
     std::function<void()> run;
@@ -50,6 +56,7 @@ TEST(BoxedUpdate, FailuresReportTheirFixedChains) {
     const std::vector<Entry>* chain;
   };
   const auto plus = [](int a, int b) { return a + b; };
+  using P = std::pair<Int, int>;
   const std::vector<Case> cases = {
       {"upd (-1)", [&] { (void)V::upd(v, {{-1, 0}}); }, "index out of bounds (-1,3)", &update},
       {"update", [&] { (void)V::update(v, V::fromList({std::pair<Int, int>(3, 0)})); }, "index out of bounds (3,3)",
@@ -62,6 +69,21 @@ TEST(BoxedUpdate, FailuresReportTheirFixedChains) {
        "index out of bounds (-5,3)", &accum},
       {"backpermute", [&] { (void)V::backpermute(v, V::fromList<Int>({2, 3})); }, "index out of bounds (3,3)",
        &backpermute},
+      {"unsafeUpd n", [&] { (void)V::unsafeUpd(v, {{3, 0}}); }, "index out of bounds (3,3)", &update},
+      {"unsafeUpdate (-1)", [&] { (void)V::unsafeUpdate(v, V::fromList({P(0, 5), P(-1, 0)})); },
+       "index out of bounds (-1,3)", &update},
+      {"unsafeUpdate_", [&] { (void)V::unsafeUpdate_(v, V::fromList<Int>({1000}), V::fromList({7})); },
+       "index out of bounds (1000,3)", &update},
+      {"unsafeAccum n", [&] { (void)V::unsafeAccum(plus, v, std::vector<P>{{3, 1}}); }, "index out of bounds (3,3)",
+       &accum},
+      {"unsafeAccumulate (-1)", [&] { (void)V::unsafeAccumulate(plus, v, V::fromList({P(-1, 1)})); },
+       "index out of bounds (-1,3)", &accum},
+      {"unsafeAccumulate_", [&] { (void)V::unsafeAccumulate_(plus, v, V::fromList<Int>({2, 4}), V::fromList({1, 1})); },
+       "index out of bounds (4,3)", &accum},
+      {"unsafeBackpermute", [&] { (void)V::unsafeBackpermute(v, V::fromList<Int>({0, 3})); },
+       "index out of bounds (3,3)", &uncheckedBackpermute},
+      {"unsafeBackpermute (-1)", [&] { (void)V::unsafeBackpermute(v, V::fromList<Int>({-1})); },
+       "index out of bounds (-1,3)", &uncheckedBackpermute},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

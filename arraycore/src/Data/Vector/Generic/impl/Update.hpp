@@ -21,7 +21,9 @@ namespace Data::Vector::Generic {
 // the updates, accumulations, modify and force change a private copy (one
 // allocation and one block copy) and freeze it in place; the permutations are
 // known-size builds. The checked updates and accumulations report fixed
-// chains; backpermute takes its caller's.
+// chains; backpermute takes its caller's. The unchecked forms are for
+// positions the caller knows are in range; one that is not raises the
+// checked form's failure rather than read or write outside the storage.
 
 namespace site {
 // The fixed chain of the checked updates: `checkIndex` over `upd` over `update`.
@@ -65,21 +67,20 @@ Int indexAt(const I& is, Int k) {
 
 enum class Change : std::uint8_t { Update, Accumulate };
 
-// One change of the private copy: the pair evaluated, then its index (tested
-// when Checked), then the value stored, or f (current, operand) for an
-// accumulation. Nothing else is evaluated.
-template <class V, Change K, bool Checked, class H, class P>
+// One change of the private copy: the pair evaluated, then its index
+// tested, then the value stored, or f (current, operand) for an
+// accumulation. Nothing else is evaluated. The unchecked forms test too: a
+// position outside the copy would be written outside its storage.
+template <class V, Change K, class H, class P>
 void changeOne(const MutableOf<V>& mv, Int n, const H& fn, const P& p) {
   using E = ElemOf<V>;
   const auto& pr = pairValue(p);
   const Int i = Platform::forcedAs<Int>(std::get<0>(pr));
-  if constexpr (Checked) {
-    if (!Platform::inRangeUnsigned(i, n)) [[unlikely]] {
-      if constexpr (K == Change::Update)
-        failUpdateIndex(i, n);
-      else
-        failAccumIndex(i, n);
-    }
+  if (!Platform::inRangeUnsigned(i, n)) [[unlikely]] {
+    if constexpr (K == Change::Update)
+      failUpdateIndex(i, n);
+    else
+      failAccumIndex(i, n);
   }
   if constexpr (K == Change::Update) {
     MI<V>::basicUnsafeWrite(mv, i, toSlot<E>(std::get<1>(pr)));
@@ -92,33 +93,33 @@ void changeOne(const MutableOf<V>& mv, Int n, const H& fn, const P& p) {
 struct NoFn {};
 
 // Copy, change, freeze: the changes come from a list of pairs.
-template <Change K, bool Checked, class V, class H, class R>
+template <Change K, class V, class H, class R>
 V changeList(const V& v, const H& fn, R&& ps) {
   MutableOf<V> mv = cloneMutable(v);
   const Int n = MI<V>::basicLength(mv);
-  for (auto&& p : ps) changeOne<V, K, Checked>(mv, n, fn, p);
+  for (auto&& p : ps) changeOne<V, K>(mv, n, fn, p);
   return VectorImpl<V>::basicUnsafeFreeze(std::move(mv));
 }
 
 // Copy, change, freeze: the changes come from an array of pairs.
-template <Change K, bool Checked, class V, class H, class P>
+template <Change K, class V, class H, class P>
 V changeArray(const V& v, const H& fn, const P& ps) {
   const Int m = VectorImpl<P>::basicLength(ps);
   MutableOf<V> mv = cloneMutable(v);
   const Int n = MI<V>::basicLength(mv);
-  for (Int k = 0; k < m; ++k) changeOne<V, K, Checked>(mv, n, fn, read(ps, k));
+  for (Int k = 0; k < m; ++k) changeOne<V, K>(mv, n, fn, read(ps, k));
   return VectorImpl<V>::basicUnsafeFreeze(std::move(mv));
 }
 
 // Copy, change, freeze: pair k is (is[k], xs[k]) for k below both lengths;
 // surplus elements of the longer array are never read.
-template <Change K, bool Checked, class V, class H, class I, class X>
+template <Change K, class V, class H, class I, class X>
 V changeArrays(const V& v, const H& fn, const I& is, const X& xs) {
   const Int mi = VectorImpl<I>::basicLength(is);
   const Int mx = VectorImpl<X>::basicLength(xs);
   MutableOf<V> mv = cloneMutable(v);
   const Int n = MI<V>::basicLength(mv);
-  for (Int k = 0; k < mi && k < mx; ++k) changeOne<V, K, Checked>(mv, n, fn, std::pair(indexAt(is, k), read(xs, k)));
+  for (Int k = 0; k < mi && k < mx; ++k) changeOne<V, K>(mv, n, fn, std::pair(indexAt(is, k), read(xs, k)));
   return VectorImpl<V>::basicUnsafeFreeze(std::move(mv));
 }
 
@@ -132,41 +133,42 @@ using PairList = std::initializer_list<std::pair<Int, ValueOf<ElemOf<V>>>>;
 // chain for a position outside v.
 template <Vector V, std::ranges::input_range R>
 V upd(const V& v, R&& ps) {
-  return detail::changeList<detail::Change::Update, true>(v, detail::NoFn{}, std::forward<R>(ps));
+  return detail::changeList<detail::Change::Update>(v, detail::NoFn{}, std::forward<R>(ps));
 }
 template <Vector V>
 V upd(const V& v, detail::PairList<V> ps) {
-  return detail::changeList<detail::Change::Update, true>(v, detail::NoFn{}, ps);
+  return detail::changeList<detail::Change::Update>(v, detail::NoFn{}, ps);
 }
 
 // As upd, the pairs from an array of pairs.
 template <Vector V, Vector P>
 V update(const V& v, const P& ps) {
-  return detail::changeArray<detail::Change::Update, true>(v, detail::NoFn{}, ps);
+  return detail::changeArray<detail::Change::Update>(v, detail::NoFn{}, ps);
 }
 
 // As upd with pair k = (is[k], xs[k]) for k below the shorter length.
 template <Vector V, Vector I, Vector X>
 V update_(const V& v, const I& is, const X& xs) {
-  return detail::changeArrays<detail::Change::Update, true>(v, detail::NoFn{}, is, xs);
+  return detail::changeArrays<detail::Change::Update>(v, detail::NoFn{}, is, xs);
 }
 
-// The three without the position test.
+// The three for positions known to be in range: one that is not raises as
+// in upd.
 template <Vector V, std::ranges::input_range R>
 V unsafeUpd(const V& v, R&& ps) {
-  return detail::changeList<detail::Change::Update, false>(v, detail::NoFn{}, std::forward<R>(ps));
+  return detail::changeList<detail::Change::Update>(v, detail::NoFn{}, std::forward<R>(ps));
 }
 template <Vector V>
 V unsafeUpd(const V& v, detail::PairList<V> ps) {
-  return detail::changeList<detail::Change::Update, false>(v, detail::NoFn{}, ps);
+  return detail::changeList<detail::Change::Update>(v, detail::NoFn{}, ps);
 }
 template <Vector V, Vector P>
 V unsafeUpdate(const V& v, const P& ps) {
-  return detail::changeArray<detail::Change::Update, false>(v, detail::NoFn{}, ps);
+  return detail::changeArray<detail::Change::Update>(v, detail::NoFn{}, ps);
 }
 template <Vector V, Vector I, Vector X>
 V unsafeUpdate_(const V& v, const I& is, const X& xs) {
-  return detail::changeArrays<detail::Change::Update, false>(v, detail::NoFn{}, is, xs);
+  return detail::changeArrays<detail::Change::Update>(v, detail::NoFn{}, is, xs);
 }
 
 // v with each (i, b) of the list folded in, in order: element i becomes
@@ -174,35 +176,36 @@ V unsafeUpdate_(const V& v, const I& is, const X& xs) {
 // chain). "index out of bounds (i,n)" with the accumulate chain.
 template <Vector V, class F, std::ranges::input_range R>
 V accum(F f, const V& v, R&& ps) {
-  return detail::changeList<detail::Change::Accumulate, true>(v, detail::holdFn<ElemOf<V>>(std::move(f)),
-                                                              std::forward<R>(ps));
+  return detail::changeList<detail::Change::Accumulate>(v, detail::holdFn<ElemOf<V>>(std::move(f)),
+                                                        std::forward<R>(ps));
 }
 
 // As accum, the pairs from an array of pairs.
 template <Vector V, class F, Vector P>
 V accumulate(F f, const V& v, const P& ps) {
-  return detail::changeArray<detail::Change::Accumulate, true>(v, detail::holdFn<ElemOf<V>>(std::move(f)), ps);
+  return detail::changeArray<detail::Change::Accumulate>(v, detail::holdFn<ElemOf<V>>(std::move(f)), ps);
 }
 
 // As accum with pair k = (is[k], bs[k]) for k below the shorter length.
 template <Vector V, class F, Vector I, Vector B>
 V accumulate_(F f, const V& v, const I& is, const B& bs) {
-  return detail::changeArrays<detail::Change::Accumulate, true>(v, detail::holdFn<ElemOf<V>>(std::move(f)), is, bs);
+  return detail::changeArrays<detail::Change::Accumulate>(v, detail::holdFn<ElemOf<V>>(std::move(f)), is, bs);
 }
 
-// The three without the position test.
+// The three for positions known to be in range: one that is not raises as
+// in accum.
 template <Vector V, class F, std::ranges::input_range R>
 V unsafeAccum(F f, const V& v, R&& ps) {
-  return detail::changeList<detail::Change::Accumulate, false>(v, detail::holdFn<ElemOf<V>>(std::move(f)),
-                                                               std::forward<R>(ps));
+  return detail::changeList<detail::Change::Accumulate>(v, detail::holdFn<ElemOf<V>>(std::move(f)),
+                                                        std::forward<R>(ps));
 }
 template <Vector V, class F, Vector P>
 V unsafeAccumulate(F f, const V& v, const P& ps) {
-  return detail::changeArray<detail::Change::Accumulate, false>(v, detail::holdFn<ElemOf<V>>(std::move(f)), ps);
+  return detail::changeArray<detail::Change::Accumulate>(v, detail::holdFn<ElemOf<V>>(std::move(f)), ps);
 }
 template <Vector V, class F, Vector I, Vector B>
 V unsafeAccumulate_(F f, const V& v, const I& is, const B& bs) {
-  return detail::changeArrays<detail::Change::Accumulate, false>(v, detail::holdFn<ElemOf<V>>(std::move(f)), is, bs);
+  return detail::changeArrays<detail::Change::Accumulate>(v, detail::holdFn<ElemOf<V>>(std::move(f)), is, bs);
 }
 
 // A private copy of v after act (given the copy as a mutable array) has run
@@ -261,7 +264,7 @@ void copyAcross(const To& to, Int p, const From& from, Int i, std::index_sequenc
   ((std::get<K>(to)[p] = std::get<K>(from)[i]), ...);
 }
 
-template <bool Checked, class O, class V, class I>
+template <class O, class V, class I>
 V backpermuteFrom(const O& origin, const V& v, const I& is) {
   using MV = MutableOf<V>;
   const Int n = VectorImpl<V>::basicLength(v);
@@ -281,11 +284,9 @@ V backpermuteFrom(const O& origin, const V& v, const I& is) {
     }();
     for (Int p = 0; p < m; ++p) {
       const Int i = indexOf(p);
-      if constexpr (Checked) {
-        if (!Platform::inRangeUnsigned(i, bound)) [[unlikely]]
-          Data::Vector::Internal::failIndex(origin.get().push("index", site::indexInBackpermute),
-                                            site::checkIndexInBackpermute, i, bound);
-      }
+      if (!Platform::inRangeUnsigned(i, bound)) [[unlikely]]
+        Data::Vector::Internal::failIndex(origin.get().push("index", site::indexInBackpermute),
+                                          site::checkIndexInBackpermute, i, bound);
       move(p, i);
     }
   };
@@ -318,17 +319,18 @@ V backpermuteFrom(const O& origin, const V& v, const I& is) {
 // the caller's chain.
 template <Vector V, Vector I>
 V backpermute(const CallStack& chain, const V& v, const I& is) {
-  return detail::backpermuteFrom<true>(detail::GivenChain{chain}, v, is);
+  return detail::backpermuteFrom(detail::GivenChain{chain}, v, is);
 }
 template <Vector V, Vector I>
 V backpermute(const V& v, const I& is, std::source_location where = std::source_location::current()) {
-  return detail::backpermuteFrom<true>(detail::CallerLocation{"backpermute", where}, v, is);
+  return detail::backpermuteFrom(detail::CallerLocation{"backpermute", where}, v, is);
 }
 
-// As backpermute, unchecked.
+// As backpermute, for positions known to be in v: one that is not raises
+// its failure with `index` and `checkIndex` alone as the chain.
 template <Vector V, Vector I>
 V unsafeBackpermute(const V& v, const I& is) {
-  return detail::backpermuteFrom<false>(detail::GivenChain{CallStack()}, v, is);
+  return detail::backpermuteFrom(detail::GivenChain{CallStack()}, v, is);
 }
 
 }  // namespace Data::Vector::Generic

@@ -13,7 +13,7 @@ namespace Data::Vector::Storable {
 // `backpermute` in this module. One allocation, of length is.
 template <class T>
 Vector<T> backpermute(const Vector<T>& v, const Vector<Int>& is) {
-  return Generic::detail::backpermuteFrom<true>(detail::FixedSite{"backpermute", site::backpermuteInBackpermute}, v,
+  return Generic::detail::backpermuteFrom(detail::FixedSite{"backpermute", site::backpermuteInBackpermute}, v,
                                                 is);
 }
 

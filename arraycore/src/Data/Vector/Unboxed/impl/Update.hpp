@@ -13,7 +13,7 @@ namespace Data::Vector::Unboxed {
 // `backpermute` in this module. One allocation, of length is.
 template <class T>
 Vector<T> backpermute(const Vector<T>& v, const Vector<Int>& is) {
-  return Generic::detail::backpermuteFrom<true>(
+  return Generic::detail::backpermuteFrom(
       Data::Vector::Internal::FixedSite{"backpermute", site::backpermuteInBackpermute}, v, is);
 }
 
