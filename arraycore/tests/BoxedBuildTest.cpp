@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <ranges>
 #include <stdexcept>
@@ -138,6 +139,7 @@ TEST(BoxedBuild, StorageLeftBehindByEachBuild) {
   const auto count = [](int k) {
     return [k](int s) { return s < k ? std::optional(std::pair(s, s + 1)) : std::nullopt; };
   };
+  const V::Vector<int> five = V::fromListN(5, {1, 2, 3, 4, 5});
   const std::vector<Case> cases = {
       {"fromList of five", V::fromList({1, 2, 3, 4, 5}), 5, 8},
       {"fromList of one", V::fromList({1}), 1, 1},
@@ -152,6 +154,18 @@ TEST(BoxedBuild, StorageLeftBehindByEachBuild) {
       {"concatMap three by three", V::concatMap([](int x) { return V::replicate(3, x); }, V::fromList({1, 2, 3})), 9,
        12},
       {"concatMap to empties", V::concatMap([](int) { return V::empty<int>(); }, V::fromList({1, 2, 3})), 0, 0},
+      // The builds with actions: a count known before the actions gives one
+      // allocation of it, an unfold grows, a filter keeps its input's length.
+      {"generateM 3", *V::generateM<Platform::Maybe>(3, [](Int i) { return std::optional(static_cast<int>(i)); }), 3, 3},
+      {"replicateM -1", V::replicateM<Platform::Id>(-1, [] { return 1; }), 0, 0},
+      {"unfoldrExactNM 4", V::unfoldrExactNM<Platform::Id>(4, [](int s) { return std::pair(s, s + 1); }, 0), 4, 4},
+      {"iterateNM 3", V::iterateNM<Platform::Id>(3, [](int x) { return x + 1; }, 0), 3, 3},
+      {"unfoldrNM 3 of five", V::unfoldrNM<Platform::Id>(3, count(5), 0), 3, 4},
+      {"unfoldrM of five", V::unfoldrM<Platform::Id>(count(5), 0), 5, 8},
+      {"mapM over five", *V::mapM<Platform::Maybe>([](int x) { return std::optional(x); }, five), 5, 5},
+      {"filterM keeping two of five", *V::filterM<Platform::Maybe>([](int x) { return std::optional(x % 2 == 0); }, five),
+       2, 5},
+      {"zipWithM of five and three", V::zipWithM<Platform::Id>(std::plus<>{}, five, V::fromList({1, 2, 3})), 3, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
