@@ -75,6 +75,40 @@ TEST(BoxedAccess, ChecksFailWithTheirMessagesAndFixedChains) {
   });
 }
 
+// The unchecked forms are for positions known to be in the array; one that
+// is not fails as the checked form does, with only the module's own entry as
+// its chain, and nothing outside the array is read.
+TEST(BoxedAccess, UncheckedFormsOutsideTheArrayFailInsteadOfReading) {
+  const V::Vector<int> three = V::slice(1, 3, ints({0, 1, 2, 3, 4}));
+  const V::Vector<int> none = V::empty<int>();
+  using C = Platform::Id;
+  const auto index = chains::checkErrorThen({check("check", 119, 5, 119, 10), generic("checkIndex", 245, 11, 245, 21)});
+  const auto indexM = chains::checkErrorThen({check("check", 119, 5, 119, 10), generic("checkIndex", 329, 14, 329, 24)});
+  const auto slice = chains::checkErrorThen({check("check", 146, 5, 146, 10), generic("checkSlice", 396, 15, 396, 25)});
+  chains::expectFailures({
+      {"unsafeIndex length", [&] { (void)V::unsafeIndex(three, 3); }, "index out of bounds (3,3)", index},
+      {"unsafeIndex negative", [&] { (void)V::unsafeIndex(three, -1); }, "index out of bounds (-1,3)", index},
+      {"unsafeHead", [&] { (void)V::unsafeHead(none); }, "index out of bounds (0,0)", index},
+      {"unsafeLast", [&] { (void)V::unsafeLast(none); }, "index out of bounds (-1,0)", index},
+      {"unsafeIndexM", [&] { (void)V::unsafeIndexM<C>(three, 5); }, "index out of bounds (5,3)", indexM},
+      {"unsafeHeadM", [&] { (void)V::unsafeHeadM<C>(none); }, "index out of bounds (0,0)", indexM},
+      {"unsafeLastM", [&] { (void)V::unsafeLastM<C>(none); }, "index out of bounds (-1,0)", indexM},
+      {"unsafeSlice", [&] { (void)V::unsafeSlice(2, 2, three); }, "invalid slice (2,2,3)", slice},
+      {"unsafeSlice negative", [&] { (void)V::unsafeSlice(-1, 1, three); }, "invalid slice (-1,1,3)", slice},
+      {"unsafeTake", [&] { (void)V::unsafeTake(4, three); }, "invalid slice (0,4,3)", slice},
+      {"unsafeDrop", [&] { (void)V::unsafeDrop(4, three); }, "invalid slice (4,-1,3)", slice},
+      {"unsafeDrop negative", [&] { (void)V::unsafeDrop(-1, three); }, "invalid slice (-1,4,3)", slice},
+      {"unsafeInit", [&] { (void)V::unsafeInit(none); }, "invalid slice (0,-1,0)", slice},
+      {"unsafeTail", [&] { (void)V::unsafeTail(none); }, "invalid slice (1,-1,0)", slice},
+  });
+  // In range they are the checked forms' results, sharing v's storage.
+  EXPECT_EQ(V::unsafeIndex(three, 2).get(), 3);
+  EXPECT_EQ(V::unsafeLast(three).get(), 3);
+  EXPECT_EQ(values(V::unsafeDrop(3, three)), std::vector<int>{});
+  EXPECT_EQ(values(V::unsafeTail(three)), (std::vector<int>{2, 3}));
+  EXPECT_EQ(V::unsafeSlice(1, 2, three).offset, 2);
+}
+
 TEST(BoxedAccess, SlicesShareStorageAndClamp) {
   const V::Vector<int> v = ints({1, 2, 3, 4});
   EXPECT_TRUE(V::null(V::empty<int>()));

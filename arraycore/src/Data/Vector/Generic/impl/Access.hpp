@@ -66,22 +66,27 @@ ElemOf<V> last(const V& v) {
   return detail::read(v, i);
 }
 
-// Element i, unchecked.
+// The unsafe accesses and slices below are for positions the caller knows
+// are in v. One that is not fails as the checked form does, with only the
+// module's own entry as its chain, rather than read outside the storage.
+
+// Element i, for 0 <= i < n.
 template <Vector V>
 ElemOf<V> unsafeIndex(const V& v, Int i) {
-  return detail::read(v, i);
+  return detail::indexFrom(detail::GivenChain{CallStack()}, site::checkIndexInIndex, v, i);
 }
 
-// The first element, unchecked.
+// The first element of a non-empty v.
 template <Vector V>
 ElemOf<V> unsafeHead(const V& v) {
-  return detail::read(v, 0);
+  return detail::indexFrom(detail::GivenChain{CallStack()}, site::checkIndexInIndex, v, 0);
 }
 
-// The last element, unchecked.
+// The last element of a non-empty v.
 template <Vector V>
 ElemOf<V> unsafeLast(const V& v) {
-  return detail::read(v, Platform::wrapSub(VectorImpl<V>::basicLength(v), 1));
+  return detail::indexFrom(detail::GivenChain{CallStack()}, site::checkIndexInIndex, v,
+                           Platform::wrapSub(VectorImpl<V>::basicLength(v), 1));
 }
 
 // The context C's action giving element i, unevaluated; the index is checked
@@ -115,22 +120,23 @@ auto lastM(const V& v) -> typename C::template M<ElemOf<V>> {
   return C::pure(detail::read(v, i));
 }
 
-// The action giving element i, unchecked.
+// The action giving element i, for 0 <= i < n.
 template <class C, Vector V>
 auto unsafeIndexM(const V& v, Int i) -> typename C::template M<ElemOf<V>> {
-  return C::pure(detail::read(v, i));
+  return C::pure(detail::indexFrom(detail::GivenChain{CallStack()}, site::checkIndexInIndexM, v, i));
 }
 
-// The action giving the first element, unchecked.
+// The action giving the first element of a non-empty v.
 template <class C, Vector V>
 auto unsafeHeadM(const V& v) -> typename C::template M<ElemOf<V>> {
-  return C::pure(detail::read(v, 0));
+  return C::pure(detail::indexFrom(detail::GivenChain{CallStack()}, site::checkIndexInIndexM, v, 0));
 }
 
-// The action giving the last element, unchecked.
+// The action giving the last element of a non-empty v.
 template <class C, Vector V>
 auto unsafeLastM(const V& v) -> typename C::template M<ElemOf<V>> {
-  return C::pure(detail::read(v, Platform::wrapSub(VectorImpl<V>::basicLength(v), 1)));
+  return C::pure(detail::indexFrom(detail::GivenChain{CallStack()}, site::checkIndexInIndexM, v,
+                                   Platform::wrapSub(VectorImpl<V>::basicLength(v), 1)));
 }
 
 namespace detail {
@@ -164,34 +170,37 @@ V tail(const V& v) {
   return Data::Vector::Internal::Slices::allButOne<VectorImpl<V>, 1>(site::sliceInTail, site::checkSliceInSlice, v);
 }
 
-// The m elements from i, unchecked.
+// The m elements from i, for 0 <= i, 0 <= m and i + m <= n.
 template <Vector V>
 V unsafeSlice(Int i, Int m, const V& v) {
-  return VectorImpl<V>::basicUnsafeSlice(i, m, v);
+  return detail::sliceFrom(detail::GivenChain{CallStack()}, i, m, v);
 }
 
-// The first k elements, unchecked.
+// The first k elements, for 0 <= k <= n.
 template <Vector V>
 V unsafeTake(Int k, const V& v) {
-  return VectorImpl<V>::basicUnsafeSlice(0, k, v);
+  return detail::sliceFrom(detail::GivenChain{CallStack()}, 0, k, v);
 }
 
-// All but the first k elements, unchecked.
+// All but the first k elements, for 0 <= k <= n.
 template <Vector V>
 V unsafeDrop(Int k, const V& v) {
-  return Data::Vector::Internal::Slices::unsafeDrop<VectorImpl<V>>(k, v);
+  return detail::sliceFrom(detail::GivenChain{CallStack()}, k, Platform::wrapSub(VectorImpl<V>::basicLength(v), k),
+                           v);
 }
 
-// All but the last element, unchecked.
+// All but the last element of a non-empty v.
 template <Vector V>
 V unsafeInit(const V& v) {
-  return Data::Vector::Internal::Slices::unsafeInit<VectorImpl<V>>(v);
+  return detail::sliceFrom(detail::GivenChain{CallStack()}, 0, Platform::wrapSub(VectorImpl<V>::basicLength(v), 1),
+                           v);
 }
 
-// All but the first element, unchecked.
+// All but the first element of a non-empty v.
 template <Vector V>
 V unsafeTail(const V& v) {
-  return Data::Vector::Internal::Slices::unsafeDrop<VectorImpl<V>>(1, v);
+  return detail::sliceFrom(detail::GivenChain{CallStack()}, 1, Platform::wrapSub(VectorImpl<V>::basicLength(v), 1),
+                           v);
 }
 
 // The first k elements, k clamped to 0..n. Never fails.
