@@ -1,11 +1,15 @@
 // Crosswalk traversals into alignable containers.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include <Data/Crosswalk.hpp>
 #include <Data/Functor/Compose.hpp>
+#include <Data/HashMap.hpp>
+#include <Data/IntMap.hpp>
+#include <Data/Map.hpp>
 #include <Data/Maybe.hpp>
 #include <Data/Sequence.hpp>
 #include <Data/Vector.hpp>
@@ -126,6 +130,62 @@ TEST(Crosswalk, LongColumnsWalkInConstantStack) {
         EXPECT_EQ(sum, expected[p].second);
       }
     });
+  }
+}
+
+// A position that only the last of many rows has: every row before it takes
+// the rest of its column as it stands, in every alignable kind, so forcing
+// the column is one step, not a chain of cells each forcing the next.
+TEST(Crosswalk, RowsLackingAPositionLeaveItsColumnAsItStands) {
+  const int n = 200000;
+  auto lengthOf = [](const List<int>& xs) { return Platform::length(xs); };
+  struct Case {
+    const char* kind;
+    std::function<Int()> lonelyColumn;  // its length, forced on a small stack
+  };
+  const std::vector<Case> cases = {
+      {"optional values",
+       [&] {
+         std::vector<Maybe<int>> rows(n);
+         rows.back() = Just(7);
+         const auto r = CW::sequenceL(Platform::fromRange(rows));
+         return r.isJust() ? lengthOf(r.fromJust()) : Int{-1};
+       }},
+      {"ordered maps",
+       [&] {
+         using M = Data::Map::Map<int, int>;
+         std::vector<M> rows(n, M{{0, 1}});
+         rows.back() = M{{0, 1}, {1, 7}};
+         return lengthOf(CW::sequenceL(Platform::fromRange(rows)).lookup(1)->get());
+       }},
+      {"integer maps",
+       [&] {
+         using M = Data::IntMap::IntMap<int>;
+         std::vector<M> rows(n, M{{-1, 1}});
+         rows.back() = M{{-1, 1}, {5, 7}};
+         return lengthOf(CW::sequenceL(Platform::fromRange(rows)).lookup(5)->get());
+       }},
+      {"hash maps",
+       [&] {
+         using M = Data::HashMap::HashMap<int, int>;
+         std::vector<M> rows(n, M{{0, 1}});
+         rows.back() = M{{0, 1}, {1, 7}};
+         return lengthOf(CW::sequenceL(Platform::fromRange(rows)).lookup(1)->get());
+       }},
+      {"sequences",
+       [&] {
+         using S = Data::Sequence::Seq<int>;
+         std::vector<S> rows(n, S{1});
+         rows.back() = S{1, 7};
+         const auto r = CW::sequenceL(Platform::fromRange(rows));
+         return r.length() == 2 ? lengthOf(r.index(1)) : Int{-1};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Int got = 0;
+    heap::onSmallStack([&] { got = c.lonelyColumn(); });
+    EXPECT_EQ(got, 1);
   }
 }
 

@@ -48,7 +48,10 @@ struct TagSidesThen {
   }
   template <class A, class B>
   Lazy<U> right(const Lazy<A>*, const Lazy<B>& y) const {
-    return Lazy<U>::defer([g = g, y]() -> U { return call(g, These<A, B>(That<B>(y))); });
+    if constexpr (KeepsThere<G, U, B>)
+      return y;
+    else
+      return Lazy<U>::defer([g = g, y]() -> U { return call(g, These<A, B>(That<B>(y))); });
   }
   template <class A, class B>
   Lazy<U> both(const Lazy<A>& x, const Lazy<B>& y) const {

@@ -17,6 +17,9 @@ namespace Sq = Data::Sequence;
 using Data::Sequence::Seq;
 using Data::Sequence::SeqK;
 
+// onlyRight that leaves the right side's elements as they stand.
+struct AsTheyStand {};
+
 // The alignment of two sequences with `both` over the common prefix and
 // `onlyLeft` / `onlyRight` over the rest of the longer one.
 template <class Both, class OnlyLeft, class OnlyRight, class A, class B>
@@ -27,7 +30,10 @@ auto seqAlign(const Both& both, const OnlyLeft& onlyLeft, const OnlyRight& onlyR
   if (n == m) return Sq::zipWith(both, xs, ys);
   if (n < m) {
     auto [ys1, ys2] = ys.splitAt(n);
-    return Sq::append(Sq::zipWith(both, xs, ys1), Sq::fmap(onlyRight, ys2));
+    if constexpr (std::is_same_v<OnlyRight, AsTheyStand>)
+      return Sq::append(Sq::zipWith(both, xs, ys1), ys2);
+    else
+      return Sq::append(Sq::zipWith(both, xs, ys1), Sq::fmap(onlyRight, ys2));
   }
   auto [xs1, xs2] = xs.splitAt(m);
   return Sq::append(Sq::zipWith(both, xs1, ys), Sq::fmap(onlyLeft, xs2));
@@ -48,9 +54,15 @@ struct Unisect<detail::SeqK> : UnisectDefaults<detail::SeqK> {
     using T = These<A, B>;
     using U = Platform::CallValue<G, T>;
     Shared<G> sg(g);
+    auto onlyRight = [&] {
+      if constexpr (detail::KeepsThere<G, U, B>)
+        return detail::AsTheyStand{};
+      else
+        return [sg](const Lazy<B>& y) -> U { return Platform::call(sg.get(), T(That<B>(y))); };
+    }();
     return detail::seqAlign([sg](const Lazy<A>& x, const Lazy<B>& y) -> U { return Platform::call(sg.get(), T(x, y)); },
-                            [sg](const Lazy<A>& x) -> U { return Platform::call(sg.get(), T(This<A>(x))); },
-                            [sg](const Lazy<B>& y) -> U { return Platform::call(sg.get(), T(That<B>(y))); }, xs, ys);
+                            [sg](const Lazy<A>& x) -> U { return Platform::call(sg.get(), T(This<A>(x))); }, onlyRight,
+                            xs, ys);
   }
 };
 

@@ -170,6 +170,9 @@ struct Unisect<detail::MaybeK> : UnisectDefaults<detail::MaybeK> {
   }
   template <class G, class A, class B>
   static auto alignWith(const G& g, const detail::Maybe<A>& a, const detail::Maybe<B>& b) {
+    using U = Platform::CallValue<G, const Lazy<These<A, B>>&>;
+    if constexpr (detail::KeepsThere<G, U, B>)
+      if (a.isNothing() && b.isJust()) return detail::Maybe<U>(b.lazyValue());
     return Data::Maybe::fmap(g, align(a, b));
   }
 };

@@ -175,6 +175,13 @@ struct ApplyToIndex {
   }
 };
 
+// Whether g gives a That position its right value unchanged, U being the
+// right side's type (the crosswalk's cons does): such a position takes the
+// right side's handle itself, so a run of them shares one value rather than
+// chaining cells that each force the next.
+template <class G, class U, class B>
+concept KeepsThere = requires { typename G::ThatGivesThere; } && std::is_same_v<U, B>;
+
 // A deferred handle for a plain or deferred value.
 template <class X>
 Lazy<Platform::ValueOf<X>> lazyOf(const X& x) {
