@@ -54,6 +54,13 @@ TEST(Crosswalk, PositionByPosition) {
   auto s = CW::sequenceL(Data::Sequence::Seq<List<int>>{{1, 2}, {3}});
   ASSERT_EQ(Platform::length(s), 2);
   EXPECT_EQ(s.head(), (Data::Sequence::Seq<int>{1, 3}));
+  // Into boxed arrays: each position a list.
+  auto a = CW::sequenceL(Platform::fromRange(std::vector<Data::Vector::Vector<int>>{
+      Data::Vector::fromList(std::vector<int>{1, 2}), Data::Vector::fromList(std::vector<int>{3}),
+      Data::Vector::fromList(std::vector<int>{4, 5, 6})}));
+  std::vector<std::vector<int>> columns;
+  for (Int i = 0; i < a.length; ++i) columns.push_back(Platform::toVector(a.array.index(a.offset + i).get()));
+  EXPECT_EQ(columns, (std::vector<std::vector<int>>{{1, 3, 4}, {2, 5}, {6}}));
   EXPECT_EQ(CW::crosswalk([](int x) { return Just(x * 2); }, Just(4)), Just(Just(8)));
   EXPECT_EQ(CW::crosswalk([](int x) { return Just(x); }, These<char, int>('a', 5)), Just(These<char, int>('a', 5)));
   EXPECT_EQ(CW::crosswalk([](int x) { return Just(x); }, std::pair('k', 5)), Just(std::pair('k', 5)));
@@ -171,6 +178,14 @@ TEST(Crosswalk, RowsLackingAPositionLeaveItsColumnAsItStands) {
          std::vector<M> rows(n, M{{0, 1}});
          rows.back() = M{{0, 1}, {1, 7}};
          return lengthOf(CW::sequenceL(Platform::fromRange(rows)).lookup(1)->get());
+       }},
+      {"boxed arrays",
+       [&] {
+         using V = Data::Vector::Vector<int>;
+         std::vector<V> rows(n, Data::Vector::fromList(std::vector<int>{1}));
+         rows.back() = Data::Vector::fromList(std::vector<int>{1, 7});
+         const auto r = CW::sequenceL(Platform::fromRange(rows));
+         return r.length == 2 ? lengthOf(r.array.index(r.offset + 1).get()) : Int{-1};
        }},
       {"sequences",
        [&] {

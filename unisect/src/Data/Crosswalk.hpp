@@ -71,6 +71,27 @@ concept IsCrosswalk = Platform::Specialised<Crosswalk<T>>;
 
 namespace detail {
 
+// The element type of a container: the one its kind maps (a pair's and a
+// These value's second component).
+template <class C>
+struct ElemType {
+  using type = typename C::value_type;
+};
+template <class A, class X>
+struct ElemType<std::pair<A, X>> {
+  using type = X;
+};
+template <class A, class X>
+struct ElemType<These<A, X>> {
+  using type = X;
+};
+template <class X>
+struct ElemType<Data::Vector::Vector<X>> {
+  using type = X;
+};
+template <class C>
+using ElemT = typename ElemType<C>::type;
+
 template <class F>
 using AlignOfK = UI::detail::AlignOf<F>;
 template <class F>
@@ -103,7 +124,7 @@ struct ListCons {
 template <class F, class G, class X>
 auto foldResults(const G& g, const std::vector<Lazy<X>>& xs) {
   using R = Platform::CallValue<G, const Lazy<X>&>;
-  using B = typename R::value_type;
+  using B = detail::ElemT<R>;
   auto acc = AlignOfK<F>::template nil<List<B>>();
   for (auto it = xs.rbegin(); it != xs.rend(); ++it)
     acc = UnisectOfK<F>::alignWith(ListCons{}, R(Platform::call(g, *it)), acc);
@@ -170,7 +191,7 @@ struct Crosswalk<Data::Maybe::MaybeK> : CrosswalkDefaults<Data::Maybe::MaybeK> {
   template <class F, class G, class X>
   static auto crosswalk(const G& g, const Data::Maybe::Maybe<X>& m) {
     using R = Platform::CallValue<G, const Lazy<X>&>;
-    using B = typename R::value_type;
+    using B = detail::ElemT<R>;
     if (m.isNothing()) return detail::AlignOfK<F>::template nil<Data::Maybe::Maybe<B>>();
     return detail::fmapF<F>([](const Lazy<B>& b) { return Data::Maybe::Maybe<B>(b); }, R(Platform::call(g, m.lazyValue())));
   }
@@ -182,13 +203,13 @@ struct Crosswalk<Data::Functor::Identity::IdentityK> : CrosswalkDefaults<Data::F
   template <class F, class G, class X>
   static auto crosswalk(const G& g, const Data::Functor::Identity::Identity<X>& x) {
     using R = Platform::CallValue<G, const Lazy<X>&>;
-    using B = typename R::value_type;
+    using B = detail::ElemT<R>;
     return detail::fmapF<F>([](const Lazy<B>& b) { return Data::Functor::Identity::Identity<B>(b); },
                             R(Platform::call(g, x.runIdentity)));
   }
   template <class F, class Y>
   static auto sequenceL(const Data::Functor::Identity::Identity<Y>& x) {
-    using B = typename Y::value_type;
+    using B = detail::ElemT<Y>;
     return detail::fmapF<F>([](const Lazy<B>& b) { return Data::Functor::Identity::Identity<B>(b); }, x.runIdentity.get());
   }
 };
@@ -199,7 +220,7 @@ struct Crosswalk<TheseK<A>> : CrosswalkDefaults<TheseK<A>> {
   template <class F, class G, class X>
   static auto crosswalk(const G& g, const These<A, X>& t) {
     using R = Platform::CallValue<G, const Lazy<X>&>;
-    using B = typename R::value_type;
+    using B = detail::ElemT<R>;
     using T = These<A, B>;
     if (t.isThis()) return detail::AlignOfK<F>::template nil<T>();
     if (t.isThat()) return detail::fmapF<F>([](const Lazy<B>& b) { return T(That<B>(b)); }, R(Platform::call(g, t.thereLazy())));
@@ -213,7 +234,7 @@ struct Crosswalk<PairK<A>> : CrosswalkDefaults<PairK<A>> {
   template <class F, class G, class X>
   static auto crosswalk(const G& g, const std::pair<A, X>& p) {
     using R = Platform::CallValue<G, const X&>;
-    using B = typename R::value_type;
+    using B = detail::ElemT<R>;
     return detail::fmapF<F>([a = p.first](const B& b) { return std::pair<A, B>(a, b); }, R(Platform::call(g, p.second)));
   }
   template <class F, class Y>
@@ -230,38 +251,18 @@ struct Crosswalk<Data::Functor::Compose::ComposeK<T1, T2>> : CrosswalkDefaults<D
   static auto crosswalk(const G& g, const Data::Functor::Compose::Compose<T1, T2, X>& c) {
     auto inner = [g](const App<T2, X>& x) { return Crosswalk<T2>::template crosswalk<F>(g, x); };
     auto outer = Crosswalk<T1>::template crosswalk<F>(inner, c.getCompose);
-    using O = typename decltype(outer)::value_type;  // App<T1, App<T2, B>>
-    using B = typename O::value_type::value_type;
+    using O = detail::ElemT<decltype(outer)>;  // App<T1, App<T2, B>>
+    using B = detail::ElemT<detail::ElemT<O>>;
     return detail::fmapF<F>([](const O& o) { return Data::Functor::Compose::Compose<T1, T2, B>{o}; }, outer);
   }
 };
-
-namespace detail {
-// The element type a walked container holds.
-template <class C>
-struct WalkedElem {
-  using type = typename C::value_type;
-};
-template <class A, class X>
-struct WalkedElem<std::pair<A, X>> {
-  using type = X;
-};
-template <class A, class X>
-struct WalkedElem<These<A, X>> {
-  using type = X;
-};
-template <class X>
-struct WalkedElem<Data::Vector::Vector<X>> {
-  using type = X;
-};
-}  // namespace detail
 
 // The free forms. F, the alignable kind, is the kind of g's results unless
 // it is named.
 template <class F = void, class G, class C>
 auto crosswalk(const G& g, const C& t) {
   using T = Data::Functor::KindOfT<C>;
-  using X = typename detail::WalkedElem<C>::type;
+  using X = detail::ElemT<C>;
   using R = Platform::CallValue<G, const Lazy<X>&>;
   using FK = std::conditional_t<std::is_void_v<F>, Data::Functor::KindOfT<R>, F>;
   static_assert(IsCrosswalk<T>, "no Crosswalk implementation for this container kind: specialise Data::Crosswalk::Crosswalk<T>");
@@ -270,7 +271,7 @@ auto crosswalk(const G& g, const C& t) {
 template <class F = void, class C>
 auto sequenceL(const C& t) {
   using T = Data::Functor::KindOfT<C>;
-  using FK = std::conditional_t<std::is_void_v<F>, Data::Functor::KindOfT<typename detail::WalkedElem<C>::type>, F>;
+  using FK = std::conditional_t<std::is_void_v<F>, Data::Functor::KindOfT<detail::ElemT<C>>, F>;
   static_assert(IsCrosswalk<T>, "no Crosswalk implementation for this container kind: specialise Data::Crosswalk::Crosswalk<T>");
   return Crosswalk<T>::template sequenceL<FK>(t);
 }
@@ -283,18 +284,18 @@ template <class F, class G, class H, class A, class B>
 auto bicrosswalk(const G& g, const H& h, const Platform::Either<A, B>& e) {
   using RA = Platform::CallValue<G, const A&>;
   using RB = Platform::CallValue<H, const B&>;
-  using E = Platform::Either<typename RA::value_type, typename RB::value_type>;
+  using E = Platform::Either<detail::ElemT<RA>, detail::ElemT<RB>>;
   if (e.isLeft())
-    return detail::fmapF<F>([](const typename RA::value_type& c) { return E::left(c); }, RA(Platform::call(g, e.fromLeft())));
-  return detail::fmapF<F>([](const typename RB::value_type& d) { return E::right(d); }, RB(Platform::call(h, e.fromRight())));
+    return detail::fmapF<F>([](const detail::ElemT<RA>& c) { return E::left(c); }, RA(Platform::call(g, e.fromLeft())));
+  return detail::fmapF<F>([](const detail::ElemT<RB>& d) { return E::right(d); }, RB(Platform::call(h, e.fromRight())));
 }
 // This x / That y: the one result tagged; These x y: the two results aligned.
 template <class F, class G, class H, class A, class B>
 auto bicrosswalk(const G& g, const H& h, const These<A, B>& t) {
   using RA = Platform::CallValue<G, const Lazy<A>&>;
   using RB = Platform::CallValue<H, const Lazy<B>&>;
-  using C = typename RA::value_type;
-  using D = typename RB::value_type;
+  using C = detail::ElemT<RA>;
+  using D = detail::ElemT<RB>;
   using T = These<C, D>;
   if (t.isThis()) return detail::fmapF<F>([](const Lazy<C>& c) { return T(This<C>(c)); }, RA(Platform::call(g, t.hereLazy())));
   if (t.isThat()) return detail::fmapF<F>([](const Lazy<D>& d) { return T(That<D>(d)); }, RB(Platform::call(h, t.thereLazy())));

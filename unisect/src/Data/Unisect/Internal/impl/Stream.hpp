@@ -120,7 +120,12 @@ Data::Vector::Generic::Base::MutableOf<V> alignPositions(const Shared<F>& f, con
   for (Int k = 0; k < m; ++k)
     writeAligned<V, deferred>(f, out, k, T(lazyOf(a.stepFn.at(sa, k)), lazyOf(b.stepFn.at(sb, k))));
   for (Int k = m; k < na; ++k) writeAligned<V, deferred>(f, out, k, T(This<XA>(lazyOf(a.stepFn.at(sa, k)))));
-  for (Int k = m; k < nb; ++k) writeAligned<V, deferred>(f, out, k, T(That<XB>(lazyOf(b.stepFn.at(sb, k)))));
+  for (Int k = m; k < nb; ++k) {
+    if constexpr (deferred && KeepsThere<F, Data::Vector::Generic::Base::ElemOf<V>, Lazy<XB>>)
+      MI::basicUnsafeWrite(out, k, lazyOf(b.stepFn.at(sb, k)));
+    else
+      writeAligned<V, deferred>(f, out, k, T(That<XB>(lazyOf(b.stepFn.at(sb, k)))));
+  }
   return out;
 }
 
