@@ -7,10 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include <Data/Functor/Compose.hpp>
+#include <Data/Functor/Product.hpp>
 #include <Data/Unisect.hpp>
 #include <Data/Vector.hpp>
 #include <Data/Vector/Mutable.hpp>
 #include <Data/Vector/Unboxed.hpp>
+#include <Data/Zip.hpp>
 #include <Platform/Error.hpp>
 
 #include "Support.hpp"
@@ -192,6 +195,44 @@ TEST(AlignVectorWith, StrictFamilyEveryPositionInOrder) {
     ASSERT_EQ(VG::length(r), static_cast<Int>(c.want.size()));
     for (Int i = 0; i < VG::length(r); ++i) EXPECT_EQ(VG::unsafeIndex(r, i), i + 1);
   }
+}
+
+// A boxed array stands in a product, in a composition (outer or inner) and
+// in the position-wise wrapper as any container of its classes does.
+TEST(BoxedAlign, AsAComponentOfOtherKinds) {
+  using P = Data::Functor::Product::Product<VectorK, ListK, int>;
+  auto pair = [](std::vector<int> v, List<int> l) {
+    return P{Lazy<Vector<int>>::value(boxed(std::move(v))), Lazy<List<int>>::value(std::move(l))};
+  };
+  auto p = U::align(pair({1, 2}, List<int>{7}), pair({3}, List<int>{8, 9}));
+  EXPECT_EQ(values(p.first.get()), (std::vector<TI>{TI(1, 3), This(2)}));
+  EXPECT_EQ(Platform::toVector(p.second.get()), (std::vector<TI>{TI(7, 8), That(9)}));
+  EXPECT_EQ(values(U::zip(pair({1, 2}, List<int>{}), pair({3}, List<int>{})).first.get()),
+            (std::vector<std::pair<int, int>>{{1, 3}}));
+
+  auto h = [](const TI& t) { return t.isThese() ? t.here() + t.there() : t.isThis() ? -t.here() : 1000 + t.there(); };
+  using Outer = Data::Functor::Compose::Compose<VectorK, ListK, int>;
+  const Outer x{DV::fromList(std::vector<List<int>>{{1, 2}, {3}})};
+  const Outer y{DV::fromList(std::vector<List<int>>{{10}})};
+  std::vector<std::vector<int>> rows;
+  for (const List<int>& r : values(U::alignWith(h, x, y).getCompose)) rows.push_back(Platform::toVector(r));
+  EXPECT_EQ(rows, (std::vector<std::vector<int>>{{11, -2}, {-3}}));
+  using Inner = Data::Functor::Compose::Compose<ListK, VectorK, int>;
+  rows.clear();
+  for (const Vector<int>& r : Platform::toVector(U::alignWith(h, Inner{List<Vector<int>>{boxed({1, 2}), boxed({3})}},
+                                                                 Inner{List<Vector<int>>{boxed({10})}})
+                                                     .getCompose))
+    rows.push_back(values(r));
+  EXPECT_EQ(rows, (std::vector<std::vector<int>>{{11, -2}, {-3}}));
+
+  namespace Z = Data::Zip;
+  using ZS = Z::Zippy<VectorK, std::string>;
+  const ZS s{DV::fromList(std::vector<std::string>{"a", "b", "c"})};
+  const ZS t{DV::fromList(std::vector<std::string>{"x", "y"})};
+  EXPECT_EQ(values(Z::combine(s, t).getZippy), (std::vector<std::string>{"ax", "by"}));
+  EXPECT_EQ(values(Z::fmap([](const std::string& v) { return v + "!"; }, t).getZippy),
+            (std::vector<std::string>{"x!", "y!"}));
+  EXPECT_EQ(values(Z::applyRight(s, t).getZippy), (std::vector<std::string>{"x", "y"}));
 }
 
 }  // namespace vector_instance_test

@@ -71,26 +71,7 @@ concept IsCrosswalk = Platform::Specialised<Crosswalk<T>>;
 
 namespace detail {
 
-// The element type of a container: the one its kind maps (a pair's and a
-// These value's second component).
-template <class C>
-struct ElemType {
-  using type = typename C::value_type;
-};
-template <class A, class X>
-struct ElemType<std::pair<A, X>> {
-  using type = X;
-};
-template <class A, class X>
-struct ElemType<These<A, X>> {
-  using type = X;
-};
-template <class X>
-struct ElemType<Data::Vector::Vector<X>> {
-  using type = X;
-};
-template <class C>
-using ElemT = typename ElemType<C>::type;
+using UI::detail::ElemT;
 
 template <class F>
 using AlignOfK = UI::detail::AlignOf<F>;
@@ -311,6 +292,16 @@ auto bisequenceL(const These<A, B>& t) {
 }
 
 }  // namespace Data::Crosswalk
+
+// The walked pairs and These values hold their second component's type.
+template <class A, class X>
+struct Data::Unisect::Internal::detail::ElemType<std::pair<A, X>> {
+  using type = X;
+};
+template <class A, class X>
+struct Data::Unisect::Internal::detail::ElemType<Data::These::These<A, X>> {
+  using type = X;
+};
 
 namespace Data::Functor {
 template <class A, class X>

@@ -50,7 +50,7 @@ struct ZippyK {
 namespace detail {
 
 template <class K, class X>
-Zippy<K, typename X::value_type> wrap(X x) {
+Zippy<K, UI::detail::ElemT<X>> wrap(X x) {
   return {std::move(x)};
 }
 

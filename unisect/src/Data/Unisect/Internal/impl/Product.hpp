@@ -37,7 +37,7 @@ auto bothSides(const Op& op, const Product<F, G, A>& p, const Product<F, G, B>& 
   });
   auto fx = deferOn(x, [op](const auto& s) { return op.template on<F, true>(s.first, s.second); });
   auto gy = deferOn(y, [op](const auto& s) { return op.template on<G, false>(s.first, s.second); });
-  using U = typename decltype(fx)::value_type::value_type;
+  using U = ElemT<typename decltype(fx)::value_type>;
   return Product<F, G, U>{std::move(fx), std::move(gy)};
 }
 
@@ -49,8 +49,8 @@ auto splitSides(const Split& split, const Product<F, G, T>& p) {
   auto uy = deferOn(p.second, [split](const App<G, T>& y) { return split.template on<G>(y); });
   using HF = typename decltype(ux)::value_type;
   using HG = typename decltype(uy)::value_type;
-  using A = typename HF::first_type::value_type;
-  using B = typename HF::second_type::value_type;
+  using A = ElemT<typename HF::first_type>;
+  using B = ElemT<typename HF::second_type>;
   return std::pair(
       Product<F, G, A>{deferOn(ux, [](const HF& h) { return h.first; }), deferOn(uy, [](const HG& h) { return h.first; })},
       Product<F, G, B>{deferOn(ux, [](const HF& h) { return h.second; }),
@@ -229,7 +229,7 @@ struct RepeatWithIndex<detail::ProductK<F, G>> : RepeatWithIndexDefaults<detail:
     using J = typename UnisectWithIndex<G>::Index;
     auto x = RepeatWithIndex<F>::irepeat([h](const I& i) { return Platform::call(h, E::left(i)); });
     auto y = RepeatWithIndex<G>::irepeat([h](const J& j) { return Platform::call(h, E::right(j)); });
-    using A = typename decltype(x)::value_type;
+    using A = detail::ElemT<decltype(x)>;
     return detail::Product<F, G, A>{Lazy<decltype(x)>::value(std::move(x)), Lazy<decltype(y)>::value(std::move(y))};
   }
 };
@@ -247,8 +247,8 @@ struct InnerAlign {
   Shared<H> h;
   template <class GA, class GB>
   auto operator()(const These<GA, GB>& t) const {
-    using A = typename GA::value_type;
-    using B = typename GB::value_type;
+    using A = ElemT<GA>;
+    using B = ElemT<GB>;
     using T = These<A, B>;
     using U = Platform::CallValue<H, const Lazy<T>&>;
     auto tagged = [h = h](T v) -> U { return Platform::forcedAs<U>(Platform::call(h.get(), Lazy<T>::value(std::move(v)))); };
@@ -267,8 +267,8 @@ struct InnerIAlign {
   template <class GA, class GB>
   auto operator()(const I& i, const These<GA, GB>& t) const {
     using J = typename UnisectWithIndex<G>::Index;
-    using A = typename GA::value_type;
-    using B = typename GB::value_type;
+    using A = ElemT<GA>;
+    using B = ElemT<GB>;
     using T = These<A, B>;
     using U = Platform::CallValue<H, const std::pair<I, J>&, const Lazy<T>&>;
     auto at = [h = h, i](const J& j, T v) -> U {
@@ -284,7 +284,7 @@ struct InnerIAlign {
 
 template <class F, class G, class X>
 auto compose(X x) {
-  using A = typename X::value_type::value_type;
+  using A = ElemT<ElemT<X>>;
   return Compose<F, G, A>{std::move(x)};
 }
 

@@ -47,6 +47,15 @@ auto project(const Lazy<X>& x, F f) {
   return Lazy<R>::deferAfter(x, [x, f]() -> R { return f(x.get()); });
 }
 
+// The element type of a container: its value_type, unless its kind's module
+// says otherwise (a boxed array's is its parameter).
+template <class C>
+struct ElemType {
+  using type = typename C::value_type;
+};
+template <class C>
+using ElemT = typename ElemType<C>::type;
+
 // The first / second component of a pair.
 struct First {
   template <class A, class B>

@@ -58,6 +58,11 @@ namespace Data::Unisect::Internal {
 
 namespace detail {
 
+template <class A>
+struct ElemType<Data::Vector::Vector<A>> {
+  using type = A;
+};
+
 namespace VG = Data::Vector::Generic;
 using Data::Vector::Generic::Base::ElemOf;
 using Data::Vector::Generic::Base::VectorImpl;
