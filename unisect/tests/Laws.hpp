@@ -7,6 +7,7 @@
 // compiles about a sixth cheaper).
 #include <rapidcheck.h>
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -103,6 +104,16 @@ void unisectLaws(const std::vector<int>& a, const std::vector<int>& b, const std
   RC_ASSERT(I::align<K>(x, y) == fmap<K>(+[](const TI& t) { return swapThese(t); }, I::align<K>(y, x)));
   RC_ASSERT(I::align<K>(x, I::align<K>(y, z)) ==
             fmap<K>(+[](const These<TI, int>& t) { return assocThese(t); }, I::align<K>(I::align<K>(x, y), z)));
+  // padZip is the alignment with each side as an optional value, and
+  // padZipWith the function applied to those two.
+  using PO = std::pair<std::optional<int>, std::optional<int>>;
+  auto pad = +[](const TI& t) {
+    return PO(t.hasHere() ? std::optional(t.here()) : std::nullopt,
+              t.hasThere() ? std::optional(t.there()) : std::nullopt);
+  };
+  auto h = +[](const std::optional<int>& u, const std::optional<int>& v) { return Int{u.value_or(-1)} * 7 - v.value_or(-2); };
+  RC_ASSERT(I::padZip<K>(x, y) == fmap<K>(pad, I::align<K>(x, y)));
+  RC_ASSERT(I::padZipWith<K>(h, x, y) == fmap<K>([h](const PO& p) { return h(p.first, p.second); }, I::padZip<K>(x, y)));
   // The alignment holds both sides: its left values are x's, its right values y's.
   std::vector<int> here, there;
   for (const TI& t : Kind<K>::values(I::align<K>(x, y))) {
