@@ -1,6 +1,7 @@
 // The position-wise wrapper: its combining and applicative structure and its
 // record text form.
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
 #include <functional>
 #include <string>
@@ -120,6 +121,21 @@ TEST(ZippyCombine, PositionByPosition) {
             (std::vector<std::string>{"axa", "byb"}));
   EXPECT_EQ(items(Z::stimes(3, b)), (std::vector<std::string>{"xxx", "yyy"}));
   EXPECT_THROW((void)Z::stimes(0, b), Platform::Error);
+}
+
+// The semigroup and monoid laws hold position by position: <> is
+// associative, mempty is its identity on either side, mconcat is the right
+// fold of mappend ending in mempty, and stimes 2 is x <> x.
+RC_GTEST_PROP(ZippyLaws, CombineAndMempty,
+              (std::vector<std::string> a, std::vector<std::string> b, std::vector<std::string> c)) {
+  const ZS x{Platform::fromRange(a)}, y{Platform::fromRange(b)}, z{Platform::fromRange(c)};
+  RC_ASSERT(items(Z::combine(x, Z::combine(y, z))) == items(Z::combine(Z::combine(x, y), z)));
+  const ZS e = Z::mempty<ListK, std::string>();
+  RC_ASSERT(items(Z::mappend(e, x)) == a);
+  RC_ASSERT(items(Z::mappend(x, e)) == a);
+  RC_ASSERT(items(Z::mconcat<ListK, std::string>(std::vector<ZS>{x, y, z})) ==
+            items(Z::mappend(x, Z::mappend(y, Z::mappend(z, e)))));
+  RC_ASSERT(items(Z::stimes(2, x)) == items(Z::combine(x, x)));
 }
 
 // stimes combines by doubling: a huge count takes a few dozen combinations
