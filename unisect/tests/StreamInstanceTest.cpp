@@ -195,6 +195,35 @@ TEST(BundleAlign, ChunksWriteTheElements) {
   }
 }
 
+// The chunks of a zipped bundle write the pairs of the positions of both
+// inputs, whether the hint is exact or unknown; the left input is pulled one
+// element past the right input's end, and no further.
+TEST(BundleZip, ChunksWriteThePairs) {
+  using V = Data::Vector::Vector<std::pair<int, int>>;
+  using BK = Data::Unisect::Internal::BundleK<Id, V>;
+  namespace VG = Data::Vector::Generic;
+  struct Case {
+    std::vector<int> xs, ys;
+    std::vector<std::pair<int, int>> want;
+    Int leftSteps;  // steps of the left input, skips included
+  };
+  for (const Case& c : {Case{{1, 2, 3}, {4}, {{1, 4}}, 4}, Case{{1}, {4, 5, 6}, {{1, 4}}, 3},
+                        Case{{1, 2}, {4, 5}, {{1, 4}, {2, 5}}, 5}, Case{{}, {4}, {}, 1}}) {
+    for (const bool exact : {true, false}) {
+      std::vector<std::string> log;
+      auto hint = [exact](const std::vector<int>& zs) { return exact ? SZ::Exact(static_cast<Int>(zs.size())) : SZ::Unknown(); };
+      auto b = U::zip<BK>(BM::fromStream<V>(logged(log, "A", c.xs, true), hint(c.xs)),
+                          BM::fromStream<V>(logged(log, "B", c.ys, true), hint(c.ys)));
+      const V v = VG::Base::VectorImpl<V>::basicUnsafeFreeze(VG::Mutable::vunstream<V>(b));
+      std::vector<std::pair<int, int>> got;
+      for (Int i = 0; i < VG::length(v); ++i) got.push_back(VG::unsafeIndex(v, i).get());
+      EXPECT_EQ(got, c.want) << exact;
+      EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e[0] == 'A'; }), c.leftSteps)
+          << exact;
+    }
+  }
+}
+
 // The align step's one state without a result is never reached; its guard
 // fails as a failed pattern match does: a source span, no call-site chain.
 TEST(StreamAlign, UnreachableStateFailsAsAFailedMatch) {
