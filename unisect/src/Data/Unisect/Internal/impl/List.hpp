@@ -85,9 +85,8 @@ struct TheseApplied {
   template <class A, class B>
   Lazy<U> operator()(Platform::CellBatch* batch, These<A, B> t) const {
     // A g that gives a That position the value there unchanged: the element
-    // is that handle itself, so a run of such positions shares one value
-    // rather than chaining cells that each force the next.
-    if constexpr (requires { typename G::ThatGivesThere; }) {
+    // is that handle itself.
+    if constexpr (KeepsThere<G, U, B>) {
       if (t.isThat()) return t.thereLazy();
     }
     if constexpr (requires { typename G::AppliesToValues; }) {
