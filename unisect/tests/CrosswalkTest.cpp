@@ -142,65 +142,73 @@ TEST(Crosswalk, LongColumnsWalkInConstantStack) {
 
 // A position that only the last of many rows has: every row before it takes
 // the rest of its column as it stands, in every alignable kind, so forcing
-// the column is one step, not a chain of cells each forcing the next.
+// the column is one step, not a chain of cells each forcing the next. A
+// position that every row has is walked in constant stack too.
 TEST(Crosswalk, RowsLackingAPositionLeaveItsColumnAsItStands) {
   const int n = 200000;
   auto lengthOf = [](const List<int>& xs) { return Platform::length(xs); };
   struct Case {
     const char* kind;
-    std::function<Int()> lonelyColumn;  // its length, forced on a small stack
+    Int full;                                        // rows that have position 0
+    std::function<std::pair<Int, Int>()> columns;  // lengths of the lonely column and of column 0
   };
   const std::vector<Case> cases = {
-      {"optional values",
+      {"optional values", 1,
        [&] {
          std::vector<Maybe<int>> rows(n);
          rows.back() = Just(7);
          const auto r = CW::sequenceL(Platform::fromRange(rows));
-         return r.isJust() ? lengthOf(r.fromJust()) : Int{-1};
+         const Int len = r.isJust() ? lengthOf(r.fromJust()) : -1;
+         return std::pair(len, len);
        }},
-      {"ordered maps",
+      {"ordered maps", n,
        [&] {
          using M = Data::Map::Map<int, int>;
          std::vector<M> rows(n, M{{0, 1}});
          rows.back() = M{{0, 1}, {1, 7}};
-         return lengthOf(CW::sequenceL(Platform::fromRange(rows)).lookup(1)->get());
+         const auto r = CW::sequenceL(Platform::fromRange(rows));
+         return std::pair(lengthOf(r.lookup(1)->get()), lengthOf(r.lookup(0)->get()));
        }},
-      {"integer maps",
+      {"integer maps", n,
        [&] {
          using M = Data::IntMap::IntMap<int>;
          std::vector<M> rows(n, M{{-1, 1}});
          rows.back() = M{{-1, 1}, {5, 7}};
-         return lengthOf(CW::sequenceL(Platform::fromRange(rows)).lookup(5)->get());
+         const auto r = CW::sequenceL(Platform::fromRange(rows));
+         return std::pair(lengthOf(r.lookup(5)->get()), lengthOf(r.lookup(-1)->get()));
        }},
-      {"hash maps",
+      {"hash maps", n,
        [&] {
          using M = Data::HashMap::HashMap<int, int>;
          std::vector<M> rows(n, M{{0, 1}});
          rows.back() = M{{0, 1}, {1, 7}};
-         return lengthOf(CW::sequenceL(Platform::fromRange(rows)).lookup(1)->get());
+         const auto r = CW::sequenceL(Platform::fromRange(rows));
+         return std::pair(lengthOf(r.lookup(1)->get()), lengthOf(r.lookup(0)->get()));
        }},
-      {"boxed arrays",
+      {"boxed arrays", n,
        [&] {
          using V = Data::Vector::Vector<int>;
          std::vector<V> rows(n, Data::Vector::fromList(std::vector<int>{1}));
          rows.back() = Data::Vector::fromList(std::vector<int>{1, 7});
          const auto r = CW::sequenceL(Platform::fromRange(rows));
-         return r.length == 2 ? lengthOf(r.array.index(r.offset + 1).get()) : Int{-1};
+         if (r.length != 2) return std::pair(Int{-1}, Int{-1});
+         return std::pair(lengthOf(r.array.index(r.offset + 1).get()), lengthOf(r.array.index(r.offset).get()));
        }},
-      {"sequences",
+      {"sequences", n,
        [&] {
          using S = Data::Sequence::Seq<int>;
          std::vector<S> rows(n, S{1});
          rows.back() = S{1, 7};
          const auto r = CW::sequenceL(Platform::fromRange(rows));
-         return r.length() == 2 ? lengthOf(r.index(1)) : Int{-1};
+         if (r.length() != 2) return std::pair(Int{-1}, Int{-1});
+         return std::pair(lengthOf(r.index(1)), lengthOf(r.index(0)));
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    Int got = 0;
-    heap::onSmallStack([&] { got = c.lonelyColumn(); });
-    EXPECT_EQ(got, 1);
+    std::pair<Int, Int> got;
+    heap::onSmallStack([&] { got = c.columns(); });
+    EXPECT_EQ(got, std::pair(Int{1}, c.full));
   }
 }
 
