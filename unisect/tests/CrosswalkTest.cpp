@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -152,6 +153,13 @@ TEST(Crosswalk, RowsLackingAPositionLeaveItsColumnAsItStands) {
     Int full;                                        // rows that have position 0
     std::function<std::pair<Int, Int>()> columns;  // lengths of the lonely column and of column 0
   };
+  // Maps: every row has key `common`, the last one also `lone`.
+  auto keyed = [&]<class M>(std::type_identity<M>, int common, int lone) {
+    std::vector<M> rows(n, M{{common, 1}});
+    rows.back() = M{{common, 1}, {lone, 7}};
+    const auto r = CW::sequenceL(Platform::fromRange(rows));
+    return std::pair(lengthOf(r.lookup(lone)->get()), lengthOf(r.lookup(common)->get()));
+  };
   const std::vector<Case> cases = {
       {"optional values", 1,
        [&] {
@@ -161,30 +169,9 @@ TEST(Crosswalk, RowsLackingAPositionLeaveItsColumnAsItStands) {
          const Int len = r.isJust() ? lengthOf(r.fromJust()) : -1;
          return std::pair(len, len);
        }},
-      {"ordered maps", n,
-       [&] {
-         using M = Data::Map::Map<int, int>;
-         std::vector<M> rows(n, M{{0, 1}});
-         rows.back() = M{{0, 1}, {1, 7}};
-         const auto r = CW::sequenceL(Platform::fromRange(rows));
-         return std::pair(lengthOf(r.lookup(1)->get()), lengthOf(r.lookup(0)->get()));
-       }},
-      {"integer maps", n,
-       [&] {
-         using M = Data::IntMap::IntMap<int>;
-         std::vector<M> rows(n, M{{-1, 1}});
-         rows.back() = M{{-1, 1}, {5, 7}};
-         const auto r = CW::sequenceL(Platform::fromRange(rows));
-         return std::pair(lengthOf(r.lookup(5)->get()), lengthOf(r.lookup(-1)->get()));
-       }},
-      {"hash maps", n,
-       [&] {
-         using M = Data::HashMap::HashMap<int, int>;
-         std::vector<M> rows(n, M{{0, 1}});
-         rows.back() = M{{0, 1}, {1, 7}};
-         const auto r = CW::sequenceL(Platform::fromRange(rows));
-         return std::pair(lengthOf(r.lookup(1)->get()), lengthOf(r.lookup(0)->get()));
-       }},
+      {"ordered maps", n, [&] { return keyed(std::type_identity<Data::Map::Map<int, int>>{}, 0, 1); }},
+      {"integer maps", n, [&] { return keyed(std::type_identity<Data::IntMap::IntMap<int>>{}, -1, 5); }},
+      {"hash maps", n, [&] { return keyed(std::type_identity<Data::HashMap::HashMap<int, int>>{}, 0, 1); }},
       {"boxed arrays", n,
        [&] {
          using V = Data::Vector::Vector<int>;
