@@ -111,7 +111,7 @@ void scanWalk(const MutableOf<Out>& mv, Acc& acc, const V& v, Int lo, Int hi, In
 // length none of its storage has.
 template <class Out, class V>
 Int keptLength(Int n) {
-  return std::is_same_v<Out, V> || n > 0 ? n : 0;
+  return std::is_same_v<Out, V> ? n : clampCount(n);
 }
 
 // prescan and postscan, deferred: z untouched on an empty source.

@@ -11,8 +11,7 @@ namespace Data::Vector::Primitive {
 // `backpermute` in this module. One allocation, of length is.
 template <class T>
 Vector<T> backpermute(const Vector<T>& v, const Vector<Int>& is) {
-  return Generic::detail::backpermuteFrom(detail::FixedSite{"backpermute", site::backpermuteInBackpermute}, v,
-                                                is);
+  return Generic::detail::backpermuteFrom(detail::FixedSite{"backpermute", site::backpermuteInBackpermute}, v, is);
 }
 
 }  // namespace Data::Vector::Primitive

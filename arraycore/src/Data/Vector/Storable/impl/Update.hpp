@@ -13,8 +13,7 @@ namespace Data::Vector::Storable {
 // `backpermute` in this module. One allocation, of length is.
 template <class T>
 Vector<T> backpermute(const Vector<T>& v, const Vector<Int>& is) {
-  return Generic::detail::backpermuteFrom(detail::FixedSite{"backpermute", site::backpermuteInBackpermute}, v,
-                                                is);
+  return Generic::detail::backpermuteFrom(detail::FixedSite{"backpermute", site::backpermuteInBackpermute}, v, is);
 }
 
 }  // namespace Data::Vector::Storable
