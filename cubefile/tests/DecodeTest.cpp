@@ -257,7 +257,15 @@ TEST(IDXDecode, LargeResultsConvertedInPartsKeepEveryElementInPlace) {
     bool isSigned;
     Int n;
   };
-  const Case cases[] = {{0x08, 1, false, 3 * (Int{1} << 22) + 5}, {0x0C, 4, true, (Int{1} << 23) + 3}};
+  // A page is 2^18 eight-byte elements. When the elements divide into whole
+  // pages per part with a few left over (2, 3 or 4 parts), those last few
+  // belong to the last part too.
+  constexpr Int page = Int{1} << 18;
+  const Case cases[] = {{0x08, 1, false, 3 * (Int{1} << 22) + 5},
+                        {0x0C, 4, true, (Int{1} << 23) + 3},
+                        {0x08, 1, false, 2 * 12 * page + 1},
+                        {0x09, 1, true, 3 * 12 * page + 2},
+                        {0x08, 1, false, 4 * 12 * page + 3}};
   std::uint64_t seed = 11;
   for (const Case& c : cases) {
     std::string input = bytes({0, 0, c.code, 1, static_cast<int>(c.n >> 24), static_cast<int>((c.n >> 16) & 0xFF),

@@ -509,7 +509,10 @@ void widenSplit(const unsigned char* src, Int k, typename Element<K>::T* out, bo
   int started = 1;
   try {
     for (; started < parts; ++started)
-      helpers[started] = std::thread(part, started * share, std::min(k, (started + 1) * share));
+      // The last part runs to the end: whole pages per part can fall a few
+      // elements short of k.
+      helpers[started] =
+          std::thread(part, started * share, started + 1 == parts ? k : std::min(k, (started + 1) * share));
   } catch (...) {
     // No more threads to be had: the parts left are done here.
   }
