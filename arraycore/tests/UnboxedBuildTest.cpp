@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -94,6 +95,43 @@ TEST(UnboxedBuild, CountedUnfoldedAndEnumerated) {
   EXPECT_EQ(elems(U::replicate(2, IntDouble{1, 2.0})), (std::vector<IntDouble>{{1, 2.0}, {1, 2.0}}));
   EXPECT_EQ(elems(U::singleton(IntDouble{4, 0.25})), (std::vector<IntDouble>{{4, 0.25}}));
   EXPECT_EQ(elems(U::fromList({IntDouble{1, 1.0}, IntDouble{2, 4.0}})), (std::vector<IntDouble>{{1, 1.0}, {2, 4.0}}));
+}
+
+// The enumerations are the element type's lists: integers stop at the last
+// value not past the bound, never wrapping at the ends of their range (a step
+// may be wider than Int itself); floating point takes x + k * step while not
+// more than half a step past the bound. enumFromN is repeated addition, which
+// wraps as Int does.
+TEST(UnboxedBuild, EnumerationsAtTheEndsOfTheirRange) {
+  constexpr Int hi = std::numeric_limits<Int>::max();
+  constexpr Int lo = std::numeric_limits<Int>::min();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::string shown;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"up to the largest Int", Platform::show(U::enumFromTo(hi - 2, hi)),
+       "[9223372036854775805,9223372036854775806,9223372036854775807]"},
+      {"down to the smallest Int", Platform::show(U::enumFromThenTo(lo + 4, lo + 2, lo)),
+       "[-9223372036854775804,-9223372036854775806,-9223372036854775808]"},
+      {"a step wider than Int", Platform::show(U::enumFromThenTo(lo, hi, hi)),
+       "[-9223372036854775808,9223372036854775807]"},
+      {"a step past the bound", Platform::show(U::enumFromThenTo(Int{-1}, hi, Int{0})), "[-1]"},
+      {"enumFromN past the largest Int", Platform::show(U::enumFromN(hi, 3)),
+       "[9223372036854775807,-9223372036854775808,-9223372036854775807]"},
+      {"Word8 to its largest", Platform::show(U::enumFromTo(std::uint8_t{254}, std::uint8_t{255})), "[254,255]"},
+      {"Word8 by 3 below 255", Platform::show(U::enumFromThenTo(std::uint8_t{250}, std::uint8_t{253}, std::uint8_t{255})),
+       "[250,253]"},
+      {"Double up to half a step past", Platform::show(U::enumFromTo(1.0, 3.5)), "[1.0,2.0,3.0,4.0]"},
+      {"Double by a step", Platform::show(U::enumFromThenTo(1.0, 1.5, 2.2)), "[1.0,1.5,2.0]"},
+      {"Double downwards", Platform::show(U::enumFromThenTo(3.0, 2.0, 0.6)), "[3.0,2.0,1.0]"},
+      {"Double: the k-th value from k", Platform::show(U::drop(9, U::enumFromThenTo(0.0, 0.1, 1.0))),
+       "[0.9,1.0]"},
+      {"Double to NaN", Platform::show(U::enumFromTo(1.0, nan)), "[]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.shown, c.text) << c.what;
 }
 
 // constructN sees the elements built so far from the front, constructrN from
@@ -285,6 +323,34 @@ TEST(UnboxedInstances, ShowAndRead) {
   const auto pairs = Platform::readsPrec<U::Vector<IntDouble>>(0, "[(1,0.5)]");
   ASSERT_EQ(pairs.size(), 1U);
   EXPECT_EQ(elems(pairs.front().first), (std::vector<IntDouble>{{1, 0.5}}));
+}
+
+// Truth values and characters in their list forms (characters as a string
+// literal, read back from it or from a list); a read keeps the text after
+// the array, takes parentheses around it at any precedence, and gives no
+// parse for a malformed list.
+TEST(UnboxedInstances, TextFormsOfTruthValuesAndCharacters) {
+  const U::Vector<bool> truths = U::fromList<bool>({true, false, true});
+  EXPECT_EQ(Platform::show(truths), "[True,False,True]");
+  EXPECT_EQ(Platform::show(U::slice(1, 1, truths)), "[False]");
+  const U::Vector<char32_t> chars = U::fromList<char32_t>({U'a', U'"', U'\n'});
+  EXPECT_EQ(Platform::show(chars), "\"a\\\"\\n\"");
+  EXPECT_EQ(Platform::show(U::empty<char32_t>()), "\"\"");
+
+  const auto parses = [](auto tag, int d, std::string_view text) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& [v, rest] : Platform::readsPrec<U::Vector<decltype(tag)>>(d, text))
+      out.emplace_back(Platform::show(v), std::string(rest));
+    return out;
+  };
+  using Parses = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(parses(true, 0, " [True , False] rest"), (Parses{{"[True,False]", " rest"}}));
+  EXPECT_EQ(parses(U'x', 0, Platform::show(chars)), (Parses{{Platform::show(chars), ""}}));
+  EXPECT_EQ(parses(U'x', 0, "['a','b']"), (Parses{{"\"ab\"", ""}}));
+  EXPECT_EQ(parses(Int{}, 11, "([-9223372036854775808,(9223372036854775807)])"),
+            (Parses{{"[-9223372036854775808,9223372036854775807]", ""}}));
+  EXPECT_EQ(parses(Int{}, 0, "[1,,2]"), Parses{});
+  EXPECT_EQ(parses(true, 0, "[true]"), Parses{});
 }
 
 RC_GTEST_PROP(UnboxedInstances, ShowThenReadIsTheArray, (const std::vector<Int>& xs)) {

@@ -7,12 +7,14 @@
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -96,6 +98,31 @@ RC_GTEST_PROP(UnboxedZip, UnzipOfZipIsTheInputsCutToTheShorter,
   const U::Vector<std::int16_t> y = U::fromList<std::int16_t>(b);
   const Int n = std::min(U::length(x), U::length(y));
   RC_ASSERT(U::unzip(U::zip(x, y)) == std::pair(U::take(n, x), U::take(n, y)));
+}
+
+// Slicing and joining a tuple array moves every column together: the
+// columns of a slice, or of a join, are the same slice or join of the
+// columns, truth values included.
+RC_GTEST_PROP(UnboxedZip, SlicesAndJoinsOfTupleArraysKeepTheColumnsInStep,
+              (const std::vector<Int>& a, const std::vector<std::int16_t>& b, const std::vector<bool>& c, Int i0,
+               Int m0)) {
+  const U::Vector<Int> x = U::fromList<Int>(a);
+  const U::Vector<std::int16_t> y = U::fromList<std::int16_t>(b);
+  const U::Vector<bool> w = U::fromList<bool>(c);
+  const Int n = std::min({U::length(x), U::length(y), U::length(w)});
+  const Int i = n == 0 ? 0 : (i0 % (n + 1) + (n + 1)) % (n + 1);
+  const Int m = n - i == 0 ? 0 : (m0 % (n - i + 1) + (n - i + 1)) % (n - i + 1);
+  const auto z = U::zip3(x, y, w);
+  const auto s = U::slice(i, m, z);
+  const auto cut = [&](const auto& col) { return U::slice(i, m, U::take(n, col)); };
+  RC_ASSERT(U::unzip3(s) == std::tuple(cut(x), cut(y), cut(w)));
+  const auto joined = U::concat(std::vector{z, s, U::reverse(s)});
+  const auto joinedOf = [&](const auto& col) {
+    using V = std::remove_cvref_t<decltype(col)>;
+    return U::concat(std::vector<V>{U::take(n, col), cut(col), U::reverse(cut(col))});
+  };
+  RC_ASSERT(U::unzip3(joined) == std::tuple(joinedOf(x), joinedOf(y), joinedOf(w)));
+  RC_ASSERT(U::append(s, z) == U::concat(std::vector{s, z}));
 }
 
 // Three to six inputs zip the same way, into tuple arrays whose columns are
@@ -330,6 +357,46 @@ TEST(UnboxedFold, EmptyArrayFailures) {
     EXPECT_EQ(entriesOf(err.callStack()), r.chain);
   }
   EXPECT_FALSE(called);
+}
+
+// maximum folds max acc x (x when acc <= x) and minimum min acc x (acc when
+// acc <= x); maxIndex moves on LT and minIndex on GT of compare best x, a
+// NaN comparing GT either way. So of -0 and +0 maximum gives the later and
+// minimum the earlier; a NaN wins only where it stands first, and the index
+// forms step onto and off it. Short arrays and long ones (read in blocks)
+// alike.
+TEST(UnboxedFold, ExtremaChooseAmongEqualElementsAndNaNs) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto with = [](std::vector<double> xs, std::vector<std::pair<std::size_t, double>> at) {
+    for (const auto& [i, x] : at) xs[i] = x;
+    return xs;
+  };
+  struct Case {
+    const char* what;
+    std::vector<double> xs;
+    double maximum, minimum;
+    Int maxIndex, minIndex;
+  };
+  const Case cases[] = {
+      {"+0 then -0", {0.0, -0.0}, -0.0, 0.0, 0, 0},
+      {"-0 then +0", {-0.0, 0.0}, 0.0, -0.0, 0, 0},
+      {"long, zeros above -1", with(std::vector<double>(19, -1.0), {{5, 0.0}, {12, -0.0}}), -0.0, -1.0, 5, 0},
+      {"long, zeros below 1", with(std::vector<double>(19, 1.0), {{3, -0.0}, {9, 0.0}}), 1.0, -0.0, 0, 3},
+      {"NaN first", {nan, 1.0, 2.0}, nan, 1.0, 0, 1},
+      {"NaN inside", {1.0, nan, 2.0}, 2.0, 2.0, 2, 2},
+      {"long, NaN inside", with(std::vector<double>(20, 1.0), {{10, nan}, {15, 5.0}, {17, 0.5}}), 5.0, 0.5, 15, 17},
+  };
+  const auto same = [](double a, double b) {
+    return std::isnan(a) ? std::isnan(b) : !std::isnan(b) && a == b && std::signbit(a) == std::signbit(b);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const U::Vector<double> v = U::fromList<double>(c.xs);
+    EXPECT_TRUE(same(U::maximum(v), c.maximum)) << U::maximum(v);
+    EXPECT_TRUE(same(U::minimum(v), c.minimum)) << U::minimum(v);
+    EXPECT_EQ(U::maxIndex(v), c.maxIndex);
+    EXPECT_EQ(U::minIndex(v), c.minIndex);
+  }
 }
 
 // The scans of n + 1 elements test the length first: a unit array of the
