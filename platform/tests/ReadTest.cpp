@@ -43,6 +43,61 @@ bool sameDouble(double a, double b) {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
+// Integers in decimal, 0x/0X hexadecimal and 0o/0O octal; a literal beyond
+// the type's range wraps as the type's arithmetic does; a minus sign only up
+// to precedence 6.
+TEST(Read, Integers) {
+  struct Case {
+    int d;
+    const char* text;
+    std::optional<Int> value;
+  };
+  const Case cases[] = {
+      {0, "0", 0},
+      {11, " 42 ", 42},
+      {0, "007", 7},
+      {0, "0x1f", 31},
+      {0, "0XfF", 255},
+      {0, "0o17", 15},
+      {0, "0O777", 511},
+      {6, "-0x10", -16},
+      {6, "- 5", -5},
+      {6, "-\n5", -5},
+      {7, "-5", std::nullopt},
+      {11, "(-5)", -5},
+      {11, " ( ( -0o10 ) ) ", -8},
+      {0, "9223372036854775807", INT64_MAX},
+      {6, "-9223372036854775808", INT64_MIN},
+      {0, "9223372036854775808", INT64_MIN},
+      {0, "0xffffffffffffffff", -1},
+      {0, "18446744073709551617", 1},
+      {0, "0x10000000000000000", 0},
+      {0, "0x", std::nullopt},
+      {0, "0xg", std::nullopt},
+      {0, "0o8", std::nullopt},
+      {0, "0b1", std::nullopt},
+      {0, "+1", std::nullopt},
+      {0, "--1", std::nullopt},
+      {0, "-(1)", std::nullopt},
+      {0, "1.5", std::nullopt},
+      {0, "1e5", std::nullopt},
+      {0, "", std::nullopt},
+      {0, "(1", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readOnly<Int>(c.d, c.text), c.value) << c.text;
+  // Narrower types wrap at their own width.
+  EXPECT_EQ(readOnly<std::int32_t>(0, "2147483648"), INT32_MIN);
+  EXPECT_EQ(readOnly<std::uint8_t>(0, "256"), 0);
+  EXPECT_EQ(readOnly<std::uint8_t>(6, "-1"), 255);
+  EXPECT_EQ(readOnly<std::int8_t>(6, "-129"), 127);
+  EXPECT_EQ(readOnly<std::uint64_t>(0, "0xFFFFFFFFFFFFFFFF"), UINT64_MAX);
+  // A number stops where its digits do.
+  const auto parses = Platform::readsPrec<Int>(0, "0x1fg");
+  ASSERT_EQ(parses.size(), 1u);
+  EXPECT_EQ(parses[0].first, 31);
+  EXPECT_EQ(parses[0].second, "g");
+}
+
 TEST(Read, FloatingPoint) {
   struct Case {
     int d;

@@ -4,6 +4,7 @@
 
 #include <Platform/Int.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -129,8 +130,32 @@ TEST(Show, FloatingPoint) {
       {std::numeric_limits<double>::quiet_NaN(), "NaN"},
   };
   for (const auto& [x, text] : cases) EXPECT_EQ(Platform::show(x), text) << text;
-  EXPECT_EQ(Platform::show(0.1f), "0.1");
-  EXPECT_EQ(Platform::show(16777216.0f), "1.6777216e7");
+  // Either side of 0.1 and of 10^7, the ends of the range, subnormals; the
+  // shortest digits of the value's own type.
+  const std::pair<double, const char*> edges[] = {
+      {std::nextafter(0.1, 0.0), "9.999999999999999e-2"},
+      {std::nextafter(0.1, 1.0), "0.10000000000000002"},
+      {std::nextafter(1.0e7, 0.0), "9999999.999999998"},
+      {std::nextafter(1.0e7, 2.0e7), "1.0000000000000002e7"},
+      {-9999999.5, "-9999999.5"},
+      {std::numeric_limits<double>::max(), "1.7976931348623157e308"},
+      {-std::numeric_limits<double>::max(), "-1.7976931348623157e308"},
+      {std::numeric_limits<double>::min(), "2.2250738585072014e-308"},
+      {std::numeric_limits<double>::denorm_min(), "5.0e-324"},
+  };
+  for (const auto& [x, text] : edges) EXPECT_EQ(Platform::show(x), text) << text;
+  const std::pair<float, const char*> floats[] = {
+      {0.1f, "0.1"},
+      {std::nextafter(0.1f, 0.0f), "9.9999994e-2"},
+      {std::nextafter(1.0e7f, 0.0f), "9999999.0"},
+      {1.0e7f, "1.0e7"},
+      {16777216.0f, "1.6777216e7"},
+      {std::numeric_limits<float>::max(), "3.4028235e38"},
+      {std::numeric_limits<float>::min(), "1.1754944e-38"},
+      {std::numeric_limits<float>::denorm_min(), "1.0e-45"},
+      {-0.0f, "-0.0"},
+  };
+  for (const auto& [x, text] : floats) EXPECT_EQ(Platform::show(x), text) << text;
 
   std::string out;
   Platform::showsPrec(11, -1.5, out);
@@ -174,6 +199,17 @@ TEST(Show, CharactersAndStringLiterals) {
     Platform::showList(cs, out);
     EXPECT_EQ(out, text) << text;
   }
+
+  // Every ASCII character in order, then the first one above \DEL: each
+  // control character by its letter or its name.
+  std::u32string ascii;
+  for (char32_t c = 0; c <= 0x80; ++c) ascii += c;
+  std::string all;
+  Platform::showList(ascii, all);
+  EXPECT_EQ(all,
+            "\"\\NUL\\SOH\\STX\\ETX\\EOT\\ENQ\\ACK\\a\\b\\t\\n\\v\\f\\r\\SO\\SI\\DLE\\DC1\\DC2\\DC3\\DC4"
+            "\\NAK\\SYN\\ETB\\CAN\\EM\\SUB\\ESC\\FS\\GS\\RS\\US !\\\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+            "[\\\\]^_`abcdefghijklmnopqrstuvwxyz{|}~\\DEL\\128\"");
 }
 
 // A std::string is UTF-8 text: its code points, and U+FFFD for each byte
