@@ -8,10 +8,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -607,6 +609,33 @@ RC_GTEST_PROP(Read, FloatsReadBackBitwise, (std::uint32_t bits)) {
   RC_ASSERT(back.has_value());
   const bool same = std::isnan(x) ? std::isnan(*back) : std::bit_cast<std::uint32_t>(*back) == bits;
   RC_ASSERT(same);
+}
+
+// An integer's text at any precedence reads back at that precedence, and
+// its 0x and 0o spellings of the same bits read as it.
+template <class T>
+void integerReadsBack(T x) {
+  const int d = *rc::gen::element(0, 6, 7, 11);
+  std::string text;
+  Platform::showsPrec(d, x, text);
+  RC_ASSERT(readOnly<T>(d, text) == std::optional<T>(x));
+  using U = std::make_unsigned_t<T>;
+  const auto bits = static_cast<std::uint64_t>(static_cast<U>(x));
+  char hex[32], oct[32];
+  std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(bits));
+  std::snprintf(oct, sizeof oct, "0o%llo", static_cast<unsigned long long>(bits));
+  RC_ASSERT(readOnly<T>(0, hex) == std::optional<T>(x));
+  RC_ASSERT(readOnly<T>(0, oct) == std::optional<T>(x));
+}
+
+RC_GTEST_PROP(Read, IntegersReadBackAtEveryWidth,
+              (std::int8_t a, std::uint8_t b, std::int32_t c, std::uint32_t e, Int f, std::uint64_t g)) {
+  integerReadsBack(a);
+  integerReadsBack(b);
+  integerReadsBack(c);
+  integerReadsBack(e);
+  integerReadsBack(f);
+  integerReadsBack(g);
 }
 
 // Any code point, with the ASCII ones (escapes, names) often.
