@@ -351,6 +351,14 @@ TEST(UnboxedInstances, TextFormsOfTruthValuesAndCharacters) {
             (Parses{{"[-9223372036854775808,9223372036854775807]", ""}}));
   EXPECT_EQ(parses(Int{}, 0, "[1,,2]"), Parses{});
   EXPECT_EQ(parses(true, 0, "[true]"), Parses{});
+
+  // Arrays of unit values and of wider tuples show and read as their lists.
+  using T3 = std::tuple<Int, bool, double>;
+  const U::Vector<T3> triples = U::zip3(U::fromList<Int>({1, -2}), truths, U::fromList<double>({0.5, -1.0}));
+  EXPECT_EQ(Platform::show(triples), "[(1,True,0.5),(-2,False,-1.0)]");
+  EXPECT_EQ(parses(T3{}, 0, "[(1,True,0.5),(-2,False,-1.0)]"), (Parses{{Platform::show(triples), ""}}));
+  EXPECT_EQ(Platform::show(U::replicate(2, Platform::Unit{})), "[(),()]");
+  EXPECT_EQ(parses(Platform::Unit{}, 0, "[(),()]"), (Parses{{"[(),()]", ""}}));
 }
 
 RC_GTEST_PROP(UnboxedInstances, ShowThenReadIsTheArray, (const std::vector<Int>& xs)) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -249,6 +250,22 @@ TEST(Read, Pairs) {
   for (const char* bad : {"(1,2", "(1)", "(1,2,3)", "1,2", "(1;2)", "(1,True)"})
     EXPECT_FALSE(readOnly<P>(0, bad)) << bad;
   static_assert(!Platform::Readable<std::pair<Int, std::vector<Int>>>);
+}
+
+TEST(Read, TuplesAndUnit) {
+  using T3 = std::tuple<Int, double, bool>;
+  EXPECT_EQ(readOnly<T3>(11, "(1,-2.5,True)"), (T3{1, -2.5, true}));
+  EXPECT_EQ(readOnly<T3>(0, " ( ( 1 , (-2.5) ,( True)) ) "), (T3{1, -2.5, true}));
+  using T6 = std::tuple<Int, std::pair<Int, Int>, std::string, char32_t, Int, std::tuple<Int, Int, Int>>;
+  EXPECT_EQ(readOnly<T6>(0, "(1,(2,-3),\"s\",'c',5,(6,7,8))"), (T6{1, {2, -3}, "s", U'c', 5, {6, 7, 8}}));
+  for (const char* bad : {"(1,2.5)", "(1,2.5,True,4)", "(1,2.5,True", "1,2.5,True", "(1,2.5;True)", "()"})
+    EXPECT_FALSE(readOnly<T3>(0, bad)) << bad;
+  EXPECT_EQ(readOnly<Platform::Unit>(11, " ( ( ) ) "), Platform::Unit{});
+  for (const char* bad : {"(", ")", "(1)", "( ) )"}) EXPECT_FALSE(readOnly<Platform::Unit>(0, bad)) << bad;
+  const auto units = Platform::readListPrec<Platform::Unit>(0, "[(),( ),(())]");
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].first.size(), 3u);
+  static_assert(!Platform::Readable<std::tuple<Int, Int, std::vector<Int>>>);
 }
 
 // Text nested deeper than the readers go has no parse instead of exhausting
@@ -692,6 +709,23 @@ RC_GTEST_PROP(Read, PairsAndListsReadBack, (std::vector<std::pair<Int, bool>> xs
   // Arbitrary bytes come back as the text they show as.
   RC_ASSERT(sback[0].first.size() == ss.size());
   for (std::size_t i = 0; i < ss.size(); ++i) RC_ASSERT(Platform::show(sback[0].first[i]) == Platform::show(ss[i]));
+}
+
+// Tuples read back from their shown form, in any parentheses and in lists.
+RC_GTEST_PROP(Read, TuplesReadBack, (Int a, bool b, std::string s, std::vector<std::tuple<Int, Int, bool>> xs)) {
+  using T = std::tuple<Int, std::tuple<bool, std::string, Int>, std::pair<Int, Int>, Platform::Unit>;
+  const T x{a, {b, s, a}, {a, -a}, {}};
+  const int d = *rc::gen::element(0, 11);
+  std::string text;
+  Platform::showsPrec(d, x, text);
+  const auto back = readOnly<T>(d, parens(*rc::gen::inRange(0, 4), text));
+  RC_ASSERT(back.has_value());
+  RC_ASSERT(Platform::show(*back) == Platform::show(x));
+  std::string listText;
+  Platform::showList(xs, listText);
+  const auto listBack = Platform::readListPrec<std::tuple<Int, Int, bool>>(0, listText);
+  RC_ASSERT(listBack.size() == 1u);
+  RC_ASSERT(listBack[0].first == xs);
 }
 
 // Nested pairs read back from their shown form, in any parentheses.

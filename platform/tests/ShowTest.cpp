@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace show_test {
@@ -246,6 +247,18 @@ TEST(Show, TruthValuesAndPairs) {
   EXPECT_EQ(out, "(-1,-2.5)");
   EXPECT_EQ(Platform::show(std::pair{std::pair<bool, char32_t>{true, U'x'}, std::string("y")}), "((True,'x'),\"y\")");
   static_assert(!Platform::Showable<std::pair<Int, Unshown>>);
+
+  // Tuples of any width as pairs are; the unit value as ().
+  out.clear();
+  Platform::showsPrec(11, std::tuple<Int, double, bool>{-1, -2.5, true}, out);
+  EXPECT_EQ(out, "(-1,-2.5,True)");
+  EXPECT_EQ(Platform::show(std::tuple<Int, std::pair<Int, Int>, std::string, char32_t, Int, Int>{1, {2, -3}, "s", U'c', 5, 6}),
+            "(1,(2,-3),\"s\",'c',5,6)");
+  EXPECT_EQ(Platform::show(Platform::Unit{}), "()");
+  out.clear();
+  Platform::showList(std::vector<Platform::Unit>(2), out);
+  EXPECT_EQ(out, "[(),()]");
+  static_assert(!Platform::Showable<std::tuple<Int, Int, Unshown>>);
 }
 
 }  // namespace

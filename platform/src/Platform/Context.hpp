@@ -15,14 +15,9 @@
 #include <variant>
 
 #include <Platform/Call.hpp>
+#include <Platform/Unit.hpp>
 
 namespace Platform {
-
-// The unit value: the result of an action that gives nothing.
-struct Unit {
-  friend constexpr bool operator==(Unit, Unit) noexcept { return true; }
-  friend constexpr auto operator<=>(Unit, Unit) noexcept = default;
-};
 
 template <class E, class A>
 class Either {

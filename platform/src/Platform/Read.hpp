@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -612,6 +613,52 @@ struct Read<std::pair<A, B>> {
           if (detail::expectChar(q, ')')) out.emplace_back(std::pair<A, B>{a, std::move(b)}, q);
         }
       }
+      return out;
+    });
+  }
+};
+
+namespace detail {
+
+// Every parse of a tuple's components from the I-th on, each after its '('
+// or ',', then the ')'; got holds the components read so far.
+template <std::size_t I, class Tup, class Got>
+void readTupleFrom(std::string_view s, const Got& got, Parses<Tup>& out) {
+  if constexpr (I == std::tuple_size_v<Tup>) {
+    if (expectChar(s, ')')) out.emplace_back(std::apply([](const auto&... x) { return Tup(*x...); }, got), s);
+  } else {
+    if (!expectChar(s, I == 0 ? '(' : ',')) return;
+    for (auto& [x, after] : Platform::readsPrec<std::tuple_element_t<I, Tup>>(0, s)) {
+      Got more = got;
+      std::get<I>(more) = std::move(x);
+      readTupleFrom<I + 1>(after, more, out);
+    }
+  }
+}
+
+}  // namespace detail
+
+// Tuples of two components and more: (a,b,c), each read at precedence 0.
+template <class... T>
+  requires(sizeof...(T) >= 2 && (Readable<T> && ...))
+struct Read<std::tuple<T...>> {
+  static Parses<std::tuple<T...>> readsPrec(int d, std::string_view s) {
+    return detail::withParens<std::tuple<T...>>(d, s, [](int, std::string_view in) {
+      Parses<std::tuple<T...>> out;
+      detail::readTupleFrom<0>(in, std::tuple<std::optional<T>...>{}, out);
+      return out;
+    });
+  }
+};
+
+// The unit value: ().
+template <>
+struct Read<Unit> {
+  static Parses<Unit> readsPrec(int d, std::string_view s) {
+    return detail::withParens<Unit>(d, s, [](int, std::string_view in) {
+      Parses<Unit> out;
+      std::string_view t = in;
+      if (detail::expectChar(t, '(') && detail::expectChar(t, ')')) out.emplace_back(Unit{}, t);
       return out;
     });
   }

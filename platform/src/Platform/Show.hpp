@@ -18,10 +18,12 @@
 #include <ranges>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include <Platform/Trait.hpp>
+#include <Platform/Unit.hpp>
 
 namespace Platform {
 
@@ -191,6 +193,27 @@ struct Show<std::pair<A, B>> {
     Platform::showsPrec(0, p.second, out);
     out += ')';
   }
+};
+
+// Tuples of two components and more: (a,b,c), each at precedence 0.
+template <class... T>
+  requires(sizeof...(T) >= 2 && (Showable<T> && ...))
+struct Show<std::tuple<T...>> {
+  static void showsPrec(int, const std::tuple<T...>& t, std::string& out) {
+    char sep = '(';
+    std::apply(
+        [&](const T&... x) {
+          ((out += sep, Platform::showsPrec(0, x, out), sep = ','), ...);
+        },
+        t);
+    out += ')';
+  }
+};
+
+// The unit value: ().
+template <>
+struct Show<Unit> {
+  static void showsPrec(int, Unit, std::string& out) { out += "()"; }
 };
 
 namespace detail {
