@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include <Data/Vector.hpp>
 #include <Data/Vector/Primitive.hpp>
 #include <Data/Vector/Storable.hpp>
 #include <Data/Vector/Unboxed.hpp>
+#include <Platform/Context.hpp>
 #include <Platform/Int.hpp>
 #include <Platform/ListText.hpp>
 #include <Platform/Read.hpp>
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   namespace U = Data::Vector::Unboxed;
   namespace P = Data::Vector::Primitive;
   namespace S = Data::Vector::Storable;
-  switch ((mode & 0x7f) % 13) {
+  switch ((mode & 0x7f) % 15) {
     case 0: check<Int>(d, text); break;
     case 1: check<double>(d, text); break;
     case 2: check<bool>(d, text); break;
@@ -73,7 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 9: check<V::Vector<V::Vector<Int>>>(d, text); break;
     case 10: check<V::Vector<std::pair<bool, std::string>>>(d, text); break;
     case 11: check<P::Vector<std::int8_t>>(d, text); break;
-    default: check<S::Vector<double>>(d, text); break;
+    case 12: check<S::Vector<double>>(d, text); break;
+    case 13: check<std::tuple<Int, bool, std::string>>(d, text); break;
+    default: check<U::Vector<std::tuple<Int, Platform::Unit, double>>>(d, text); break;
   }
   return 0;
 }
