@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -23,11 +24,14 @@
 #include <vector>
 
 #include <Data/ByteString/Lazy.hpp>
+#include <Data/Crosswalk.hpp>
 #include <Data/IDX.hpp>
 #include <Data/Json/Encode/Pretty.hpp>
 #include <Data/Json/Text.hpp>
 #include <Data/Json/Value.hpp>
+#include <Data/Map.hpp>
 #include <Data/Text.hpp>
+#include <Data/Unisect.hpp>
 #include <Data/Vector.hpp>
 #include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Data/Vector/Generic.hpp>
@@ -594,6 +598,400 @@ TEST(SharingValues, OneLazyByteStringReadFromEveryThreadProducesEachChunkOnce) {
     EXPECT_EQ(prettyLazy.toStrict(), prettyBytes);
   });
   EXPECT_EQ(runs.load(), 64);
+}
+
+// Each thread makes a zip (its cells made in runs biased to it) and
+// finishes; fresh threads, which take the finished threads' numbers, then
+// force every zip at once, each from its own place: each element runs once.
+TEST(SharingBoxed, ElementsOfThreadsThatHaveFinishedForcedByThreadsThatTookTheirNumbers) {
+  constexpr Int n = 1'000;
+  const V::Vector<Int> a = counting(n);
+  for (int round = 0; round < 5; ++round) {
+    std::deque<RunCounts> zipped;
+    for (int t = 0; t < kThreads; ++t) zipped.emplace_back(n);
+    std::vector<V::Vector<Int>> zips(kThreads);
+    onThreads([&](int t) {
+      const auto u = static_cast<std::size_t>(t);
+      RunCounts& z = zipped[u];
+      zips[u] = V::zipWith([&z, t](Int x, Int y) { z.ran(x); return x + y + t; }, a, a);
+      // One element forced by its maker, so the thread has a number.
+      EXPECT_EQ(V::at(zips[u], 0).get(), t);
+    });
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      // A zip of this thread's own first, in runs biased to its number.
+      const V::Vector<Int> own = V::zipWith([](Int x, Int y) { return x * y; }, a, a);
+      for (int k = 0; k < kThreads; ++k) {
+        const auto o = static_cast<std::size_t>((t + k) % kThreads);
+        for (Int j = 0; j < n; ++j) {
+          const Int i = (j + t * 97) % n;
+          if (V::at(zips[o], i).get() != 2 * i + static_cast<Int>(o)) wrong.fetch_add(1);
+          if (k == 0 && V::at(own, i).get() != i * i) wrong.fetch_add(1);
+        }
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    for (int t = 0; t < kThreads; ++t)
+      EXPECT_EQ(zipped[static_cast<std::size_t>(t)].notOnce(), std::vector<Int>{}) << "zip of thread " << t;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Chains of the boxed family and stored errors
+
+// The thread that makes a lazy scan or iterateN forces it from the front
+// while the others force it from their own points at once: each step runs
+// once, and a step that fails gives its error to every element after it,
+// whose steps never run.
+TEST(SharingBoxed, ChainsForcedByTheirMakerAndFromManyPointsRunEachStepOnceAndShareAFailure) {
+  constexpr Int n = 4'000;
+  const V::Vector<Int> a = counting(n);
+  struct Case {
+    const char* what;
+    Int failsAt;  // the first element whose step fails; n when none does
+  };
+  const std::vector<Case> cases = {{"all steps succeed", n}, {"a step fails midway", n / 3}};
+  for (const Case& c : cases) {
+    for (int round = 0; round < 3; ++round) {
+      RunCounts scanned(n), iterated(n - 1);
+      std::optional<V::Vector<Int>> scan, iter;
+      std::atomic<bool> built{false};
+      std::atomic<int> wrong{0}, failures{0};
+      onThreads([&](int t) {
+        if (t == 0) {
+          // scanl: element i + 1 is the sum of 0..i.
+          scan.emplace(V::scanl(
+              [&scanned, &c](Int acc, Int x) {
+                scanned.ran(x);
+                if (x + 1 == c.failsAt) throw std::runtime_error("step failed");
+                return acc + x;
+              },
+              Int{0}, a));
+          // iterateN: element i is i.
+          iter.emplace(V::iterateN(
+              n,
+              [&iterated, &c](Int x) {
+                iterated.ran(x);
+                if (x + 1 == c.failsAt) throw std::runtime_error("step failed");
+                return x + 1;
+              },
+              Int{0}));
+          built.store(true, std::memory_order_release);
+        } else {
+          while (!built.load(std::memory_order_acquire)) std::this_thread::yield();
+        }
+        const auto check = [&](Int i) {
+          try {
+            const Int s = V::at(*scan, i).get();
+            if (i >= c.failsAt || s != i * (i - 1) / 2) wrong.fetch_add(1);
+          } catch (const std::runtime_error& e) {
+            if (i < c.failsAt || std::string(e.what()) != "step failed") wrong.fetch_add(1);
+            failures.fetch_add(1, std::memory_order_relaxed);
+          }
+          if (i == n) return;
+          try {
+            if (V::at(*iter, i).get() != i || i >= c.failsAt) wrong.fetch_add(1);
+          } catch (const std::runtime_error& e) {
+            if (i < c.failsAt || std::string(e.what()) != "step failed") wrong.fetch_add(1);
+          }
+        };
+        if (t == 0) {
+          for (Int i = 0; i <= n; ++i) check(i);
+        } else {
+          for (Int i = n - (t - 1) * (n / kThreads); i >= 0; i -= 97) check(i);
+          for (Int i = n; i >= 0; --i) check(i);
+        }
+      });
+      EXPECT_EQ(wrong.load(), 0) << c.what;
+      // The steps up to and including the failing one ran once, the others never.
+      for (const RunCounts* counts : {&scanned, &iterated}) {
+        std::vector<Int> bad;
+        for (std::size_t i = 0; i < counts->runs.size(); ++i) {
+          const int want = static_cast<Int>(i) + 1 <= c.failsAt ? 1 : 0;
+          if (counts->runs[i].load() != want) bad.push_back(static_cast<Int>(i));
+        }
+        EXPECT_EQ(bad, std::vector<Int>{}) << c.what;
+      }
+    }
+  }
+}
+
+// Elements whose computation fails at some positions: the error is stored
+// once and every thread sees it, with the values beside it intact.
+TEST(SharingBoxed, ErrorsStoredInElementsAreSeenByEveryThread) {
+  constexpr Int n = 3'000;
+  RunCounts counts(n);
+  const V::Vector<std::string> v = V::map(
+      [&counts](Int x) {
+        counts.ran(x);
+        if (x % 7 == 3) throw std::runtime_error("bad " + std::to_string(x));
+        return std::to_string(x);
+      },
+      counting(n));
+  std::atomic<int> wrong{0};
+  onThreads([&](int t) {
+    for (Int k = 0; k < n; ++k) {
+      const Int i = (k * 13 + t * (n / kThreads)) % n;
+      try {
+        if (V::at(v, i).get() != std::to_string(i) || i % 7 == 3) wrong.fetch_add(1);
+      } catch (const std::runtime_error& e) {
+        if (i % 7 != 3 || std::string(e.what()) != "bad " + std::to_string(i)) wrong.fetch_add(1);
+      }
+    }
+  });
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
+}
+
+// A cell whose closure needs a cell that another thread is forcing waits for
+// it: that is no loop, even when the other thread holds it a while.
+TEST(SharingLazy, ACellThatNeedsACellAnotherThreadIsForcingWaitsForItsValue) {
+  for (int round = 0; round < 10; ++round) {
+    std::atomic<int> yRuns{0}, xRuns{0};
+    std::atomic<bool> yStarted{false};
+    const auto y = Lazy<Int>::defer([&] {
+      yRuns.fetch_add(1);
+      yStarted.store(true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      return Int{41};
+    });
+    const auto x = Lazy<Int>::defer([&, y] {
+      xRuns.fetch_add(1);
+      return y.get() + 1;
+    });
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      try {
+        if (t == 0) {
+          if (y.get() != 41) wrong.fetch_add(1);
+        } else {
+          while (!yStarted.load()) std::this_thread::yield();
+          if (x.get() != 42) wrong.fetch_add(1);
+        }
+      } catch (...) {
+        wrong.fetch_add(1);
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(yRuns.load(), 1);
+    EXPECT_EQ(xRuns.load(), 1);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Lists made and walked at once
+
+// The thread that made a map over an evaluated list (cells made in runs) walks
+// it while the others do, each starting at once: every cell runs once and
+// every thread sees every value.
+TEST(SharingList, AMapMadeInRunsIsWalkedByItsMakerAndByOthersAtOnce) {
+  constexpr int n = 5'000;
+  std::vector<Int> v(n);
+  std::iota(v.begin(), v.end(), Int{0});
+  const List<Int> xs = Platform::fromRange(v);
+  ASSERT_EQ(Platform::length(xs), n);
+  for (int round = 0; round < 5; ++round) {
+    RunCounts counts(n);
+    std::optional<List<Int>> ys;
+    std::atomic<bool> built{false};
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      if (t == 0) {
+        ys.emplace(Platform::map(
+            [&counts](Int x) {
+              counts.ran(x);
+              return 2 * x;
+            },
+            xs));
+        built.store(true, std::memory_order_release);
+      } else {
+        while (!built.load(std::memory_order_acquire)) std::this_thread::yield();
+      }
+      Int i = 0;
+      for (Int y : *ys) {
+        if (y != 2 * i) wrong.fetch_add(1);
+        ++i;
+      }
+      if (i != n) wrong.fetch_add(1);
+      if (t == 0) ys.reset();  // the maker lets go while others walk
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Alignments
+
+// align, padZip and a transpose of lists, and align of boxed arrays and of
+// maps, made on one thread over inputs all threads share: the others walk,
+// force and drop them while the maker goes on walking.
+TEST(SharingUnisect, AlignmentsMadeOnOneThreadAreWalkedAndDroppedByEveryThread) {
+  namespace U = Data::Unisect;
+  using TI = Data::These::These<Int, Int>;
+  using P = std::pair<std::optional<Int>, std::optional<Int>>;
+  constexpr int n = 2'000, m = 1'500;
+  const auto tagged = [](Int i) {
+    // Position i of an alignment of 0..n-1 with 0..m-1 (times 10).
+    return i < m ? TI(i, 10 * i) : TI(Data::These::This(i));
+  };
+  for (int round = 0; round < 4; ++round) {
+    RunCounts left(n), right(m), elems(n);
+    // Lazy inputs: each cell counts its runs.
+    const List<Int> xs = Platform::map(
+        [&left](int x) {
+          left.ran(x);
+          return Int{x};
+        },
+        Platform::fromRange(std::views::iota(0, n)));
+    const List<Int> ys = Platform::map(
+        [&right](int x) {
+          right.ran(x);
+          return Int{10 * x};
+        },
+        Platform::fromRange(std::views::iota(0, m)));
+    const V::Vector<Int> bx = V::map(
+        [&elems](Int x) {
+          elems.ran(x);
+          return x;
+        },
+        counting(n));
+    const V::Vector<Int> by = V::map([](Int x) { return 10 * x; }, counting(m));
+    // Maps of deferred values: the even keys to themselves, the multiples of
+    // three to their negations.
+    Data::Map::Map<Int, Int>::Tree tx, ty;
+    for (Int i = 0; i < n; i += 2) tx.insert_or_assign(i, Lazy<Int>::defer([i] { return i; }));
+    for (Int i = 0; i < n; i += 3) ty.insert_or_assign(i, Lazy<Int>::defer([i] { return -i; }));
+    const Data::Map::Map<Int, Int> mx(std::move(tx)), my(std::move(ty));
+
+    struct Made {
+      List<TI> aligned;
+      List<P> padded;
+      List<List<Int>> transposed;
+      V::Vector<TI> alignedArray;
+      Data::Map::Map<Int, TI> alignedMap;
+    };
+    std::optional<Made> made;
+    std::atomic<bool> built{false};
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      if (t == 0) {
+        made.emplace(Made{U::align(xs, ys), U::padZip(xs, ys), Data::Crosswalk::sequenceL(List<List<Int>>{xs, ys}),
+                          U::align(bx, by), U::align(mx, my)});
+        built.store(true, std::memory_order_release);
+      } else {
+        while (!built.load(std::memory_order_acquire)) std::this_thread::yield();
+      }
+      // Each thread its own copies, dropped at its own time.
+      std::optional<Made> mine(*made);
+      Int i = 0;
+      for (const TI& x : mine->aligned) wrong.fetch_add(x == tagged(i++) ? 0 : 1);
+      if (i != n) wrong.fetch_add(1);
+      i = 0;
+      for (const P& p : mine->padded) {
+        if (p != P(i, i < m ? std::optional<Int>(10 * i) : std::nullopt)) wrong.fetch_add(1);
+        ++i;
+      }
+      if (i != n) wrong.fetch_add(1);
+      if (t % 2 == 1) mine->aligned = List<TI>();
+      i = 0;
+      for (const List<Int>& column : mine->transposed) {
+        const std::vector<Int> want = i < m ? std::vector<Int>{i, 10 * i} : std::vector<Int>{i};
+        if (Platform::toVector(column) != want) wrong.fetch_add(1);
+        ++i;
+      }
+      if (i != n) wrong.fetch_add(1);
+      for (Int k = 0; k < n; ++k) {
+        const Int j = (k + t * 211) % n;
+        if (V::at(mine->alignedArray, j).get() != tagged(j)) wrong.fetch_add(1);
+      }
+      Int entries = 0;
+      for (const auto& [k, e] : mine->alignedMap) {
+        const TI want = k % 6 == 0 ? TI(k, -k) : k % 2 == 0 ? TI(Data::These::This(k)) : TI(Data::These::That(-k));
+        if (e.get() != want) wrong.fetch_add(1);
+        ++entries;
+      }
+      if (entries != n / 2 + (n + 2) / 3 - (n + 5) / 6) wrong.fetch_add(1);
+      if (t == 0) made.reset();
+      mine.reset();
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(left.notOnce(), std::vector<Int>{});
+    EXPECT_EQ(right.notOnce(), std::vector<Int>{});
+    EXPECT_EQ(elems.notOnce(), std::vector<Int>{});
+  }
+}
+
+// A JSON array whose elements are still deferred, encoded compactly and
+// prettily from every thread at once: each element is computed once and
+// every thread writes the same text; an element that fails fails every
+// encoding with its own error.
+TEST(SharingValues, JsonArraysOfDeferredElementsEncodedFromEveryThread) {
+  using Data::Json::Value;
+  constexpr Int n = 2'000;
+  std::string want = "[";
+  for (Int i = 0; i < n; ++i) want += (i ? "," : "") + std::string("[\"") + std::to_string(i) + "\"," + (i % 2 ? "true" : "false") + "]";
+  want += "]";
+  for (const Int failsAt : {n, n / 2}) {
+    RunCounts counts(n);
+    const V::Vector<Value> elements = V::map(
+        [&counts, failsAt](Int i) {
+          counts.ran(i);
+          if (i == failsAt) throw std::runtime_error("element failed");
+          std::vector<Value> pair{Value(Data::Text::pack(std::to_string(i))), Value(i % 2 == 1)};
+          return Value(V::fromList(pair));
+        },
+        counting(n));
+    const Value json(elements);
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      try {
+        const std::string text = t % 2 ? Data::Json::Text::encode(json)
+                                        : Data::Json::Encode::Pretty::encodePretty(json).toStrict();
+        if (failsAt < n || (t % 2 && text != want)) wrong.fetch_add(1);
+      } catch (const std::runtime_error& e) {
+        if (failsAt == n || std::string(e.what()) != "element failed") wrong.fetch_add(1);
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    // Each element ran once, up to the failing one at least.
+    for (Int i = 0; i < std::min(failsAt + 1, n); ++i)
+      EXPECT_EQ(counts.runs[static_cast<std::size_t>(i)].load(), 1) << "element " << i;
+    for (Int i = failsAt + 1; i < n; ++i)
+      EXPECT_LE(counts.runs[static_cast<std::size_t>(i)].load(), 1) << "element " << i;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Deferred decodes
+
+// One deferred file decode and the partitions of its content, forced from
+// every thread at once: each thread sees the whole value.
+TEST(SharingValues, ADeferredIdxDecodeAndItsPartitionsForcedFromEveryThread) {
+  using namespace Data::IDX;
+  std::vector<Int> items(6'000);
+  std::iota(items.begin(), items.end(), Int{-3'000});
+  const IDXData idx = IDXInts{IDXInt, V::Unboxed::fromList<Int>({60, 100}), V::Unboxed::fromList<Int>(items)};
+  const auto path = std::filesystem::temp_directory_path() / ("sharing-" + std::to_string(getpid()) + ".idx");
+  encodeIDXFile(idx, path);
+  for (int round = 0; round < 4; ++round) {
+    const Lazy<std::optional<IDXData>> decoded = decodeIDXFile(path);
+    const List<V::Unboxed::Vector<Int>> parts = partitionedIntData(idx);
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      const Lazy<std::optional<IDXData>> mine = decoded;
+      if (mine.get() != std::optional<IDXData>(idx)) wrong.fetch_add(1);
+      Int row = 0;
+      for (const auto& part : parts) {
+        const Int want = row * 100 - 3'000 + (t * 7) % 100;
+        if (V::Unboxed::length(part) != 100 || V::Unboxed::at(part, (t * 7) % 100) != want) wrong.fetch_add(1);
+        ++row;
+      }
+      if (row != 60) wrong.fetch_add(1);
+    });
+    EXPECT_EQ(wrong.load(), 0);
+  }
+  std::filesystem::remove(path);
 }
 
 // ---------------------------------------------------------------------------
