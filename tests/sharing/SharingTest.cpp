@@ -820,6 +820,55 @@ TEST(SharingList, AMapMadeInRunsIsWalkedByItsMakerAndByOthersAtOnce) {
   }
 }
 
+// Threads make their own maps and zips of one shared lazy list while other
+// threads are still evaluating its cells and elements: a zip that runs
+// ahead over the cells already evaluated meets cells being published, and
+// every input cell and every zip element is computed once.
+TEST(SharingList, ZipsMadeOverALazyListWhileOtherThreadsEvaluateItRunEachCellOnce) {
+  constexpr int n = 4'000;
+  using P = std::pair<Int, Int>;
+  for (int round = 0; round < 4; ++round) {
+    RunCounts xsRuns(n), ysRuns(n);
+    const List<Int> xs = Platform::map(
+        [&xsRuns](int x) {
+          xsRuns.ran(x);
+          return Int{x};
+        },
+        Platform::fromRange(std::views::iota(0, n)));
+    const List<Int> ys = Platform::map(
+        [&ysRuns](int x) {
+          ysRuns.ran(x);
+          return Int{-x};
+        },
+        Platform::fromRange(std::views::iota(0, n)));
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      Int i = 0;
+      switch (t % 4) {
+        case 0:  // evaluates the inputs' cells and elements
+          for (Int x : (t == 0 ? xs : ys)) wrong.fetch_add(x == (t == 0 ? i : -i) ? 0 : 1), ++i;
+          break;
+        case 1:
+          for (Int s : Platform::zipWith([](Int x, Int y) { return x - y; }, xs, ys)) wrong.fetch_add(s == 2 * i ? 0 : 1), ++i;
+          break;
+        case 2:
+          for (const P& p : Platform::zip(ys, xs)) wrong.fetch_add(p == P(-i, i) ? 0 : 1), ++i;
+          break;
+        default:
+          // A map over the zip: the run-ahead over cells of a list that is
+          // itself being made.
+          for (Int s : Platform::map([](const P& p) { return p.first + p.second; }, Platform::zip(xs, xs)))
+            wrong.fetch_add(s == 2 * i ? 0 : 1), ++i;
+          break;
+      }
+      if (i != n) wrong.fetch_add(1);
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(xsRuns.notOnce(), std::vector<Int>{});
+    EXPECT_EQ(ysRuns.notOnce(), std::vector<Int>{});
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Alignments
 
@@ -959,6 +1008,56 @@ TEST(SharingValues, JsonArraysOfDeferredElementsEncodedFromEveryThread) {
       EXPECT_EQ(counts.runs[static_cast<std::size_t>(i)].load(), 1) << "element " << i;
     for (Int i = failsAt + 1; i < n; ++i)
       EXPECT_LE(counts.runs[static_cast<std::size_t>(i)].load(), 1) << "element " << i;
+  }
+}
+
+// The two sides of an unzip share the deferred split of each position:
+// threads walk one side or the other at once (and the list they come
+// from), so both sides' walks meet on the same splits; each source element
+// is computed once.
+TEST(SharingUnisect, TheSidesOfAnUnzipWalkedOnDifferentThreadsAtOnce) {
+  namespace U = Data::Unisect;
+  using P = std::pair<Int, Int>;
+  constexpr int n = 3'000;
+  for (int round = 0; round < 3; ++round) {
+    RunCounts pairs(n), split(n);
+    const List<P> ps = Platform::map(
+        [&pairs](int i) {
+          pairs.ran(i);
+          return P(i, -i);
+        },
+        Platform::fromRange(std::views::iota(0, n)));
+    const auto unzipped = U::unzip(ps);
+    // The same split by a function of the element, into text and number.
+    const auto unzippedWith = U::unzipWith(
+        [&split](const P& p) {
+          split.ran(p.first);
+          return std::pair<std::string, Int>(std::to_string(p.first), 2 * p.second);
+        },
+        ps);
+    std::vector<std::string> texts;
+    std::vector<Int> doubled;
+    for (int i = 0; i < n; ++i) {
+      texts.push_back(std::to_string(i));
+      doubled.push_back(-2 * i);
+    }
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      std::vector<Int> seen;
+      if (t % 2 == 0) {
+        for (Int x : unzipped.first) seen.push_back(x);
+        if (seen.size() != std::size_t{n} || seen.back() != n - 1) wrong.fetch_add(1);
+        if (Platform::toVector(unzippedWith.first) != texts) wrong.fetch_add(1);
+      } else {
+        for (Int x : unzipped.second) seen.push_back(x);
+        if (seen.size() != std::size_t{n} || seen.back() != 1 - n) wrong.fetch_add(1);
+        if (Platform::toVector(unzippedWith.second) != doubled) wrong.fetch_add(1);
+      }
+      if (t == 7 && Platform::length(ps) != n) wrong.fetch_add(1);
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(pairs.notOnce(), std::vector<Int>{});
+    EXPECT_EQ(split.notOnce(), std::vector<Int>{});
   }
 }
 
