@@ -716,6 +716,54 @@ TEST(SharingBoxed, ChainsForcedByTheirMakerAndFromManyPointsRunEachStepOnceAndSh
   }
 }
 
+// A step of an iterateN that needs a later element of its own chain: the
+// thread that forces past it gets the loop error, which stays in the chain,
+// while the other threads force the elements before it at the same time;
+// afterwards every thread gets the loop error from every later element.
+TEST(SharingBoxed, ALoopInsideAChainIsReportedOnceAndSeenByEveryThread) {
+  constexpr Int n = 2'000, k = 1'500;
+  for (int round = 0; round < 5; ++round) {
+    std::atomic<int> loopRuns{0};
+    V::Vector<Int> chain;
+    chain = V::iterateN(
+        n,
+        [&chain, &loopRuns](Int x) {
+          if (x != k) return x + 1;
+          loopRuns.fetch_add(1);
+          return V::at(chain, k + 1).get();
+        },
+        Int{0});
+    std::atomic<int> wrong{0}, loops{0};
+    const auto isLoop = [](const Platform::Error& e) { return e.message() == "<<loop>>"; };
+    onThreads([&](int t) {
+      if (t == 0) {
+        try {
+          (void)V::at(chain, k + 1).get();
+          wrong.fetch_add(1);
+        } catch (const Platform::Error& e) {
+          loops.fetch_add(isLoop(e) ? 1 : 0);
+        }
+      } else {
+        for (Int i = k - t * 100; i >= 0; i -= 7)
+          if (V::at(chain, i).get() != i) wrong.fetch_add(1);
+      }
+    });
+    onThreads([&](int t) {
+      for (Int i = n - 1 - t; i > k; i -= kThreads) {
+        try {
+          (void)V::at(chain, i).get();
+          wrong.fetch_add(1);
+        } catch (const Platform::Error& e) {
+          if (!isLoop(e)) wrong.fetch_add(1);
+        }
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(loops.load(), 1);
+    EXPECT_EQ(loopRuns.load(), 1);
+  }
+}
+
 // Elements whose computation fails at some positions: the error is stored
 // once and every thread sees it, with the values beside it intact.
 TEST(SharingBoxed, ErrorsStoredInElementsAreSeenByEveryThread) {
