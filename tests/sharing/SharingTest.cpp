@@ -30,6 +30,7 @@
 #include <Data/Json/Text.hpp>
 #include <Data/Json/Value.hpp>
 #include <Data/Map.hpp>
+#include <Data/Sequence.hpp>
 #include <Data/Text.hpp>
 #include <Data/Unisect.hpp>
 #include <Data/Vector.hpp>
@@ -920,8 +921,8 @@ TEST(SharingList, ZipsMadeOverALazyListWhileOtherThreadsEvaluateItRunEachCellOnc
 // ---------------------------------------------------------------------------
 // Alignments
 
-// align, padZip and a transpose of lists, and align of boxed arrays and of
-// maps, made on one thread over inputs all threads share: the others walk,
+// align, padZip and a transpose of lists, and align of boxed arrays, of
+// maps and of sequences, made on one thread over inputs all threads share: the others walk,
 // force and drop them while the maker goes on walking.
 TEST(SharingUnisect, AlignmentsMadeOnOneThreadAreWalkedAndDroppedByEveryThread) {
   namespace U = Data::Unisect;
@@ -960,6 +961,12 @@ TEST(SharingUnisect, AlignmentsMadeOnOneThreadAreWalkedAndDroppedByEveryThread) 
     for (Int i = 0; i < n; i += 2) tx.insert_or_assign(i, Lazy<Int>::defer([i] { return i; }));
     for (Int i = 0; i < n; i += 3) ty.insert_or_assign(i, Lazy<Int>::defer([i] { return -i; }));
     const Data::Map::Map<Int, Int> mx(std::move(tx)), my(std::move(ty));
+    // Sequences of deferred elements, 0..n-1 and 0..m-1 times 10.
+    std::vector<Lazy<Int>> lx, ly;
+    for (Int i = 0; i < n; ++i) lx.push_back(Lazy<Int>::defer([i] { return i; }));
+    for (Int i = 0; i < m; ++i) ly.push_back(Lazy<Int>::defer([i] { return 10 * i; }));
+    const auto sx = Data::Sequence::Seq<Int>::fromLazies(std::move(lx));
+    const auto sy = Data::Sequence::Seq<Int>::fromLazies(std::move(ly));
 
     struct Made {
       List<TI> aligned;
@@ -967,6 +974,7 @@ TEST(SharingUnisect, AlignmentsMadeOnOneThreadAreWalkedAndDroppedByEveryThread) 
       List<List<Int>> transposed;
       V::Vector<TI> alignedArray;
       Data::Map::Map<Int, TI> alignedMap;
+      Data::Sequence::Seq<TI> alignedSeq;
     };
     std::optional<Made> made;
     std::atomic<bool> built{false};
@@ -974,7 +982,7 @@ TEST(SharingUnisect, AlignmentsMadeOnOneThreadAreWalkedAndDroppedByEveryThread) 
     onThreads([&](int t) {
       if (t == 0) {
         made.emplace(Made{U::align(xs, ys), U::padZip(xs, ys), Data::Crosswalk::sequenceL(List<List<Int>>{xs, ys}),
-                          U::align(bx, by), U::align(mx, my)});
+                          U::align(bx, by), U::align(mx, my), U::align(sx, sy)});
         built.store(true, std::memory_order_release);
       } else {
         while (!built.load(std::memory_order_acquire)) std::this_thread::yield();
@@ -1009,6 +1017,11 @@ TEST(SharingUnisect, AlignmentsMadeOnOneThreadAreWalkedAndDroppedByEveryThread) 
         ++entries;
       }
       if (entries != n / 2 + (n + 2) / 3 - (n + 5) / 6) wrong.fetch_add(1);
+      if (mine->alignedSeq.length() != n) wrong.fetch_add(1);
+      for (Int k = 0; k < n; ++k) {
+        const Int j = (n - 1 - k + t * 331) % n;
+        if (mine->alignedSeq.index(j) != tagged(j)) wrong.fetch_add(1);
+      }
       if (t == 0) made.reset();
       mine.reset();
     });
