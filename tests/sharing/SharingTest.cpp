@@ -893,21 +893,26 @@ TEST(SharingList, ZipsMadeOverALazyListWhileOtherThreadsEvaluateItRunEachCellOnc
     std::atomic<int> wrong{0};
     onThreads([&](int t) {
       Int i = 0;
+      // Notes whether element i was right and moves on.
+      const auto seen = [&](bool right) {
+        if (!right) wrong.fetch_add(1);
+        ++i;
+      };
       switch (t % 4) {
         case 0:  // evaluates the inputs' cells and elements
-          for (Int x : (t == 0 ? xs : ys)) wrong.fetch_add(x == (t == 0 ? i : -i) ? 0 : 1), ++i;
+          for (Int x : (t == 0 ? xs : ys)) seen(x == (t == 0 ? i : -i));
           break;
         case 1:
-          for (Int s : Platform::zipWith([](Int x, Int y) { return x - y; }, xs, ys)) wrong.fetch_add(s == 2 * i ? 0 : 1), ++i;
+          for (Int s : Platform::zipWith([](Int x, Int y) { return x - y; }, xs, ys)) seen(s == 2 * i);
           break;
         case 2:
-          for (const P& p : Platform::zip(ys, xs)) wrong.fetch_add(p == P(-i, i) ? 0 : 1), ++i;
+          for (const P& p : Platform::zip(ys, xs)) seen(p == P(-i, i));
           break;
         default:
           // A map over the zip: the run-ahead over cells of a list that is
           // itself being made.
           for (Int s : Platform::map([](const P& p) { return p.first + p.second; }, Platform::zip(xs, xs)))
-            wrong.fetch_add(s == 2 * i ? 0 : 1), ++i;
+            seen(s == 2 * i);
           break;
       }
       if (i != n) wrong.fetch_add(1);
@@ -1039,17 +1044,24 @@ TEST(SharingUnisect, AlignmentsMadeOnOneThreadAreWalkedAndDroppedByEveryThread) 
 TEST(SharingValues, JsonArraysOfDeferredElementsEncodedFromEveryThread) {
   using Data::Json::Value;
   constexpr Int n = 2'000;
-  std::string want = "[";
-  for (Int i = 0; i < n; ++i) want += (i ? "," : "") + std::string("[\"") + std::to_string(i) + "\"," + (i % 2 ? "true" : "false") + "]";
-  want += "]";
+  // Element i is ["i", odd(i)].
+  const auto element = [](Int i) {
+    std::vector<Value> pair{Value(Data::Text::pack(std::to_string(i))), Value(i % 2 == 1)};
+    return Value(V::fromList(pair));
+  };
+  std::vector<Value> evaluated;
+  for (Int i = 0; i < n; ++i) evaluated.push_back(element(i));
+  const Value reference(V::fromList(evaluated));
+  const std::string wantCompact = Data::Json::Text::encode(reference);
+  const std::string wantPretty = Data::Json::Encode::Pretty::encodePretty(reference).toStrict();
+  ASSERT_EQ(wantCompact.substr(0, 23), "[[\"0\",false],[\"1\",true]");
   for (const Int failsAt : {n, n / 2}) {
     RunCounts counts(n);
     const V::Vector<Value> elements = V::map(
-        [&counts, failsAt](Int i) {
+        [&counts, &element, failsAt](Int i) {
           counts.ran(i);
           if (i == failsAt) throw std::runtime_error("element failed");
-          std::vector<Value> pair{Value(Data::Text::pack(std::to_string(i))), Value(i % 2 == 1)};
-          return Value(V::fromList(pair));
+          return element(i);
         },
         counting(n));
     const Value json(elements);
@@ -1058,7 +1070,7 @@ TEST(SharingValues, JsonArraysOfDeferredElementsEncodedFromEveryThread) {
       try {
         const std::string text = t % 2 ? Data::Json::Text::encode(json)
                                         : Data::Json::Encode::Pretty::encodePretty(json).toStrict();
-        if (failsAt < n || (t % 2 && text != want)) wrong.fetch_add(1);
+        if (failsAt < n || text != (t % 2 ? wantCompact : wantPretty)) wrong.fetch_add(1);
       } catch (const std::runtime_error& e) {
         if (failsAt == n || std::string(e.what()) != "element failed") wrong.fetch_add(1);
       }
