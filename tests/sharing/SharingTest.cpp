@@ -94,6 +94,16 @@ struct RunCounts {
   }
 };
 
+// The lazy list of scale * x for x = 0 .. n - 1; each cell notes its run.
+List<Int> countedList(RunCounts& runs, int n, Int scale) {
+  return Platform::map(
+      [&runs, scale](int x) {
+        runs.ran(x);
+        return scale * x;
+      },
+      Platform::fromRange(std::views::iota(0, n)));
+}
+
 // ---------------------------------------------------------------------------
 // Deferred values
 
@@ -878,18 +888,8 @@ TEST(SharingList, ZipsMadeOverALazyListWhileOtherThreadsEvaluateItRunEachCellOnc
   using P = std::pair<Int, Int>;
   for (int round = 0; round < 4; ++round) {
     RunCounts xsRuns(n), ysRuns(n);
-    const List<Int> xs = Platform::map(
-        [&xsRuns](int x) {
-          xsRuns.ran(x);
-          return Int{x};
-        },
-        Platform::fromRange(std::views::iota(0, n)));
-    const List<Int> ys = Platform::map(
-        [&ysRuns](int x) {
-          ysRuns.ran(x);
-          return Int{-x};
-        },
-        Platform::fromRange(std::views::iota(0, n)));
+    const List<Int> xs = countedList(xsRuns, n, 1);
+    const List<Int> ys = countedList(ysRuns, n, -1);
     std::atomic<int> wrong{0};
     onThreads([&](int t) {
       Int i = 0;
@@ -941,18 +941,8 @@ TEST(SharingUnisect, AlignmentsMadeOnOneThreadAreWalkedAndDroppedByEveryThread) 
   for (int round = 0; round < 4; ++round) {
     RunCounts left(n), right(m), elems(n);
     // Lazy inputs: each cell counts its runs.
-    const List<Int> xs = Platform::map(
-        [&left](int x) {
-          left.ran(x);
-          return Int{x};
-        },
-        Platform::fromRange(std::views::iota(0, n)));
-    const List<Int> ys = Platform::map(
-        [&right](int x) {
-          right.ran(x);
-          return Int{10 * x};
-        },
-        Platform::fromRange(std::views::iota(0, m)));
+    const List<Int> xs = countedList(left, n, 1);
+    const List<Int> ys = countedList(right, m, 10);
     const V::Vector<Int> bx = V::map(
         [&elems](Int x) {
           elems.ran(x);
