@@ -441,6 +441,49 @@ TEST(PureBundleShapes, TransformersHandOnDeferredElementsUnexamined) {
   EXPECT_EQ(chains::raisedBy([&] { (void)folded1.get(); }).message(), "element");
 }
 
+// A value past the last element is never computed: an addition or an
+// application that only the next element would need, and that here fails,
+// neither runs nor fails while both streams are stepped to their end.
+TEST(PureBundleShapes, NothingIsComputedForAPositionPastTheLastElement) {
+  auto calls = std::make_shared<int>(0);
+  // An addition that fails past 100, as a checked integer type's would.
+  struct UpTo100 {
+    static int plus(const int& a, const int& b) {
+      if (a + b > 100) Platform::raise("sum past 100", Platform::CallStack());
+      return a + b;
+    }
+  };
+  struct Case {
+    std::string what;
+    std::function<std::pair<std::vector<int>, std::vector<int>>()> run;
+    std::vector<int> want;
+    int calls;
+  };
+  // The elements, and the values the chunks write.
+  auto both = [](const auto& b) {
+    std::vector<int> written;
+    for (const auto& c : run(sChunks(b)).first) {
+      auto one = recording::mfromStd<int>({0});
+      FB::Monadic::fillChunk<Vec>(c, one);
+      written.push_back(recording::toStd(one)[0]);
+    }
+    return std::pair(run(b.sElems).first, written);
+  };
+  const std::vector<Case> cases = {
+      {"enumFromStepN 90 10 2 up to 100", [&] { return both(FB::enumFromStepN<Vec, UpTo100>(90, 10, 2)); }, {90, 100}, 0},
+      {"enumFromStepN 100 10 1", [&] { return both(FB::enumFromStepN<Vec, UpTo100>(100, 10, 1)); }, {100}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *calls = 0;
+    std::pair<std::vector<int>, std::vector<int>> got;
+    EXPECT_NO_THROW(got = c.run());
+    EXPECT_EQ(got.first, c.want);
+    EXPECT_EQ(got.second, c.want);
+    EXPECT_EQ(*calls, c.calls) << "f once per element after the first, in each stream";
+  }
+}
+
 TEST(PureBundleShapes, QueriesAndSizedKeepWhatTheySay) {
   auto log = std::make_shared<std::string>();
   EXPECT_EQ(FB::length(FB::replicate<Vec>(3, 1)), 3);

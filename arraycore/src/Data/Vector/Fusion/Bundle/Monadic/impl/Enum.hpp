@@ -71,7 +71,8 @@ auto untilEqualRun(T x, T y, SF hint) {
 }  // namespace detail
 
 // x, x + y, (x + y) + y, ...: max(n, 0) values by the element type's
-// addition (N::plus when given; fixed-width integers wrap). Exact max(n, 0).
+// addition (N::plus when given; fixed-width integers wrap), n - 1 sums.
+// Exact max(n, 0).
 template <class C, class V, class N = void, class X>
 auto enumFromStepN(X x, X y, Int n) {
   using T = std::decay_t<X>;
@@ -80,6 +81,9 @@ auto enumFromStepN(X x, X y, Int n) {
       [y = T(std::move(y))](const St& st) {
         using Out = Step<T, St>;
         if (st.second <= 0) return C::pure(Out::done());
+        // No sum past the last value: it is never given, and the type's
+        // addition may fail (or overflow) there.
+        if (st.second == 1) return C::pure(Out::yield(st.first, St(st.first, 0)));
         T next = [&] {
           if constexpr (std::is_void_v<N>)
             return detail::plus(st.first, y);
