@@ -453,6 +453,11 @@ TEST(PureBundleShapes, NothingIsComputedForAPositionPastTheLastElement) {
       return a + b;
     }
   };
+  auto failsOn3 = [calls](int a, int x) {
+    ++*calls;
+    if (x == 3) Platform::raise("applied to the last element", Platform::CallStack());
+    return a + x;
+  };
   struct Case {
     std::string what;
     std::function<std::pair<std::vector<int>, std::vector<int>>()> run;
@@ -469,9 +474,12 @@ TEST(PureBundleShapes, NothingIsComputedForAPositionPastTheLastElement) {
     }
     return std::pair(run(b.sElems).first, written);
   };
+  const auto skipping = FB::Monadic::fromStream<Vec>(streams::scripted<Id, int>({1, std::nullopt, 2, 3}), SZ::Exact(Int{3}));
   const std::vector<Case> cases = {
       {"enumFromStepN 90 10 2 up to 100", [&] { return both(FB::enumFromStepN<Vec, UpTo100>(90, 10, 2)); }, {90, 100}, 0},
       {"enumFromStepN 100 10 1", [&] { return both(FB::enumFromStepN<Vec, UpTo100>(100, 10, 1)); }, {100}, 0},
+      {"prescanl, f failing on the last element",
+       [&] { return both(FB::prescanl(failsOn3, 0, skipping)); }, {0, 1, 3}, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

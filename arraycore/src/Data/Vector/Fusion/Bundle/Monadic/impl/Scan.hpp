@@ -4,6 +4,9 @@
 // first element on (scanl1). Each has a form whose f gives an action (M), a
 // plain form, and primed forms that evaluate their accumulators as they go.
 // A scan keeps one accumulator and never looks ahead.
+#include <optional>
+#include <tuple>
+
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Construct.hpp>
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Fold.hpp>
 
@@ -45,6 +48,35 @@ auto scanWith(F f, A z, const B& b) {
             [&st](auto&& next) { return St(std::forward<decltype(next)>(next), st.second); });
       },
       St(b.sElems.start, std::move(z)));
+  return fromStream<typename B::Vec>(std::move(elems), b.sizeFn);
+}
+
+// prescanl with a plain f and a plain accumulator: the accumulator after an
+// element is computed when the next element is pulled, the first step that
+// gives it, so f never runs on the last element, whose accumulator is never
+// given. The state is (input state, accumulator, the element it still owes
+// f's application to, if any).
+template <ABundle B, class F, class A>
+auto prescanOnPull(F f, A z, const B& b) {
+  using C = typename B::Context;
+  using S = typename B::ElemStream::State;
+  using E = typename B::Elem;
+  using St = std::tuple<S, A, std::optional<E>>;
+  using Out = Step<A, St>;
+  auto elems = makeStream<C>(
+      [in = b.sElems, f = Platform::Shared<F>(std::move(f))](const St& st) {
+        return detail::passStep<C, Out>(
+            in, std::get<0>(st),
+            [&](auto&& y, auto&& next) {
+              const auto& owed = std::get<2>(st);
+              A acc = owed ? applyToSlot<A>(f, std::get<1>(st), *owed) : std::get<1>(st);
+              A given = acc;
+              return C::pure(Out::yield(std::move(given), St(std::forward<decltype(next)>(next), std::move(acc),
+                                                             E(std::forward<decltype(y)>(y)))));
+            },
+            [&st](auto&& next) { return St(std::forward<decltype(next)>(next), std::get<1>(st), std::get<2>(st)); });
+      },
+      St(b.sElems.start, std::move(z), std::nullopt));
   return fromStream<typename B::Vec>(std::move(elems), b.sizeFn);
 }
 
@@ -92,10 +124,14 @@ template <ABundle B, class F, class Z>
 auto prescanlM(F f, Z z, const B& b) {
   return detail::scanWith<detail::ScanKind::Pre, false>(std::move(f), std::move(z), b);
 }
-// prescanlM with a plain f.
+// prescanlM with a plain f; f is not applied to the last element. Over
+// deferred values each accumulator is a deferred application.
 template <ABundle B, class F, class Z>
 auto prescanl(F f, Z z, const B& b) {
-  return prescanlM(detail::plainAccStep<B, Z>(std::move(f)), detail::plainAcc<B>(std::move(z)), b);
+  if constexpr (Platform::IsLazy<detail::AccOf<Z, typename B::Elem>>)
+    return prescanlM(detail::plainAccStep<B, Z>(std::move(f)), detail::plainAcc<B>(std::move(z)), b);
+  else
+    return detail::prescanOnPull(std::move(f), std::move(z), b);
 }
 // prescanlM, the state's accumulator evaluated at the start of every step.
 template <ABundle B, class F, class Z>
