@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ranges>
@@ -441,10 +442,39 @@ TEST(PureBundleShapes, TransformersHandOnDeferredElementsUnexamined) {
   EXPECT_EQ(chains::raisedBy([&] { (void)folded1.get(); }).message(), "element");
 }
 
-// A value past the last element is never computed: an addition or an
-// application that only the next element would need, and that here fails,
-// neither runs nor fails while both streams are stepped to their end.
-TEST(PureBundleShapes, NothingIsComputedForAPositionPastTheLastElement) {
+namespace {
+// The list 1 : 2 : ... : good : (a cell that fails), read as a range: moving
+// onto the failing cell raises, as evaluating it would.
+struct FailingAfter {
+  int good;
+  struct iterator {
+    using value_type = int;
+    using difference_type = std::ptrdiff_t;
+    int good = 0;
+    int at = 0;
+    int operator*() const { return at + 1; }
+    iterator& operator++() {
+      if (++at >= good) Platform::raise("cell read", Platform::CallStack());
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator&) const = default;
+    friend bool operator==(const iterator&, std::default_sentinel_t) { return false; }
+  };
+  iterator begin() const { return {good, 0}; }
+  std::default_sentinel_t end() const { return {}; }
+};
+}  // namespace
+
+// A value past the last element is never computed, and a list cell past it
+// never read: an addition, an application or a cell that only the next
+// element would need, and that here fails, neither runs nor fails while both
+// streams are stepped to their end.
+TEST(PureBundleShapes, NothingIsComputedOrReadForAPositionPastTheLastElement) {
   auto calls = std::make_shared<int>(0);
   // An addition that fails past 100, as a checked integer type's would.
   struct UpTo100 {
@@ -457,6 +487,10 @@ TEST(PureBundleShapes, NothingIsComputedForAPositionPastTheLastElement) {
     ++*calls;
     if (x == 3) Platform::raise("applied to the last element", Platform::CallStack());
     return a + x;
+  };
+  // An enumeration whose run from x to y is 1 : ... : y : (a failing cell).
+  struct FailingRun {
+    static FailingAfter enumFromTo(int, int y) { return FailingAfter{y}; }
   };
   struct Case {
     std::string what;
@@ -478,6 +512,13 @@ TEST(PureBundleShapes, NothingIsComputedForAPositionPastTheLastElement) {
   const std::vector<Case> cases = {
       {"enumFromStepN 90 10 2 up to 100", [&] { return both(FB::enumFromStepN<Vec, UpTo100>(90, 10, 2)); }, {90, 100}, 0},
       {"enumFromStepN 100 10 1", [&] { return both(FB::enumFromStepN<Vec, UpTo100>(100, 10, 1)); }, {100}, 0},
+      {"fromListN 2 of 1 : 2 : a failing cell", [&] { return both(FB::fromListN<Vec>(2, FailingAfter{2})); }, {1, 2}, 0},
+      {"take 2 of fromList of 1 : 2 : a failing cell", [&] { return both(FB::take(2, FB::fromList<Vec>(FailingAfter{2}))); },
+       {1, 2}, 0},
+      {"take 2 of enumFromTo by an enumeration", [&] { return both(FB::take(2, FB::enumFromTo<Vec, FailingRun>(1, 2))); },
+       {1, 2}, 0},
+      {"take 1 of unsafeFromList of 1 : a failing cell",
+       [&] { return both(FB::take(1, FB::unsafeFromList<Vec>(SZ::Max(Int{5}), FailingAfter{1}))); }, {1}, 0},
       {"prescanl, f failing on the last element",
        [&] { return both(FB::prescanl(failsOn3, 0, skipping)); }, {0, 1, 3}, 4},
   };
@@ -488,7 +529,7 @@ TEST(PureBundleShapes, NothingIsComputedForAPositionPastTheLastElement) {
     EXPECT_NO_THROW(got = c.run());
     EXPECT_EQ(got.first, c.want);
     EXPECT_EQ(got.second, c.want);
-    EXPECT_EQ(*calls, c.calls) << "f once per element after the first, in each stream";
+    EXPECT_EQ(*calls, c.calls) << "f once per element but the last, in each stream";
   }
 }
 

@@ -269,10 +269,10 @@ auto enumerationRun(MakeList make) {
       [list](const ListPosition<It>& st) {
         using Out = Step<E, ListPosition<It>>;
         const R& xs = list.get();
-        It it = st ? *st : std::ranges::begin(xs);
+        It it = positionAfter(st, [&] { return std::ranges::begin(xs); });
         if (it == std::ranges::end(xs)) return C::pure(Out::done());
         E x(*it);
-        return C::pure(Out::yield(std::move(x), ListPosition<It>(std::ranges::next(it))));
+        return C::pure(Out::yield(std::move(x), ListPosition<It>(std::move(it))));
       },
       ListPosition<It>());
   return fromStream<V>(std::move(elems), SizeHint::Unknown());

@@ -32,8 +32,8 @@ template <class R>
 struct UnfoldPair<R> : UnfoldPair<typename std::remove_cvref_t<R>::value_type> {};
 
 // A list the stream walks, held once for both of the bundle's streams. The
-// state is the position reached; the list is read cell by cell as it is
-// stepped, never before.
+// state is a ListPosition; the list is read cell by cell as it is stepped,
+// never before.
 template <class R>
 struct HeldList {
   std::shared_ptr<const R> list;
@@ -48,9 +48,18 @@ HeldList<std::remove_cvref_t<R>> holdList(R&& xs) {
   return {std::make_shared<const std::remove_cvref_t<R>>(std::forward<R>(xs))};
 }
 
-// The list's position, or its start before the first step.
+// The position of the element given last, or nothing before the first
+// step. A walk moves on from it only when it wants the next element, so the
+// cell after the last element wanted is never reached (moving onto a cell may
+// read it).
 template <class It>
 using ListPosition = Platform::Optional<It>;
+
+// The position of the next element: the start, or one past the one given last.
+template <class It, class Start>
+It positionAfter(const ListPosition<It>& given, const Start& start) {
+  return given ? std::ranges::next(*given) : start();
+}
 
 }  // namespace detail
 
@@ -180,10 +189,10 @@ auto fromListN(Int n, R&& xs) {
       [held](const St& st) {
         using Out = Step<E, St>;
         if (st.second < 1) return C::pure(Out::done());
-        auto it = st.first ? *st.first : held.begin();
+        auto it = detail::positionAfter(st.first, [&] { return held.begin(); });
         if (held.atEnd(it)) return C::pure(Out::done());
         E x(*it);
-        return C::pure(Out::yield(std::move(x), St(std::ranges::next(it), st.second - 1)));
+        return C::pure(Out::yield(std::move(x), St(std::move(it), st.second - 1)));
       },
       St(std::nullopt, n));
   return fromStream<V>(std::move(elems), SizeHint::Max(detail::clampCount(n)));
@@ -204,10 +213,10 @@ auto unsafeFromList(Size sz, R&& xs) {
   auto elems = makeStream<C>(
       [held](const St& st) {
         using Out = Step<E, St>;
-        auto it = st ? *st : held.begin();
+        auto it = detail::positionAfter(st, [&] { return held.begin(); });
         if (held.atEnd(it)) return C::pure(Out::done());
         E x(*it);
-        return C::pure(Out::yield(std::move(x), St(std::ranges::next(it))));
+        return C::pure(Out::yield(std::move(x), St(std::move(it))));
       },
       St());
   return fromStream<V>(std::move(elems), std::move(sz));
