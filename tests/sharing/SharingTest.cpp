@@ -853,6 +853,7 @@ TEST(SharingList, AMapMadeInRunsIsWalkedByItsMakerAndByOthersAtOnce) {
     RunCounts counts(n);
     std::optional<List<Int>> ys;
     std::atomic<bool> built{false};
+    std::atomic<int> took{0};
     std::atomic<int> wrong{0};
     onThreads([&](int t) {
       if (t == 0) {
@@ -866,13 +867,20 @@ TEST(SharingList, AMapMadeInRunsIsWalkedByItsMakerAndByOthersAtOnce) {
       } else {
         while (!built.load(std::memory_order_acquire)) std::this_thread::yield();
       }
+      // Each thread walks a handle of its own, taken before the maker lets
+      // go of its one.
+      const List<Int> mine = *ys;
+      took.fetch_add(1);
       Int i = 0;
-      for (Int y : *ys) {
+      for (Int y : mine) {
         if (y != 2 * i) wrong.fetch_add(1);
         ++i;
       }
       if (i != n) wrong.fetch_add(1);
-      if (t == 0) ys.reset();  // the maker lets go while others walk
+      if (t == 0) {
+        while (took.load() < kThreads) std::this_thread::yield();
+        ys.reset();  // the maker lets go while others may still walk
+      }
     });
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
@@ -973,6 +981,7 @@ TEST(SharingUnisect, AlignmentsMadeOnOneThreadAreWalkedAndDroppedByEveryThread) 
     };
     std::optional<Made> made;
     std::atomic<bool> built{false};
+    std::atomic<int> took{0};
     std::atomic<int> wrong{0};
     onThreads([&](int t) {
       if (t == 0) {
@@ -984,6 +993,7 @@ TEST(SharingUnisect, AlignmentsMadeOnOneThreadAreWalkedAndDroppedByEveryThread) 
       }
       // Each thread its own copies, dropped at its own time.
       std::optional<Made> mine(*made);
+      took.fetch_add(1);
       Int i = 0;
       for (const TI& x : mine->aligned) wrong.fetch_add(x == tagged(i++) ? 0 : 1);
       if (i != n) wrong.fetch_add(1);
@@ -1017,7 +1027,10 @@ TEST(SharingUnisect, AlignmentsMadeOnOneThreadAreWalkedAndDroppedByEveryThread) 
         const Int j = (n - 1 - k + t * 331) % n;
         if (mine->alignedSeq.index(j) != tagged(j)) wrong.fetch_add(1);
       }
-      if (t == 0) made.reset();
+      if (t == 0) {
+        while (took.load() < kThreads) std::this_thread::yield();
+        made.reset();
+      }
       mine.reset();
     });
     EXPECT_EQ(wrong.load(), 0);
