@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,10 +121,10 @@ TEST(BundleConversions, FromVectorsSkipsAroundEveryArray) {
 }
 
 // A total length past the largest Int (arrays whose length costs nothing)
-// is no count the hint could claim: reading it raises the size overflow with
-// the wrapped sum of the first addition that fails; the elements are not
-// touched.
-TEST(BundleConversions, FromVectorsTotalsPastTheLargestIntRaiseWhenRead) {
+// is no count a hint or length could claim: reading the hint, or counting
+// the chunks, raises the size overflow with the wrapped sum of the first
+// addition that fails; the elements are not touched.
+TEST(BundleConversions, TotalsPastTheLargestIntRaiseWhenRead) {
   const auto store = std::make_shared<std::vector<int>>();
   const Vec huge{store, 0, Platform::maxInt};
   struct Case {
@@ -136,10 +137,19 @@ TEST(BundleConversions, FromVectorsTotalsPastTheLargestIntRaiseWhenRead) {
   };
   for (const Case& c : cases) {
     const auto b = B::fromVectors<Platform::Id, Vec>(c.arrays);
-    const Platform::Error e = chains::raisedBy([&] { (void)b.sSize(); });
-    EXPECT_EQ(e.message(), c.message);
-    EXPECT_EQ(chains::entriesOf(e.callStack()),
-              std::vector<chains::Entry>{chains::arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)});
+    // The same arrays behind an Unknown hint: length adds the chunks' lengths
+    // and meets the same overflow, rather than answering a wrapped count.
+    std::vector<std::optional<Vec>> outer(c.arrays.begin(), c.arrays.end());
+    auto steps = std::make_shared<int>(0);
+    const auto walked = B::concatVectors(
+        B::fromStream<recording::Vec<Vec>>(scripted<Platform::Id, Vec>(outer, steps), SZ::Unknown()));
+    for (const auto& read : std::vector<std::function<void()>>{[&] { (void)b.sSize(); },
+                                                               [&] { (void)B::length(walked); }}) {
+      const Platform::Error e = chains::raisedBy(read);
+      EXPECT_EQ(e.message(), c.message);
+      EXPECT_EQ(chains::entriesOf(e.callStack()),
+                std::vector<chains::Entry>{chains::arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)});
+    }
   }
 }
 

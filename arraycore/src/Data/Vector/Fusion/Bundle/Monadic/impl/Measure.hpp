@@ -1,5 +1,6 @@
 #pragma once
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Core.hpp>
+#include <Data/Vector/Internal/Growth.hpp>
 
 namespace Data::Vector::Fusion::Bundle::Monadic {
 
@@ -7,7 +8,9 @@ namespace Data::Vector::Fusion::Bundle::Monadic {
 // Measurements
 
 // The number of elements: from an exact hint without stepping anything,
-// otherwise by walking the chunk stream and adding the chunks' lengths.
+// otherwise by walking the chunk stream and adding the chunks' lengths. A
+// total past the largest Int (chunks whose length costs no storage) raises
+// the size overflow, as building the array would, rather than a wrapped count.
 template <ABundle B>
 auto length(const B& b) -> typename B::Context::template M<Int> {
   using C = typename B::Context;
@@ -15,7 +18,7 @@ auto length(const B& b) -> typename B::Context::template M<Int> {
   if (hint.isExact()) return C::pure(hint.bound().get());
   Int total = 0;
   return detail::drive<Int>(
-      chunkStream(b), [&](const auto& c) { total = Platform::wrapAdd(total, chunkLength(c)); }, [&] { return total; });
+      chunkStream(b), [&](const auto& c) { total = Data::Vector::Internal::addLengths(total, chunkLength(c)); }, [&] { return total; });
 }
 
 // Whether the bundle has no elements: from an exact hint without stepping;
