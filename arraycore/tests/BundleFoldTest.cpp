@@ -56,6 +56,38 @@ TEST(BundleSearches, EqByDecidesFromHintsWithoutStepping) {
   }
 }
 
+// The size test reads A's count before B's, and only the counts of the forms
+// it compares: with both counts failing, A's failure is the one raised; Max
+// against Max, or a hint Unknown, reads no count and compares the elements.
+TEST(BundleSearches, EqByReadsTheComparedCountsAFirst) {
+  using Form = SZ::Size::Form;
+  const auto failing = [](Form f, const char* what) {
+    return SZ::Size(f, Lazy<Int>::defer([what]() -> Int { Platform::raise(what, Platform::CallStack()); }));
+  };
+  struct Case {
+    Form a, b;
+    std::optional<std::string> raised;
+  };
+  const std::vector<Case> cases = {
+      {Form::Exact, Form::Exact, "A's count"}, {Form::Exact, Form::Max, "A's count"},
+      {Form::Max, Form::Exact, "A's count"},   {Form::Max, Form::Max, std::nullopt},
+      {Form::Exact, Form::Unknown, std::nullopt}, {Form::Unknown, Form::Exact, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto log = std::make_shared<std::string>();
+    auto a = logged({1, 2}, log, 'a', failing(c.a, "A's count"));
+    auto b = logged({1, 2}, log, 'b', failing(c.b, "B's count"));
+    const auto eq = [&] { return B::eqBy([](int x, int y) { return x == y; }, a, b); };
+    if (c.raised) {
+      EXPECT_EQ(chains::raisedBy(eq).message(), *c.raised);
+      EXPECT_EQ(*log, "");
+    } else {
+      EXPECT_TRUE(eq());
+      EXPECT_EQ(*log, "ababab");
+    }
+  }
+}
+
 TEST(BundleSearches, PairsAreFormedAThenB) {
   struct Case {
     Script a, b;

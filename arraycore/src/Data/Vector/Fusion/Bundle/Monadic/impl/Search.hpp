@@ -143,9 +143,15 @@ auto eqBy(Eq eq, const A& a, const B& b) -> typename A::Context::template M<bool
   const Size ha = a.sSize();
   if (!ha.isUnknown()) {
     const Size hb = b.sSize();
-    if (ha.isExact() && hb.isExact() && ha.bound().get() != hb.bound().get()) return C::pure(false);
-    if (ha.isExact() && hb.isMax() && ha.bound().get() > hb.bound().get()) return C::pure(false);
-    if (ha.isMax() && hb.isExact() && ha.bound().get() < hb.bound().get()) return C::pure(false);
+    // The counts are read a's first (either may fail), and only for the
+    // pairs of forms that can prove different lengths.
+    if ((ha.isExact() && !hb.isUnknown()) || (ha.isMax() && hb.isExact())) {
+      const Int n = ha.bound().get();
+      const Int m = hb.bound().get();
+      if (ha.isExact() && hb.isExact() && n != m) return C::pure(false);
+      if (ha.isExact() && hb.isMax() && n > m) return C::pure(false);
+      if (ha.isMax() && hb.isExact() && n < m) return C::pure(false);
+    }
   }
   return detail::pairwise<bool>(
       a, b,
