@@ -194,6 +194,19 @@ TEST(BundleConstruction, ShapesHintsAndChunks) {
   EXPECT_EQ(chunkLengths(sChunks(ab)), (std::vector<Int>{2, 3}));
   EXPECT_EQ(run(ab.sElems).second, "YYSYYY");
   EXPECT_EQ(ab.sSize(), SZ::Exact(Int{5}));
+  // Appends of appends keep every chunk of every kind: measured, and each
+  // filling its own slice of one target.
+  auto nested = B::snoc(B::cons(7, ab), 8);
+  EXPECT_EQ(chunkLengths(sChunks(nested)), (std::vector<Int>{1, 2, 3, 1}));
+  EXPECT_EQ(B::length(B::sized(nested, SZ::Unknown())), 7);
+  const auto store = std::make_shared<std::vector<int>>(7, -1);
+  Int at = 0;
+  for (const auto& c : elemsOf(sChunks(nested))) {
+    const Int n = B::chunkLength(c);
+    B::fillChunk<Vec>(c, recording::MVec<int>{store, at, n});
+    at += n;
+  }
+  EXPECT_EQ(*store, (std::vector<int>{7, 1, 2, 0, 0, 0, 8}));
 }
 
 TEST(BundleConstruction, AnOverflowingSumFailsOnlyOnTheHint) {

@@ -139,18 +139,20 @@ class Chunk {
 
 // The length of a chunk of any kind, and its fill into a target of type V:
 // either the slice it covers, or the whole buffer and the chunk's offset in it
-// (a one-element chunk then writes straight to its index, with no slice).
+// (a one-element chunk then writes straight to its index, with no slice). An
+// append of appends nests the kinds of its operands' chunks, one variant in
+// another, so each looks through every level.
 template <class K>
 Int chunkLength(const K& c) {
   if constexpr (requires { c.index(); std::visit([](const auto&) {}, c); })
-    return std::visit([](const auto& k) { return k.length(); }, c);
+    return std::visit([](const auto& k) { return chunkLength(k); }, c);
   else
     return c.length();
 }
 template <class V, class K>
 void fillChunk(const K& c, const MutableOf<V>& target) {
   if constexpr (requires { c.index(); std::visit([](const auto&) {}, c); })
-    std::visit([&](const auto& k) { k.template fill<V>(target); }, c);
+    std::visit([&](const auto& k) { fillChunk<V>(k, target); }, c);
   else
     c.template fill<V>(target);
 }
