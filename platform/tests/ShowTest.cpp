@@ -252,8 +252,8 @@ TEST(Show, TruthValuesAndPairs) {
   out.clear();
   Platform::showsPrec(11, std::tuple<Int, double, bool>{-1, -2.5, true}, out);
   EXPECT_EQ(out, "(-1,-2.5,True)");
-  EXPECT_EQ(Platform::show(std::tuple<Int, std::pair<Int, Int>, std::string, char32_t, Int, Int>{1, {2, -3}, "s", U'c', 5, 6}),
-            "(1,(2,-3),\"s\",'c',5,6)");
+  using T6 = std::tuple<Int, std::pair<Int, Int>, std::string, char32_t, Int, Int>;
+  EXPECT_EQ(Platform::show(T6{1, {2, -3}, "s", U'c', 5, 6}), "(1,(2,-3),\"s\",'c',5,6)");
   EXPECT_EQ(Platform::show(Platform::Unit{}), "()");
   out.clear();
   Platform::showList(std::vector<Platform::Unit>(2), out);

@@ -18,7 +18,9 @@ auto length(const B& b) -> typename B::Context::template M<Int> {
   if (hint.isExact()) return C::pure(hint.bound().get());
   Int total = 0;
   return detail::drive<Int>(
-      chunkStream(b), [&](const auto& c) { total = Data::Vector::Internal::addLengths(total, chunkLength(c)); }, [&] { return total; });
+      chunkStream(b),
+      [&](const auto& c) { total = Data::Vector::Internal::addLengths(total, chunkLength(c)); },
+      [&] { return total; });
 }
 
 // Whether the bundle has no elements: from an exact hint without stepping;
