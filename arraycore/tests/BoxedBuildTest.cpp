@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <ranges>
@@ -491,6 +492,27 @@ RC_GTEST_PROP(BoxedContainer, MapFusesWithFold, (std::vector<int> xs)) {
   long want = 0;
   for (int x : xs) want += f(x);
   RC_ASSERT(V::foldlPrime([](long a, long x) { return a + x; }, 0L, V::map(f, V::fromList(xs))) == want);
+}
+
+// Segments of values held in their handles and of deferred elements, in any
+// mix and from any offset: the fold takes every element once, in order.
+RC_GTEST_PROP(BoxedContainer, StrictLeftFoldOverMixedHandlesKeepsTheOrder,
+              (std::vector<std::vector<int>> segments, std::vector<bool> deferred)) {
+  std::vector<V::Vector<int>> parts;
+  std::vector<int> all;
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const V::Vector<int> plain = V::fromList(segments[i]);
+    const bool lazy = !deferred.empty() && deferred[i % deferred.size()];
+    parts.push_back(lazy ? V::map([](int x) { return x; }, plain) : plain);
+    all.insert(all.end(), segments[i].begin(), segments[i].end());
+  }
+  const V::Vector<int> v = V::concat(parts);
+  const Int from = *rc::gen::inRange<Int>(0, static_cast<Int>(all.size()) + 1);
+  // Unsigned, so that the order shows and nothing overflows.
+  const auto step = [](std::uint64_t acc, int x) { return acc * 31 + static_cast<std::uint64_t>(x); };
+  std::uint64_t want = 7;
+  for (std::size_t i = static_cast<std::size_t>(from); i < all.size(); ++i) want = step(want, all[i]);
+  RC_ASSERT(V::foldlPrime(step, std::uint64_t{7}, V::drop(from, v)) == want);
 }
 
 // An element of constructN or constructrN reads the array it belongs to, yet
