@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -530,6 +531,42 @@ TEST(LazyNumbers, RunsAnswerWhetherTheyHoldCellsAndWhetherAllAreInline) {
   expectRunQuestions(edgesOf<std::int64_t>());
   expectRunQuestions(narrowEdges<int>({0, -1, 7}));
   expectRunQuestions(narrowEdges<std::pair<int, int>>({{0, 0}, {-1, -1}}));
+}
+
+// Positions held in their handles and below a bound, asked of a whole run:
+// every other kind of handle, and a value outside [0, bound), answers no
+// wherever it stands.
+TEST(LazyNumbers, RunsAnswerWhetherAllHoldPositionsBelowABound) {
+  using L = Lazy<std::int64_t>;
+  constexpr std::size_t n = 37;
+  std::vector<L> run;
+  for (std::size_t i = 0; i < n; ++i) run.push_back(L::value(static_cast<std::int64_t>(i % 10)));
+  EXPECT_TRUE(L::allInlineBelow(run.data(), n, 10));
+  EXPECT_FALSE(L::allInlineBelow(run.data(), n, 9));
+  // A bound no answer of one compare can serve.
+  EXPECT_FALSE(L::allInlineBelow(run.data(), n, std::numeric_limits<std::uint64_t>::max()));
+  const auto evaluatedCell = [] {
+    L x = L::defer([] { return std::int64_t{3}; });
+    x.force();
+    return x;
+  };
+  const std::vector<std::pair<const char*, std::function<L()>>> odds = {
+      {"deferred", [] { return L::defer([] { return std::int64_t{3}; }); }},
+      {"evaluated in a cell", evaluatedCell},
+      {"reserved bits", [] { return L::value(std::int64_t{0x7FFC'0000'0000'0000}); }},
+      {"empty", [] { return L(); }},
+      {"negative", [] { return L::value(-1); }},
+      {"the bound", [] { return L::value(10); }},
+  };
+  for (const auto& [name, make] : odds) {
+    for (std::size_t p = 0; p < n; ++p) {
+      SCOPED_TRACE(testing::Message() << name << " at " << p);
+      std::vector<L> r = run;
+      r[p] = make();
+      EXPECT_FALSE(L::allInlineBelow(r.data(), n, 10));
+      EXPECT_TRUE(L::allInlineBelow(r.data(), p, 10));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

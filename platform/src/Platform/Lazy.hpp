@@ -524,6 +524,15 @@ class Lazy {
   static bool allInline(const Lazy* s, std::size_t n) noexcept {
     return Handle::allInline(reinterpret_cast<const Handle*>(s), n);
   }
+  // For a 64-bit integer T (a handle of one word): whether each of the n
+  // handles from s holds its value in itself and that value is in [0, bound),
+  // asked without a branch per handle; false may also mean the bound is too
+  // large to answer so.
+  static bool allInlineBelow(const Lazy* s, std::size_t n, std::uint64_t bound) noexcept
+    requires(std::is_integral_v<T> && sizeof(T) == sizeof(std::uint64_t) && detail::OneWordHandle<T>::value)
+  {
+    return Handle::allInlineBelow(reinterpret_cast<const Handle*>(s), n, bound);
+  }
   // The value of a handle that holds it in itself (inlineValue()).
   T inlineValueOf() const noexcept
     requires(detail::storedInline<T>)

@@ -240,6 +240,15 @@ class WordHandle {
     for (std::size_t i = 0; i < n; ++i) any |= ((s[i].word() >> kLowBits) ^ kPrefix) - 1;
     return (any >> 63) == 0;
   }
+  // Whether each of the n handles holds, in itself, a value whose word is
+  // below bound: a word that holds no value is kBase or more, so for a
+  // bound up to kBase one unsigned compare per handle answers both.
+  static bool allInlineBelow(const WordHandle* s, std::size_t n, std::uint64_t bound) noexcept {
+    if (bound > kBase) return false;
+    bool below = true;
+    for (std::size_t i = 0; i < n; ++i) below &= s[i].word() < bound;
+    return below;
+  }
 
  private:
   static constexpr bool reserved(std::uint64_t w) noexcept { return (w >> kLowBits) == kPrefix; }

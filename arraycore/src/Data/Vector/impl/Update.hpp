@@ -5,6 +5,7 @@
 // computed at most once, when used); force, reverse and backpermute copy
 // handles into storage whose slots are written once (as bytes where no
 // handle holds a cell), and backpermute reports its own fixed chain.
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -42,6 +43,16 @@ Vector<T> backpermute(const Vector<T>& v, const Vector<I>& is) {
         const auto copy = [&](Int q, Int i) {
           std::memcpy(static_cast<void*>(o + q), static_cast<const void*>(x + i), sizeof(Lazy<T>));
         };
+        // 64-bit positions: one unsigned compare of each handle's word
+        // against n tells both that it holds its position and that the
+        // position is in range, eight at a time.
+        if constexpr (requires { Lazy<I>::allInlineBelow(ix, 8, 0); }) {
+          for (; m - p >= 8; p += 8) {
+            if (!Lazy<I>::allInlineBelow(ix + p, 8, static_cast<std::uint64_t>(n))) [[unlikely]]
+              break;
+            for (Int q = p; q < p + 8; ++q) copy(q, at(q));
+          }
+        }
         // Tests as bits, so that no test of the four is a branch of its own.
         const auto all = [](bool a, bool b, bool c, bool d) {
           return (unsigned{a} & unsigned{b} & unsigned{c} & unsigned{d}) != 0;
