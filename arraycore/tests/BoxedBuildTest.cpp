@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 #include <optional>
 #include <ranges>
 #include <stdexcept>
@@ -495,24 +497,28 @@ RC_GTEST_PROP(BoxedContainer, MapFusesWithFold, (std::vector<int> xs)) {
 }
 
 // Segments of values held in their handles and of deferred elements, in any
-// mix and from any offset: the fold takes every element once, in order.
-RC_GTEST_PROP(BoxedContainer, StrictLeftFoldOverMixedHandlesKeepsTheOrder,
+// mix and from any offset: the folds take every element once, in order.
+RC_GTEST_PROP(BoxedContainer, FoldsOverMixedHandlesKeepTheOrder,
               (std::vector<std::vector<int>> segments, std::vector<bool> deferred)) {
-  std::vector<V::Vector<int>> parts;
-  std::vector<int> all;
+  std::vector<V::Vector<long>> parts;
+  std::vector<long> all;
   for (std::size_t i = 0; i < segments.size(); ++i) {
-    const V::Vector<int> plain = V::fromList(segments[i]);
+    const V::Vector<long> plain = V::fromList(std::vector<long>(segments[i].begin(), segments[i].end()));
     const bool lazy = !deferred.empty() && deferred[i % deferred.size()];
-    parts.push_back(lazy ? V::map([](int x) { return x; }, plain) : plain);
+    parts.push_back(lazy ? V::map([](long x) { return x; }, plain) : plain);
     all.insert(all.end(), segments[i].begin(), segments[i].end());
   }
-  const V::Vector<int> v = V::concat(parts);
+  const V::Vector<long> v = V::concat(parts);
   const Int from = *rc::gen::inRange<Int>(0, static_cast<Int>(all.size()) + 1);
+  const std::vector<long> rest(all.begin() + from, all.end());
   // Unsigned, so that the order shows and nothing overflows.
-  const auto step = [](std::uint64_t acc, int x) { return acc * 31 + static_cast<std::uint64_t>(x); };
+  const auto step = [](std::uint64_t acc, long x) { return acc * 31 + static_cast<std::uint64_t>(x); };
   std::uint64_t want = 7;
-  for (std::size_t i = static_cast<std::size_t>(from); i < all.size(); ++i) want = step(want, all[i]);
-  RC_ASSERT(V::foldlPrime(step, std::uint64_t{7}, V::drop(from, v)) == want);
+  for (const long x : rest) want = step(want, x);
+  const V::Vector<long> tail = V::drop(from, v);
+  RC_ASSERT(V::foldlPrime(step, std::uint64_t{7}, tail) == want);
+  RC_ASSERT(V::sum(tail) == std::accumulate(rest.begin(), rest.end(), 0L));
+  if (!rest.empty()) RC_ASSERT(V::maximum(tail) == *std::max_element(rest.begin(), rest.end()));
 }
 
 // An element of constructN or constructrN reads the array it belongs to, yet

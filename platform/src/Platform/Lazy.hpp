@@ -524,6 +524,20 @@ class Lazy {
   static bool allInline(const Lazy* s, std::size_t n) noexcept {
     return Handle::allInline(reinterpret_cast<const Handle*>(s), n);
   }
+  // Hands each(value) the values of the handles from s on, in runs of 16
+  // handles asked at once, while a whole run holds its values in its handles;
+  // returns where it stopped (fewer than a run left, or a run that holds a
+  // cell), for the caller's own loop to go on from. A loop over evaluated
+  // elements so streams as one over plain values does.
+  template <class Each>
+  static const Lazy* forInlineRuns(const Lazy* s, const Lazy* end, Each&& each)
+    requires(detail::storedInline<T>)
+  {
+    constexpr std::ptrdiff_t run = 16;
+    while (end - s >= run && allInline(s, run))
+      for (const Lazy* const r = s + run; s != r; ++s) each(s->inlineValueOf());
+    return s;
+  }
   // For a 64-bit integer T (a handle of one word): whether each of the n
   // handles from s holds its value in itself and that value is in [0, bound),
   // asked without a branch per handle; false may also mean the bound is too

@@ -93,16 +93,8 @@ Platform::ValueOf<Z> foldlPrime(F f, Z z, const Vector<T>& v) {
   A acc = Platform::forcedAs<A>(std::move(z));
   const Lazy<T>* const end = v.array.data() + v.offset + v.length;
   const Lazy<T>* x = end - v.length;
-  if constexpr (byValue && Platform::detail::storedInline<T>) {
-    // Runs whose handles all hold their values are read without a test per
-    // handle, so the loop streams as one over plain values does; from the
-    // first run that holds a cell on, the loop below takes over.
-    constexpr std::ptrdiff_t run = 16;
-    while (end - x >= run && Lazy<T>::allInline(x, run)) {
-      for (const Lazy<T>* const r = x + run; x != r; ++x)
-        acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), x->inlineValueOf()));
-    }
-  }
+  if constexpr (byValue && Platform::detail::storedInline<T>)
+    x = Lazy<T>::forInlineRuns(x, end, [&](T e) { acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), e)); });
   for (; x != end; ++x) {
     if (const T* e = x->evaluated()) [[likely]]
       acc = Platform::forcedAs<A>(Platform::call(f, std::as_const(acc), *e));

@@ -77,7 +77,11 @@ A foldValues(const V& v, Int from, A acc, const Step& step) {
   const Int n = VectorImpl<V>::basicLength(v);
   if constexpr (requires { VectorImpl<V>::basicUnsafeSlots(v)->evaluated(); }) {
     const auto* s = VectorImpl<V>::basicUnsafeSlots(v);
-    for (Int i = from; i < n; ++i) {
+    using Slot = std::remove_cvref_t<decltype(*s)>;
+    Int i = from;
+    if constexpr (requires { Slot::forInlineRuns(s, s, [](auto) {}); })
+      i = Slot::forInlineRuns(s + from, s + n, [&](auto x) { acc = step(std::move(acc), x); }) - s;
+    for (; i < n; ++i) {
       if (const auto* x = s[i].evaluated()) [[likely]]
         acc = step(std::move(acc), *x);
       else
