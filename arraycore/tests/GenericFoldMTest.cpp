@@ -2,11 +2,13 @@
 // family: the order of the actions, where a stopping context stops, what the
 // unprimed and primed forms evaluate, and the empty-array errors.
 #include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Unboxed.hpp>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -33,6 +35,7 @@ using Platform::Lazy;
 using Platform::Maybe;
 using Platform::Unit;
 using Vec = recording::Vec<int>;
+using Units = Data::Vector::Unboxed::Vector<Unit>;
 
 TEST(GenericFoldM, ActionsRunInIndexOrderOnTheLastResult) {
   std::vector<std::pair<int, int>> calls;
@@ -111,6 +114,13 @@ TEST(GenericFoldM, EmptyArrayFailsTheFold1MForms) {
     ++calls;
     return std::optional(a + x);
   };
+  // A unit array takes any length: one of length -1 or below has no element
+  // 0 either, and fails as the empty array does.
+  const auto unitStep = [&calls](Unit a, Unit) {
+    ++calls;
+    return std::optional(a);
+  };
+  const Units below(-1), lowest(std::numeric_limits<Int>::min());
   struct Case {
     const char* name;
     std::function<void()> run;
@@ -123,6 +133,10 @@ TEST(GenericFoldM, EmptyArrayFailsTheFold1MForms) {
       {"fold1M'", [&] { (void)G::fold1MPrime<Maybe>(step, none); }, primed},
       {"fold1M_", [&] { (void)G::fold1M_<Maybe>(step, none); }, unprimed},
       {"fold1M'_", [&] { (void)G::fold1MPrime_<Maybe>(step, none); }, primed},
+      {"fold1M of -1 units", [&] { (void)G::fold1M<Maybe>(unitStep, below); }, unprimed},
+      {"fold1M' of -1 units", [&] { (void)G::fold1MPrime<Maybe>(unitStep, below); }, primed},
+      {"fold1M_ of the fewest units", [&] { (void)G::fold1M_<Maybe>(unitStep, lowest); }, unprimed},
+      {"fold1M'_ of the fewest units", [&] { (void)G::fold1MPrime_<Maybe>(unitStep, lowest); }, primed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

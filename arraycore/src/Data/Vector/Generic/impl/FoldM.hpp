@@ -75,7 +75,8 @@ auto fold1MWith(const F& f, const V& v) {
   using E = ElemOf<V>;
   using Acc = std::conditional_t<Primed, ValueOf<E>, typename FoldMAcc<C, F, E, E, false>::type>;
   const Int n = VectorImpl<V>::basicLength(v);
-  if (n == 0) [[unlikely]]
+  // Below 1, not at 0 only: a unit array of negative length has no element 0.
+  if (n <= 0) [[unlikely]]
     emptyFoldError(Primed ? EmptyFold::Foldl1MPrime : EmptyFold::Foldl1M);
   return foldMFrom<C, false>(f, asAccumulator<Acc>(read(v, 0)), v, 1, n);
 }
