@@ -3,12 +3,14 @@
 // storage, where the splits stop testing, and the lazy list of runs.
 #include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Unboxed.hpp>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -158,6 +160,30 @@ TEST(GenericPartition, BreakAndSpanAreSlicesOfTheSource) {
   EXPECT_EQ(G::length(front), 1);
   EXPECT_EQ(G::length(back), 2);
   EXPECT_EQ(indexReads(), (std::vector<Int>{0, 1}));
+}
+
+// A unit array takes any length, negative included. One of length -1 or
+// below has no element to test: break_ and span give it whole beside a fresh
+// empty array, and groupBy gives it as its one run.
+TEST(GenericPartition, SplitsOfANegativeLengthTestNothing) {
+  using Units = Data::Vector::Unboxed::Vector<Platform::Unit>;
+  int tests = 0;
+  const auto p = [&tests](Platform::Unit) { return ++tests > 0; };
+  const auto eq = [&tests](Platform::Unit, Platform::Unit) { return ++tests > 0; };
+  for (const Int n : {Int{-1}, Int{-7}, std::numeric_limits<Int>::min()}) {
+    SCOPED_TRACE(n);
+    const Units v(n);
+    const auto [bl, br] = G::break_(p, v);
+    EXPECT_EQ(G::length(bl), n);
+    EXPECT_EQ(G::length(br), 0);
+    const auto [sl, sr] = G::span(p, v);
+    EXPECT_EQ(G::length(sl), n);
+    EXPECT_EQ(G::length(sr), 0);
+    const auto groups = G::groupBy(eq, v);
+    EXPECT_EQ(G::length(groups.head()), n);
+    EXPECT_TRUE(groups.tail().null());
+  }
+  EXPECT_EQ(tests, 0);
 }
 
 TEST(GenericPartition, GroupsCompareWithTheirFirstElement) {

@@ -96,11 +96,12 @@ std::pair<V, V> unstablePartition_new(P p, const New::New<V, Act>& r) {
 }
 
 namespace detail {
-// (the elements before position k, the rest) as slices of v; when k is n,
-// (v, a fresh empty array).
+// (the elements before position k, the rest) as slices of v; when no
+// position was found, k >= n, (v, a fresh empty array). A unit array of
+// negative length has no position to find: the search gives 0 beside it.
 template <class V>
 std::pair<V, V> splitAtFound(const V& v, Int k, Int n) {
-  if (k == n) return {v, finish<V>(alloc<V>(0), 0)};
+  if (k >= n) return {v, finish<V>(alloc<V>(0), 0)};
   return {VectorImpl<V>::basicUnsafeSlice(0, k, v), VectorImpl<V>::basicUnsafeSlice(k, n - k, v)};
 }
 template <class P>
