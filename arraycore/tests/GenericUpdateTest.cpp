@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -99,6 +100,26 @@ TEST(GenericUpdate, BadPositionsRaiseTheFixedChains) {
        "index out of bounds (-2,3)", &accumChain},
       {"accumulate_", [&] { (void)G::accumulate_(plus, v, ivec({7}), vec({1})); }, "index out of bounds (7,3)",
        &accumChain},
+      // Of several wrong pairs the first raises; a pair's position is tested
+      // before its value or operand is evaluated, even where the slots hold
+      // evaluated values.
+      {"upd, the first of two bad positions", [&] { (void)G::upd(v, {{1, 0}, {5, 0}, {-1, 0}}); },
+       "index out of bounds (5,3)", &updateChain},
+      {"upd, the position before the value",
+       [&] { (void)G::upd(v, std::vector<std::pair<Int, Lazy<int>>>{{3, failing("value")}}); },
+       "index out of bounds (3,3)", &updateChain},
+      {"update_, the first bad position", [&] { (void)G::update_(v, ivec({0, -9, 4}), vec({1, 2, 3})); },
+       "index out of bounds (-9,3)", &updateChain},
+      {"accum, the position before the operand",
+       [&] { (void)G::accum(plus, v, std::vector<std::pair<Int, Lazy<int>>>{{-1, failing("operand")}}); },
+       "index out of bounds (-1,3)", &accumChain},
+      {"accumulate_, the first bad position", [&] { (void)G::accumulate_(plus, v, ivec({2, 3, -4}), vec({1, 1, 1})); },
+       "index out of bounds (3,3)", &accumChain},
+      {"upd, the largest position", [&] { (void)G::upd(v, {{std::numeric_limits<Int>::max(), 0}}); },
+       "index out of bounds (9223372036854775807,3)", &updateChain},
+      {"accum, the smallest position",
+       [&] { (void)G::accum(plus, v, std::vector<std::pair<Int, int>>{{std::numeric_limits<Int>::min(), 1}}); },
+       "index out of bounds (-9223372036854775808,3)", &accumChain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
