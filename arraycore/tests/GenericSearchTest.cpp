@@ -2,11 +2,13 @@
 // answers against a model, where each search stops, the argument order of
 // the equality, and the storage of the index arrays.
 #include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Unboxed.hpp>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -122,6 +124,25 @@ RC_GTEST_PROP(GenericSearch, SearchesAgreeWithTheModel, (const std::vector<int>&
   const auto found = G::find(p, v);
   RC_ASSERT(found.has_value() == first.has_value());
   if (found) RC_ASSERT(*found == xs[static_cast<std::size_t>(*first)]);
+}
+
+// A unit array of negative length has no elements: every search finds
+// nothing and tests nothing (findIndices sizes its result by the length, so
+// there the allocation refuses it, as every build does).
+TEST(GenericSearch, ANegativeLengthHoldsNothingToFind) {
+  using Units = Data::Vector::Unboxed::Vector<Platform::Unit>;
+  int tests = 0;
+  const auto p = [&tests](Platform::Unit) { return ++tests > 0; };
+  for (const Int n : {Int{-1}, Int{-7}, std::numeric_limits<Int>::min()}) {
+    SCOPED_TRACE(n);
+    const Units v(n);
+    EXPECT_EQ(G::find(p, v), std::nullopt);
+    EXPECT_EQ(G::findIndex(p, v), std::nullopt);
+    EXPECT_EQ(G::findIndexR(p, v), std::nullopt);
+    EXPECT_EQ(G::elemIndex(Platform::Unit{}, v), std::nullopt);
+    EXPECT_FALSE(G::elem(Platform::Unit{}, v));
+  }
+  EXPECT_EQ(tests, 0);
 }
 
 }  // namespace generic_search_test

@@ -35,9 +35,10 @@ EqualsTo<X> equalsTo(const X& x) {
   return {x};
 }
 
-// The first position from 0 whose element passes p, or n. Four tests per
-// round, each still made in order and only until one passes, so the loop
-// branches once per element and counts once per four.
+// The first position from 0 whose element passes p, or where the walk
+// ended: n, or 0 beside a unit array of negative length (so callers test
+// >= n). Four tests per round, each still made in order and only until one
+// passes, so the loop branches once per element and counts once per four.
 template <class P, class V>
 Int firstFrom0(const P& p, const V& v, Int n) {
   const auto passes = [&](Int i) { return static_cast<bool>(Platform::call(p, read(v, i))); };
@@ -84,7 +85,7 @@ template <class P, Vector V>
 std::optional<ElemOf<V>> find(P p, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   const Int i = detail::firstFrom0(p, v, n);
-  if (i == n) return std::nullopt;
+  if (i >= n) return std::nullopt;
   return detail::read(v, i);
 }
 
@@ -93,7 +94,7 @@ template <class P, Vector V>
 std::optional<Int> findIndex(P p, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   const Int i = detail::firstFrom0(p, v, n);
-  if (i == n) return std::nullopt;
+  if (i >= n) return std::nullopt;
   return i;
 }
 
