@@ -44,8 +44,13 @@ TEST(CompactEncoder, WritesStringsWithTheirEscapes) {
       {"/ stays", R"("/ stays")"},
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
       {"long run of plain text then \"", R"("long run of plain text then \"")"},
+      // The line and paragraph separators are characters like any other.
+      {"\xe2\x80\xa8|\xe2\x80\xa9", "\"\xe2\x80\xa8|\xe2\x80\xa9\""},
   };
   for (const auto& c : cases) EXPECT_EQ(encode(c.in), c.out);
+  // Keys take the same escapes.
+  EXPECT_EQ(encode(Value(Object{{std::string("k\"\n\x01\x7f\xc3\xa9\0", 8), Value()}})),
+            "{\"k\\\"\\n\\u0001\x7f\xc3\xa9\\u0000\":null}");
 }
 
 TEST(CompactEncoder, NumbersAreWholeIntegersOrInGenericNotation) {
