@@ -158,6 +158,19 @@ TEST(ToJSON, ConvertsTheUsualTypes) {
   // Strings and keys are checked as texts are.
   EXPECT_THROW(toJSON(std::string("\xfe")), Platform::Error);
   EXPECT_THROW(Value(Object{{"\x80", Value()}}), Platform::Error);
+  // The refusal names the first byte that is not UTF-8 and has no call sites.
+  const auto refusal = [](auto make) {
+    try {
+      make();
+    } catch (const Platform::Error& e) {
+      EXPECT_TRUE(e.callStack().empty());
+      return e.message();
+    }
+    return std::string("accepted");
+  };
+  EXPECT_EQ(refusal([] { toJSON(std::string("ok\xed\xa0\x80")); }), "Data.Text: invalid UTF-8 at byte 2");
+  EXPECT_EQ(refusal([] { toJSON(std::map<std::string, int>{{"k\xc3", 1}}); }), "Data.Text: invalid UTF-8 at byte 1");
+  EXPECT_EQ(refusal([] { toJSON(std::string("\xef\xbf\xbf\xf4\x8f\xbf\xbf")); }), "accepted");
 }
 
 TEST(ToJSON, BoxedArraysConvertEachElementWhenItIsUsed) {
