@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -110,6 +111,9 @@ RC_GTEST_PROP(GenericTextElements, FloatingPointArraysReadBack, ()) {
   const auto fs = *rc::gen::container<std::vector<float>>(
       rc::gen::map(rc::gen::arbitrary<std::uint32_t>(), [](std::uint32_t b) { return std::bit_cast<float>(b); }));
   roundTrip<Prim<float>>(fs);
+  roundTrip<Unboxed<float>>(fs);
+  roundTrip<Stored<float>>(fs);
+  roundTrip<Boxed<float>>(fs);
 }
 
 RC_GTEST_PROP(GenericTextElements, CharacterArraysReadBackAsStringLiterals, ()) {
@@ -146,6 +150,28 @@ TEST(GenericTextElements, TextsOfTheElementTypes) {
   EXPECT_EQ(shown(0, G::fromList<Boxed<std::string>>({"a\n", ""})), "[\"a\\n\",\"\"]");
   EXPECT_EQ(shown(0, G::fromList<Unboxed<std::pair<Int, double>>>(std::vector<std::pair<Int, double>>{{1, -2.5}})), "[(1,-2.5)]");
   EXPECT_EQ(shown(0, G::fromList<Stored<bool>>({true, false})), "[True,False]");
+  // The values without digits, in every family and at both widths: shown
+  // bare inside the list (no parentheses around the negative ones), and read
+  // back the same, the sign of zero included.
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> specials = {std::numeric_limits<double>::quiet_NaN(), -0.0, inf, -inf, 0.0};
+  const char* const text = "[NaN,-0.0,Infinity,-Infinity,0.0]";
+  const std::vector<float> floats(specials.begin(), specials.end());
+  const auto check = [text](const auto& v) {
+    using V = std::remove_cvref_t<decltype(v)>;
+    EXPECT_EQ(shown(11, v), text);
+    const auto back = G::readPrec<V>(11, text);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_TRUE(sameElems(elems(back[0].first), elems(v))) << text;
+  };
+  check(G::fromList<Prim<double>>(specials));
+  check(G::fromList<Unboxed<double>>(specials));
+  check(G::fromList<Stored<double>>(specials));
+  check(G::fromList<Boxed<double>>(specials));
+  check(G::fromList<Prim<float>>(floats));
+  check(G::fromList<Unboxed<float>>(floats));
+  check(G::fromList<Stored<float>>(floats));
+  check(G::fromList<Boxed<float>>(floats));
 }
 
 // A character array also reads from the list of its characters; malformed
