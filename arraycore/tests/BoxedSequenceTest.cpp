@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -517,6 +518,35 @@ TEST(BoxedSequence, GenericMapMInTheBoxedArrayContext) {
   EXPECT_EQ(V::length(Data::Vector::Generic::mapM<V::Context>(both, V::empty<int>())), 1);
   EXPECT_EQ(V::length(Data::Vector::Generic::replicateM<V::Vector<int>, V::Context>(2, [] { return ints({1, 2, 3}); })),
             9);
+}
+
+// A long array with one alternative per element: the binds go one after
+// another, each run keeping what it has gathered, so neither the stack nor
+// the copies grow with the square of the length.
+TEST(BoxedSequence, GenericGatheringsOfLongArraysInTheBoxedArrayContext) {
+  constexpr int n = 100'000;
+  std::vector<int> xs(n);
+  std::iota(xs.begin(), xs.end(), 0);
+  const V::Vector<int> v = V::fromList(xs);
+  const auto one = [](int x) { return V::pure(x + 1); };
+  const V::Vector<V::Vector<int>> mapped = Data::Vector::Generic::mapM<V::Context>(one, v);
+  ASSERT_EQ(V::length(mapped), 1);
+  const std::vector<int> got = values(V::head(mapped).get());
+  ASSERT_EQ(got.size(), xs.size());
+  EXPECT_EQ(got.front(), 1);
+  EXPECT_EQ(got.back(), n);
+  const auto keepEven = [](int x) { return V::pure(x % 2 == 0); };
+  const V::Vector<V::Vector<int>> kept = Data::Vector::Generic::filterM<V::Context>(keepEven, v);
+  ASSERT_EQ(V::length(kept), 1);
+  EXPECT_EQ(V::length(V::head(kept).get()), n / 2);
+  // Two alternatives at the first and the last position only: four runs,
+  // each its own array, in the order of the bind.
+  const auto forks = [](int x) { return x == 0 || x == n - 1 ? V::fromList(std::vector<int>{x, -x - 1}) : V::pure(x); };
+  const V::Vector<V::Vector<int>> runs = Data::Vector::Generic::mapM<V::Context>(forks, v);
+  ASSERT_EQ(V::length(runs), 4);
+  std::vector<std::pair<int, int>> ends;
+  for (const V::Vector<int>& r : values(runs)) ends.emplace_back(V::head(r).get(), V::last(r).get());
+  EXPECT_EQ(ends, (std::vector<std::pair<int, int>>{{0, n - 1}, {0, -n}, {-1, n - 1}, {-1, -n}}));
 }
 
 }  // namespace boxed_sequence_test

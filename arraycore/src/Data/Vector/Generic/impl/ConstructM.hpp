@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <span>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -85,24 +88,51 @@ auto gatherLoop(Int n, const Act& act, const Take& take, const End& atEnd) -> ty
   return Result(C::pure(gatheredArray<Out>(results)));
 }
 
-// The same for a context that may resume a continuation more than once: each
-// continuation carries the results before it on its own run, and every run
-// that reaches the end gets its own array.
+// The results one run of a resuming context has kept so far. Runs that share
+// a prefix share its storage: the first run to go on from a prefix appends in
+// place, any later one copies the prefix first, so a run through n actions
+// costs O(n) and no run changes what another one reads. Local to one
+// gathering, on the calling thread.
+template <class B>
+class Kept {
+ public:
+  Kept() : buf_(std::make_shared<std::vector<B>>()) {}
+  template <class Y>
+  Kept pushed(Y&& y) const {
+    if (buf_->size() == len_) {
+      buf_->push_back(std::forward<Y>(y));
+      return Kept(buf_, len_ + 1);
+    }
+    auto copy = std::make_shared<std::vector<B>>(buf_->begin(), buf_->begin() + static_cast<std::ptrdiff_t>(len_));
+    copy->push_back(std::forward<Y>(y));
+    return Kept(std::move(copy), len_ + 1);
+  }
+  std::span<const B> values() const noexcept { return {buf_->data(), len_}; }
+
+ private:
+  Kept(std::shared_ptr<std::vector<B>> buf, std::size_t len) : buf_(std::move(buf)), len_(len) {}
+  std::shared_ptr<std::vector<B>> buf_;
+  std::size_t len_ = 0;
+};
+
+// The same as gatherLoop for a context that may resume a continuation more
+// than once: the binds nest to the left, one per action, each run carrying
+// the results before it, and every run that reaches the end gets its own
+// array. (Nested to the right, the binds would take a stack frame per
+// action.) The runs come out in the order the context's bind gives them.
 template <class C, class Out, class Act, class Take, class End>
 auto gatherResuming(Int m, const Act& act, const Take& take, const End& atEnd) -> typename C::template M<Out> {
   using B = std::remove_cvref_t<decltype(take(std::declval<ActionValue<C, decltype(act(Int{0}))>>()))>;
-  const auto step = [&](const auto& self, Int i, const std::vector<B>& got) -> typename C::template M<Out> {
-    if (i == m) {
-      atEnd();
-      return C::pure(gatheredArray<Out>(got));
-    }
-    return C::bind(act(i), [&self, &take, i, &got](const auto& y) {
-      std::vector<B> next = got;
-      next.push_back(take(y));
-      return self(self, i + 1, next);
+  auto runs = C::pure(Kept<B>{});
+  for (Int i = 0; i < m; ++i)
+    runs = C::bind(runs, [&act, &take, i](const Kept<B>& got) {
+      return C::bind(act(i), [&take, &got](const auto& y) { return C::pure(got.pushed(take(y))); });
     });
-  };
-  return step(step, 0, {});
+  return C::bind(runs, [&atEnd](const Kept<B>& got) {
+    atEnd();
+    const std::span<const B> values = got.values();
+    return C::pure(gatheredArray<Out>(values));
+  });
 }
 
 template <class C, class Out, bool Sized = false, class Act, class Take = AsIs, class End = NoEnd>

@@ -59,22 +59,27 @@ Out keptArray(Int n, Kept& kept) {
 }
 
 // The context forms in a context that may resume a continuation more than
-// once: each continuation carries the values kept before it, so every run
-// that reaches the end builds an array of its own.
+// once: as gatherResuming, the binds nested to the left, each run carrying
+// the values kept before it, so every run that reaches the end builds an
+// array of its own.
 template <class C, class Out, class V, class Act, class Take>
 auto gatherFilterResuming(const V& v, const Act& act, const Take& take) -> typename C::template M<Out> {
-  using Kept = std::vector<ElemOf<Out>>;
+  using Y = ElemOf<Out>;
   const Int n = VectorImpl<V>::basicLength(v);
-  const auto step = [&](const auto& self, Int i, const Kept& got) -> typename C::template M<Out> {
-    if (i >= n) return C::pure(keptArray<Out>(n, got));
-    ElemOf<V> x = read(v, i);
-    return C::bind(act(i, x), [&self, &take, i, x, &got](const auto& r) {
-      Kept next = got;
-      take(r, x, [&next](auto&& y) { next.push_back(toSlot<ElemOf<Out>>(std::forward<decltype(y)>(y))); });
-      return self(self, i + 1, next);
+  auto runs = C::pure(Kept<Y>{});
+  for (Int i = 0; i < n; ++i)
+    runs = C::bind(runs, [&v, &act, &take, i](const Kept<Y>& got) {
+      ElemOf<V> x = read(v, i);
+      return C::bind(act(i, x), [&take, &x, &got](const auto& r) {
+        Kept<Y> next = got;
+        take(r, x, [&next](auto&& y) { next = next.pushed(toSlot<Y>(std::forward<decltype(y)>(y))); });
+        return C::pure(std::move(next));
+      });
     });
-  };
-  return step(step, 0, Kept{});
+  return C::bind(runs, [n](const Kept<Y>& got) {
+    const std::span<const Y> values = got.values();
+    return C::pure(keptArray<Out>(n, values));
+  });
 }
 
 // The context forms: runs act(i, x) for each position in order; whatever
