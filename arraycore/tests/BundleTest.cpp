@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <vector>
 
 #include <Platform/Error.hpp>
+#include <Platform/List.hpp>
 
 #include "Chains.hpp"
 #include "Recording.hpp"
@@ -118,6 +121,41 @@ TEST(BundleConversions, FromVectorsSkipsAroundEveryArray) {
   EXPECT_EQ(chunkLengths(sChunks(b)), (std::vector<Int>{2, 0, 1}));
   EXPECT_EQ(shape(b.sElems), "SYYSSSSYS");
   EXPECT_EQ(elemsOf(b.sElems), (std::vector<int>{1, 2, 3}));
+}
+
+// The list of arrays is read array by array as a stream steps: a list made
+// on demand is read no further than the elements or chunks taken, one that
+// never ends can be taken from, and a cell past them that would fail is
+// never reached. Only the hint walks the whole list.
+TEST(BundleConversions, FromVectorsReadsTheListOnlyAsFarAsItIsStepped) {
+  auto furthest = std::make_shared<int>(-1);
+  const auto onDemand = std::views::iota(0, 1000) | std::views::transform([furthest](int i) {
+                          *furthest = std::max(*furthest, i);
+                          return recording::fromStd<int>({i, i});
+                        });
+  const auto b = B::fromVectors<Platform::Id, Vec>(onDemand);
+  EXPECT_EQ(*furthest, -1) << "building reads nothing";
+  EXPECT_EQ(elemsOf(b.sElems, 3), (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(*furthest, 1);
+  EXPECT_EQ(elemsOf(sChunks(b), 2).size(), 2u);
+  EXPECT_EQ(*furthest, 1);
+  EXPECT_EQ(b.sSize(), SZ::Exact(Int{2000}));
+  EXPECT_EQ(*furthest, 999);
+
+  using L = Platform::List<Vec>;
+  const auto endless = B::fromVectors<Platform::Id, Vec>(Platform::repeat(recording::fromStd<int>({7, 8})));
+  EXPECT_EQ(elemsOf(endless.sElems, 5), (std::vector<int>{7, 8, 7, 8, 7}));
+  const auto firstChunks = elemsOf(sChunks(endless), 3);
+  ASSERT_EQ(firstChunks.size(), 3u);
+  for (const auto& c : firstChunks) EXPECT_EQ(B::chunkLength(c), 2);
+
+  const L failingSecond = L::cons(recording::fromStd<int>({1, 2}), L::lazily([]() -> typename L::Node {
+                                    Platform::raise("second cell", Platform::CallStack());
+                                  }));
+  const auto partial = B::fromVectors<Platform::Id, Vec>(failingSecond);
+  EXPECT_EQ(B::head(partial), 1);
+  EXPECT_EQ(elemsOf(partial.sElems, 2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(chains::raisedBy([&] { (void)B::length(partial); }).message(), "second cell");
 }
 
 // A total length past the largest Int (arrays whose length costs nothing)

@@ -1,5 +1,8 @@
 #pragma once
+#include <ranges>
+
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Core.hpp>
+#include <Data/Vector/Fusion/Bundle/Monadic/impl/ListWalk.hpp>
 #include <Data/Vector/Internal/Growth.hpp>
 
 namespace Data::Vector::Fusion::Bundle::Monadic {
@@ -43,45 +46,57 @@ auto fromVector(const V& v) {
 }
 
 namespace detail {
-// Between arrays at list position `at`, or inside the array at `at` at index i.
-struct ListPos {
-  std::size_t at = 0;
+// Between arrays, after the array given last (none before the first), or
+// inside the array at `at`, at index i.
+template <class It>
+struct ArraysPos {
+  ListPosition<It> at;
   Int i = 0;
   bool inside = false;
 };
 }  // namespace detail
 
 // The elements of a list of arrays, one array after the other; one block-copy
-// chunk per array. The hint is the total length, computed when read; a total
-// past the largest Int (arrays whose length costs no storage) raises the
-// size-overflow error then, rather than claiming a wrapped count.
-template <class C, class V, class Range>
-auto fromVectors(const Range& arrays) {
+// chunk per array. The list is read array by array as the streams step, so a
+// list made on demand is read no further than the elements used. The hint is
+// the total length, computed when read; a total past the largest Int (arrays
+// whose length costs no storage) raises the size-overflow error then, rather
+// than claiming a wrapped count.
+template <class C, class V, std::ranges::input_range R>
+auto fromVectors(R&& arrays) {
   using VI = VectorImpl<V>;
   using E = ElemOf<V>;
-  auto list = std::make_shared<const std::vector<V>>(std::begin(arrays), std::end(arrays));
+  auto held = detail::holdList(std::forward<R>(arrays));
+  using It = typename decltype(held)::It;
+  using Pos = detail::ArraysPos<It>;
   auto elems = makeStream<C>(
-      [list](const detail::ListPos& p) {
-        using Out = Step<E, detail::ListPos>;
+      [held](const Pos& p) {
+        using Out = Step<E, Pos>;
         if (!p.inside) {
-          if (p.at >= list->size()) return C::pure(Out::done());
-          return C::pure(Out::skip(detail::ListPos{p.at, 0, true}));
+          auto it = detail::positionAfter(p.at, [&] { return held.begin(); });
+          if (held.atEnd(it)) return C::pure(Out::done());
+          return C::pure(Out::skip(Pos{std::move(it), 0, true}));
         }
-        const V& v = (*list)[p.at];
-        if (p.i < VI::basicLength(v)) return C::pure(Out::yield(VI::basicUnsafeIndexM(v, p.i).unBox, {p.at, p.i + 1, true}));
-        return C::pure(Out::skip(detail::ListPos{p.at + 1, 0, false}));
+        const V& v = **p.at;
+        if (p.i < VI::basicLength(v)) return C::pure(Out::yield(VI::basicUnsafeIndexM(v, p.i).unBox, Pos{p.at, p.i + 1, true}));
+        return C::pure(Out::skip(Pos{p.at, 0, false}));
       },
-      detail::ListPos{});
+      Pos{});
   auto chunks = makeStream<C>(
-      [list](std::size_t at) {
-        using Out = Step<chunk::Copy<V>, std::size_t>;
-        if (at >= list->size()) return C::pure(Out::done());
-        return C::pure(Out::yield(chunk::Copy<V>{(*list)[at]}, at + 1));
+      [held](const detail::ListPosition<It>& given) {
+        using Out = Step<chunk::Copy<V>, detail::ListPosition<It>>;
+        auto it = detail::positionAfter(given, [&] { return held.begin(); });
+        if (held.atEnd(it)) return C::pure(Out::done());
+        chunk::Copy<V> c{V(*it)};
+        return C::pure(Out::yield(std::move(c), detail::ListPosition<It>(std::move(it))));
       },
-      std::size_t{0});
-  auto total = [list] {
+      detail::ListPosition<It>());
+  auto total = [held] {
     Int t = 0;
-    for (const V& v : *list) t = Data::Vector::Internal::addLengths(t, VI::basicLength(v));
+    for (auto it = held.begin(); !held.atEnd(it); ++it) {
+      const V& v = *it;
+      t = Data::Vector::Internal::addLengths(t, VI::basicLength(v));
+    }
     return SizeHint::Exact(t);
   };
   return makeBundle<C, V>(std::move(elems), std::move(chunks), Platform::Optional<V>{}, std::move(total));
