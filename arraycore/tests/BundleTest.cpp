@@ -129,14 +129,17 @@ TEST(BundleConversions, FromVectorsSkipsAroundEveryArray) {
 // never reached. Only the hint walks the whole list.
 TEST(BundleConversions, FromVectorsReadsTheListOnlyAsFarAsItIsStepped) {
   auto furthest = std::make_shared<int>(-1);
-  const auto onDemand = std::views::iota(0, 1000) | std::views::transform([furthest](int i) {
+  auto made = std::make_shared<int>(0);
+  const auto onDemand = std::views::iota(0, 1000) | std::views::transform([furthest, made](int i) {
                           *furthest = std::max(*furthest, i);
+                          ++*made;
                           return recording::fromStd<int>({i, i});
                         });
   const auto b = B::fromVectors<Platform::Id, Vec>(onDemand);
   EXPECT_EQ(*furthest, -1) << "building reads nothing";
   EXPECT_EQ(elemsOf(b.sElems, 3), (std::vector<int>{0, 0, 1}));
   EXPECT_EQ(*furthest, 1);
+  EXPECT_EQ(*made, 2) << "an array the list computes is made once, not at every element";
   EXPECT_EQ(elemsOf(sChunks(b), 2).size(), 2u);
   EXPECT_EQ(*furthest, 1);
   EXPECT_EQ(b.sSize(), SZ::Exact(Int{2000}));

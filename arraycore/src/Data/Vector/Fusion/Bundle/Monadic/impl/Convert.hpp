@@ -1,5 +1,6 @@
 #pragma once
 #include <ranges>
+#include <type_traits>
 
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/Core.hpp>
 #include <Data/Vector/Fusion/Bundle/Monadic/impl/ListWalk.hpp>
@@ -47,12 +48,15 @@ auto fromVector(const V& v) {
 
 namespace detail {
 // Between arrays, after the array given last (none before the first), or
-// inside the array at `at`, at index i.
-template <class It>
+// inside the array at `at`, at index i. A list that makes its arrays as they
+// are read (a view that computes them) would make one anew at every read, so
+// the array it made is kept here instead.
+template <class It, class V>
 struct ArraysPos {
   ListPosition<It> at;
   Int i = 0;
   bool inside = false;
+  Platform::Optional<V> made;
 };
 }  // namespace detail
 
@@ -68,18 +72,30 @@ auto fromVectors(R&& arrays) {
   using E = ElemOf<V>;
   auto held = detail::holdList(std::forward<R>(arrays));
   using It = typename decltype(held)::It;
-  using Pos = detail::ArraysPos<It>;
+  constexpr bool makes = !std::is_lvalue_reference_v<std::ranges::range_reference_t<const std::remove_cvref_t<R>>>;
+  using Pos = detail::ArraysPos<It, V>;
   auto elems = makeStream<C>(
       [held](const Pos& p) {
         using Out = Step<E, Pos>;
         if (!p.inside) {
           auto it = detail::positionAfter(p.at, [&] { return held.begin(); });
           if (held.atEnd(it)) return C::pure(Out::done());
-          return C::pure(Out::skip(Pos{std::move(it), 0, true}));
+          if constexpr (makes) {
+            V v(*it);
+            return C::pure(Out::skip(Pos{std::move(it), 0, true, std::move(v)}));
+          } else {
+            return C::pure(Out::skip(Pos{std::move(it), 0, true, std::nullopt}));
+          }
         }
-        const V& v = **p.at;
-        if (p.i < VI::basicLength(v)) return C::pure(Out::yield(VI::basicUnsafeIndexM(v, p.i).unBox, Pos{p.at, p.i + 1, true}));
-        return C::pure(Out::skip(Pos{p.at, 0, false}));
+        const V& v = [&]() -> const V& {
+          if constexpr (makes)
+            return *p.made;
+          else
+            return **p.at;
+        }();
+        if (p.i < VI::basicLength(v))
+          return C::pure(Out::yield(VI::basicUnsafeIndexM(v, p.i).unBox, Pos{p.at, p.i + 1, true, p.made}));
+        return C::pure(Out::skip(Pos{p.at, 0, false, std::nullopt}));
       },
       Pos{});
   auto chunks = makeStream<C>(
