@@ -5,6 +5,7 @@
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -261,6 +262,84 @@ TEST(BundleFilters, OrderOfEffectsAndFailuresInContextsWithEffects) {
     EXPECT_EQ(c.act(), c.elems);
     EXPECT_EQ(*log, c.ran);
   }
+}
+
+// Nestings over any outer stream, skips included, in a context with effects:
+// each outer element runs f (or mk) once, right after the outer step that
+// pulled it; its inner stream is stepped to its Done before the next outer
+// step; the outer pull and the inner Done each cost one Skip. The chunk
+// stream runs all of it again.
+RC_GTEST_PROP(BundleNestingLaws, InnerStreamsStartAfterTheirPullAndEndBeforeTheNext,
+              (std::vector<int> xs0, std::vector<bool> skips)) {
+  using Data::Stream::Monadic::Step;
+  Script outer;
+  std::vector<int> xs;
+  for (std::size_t k = 0; k < xs0.size(); ++k) {
+    if (k < skips.size() && skips[k]) outer.push_back(std::nullopt);
+    xs.push_back(std::abs(xs0[k] % 10));
+    outer.push_back(xs.back());
+  }
+  // The inner script of x: x % 4 elements, each followed by a Skip when x is odd.
+  const auto innerOf = [](int x) {
+    Script sc;
+    for (int k = 0; k < x % 4; ++k) {
+      sc.push_back(10 * x + k);
+      if (x % 2) sc.push_back(std::nullopt);
+    }
+    return sc;
+  };
+  std::vector<int> concatd, flattened;
+  std::string concatLog, flattenLog, concatShape, flattenShape;
+  for (const auto& entry : outer) {
+    concatLog += 'o';
+    flattenLog += 'o';
+    concatShape += 'S';
+    flattenShape += 'S';
+    if (!entry) continue;
+    const int x = *entry;
+    const Script inner = innerOf(x);
+    concatLog += 'f' + std::to_string(x) + std::string(inner.size() + 1, 'i');
+    for (const auto& y : inner) {
+      concatShape += y ? 'Y' : 'S';
+      if (y) concatd.push_back(*y);
+    }
+    concatShape += 'S';
+    flattenLog += 'm' + std::to_string(x) + std::string(x % 4 + 1, 'u');
+    for (int u = x % 4; u > 0; --u) flattened.push_back(u);
+    flattenShape += std::string(x % 4, 'Y') + 'S';
+  }
+  concatLog += 'o';
+  flattenLog += 'o';
+
+  auto log = std::make_shared<std::string>();
+  const auto cm = B::concatMapM(
+      [log, innerOf](int x) {
+        *log += 'f' + std::to_string(x);
+        return B::fromStream<Vec>(streams::scripted<Direct, int>(innerOf(x), [log](std::size_t) { *log += 'i'; }),
+                                  SZ::Exact(Int{99}));
+      },
+      logged<Direct>(outer, log, 'o', SZ::Exact(Int(xs.size()))));
+  RC_ASSERT(run(cm.sElems) == Ran(concatd, concatShape));
+  RC_ASSERT(*log == concatLog);
+  log->clear();
+  RC_ASSERT(chunkLengths(sChunks(cm)).size() == concatd.size());
+  RC_ASSERT(*log == concatLog);
+  RC_ASSERT(cm.sSize().isUnknown());
+
+  log->clear();
+  const auto fl = B::flatten(
+      [log](int x) {
+        *log += 'm' + std::to_string(x);
+        return x % 4;
+      },
+      [log](int u) {
+        *log += 'u';
+        return u > 0 ? Step<int, int>::yield(u, u - 1) : Step<int, int>::done();
+      },
+      SZ::Max(Int{1000}), logged<Direct>(outer, log, 'o'));
+  RC_ASSERT(run(fl.sElems) == Ran(flattened, flattenShape));
+  RC_ASSERT(*log == flattenLog);
+  RC_ASSERT(fl.sSize() == SZ::Max(Int{1000}));
 }
 
 // The filters keep their input's hint unread inside their own; the nestings

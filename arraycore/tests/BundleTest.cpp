@@ -194,6 +194,59 @@ TEST(BundleConversions, TotalsPastTheLargestIntRaiseWhenRead) {
   }
 }
 
+// Over any arrays, empty ones among them, given as a vector or as a list made
+// on demand: the elements are the arrays' in order, each array costs one Skip
+// before and one after its elements, there is one block-copy chunk per array,
+// and only fromVectors knows the total. concatVectors of an outer bundle that
+// skips carries the outer Skips into both of its streams.
+RC_GTEST_PROP(BundleLaws, ArrayListsAgreeWithTheirConcatenation,
+              (std::vector<std::vector<int>> xss, std::vector<bool> outerSkips)) {
+  std::vector<Vec> arrays;
+  std::vector<int> all;
+  std::vector<Int> lengths;
+  std::string eachArray;
+  for (const auto& xs : xss) {
+    arrays.push_back(recording::fromStd<int>(xs));
+    all.insert(all.end(), xs.begin(), xs.end());
+    lengths.push_back(static_cast<Int>(xs.size()));
+    eachArray += 'S' + std::string(xs.size(), 'Y') + 'S';
+  }
+  const Int total = static_cast<Int>(all.size());
+  const auto check = [&](const auto& b) {
+    RC_ASSERT(elemsOf(b.sElems) == all);
+    RC_ASSERT(shape(b.sElems) == eachArray);
+    RC_ASSERT(chunkLengths(sChunks(b)) == lengths);
+    RC_ASSERT(b.sSize() == SZ::Exact(total));
+    RC_ASSERT(B::length(b) == total);
+    RC_ASSERT(B::null(b) == all.empty());
+  };
+  check(B::fromVectors<Platform::Id, Vec>(arrays));
+  check(B::fromVectors<Platform::Id, Vec>(Platform::fromRange(arrays)));
+
+  std::vector<std::optional<Vec>> outer;
+  std::string outerShape, chunkShape;
+  for (std::size_t k = 0; k < arrays.size(); ++k) {
+    if (k < outerSkips.size() && outerSkips[k]) {
+      outer.push_back(std::nullopt);
+      outerShape += 'S';
+      chunkShape += 'S';
+    }
+    outer.push_back(arrays[k]);
+    outerShape += 'S' + std::string(xss[k].size(), 'Y') + 'S';
+    chunkShape += 'Y';
+  }
+  auto steps = std::make_shared<int>(0);
+  const auto c = B::concatVectors(
+      B::fromStream<recording::Vec<Vec>>(scripted<Platform::Id, Vec>(outer, steps), SZ::Exact(Int(arrays.size()))));
+  RC_ASSERT(elemsOf(c.sElems) == all);
+  RC_ASSERT(shape(c.sElems) == outerShape);
+  RC_ASSERT(shape(sChunks(c)) == chunkShape);
+  RC_ASSERT(chunkLengths(sChunks(c)) == lengths);
+  RC_ASSERT(c.sSize().isUnknown());
+  RC_ASSERT(B::length(c) == total);
+  RC_ASSERT(B::null(c) == all.empty());
+}
+
 TEST(BundleConversions, ConcatVectorsCarriesTheOuterSkipsAndForgetsTheHint) {
   auto steps = std::make_shared<int>(0);
   std::vector<std::optional<Vec>> outer{recording::fromStd<int>({1, 2}), std::nullopt, recording::fromStd<int>({3})};
