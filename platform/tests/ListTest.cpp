@@ -10,6 +10,7 @@
 #include <ranges>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -717,6 +718,48 @@ RC_GTEST_PROP(LazyList, RestsCopiedOutOfCellsLeaveEveryKindOfElementInPlace,
   RC_ASSERT(readAll(xs) == expectedOf(layout));
   RC_ASSERT(readAll(List<int>::lazily([xs] { return xs; })) == expectedOf(layout));
   RC_ASSERT(readAll(moved) == expectedOf(layout, 1));
+}
+
+// A walk goes on from cell to cell a fixed step apart while the rests say
+// so: lists built cell by cell in turn (the cell one step on from each is
+// another list's), with other cells between them now and then, and zips of
+// them (cells in runs; pairs of 64-bit numbers in cells beside their list
+// cells), each walk their own cells.
+RC_GTEST_PROP(LazyList, WalksReadTheirOwnCellsWhereverTheyLie,
+              (const std::vector<std::tuple<int, Held, std::uint8_t>>& layout)) {
+  std::vector<std::pair<int, Held>> xlayout;
+  std::vector<int> ys;
+  std::vector<List<int>> between;
+  List<int> xl, yl;
+  List<std::int64_t> wl;
+  for (auto it = layout.rbegin(); it != layout.rend(); ++it) {
+    const auto& [x, h, gap] = *it;
+    xl = List<int>::cons(heldAs(h, x), std::move(xl));
+    yl = List<int>::cons(~x, std::move(yl));
+    wl = List<std::int64_t>::cons(std::int64_t{x} * 3, std::move(wl));
+    for (int k = 0; k < gap % 3; ++k) between.push_back(List<int>::cons(k, between.empty() ? List<int>() : between.back()));
+  }
+  for (const auto& [x, h, gap] : layout) {
+    xlayout.emplace_back(x, h);
+    ys.push_back(~x);
+  }
+  RC_ASSERT(readAll(xl) == expectedOf(xlayout));
+  std::vector<int> seen;
+  for (int y : yl) seen.push_back(y);
+  RC_ASSERT(seen == ys);
+  RC_ASSERT(Platform::length(xl) == static_cast<Int>(layout.size()));
+
+  // Each list zipped with its own rest.
+  std::vector<std::pair<int, int>> pairs, expectedPairs;
+  for (const auto& p : Platform::zip(yl, yl.null() ? yl : yl.tail())) pairs.push_back(p);
+  std::vector<std::pair<std::int64_t, std::int64_t>> wide, expectedWide;
+  for (const auto& p : Platform::zip(wl, wl.null() ? wl : wl.tail())) wide.push_back(p);
+  for (std::size_t i = 1; i < ys.size(); ++i) {
+    expectedPairs.emplace_back(ys[i - 1], ys[i]);
+    expectedWide.emplace_back(std::int64_t{~ys[i - 1]} * 3, std::int64_t{~ys[i]} * 3);
+  }
+  RC_ASSERT(pairs == expectedPairs);
+  RC_ASSERT(wide == expectedWide);
 }
 
 TEST(LazyList, RepeatOfEveryKindOfElement) {

@@ -235,7 +235,20 @@ class List {
       // with a cell, is tested first and alone, so a walk takes one branch
       // per step here.
       if (detail::Cell<Node>* next = rest.celledOf()) [[likely]] {
-        at_ = next;
+        // Cells made together lie a fixed step apart (a run's places, or
+        // blocks taken one after another): when the rest is the plain
+        // address one step on, the walk goes on with that address worked
+        // out, so that reading the next cell does not wait for the load of
+        // the rest. (A rest that also holds its element's kind is one whose
+        // element is mostly forced by a call, which the walk waits for
+        // anyway: it is taken as loaded.)
+        const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(at_) + step_;
+        if (detail::sameAddress(reinterpret_cast<const void*>(rest.bits_), ahead)) [[likely]] {
+          at_ = reinterpret_cast<detail::Cell<Node>*>(ahead);
+        } else {
+          step_ = reinterpret_cast<std::uintptr_t>(next) - reinterpret_cast<std::uintptr_t>(at_);
+          at_ = next;
+        }
         node_ = nullptr;
       } else if (!(rest.bits_ & kMarked)) {
         at_ = nullptr;
@@ -261,6 +274,7 @@ class List {
     List start_;
     detail::Cell<Node>* at_ = nullptr;    // the cell of the rest, kept alive by start_; null: the empty list
     mutable const Node* node_ = nullptr;  // its value, once forced
+    std::uintptr_t step_ = sizeof(NodeCell);  // from the last cell to at_ (a guess at the next step)
   };
   iterator begin() const { return iterator(*this); }
   std::default_sentinel_t end() const noexcept { return {}; }
