@@ -103,7 +103,9 @@ class Kept {
       buf_->push_back(std::forward<Y>(y));
       return Kept(buf_, len_ + 1);
     }
-    auto copy = std::make_shared<std::vector<B>>(buf_->begin(), buf_->begin() + static_cast<std::ptrdiff_t>(len_));
+    auto copy = std::make_shared<std::vector<B>>();
+    copy->reserve(len_ + 1);
+    copy->insert(copy->end(), buf_->begin(), buf_->begin() + static_cast<std::ptrdiff_t>(len_));
     copy->push_back(std::forward<Y>(y));
     return Kept(std::move(copy), len_ + 1);
   }

@@ -45,12 +45,12 @@ template <class R>
 using PayloadOf = ValueOf<typename ValueOf<R>::value_type>;
 
 // The array of the kept values: a bounded build of n, the source's length.
-template <class Out, class Kept>
-Out keptArray(Int n, Kept& kept) {
+template <class Out, class Values>
+Out keptArray(Int n, Values& kept) {
   MutableOf<Out> mv = alloc<Out>(n);
   Int j = 0;
   for (auto& y : kept) {
-    if constexpr (std::is_const_v<Kept>)
+    if constexpr (std::is_const_v<Values>)
       put<Out>(mv, j++, y);
     else
       put<Out>(mv, j++, std::move(y));
