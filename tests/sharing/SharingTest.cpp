@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include <Data/Binary/Get.hpp>
 #include <Data/ByteString/Lazy.hpp>
 #include <Data/Crosswalk.hpp>
 #include <Data/IDX.hpp>
@@ -609,6 +610,41 @@ TEST(SharingValues, OneLazyByteStringReadFromEveryThreadProducesEachChunkOnce) {
     EXPECT_EQ(prettyLazy.toStrict(), prettyBytes);
   });
   EXPECT_EQ(runs.load(), 64);
+}
+
+// A decoder's failure stored where every reader meets it (a byte string's
+// producer that gave up, a deferred value the decoder forces) is raised to
+// each decoding of it: every thread decoding at once gets its message, as
+// often as it decodes.
+TEST(SharingValues, ADecoderFailureStoredInASharedValueReachesEveryDecodingWithItsMessage) {
+  using Data::Binary::Input;
+  for (int round = 0; round < 3; ++round) {
+    int produced = 0;
+    const auto gaveUp = Data::ByteString::Lazy::ByteString::fromProducer([&produced](std::string& out) -> bool {
+      if (produced++ == 0) {
+        out = "abcd";
+        return true;
+      }
+      Data::Binary::failGet("the producer gave up");
+    });
+    const auto eightBytes = [](Input& in) { return Data::Binary::getWord64be(in); };
+    const auto fourBytes = Data::ByteString::Lazy::ByteString::fromChunks({"abcd"});
+    const Lazy<int> check = Lazy<int>::defer([]() -> int { Data::Binary::failGet("the check gave up"); });
+    const auto checked = [&check](Input& in) {
+      return Data::Binary::getWord32be(in) + static_cast<unsigned>(check.get());
+    };
+    std::atomic<int> wrong{0};
+    onThreads([&](int) {
+      for (int k = 0; k < 2; ++k) {
+        const auto a = Data::Binary::runGetOrFail(eightBytes, gaveUp);
+        if (a.value || a.failure != "the producer gave up") wrong.fetch_add(1);
+        const auto b = Data::Binary::runGetOrFail(checked, fourBytes);
+        if (b.value || b.failure != "the check gave up") wrong.fetch_add(1);
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(produced, 2);
+  }
 }
 
 // Each thread makes a zip (its cells made in runs biased to it) and

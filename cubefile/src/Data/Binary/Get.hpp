@@ -124,8 +124,11 @@ auto runGetOrFail(const G& get, Source& source) -> Decoded<decltype(get(std::dec
   Decoded<decltype(get(in))> r;
   try {
     r.value.emplace(get(in));
-  } catch (GetFailure& f) {
-    r.failure = std::move(f.message);
+  } catch (const GetFailure& f) {
+    // Copied, not moved: the failure may be one stored where every reader
+    // meets it (a byte string's producer, a deferred value), raised again to
+    // each decoding, on any thread.
+    r.failure = f.message;
   }
   r.consumed = in.position();
   return r;
