@@ -10,10 +10,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <numeric>
 #include <optional>
@@ -21,6 +23,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <Data/Binary/Get.hpp>
@@ -1203,6 +1206,361 @@ TEST(SharingValues, ADeferredIdxDecodeAndItsPartitionsForcedFromEveryThread) {
     EXPECT_EQ(wrong.load(), 0);
   }
   std::filesystem::remove(path);
+}
+
+// ---------------------------------------------------------------------------
+// Folds over runs of held values, permutations, arrays of lists of arrays,
+// gatherings
+
+// The value of position i of the mixed arrays below: odd, so that no product
+// of them is 0; a run of twenty positions of every fifty needs a cell of its
+// own (the top bits a 64-bit handle reserves).
+constexpr Int kReserved = 0x7FFC'0000'0000'0000;
+Int mixedValue(Int i) { return (i % 50 >= 30 ? kReserved : 0) + 2 * i + 1; }
+
+// The array of mixedValue(i) for i in [0, n): runs of values held in their
+// handles (of several lengths, so that runs of sixteen handles are broken at
+// every place), values in cells of their own, and deferred elements (every
+// third segment) that note their runs.
+V::Vector<Int> mixedArray(Int n, RunCounts& counts) {
+  std::vector<V::Vector<Int>> parts;
+  for (Int from = 0, seg = 0; from < n; ++seg) {
+    const Int to = std::min(n, from % 50 < 30 ? from - from % 50 + 30 : from - from % 50 + 50);
+    const Int len = std::min(to - from, Int{7} + seg % 19);
+    std::vector<Int> is(static_cast<std::size_t>(len));
+    std::iota(is.begin(), is.end(), from);
+    if (seg % 3 == 2) {
+      parts.push_back(V::map(
+          [&counts](Int i) {
+            counts.ran(i);
+            return mixedValue(i);
+          },
+          V::fromList(is)));
+    } else {
+      for (Int& i : is) {
+        counts.ran(i);  // held from the start: counted as run
+        i = mixedValue(i);
+      }
+      parts.push_back(V::fromList(is));
+    }
+    from += len;
+  }
+  return V::concat(parts);
+}
+
+// foldl', sum, product, maximum and minimum read runs of values held in
+// their handles without a test per handle, and take the rest one by one.
+// Every thread folds one array of such runs broken by cells and deferred
+// elements at once, each from its own place, while the maker lets go of it:
+// each deferred element runs once and every fold sees every value.
+TEST(SharingBoxed, FoldsOverRunsOfHeldValuesBrokenByCellsOnEveryThreadAtOnce) {
+  constexpr Int n = 3'000;
+  const auto wrapAdd = [](Int a, Int x) {
+    return static_cast<Int>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(x));
+  };
+  const auto wrapMul = [](Int a, Int x) {
+    return static_cast<Int>(static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(x));
+  };
+  struct Folds {
+    Int sum = 0, product = 1, maximum = std::numeric_limits<Int>::min(), minimum = std::numeric_limits<Int>::max();
+    bool operator==(const Folds&) const = default;
+  };
+  const auto expected = [&](Int from, Int to) {
+    Folds f;
+    for (Int i = from; i < to; ++i) {
+      f.sum = wrapAdd(f.sum, mixedValue(i));
+      f.product = wrapMul(f.product, mixedValue(i));
+      f.maximum = std::max(f.maximum, mixedValue(i));
+      f.minimum = std::min(f.minimum, mixedValue(i));
+    }
+    return f;
+  };
+  for (int round = 0; round < 3; ++round) {
+    RunCounts counts(n);
+    std::optional<V::Vector<Int>> shared(mixedArray(n, counts));
+    std::atomic<int> took{0}, wrong{0};
+    onThreads([&](int t) {
+      const V::Vector<Int> mine = *shared;
+      took.fetch_add(1);
+      if (t == 0) {
+        while (took.load() < kThreads) std::this_thread::yield();
+        shared.reset();
+      }
+      // Starting places that fall at every place of a run of sixteen.
+      const Int s = t * (n / kThreads) + 3 * t;
+      for (const auto& [from, to] : {std::pair{s, n}, std::pair{Int{0}, s}}) {
+        if (from == to) continue;
+        const V::Vector<Int> part = V::slice(from, to - from, mine);
+        Folds got;
+        got.sum = V::sum(part);
+        got.product = V::product(part);
+        got.maximum = V::maximum(part);
+        got.minimum = V::minimum(part);
+        if (!(got == expected(from, to))) wrong.fetch_add(1);
+        if (V::foldlPrime(wrapAdd, Int{0}, part) != got.sum) wrong.fetch_add(1);
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
+  }
+
+  // Handles of two words (a pair of small numbers held in the handle) read
+  // the same way by the boxed foldl'.
+  using P = std::pair<int, int>;
+  for (int round = 0; round < 3; ++round) {
+    RunCounts counts(n);
+    std::vector<V::Vector<P>> parts;
+    for (Int from = 0; from < n; from += 37) {
+      const Int len = std::min(Int{37}, n - from);
+      std::vector<P> ps;
+      for (Int i = from; i < from + len; ++i) ps.emplace_back(static_cast<int>(i), 1);
+      if (from % 3 == 1)
+        parts.push_back(V::map([&counts](const P& p) { counts.ran(p.first); return p; }, V::fromList(ps)));
+      else
+        parts.push_back(V::fromList(ps));
+    }
+    const V::Vector<P> pairs = V::concat(parts);
+    for (Int i = 0; i < n; ++i)
+      if ((i / 37) % 3 != 1) counts.ran(i);
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      const Int s = t * (n / kThreads) + 5 * t;
+      const auto sumOf = [](Int a, const P& p) { return a + p.first * p.second; };
+      if (V::foldlPrime(sumOf, Int{0}, V::drop(s, pairs)) + V::foldlPrime(sumOf, Int{0}, V::take(s, pairs)) !=
+          n * (n - 1) / 2)
+        wrong.fetch_add(1);
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
+  }
+}
+
+// backpermute checks 64-bit positions held in their handles eight at a time
+// and copies the elements of a source without cells as bytes. Every thread
+// permutes the same sources by the same positions at once: held positions,
+// positions still deferred (forced by whichever permutation needs them
+// first, each once) and positions that end with one outside the source,
+// whose error every thread gets. Each result is read by every thread.
+TEST(SharingBoxed, PermutationsByHeldAndDeferredPositionsMadeOnEveryThreadAtOnce) {
+  constexpr Int n = 2'000;
+  const V::Vector<Int> plain = counting(n);
+  RunCounts sourceRuns(n);
+  const V::Vector<Int> deferred = V::map(
+      [&sourceRuns](Int x) {
+        sourceRuns.ran(x);
+        return 3 * x;
+      },
+      plain);
+  const V::Vector<Int> held = V::reverse(plain);
+  for (int round = 0; round < 3; ++round) {
+    RunCounts positionRuns(n);
+    const V::Vector<Int> lazyPositions = V::map(
+        [&positionRuns](Int x) {
+          positionRuns.ran(x);
+          return n - 1 - x;
+        },
+        plain);
+    std::vector<Int> bad(static_cast<std::size_t>(n));
+    std::iota(bad.begin(), bad.end(), Int{0});
+    bad[static_cast<std::size_t>(n - 3)] = n + 7;
+    const V::Vector<Int> badPositions = V::fromList(bad);
+    std::vector<V::Vector<Int>> made(kThreads);
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      // Half the threads permute by the held positions first, half by the
+      // deferred ones.
+      const V::Vector<Int>& first = t % 2 ? held : lazyPositions;
+      const V::Vector<Int>& second = t % 2 ? lazyPositions : held;
+      for (const V::Vector<Int>* positions : {&first, &second}) {
+        const V::Vector<Int> a = V::backpermute(plain, *positions);
+        const V::Vector<Int> b = V::backpermute(deferred, *positions);
+        for (Int k = 0; k < n; ++k) {
+          const Int i = (k + t * 250) % n;
+          if (V::at(a, i).get() != n - 1 - i || V::at(b, i).get() != 3 * (n - 1 - i)) wrong.fetch_add(1);
+        }
+      }
+      try {
+        (void)V::backpermute(t % 2 ? plain : deferred, badPositions);
+        wrong.fetch_add(1);
+      } catch (const Platform::Error& e) {
+        if (e.message() != "index out of bounds (2007,2000)") wrong.fetch_add(1);
+      }
+      made[static_cast<std::size_t>(t)] = V::backpermute(t % 2 ? plain : deferred, V::drop(t, held));
+    });
+    // Every permutation read by every thread while the others read theirs.
+    onThreads([&](int t) {
+      for (int o = 0; o < kThreads; ++o) {
+        const V::Vector<Int>& p = made[static_cast<std::size_t>((o + t) % kThreads)];
+        const Int scale = (o + t) % 2 ? 1 : 3;
+        const Int len = n - (o + t) % kThreads;
+        if (V::length(p) != len || V::sum(p) != scale * len * (len - 1) / 2) wrong.fetch_add(1);
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(positionRuns.notOnce(), std::vector<Int>{});
+  }
+  EXPECT_EQ(sourceRuns.notOnce(), std::vector<Int>{});
+}
+
+// A bundle of the arrays of a lazy list (each array made when its cell is
+// first reached) walked by every thread at once, element by element, chunk
+// by chunk and for its total: the list is read as the walks step, each cell
+// is computed once, and every walk sees every element.
+TEST(SharingStrict, ABundleOfALazyListOfArraysWalkedByEveryThreadAtOnce) {
+  namespace B = Data::Vector::Fusion::Bundle::Monadic;
+  constexpr int arrays = 100;
+  // Array k holds k, k + 1, ..., 2k - 1 (array 0 is empty).
+  const auto total = [] {
+    Int t = 0;
+    for (Int k = 0; k < arrays; ++k) t += k * (3 * k - 1) / 2;
+    return t;
+  }();
+  for (int round = 0; round < 2; ++round) {
+    RunCounts counts(arrays);
+    std::optional<List<V::Vector<Int>>> list(Platform::map(
+        [&counts](int k) {
+          counts.ran(k);
+          return V::enumFromN(Int{k}, Int{k});
+        },
+        Platform::fromRange(std::views::iota(0, arrays))));
+    std::optional bundle(B::fromVectors<Platform::Id, V::Vector<Int>>(*list));
+    list.reset();
+    std::atomic<int> took{0}, wrong{0};
+    onThreads([&](int t) {
+      const auto mine = *bundle;
+      took.fetch_add(1);
+      if (t == 0) {
+        while (took.load() < kThreads) std::this_thread::yield();
+        bundle.reset();
+      }
+      switch (t % 3) {
+        case 0:
+          if (B::foldl([](Int a, Int x) { return a + x; }, Int{0}, mine).get() != total) wrong.fetch_add(1);
+          break;
+        case 1: {
+          const V::Vector<Int> whole = Data::Vector::Generic::unstream<V::Vector<Int>>(mine);
+          if (V::length(whole) != arrays * (arrays - 1) / 2 || V::sum(whole) != total) wrong.fetch_add(1);
+          break;
+        }
+        default:
+          if (mine.sSize() != Data::Vector::Fusion::Bundle::Size::Exact(Int{arrays} * (arrays - 1) / 2))
+            wrong.fetch_add(1);
+          if (B::length(mine) != arrays * (arrays - 1) / 2) wrong.fetch_add(1);
+          break;
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
+  }
+}
+
+// Gatherings in the boxed-array context keep each run's results in storage
+// shared with the runs of the same prefix. Every thread gathers over one
+// array of deferred elements at once (forcing them as its actions run), with
+// two alternatives at a few positions; the arrays of one thread's runs are
+// then read by every thread while that thread lets go of them: each is an
+// array of its own.
+TEST(SharingBoxed, GatheringsInTheBoxedArrayContextMadeAndReadOnEveryThread) {
+  constexpr Int n = 300;
+  for (int round = 0; round < 3; ++round) {
+    RunCounts counts(n);
+    const V::Vector<Int> v = V::map(
+        [&counts](Int x) {
+          counts.ran(x);
+          return x;
+        },
+        counting(n));
+    // Position i forks for i = 0, n / 2 and n - 1: eight runs, in the order
+    // of the bind (the first alternative outer).
+    const auto forks = [](Int x) {
+      return x == 0 || x == n / 2 || x == n - 1 ? V::fromList(std::vector<Int>{x, -x - 1}) : V::pure(x);
+    };
+    const auto keepOrBoth = [](Int x) { return x % 200 == 1 ? V::fromList<bool>({true, false}) : V::pure(x % 2 == 0); };
+    std::vector<V::Vector<V::Vector<Int>>> mapped(kThreads), filtered(kThreads);
+    std::atomic<int> wrong{0};
+    // The sum of run r of the mapping: bit 2 of r says whether position 0
+    // took its second alternative, bit 1 position n / 2, bit 0 position n - 1.
+    const auto runSum = [](int r) {
+      Int s = n * (n - 1) / 2;
+      for (const auto& [bit, x] : {std::pair{4, Int{0}}, std::pair{2, n / 2}, std::pair{1, n - 1}})
+        if (r & bit) s += -x - 1 - x;
+      return s;
+    };
+    onThreads([&](int t) {
+      mapped[static_cast<std::size_t>(t)] = Data::Vector::Generic::mapM<V::Context>(forks, v);
+      filtered[static_cast<std::size_t>(t)] = Data::Vector::Generic::filterM<V::Context>(keepOrBoth, v);
+    });
+    std::atomic<int> took{0};
+    onThreads([&](int t) {
+      const auto u = static_cast<std::size_t>(t);
+      const std::vector<V::Vector<V::Vector<Int>>> allMapped = mapped, allFiltered = filtered;
+      took.fetch_add(1);
+      while (took.load() < kThreads) std::this_thread::yield();
+      mapped[u] = {};
+      filtered[u] = {};
+      for (int o = 0; o < kThreads; ++o) {
+        const V::Vector<V::Vector<Int>>& runs = allMapped[(u + static_cast<std::size_t>(o)) % kThreads];
+        const V::Vector<V::Vector<Int>>& kept = allFiltered[(u + static_cast<std::size_t>(o)) % kThreads];
+        if (V::length(runs) != 8) wrong.fetch_add(1);
+        for (int r = 0; r < V::length(runs); ++r) {
+          const V::Vector<Int> run = V::at(runs, r).get();
+          if (V::length(run) != n || V::sum(run) != runSum(r)) wrong.fetch_add(1);
+        }
+        // Positions 1 and 201 fork: four runs, run r keeping position 200 j + 1
+        // when bit 1 - j of r is clear.
+        if (V::length(kept) != 4) wrong.fetch_add(1);
+        for (int r = 0; r < V::length(kept); ++r) {
+          Int s = (n / 2 - 1) * (n / 2);
+          Int len = n / 2;
+          for (int j = 0; j < 2; ++j)
+            if (!(r & (2 >> j))) {
+              s += 200 * j + 1;
+              ++len;
+            }
+          const V::Vector<Int> run = V::at(kept, r).get();
+          if (V::length(run) != len || V::sum(run) != s) wrong.fetch_add(1);
+        }
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
+  }
+}
+
+// Lists built a cell of each in turn, so that the cell a fixed step on from
+// each of one list's cells is the other's: every thread walks one of them
+// while the threads holding the other let go of it; a walk that went on to
+// the address one step on rather than to its own rest would read the other
+// list's cells, freed or alive.
+TEST(SharingList, ListsBuiltInTurnWalkedWhileTheirNeighboursAreDropped) {
+  constexpr int n = 4'000;
+  // The element at i of the first list: every fifth one needs a cell of its
+  // own, so that the rest before it holds the element's kind too.
+  const auto first = [](Int i) { return i % 5 == 0 ? kReserved + i : i; };
+  for (int round = 0; round < 4; ++round) {
+    List<Int> a, b, c;
+    for (int i = n; i-- > 0;) {
+      a = List<Int>::cons(first(i), std::move(a));
+      b = List<Int>::cons(Int{-i}, std::move(b));
+      // Now and then a third list's cell between them.
+      if (i % 97 == 0) c = List<Int>::cons(Int{i}, std::move(c));
+    }
+    std::vector<List<Int>> handles(kThreads);
+    for (int t = 0; t < kThreads; ++t) handles[static_cast<std::size_t>(t)] = t % 2 ? b : (t % 4 ? c : a);
+    a = b = c = List<Int>();
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      const List<Int> mine = std::move(handles[static_cast<std::size_t>(t)]);
+      if (t % 4 == 2) return;  // lets go of its list at once
+      Int i = 0;
+      for (Int x : mine) {
+        if (x != (t % 2 ? -i : first(i))) wrong.fetch_add(1);
+        ++i;
+      }
+      if (i != n) wrong.fetch_add(1);
+    });
+    EXPECT_EQ(wrong.load(), 0);
+  }
 }
 
 // ---------------------------------------------------------------------------
