@@ -258,6 +258,63 @@ TEST_F(IDXFiles, AnyFileNameTheSystemTakesIsWritten) {
   EXPECT_EQ(left, written);
 }
 
+TEST_F(IDXFiles, AFileANewOneCouldNotStandInForIsWrittenInPlace) {
+  // A file with a second name: both names see the new bytes. A file of
+  // another owner keeps its owner and group (only root can make one).
+  const IDXData old = IDXInts{IDXUnsignedByte, ints({1}), ints({7})};
+  const IDXData next = IDXInts{IDXShort, ints({2}), ints({8, -9})};
+  const auto path = dir_ / "data.idx";
+  encodeIDXFile(old, path);
+  std::filesystem::create_hard_link(path, dir_ / "other.idx");
+  encodeIDXFile(next, path);
+  EXPECT_EQ(slurp(dir_ / "other.idx"), encodeIDX(next).toStrict());
+  EXPECT_TRUE(std::filesystem::equivalent(path, dir_ / "other.idx"));
+  EXPECT_EQ(entries().size(), 2u);
+  if (::geteuid() == 0) {
+    const auto owned = dir_ / "owned.idx";
+    encodeIDXFile(old, owned);
+    ASSERT_EQ(::chown(owned.c_str(), 65534, 65534), 0);
+    encodeIDXLabelsFile(IDXLabels{ints({4, 5})}, owned);
+    struct stat st;
+    ASSERT_EQ(::stat(owned.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(slurp(owned), encodeIDXLabels(IDXLabels{ints({4, 5})}).toStrict());
+  }
+}
+
+TEST_F(IDXFiles, AFileThatMayBeWrittenInAFolderThatTakesNoNewFileIsWritten) {
+  // The folder refuses a new file beside the target, but the target itself
+  // may be written: it is, in place. Run as an unprivileged user (a child
+  // process when the test runs as root).
+  const auto folder = dir_ / "fixed";
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  const auto path = folder / "data.idx";
+  encodeIDXFile(IDXInts{IDXUnsignedByte, ints({1}), ints({7})}, path);
+  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  const IDXData next = IDXInts{IDXUnsignedByte, ints({2}), ints({8, 9})};
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    try {
+      encodeIDXFile(next, path);
+    } catch (const Platform::Error&) {
+      ::_exit(1);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: refused; 2: could not drop privileges";
+  EXPECT_EQ(slurp(path), encodeIDX(next).toStrict());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
 TEST_F(IDXFiles, APipeIsWrittenIntoNotReplaced) {
   // A named pipe with its reader open: the bytes go down the pipe, and the
   // pipe stays where it was for the next writer.

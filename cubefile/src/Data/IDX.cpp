@@ -184,19 +184,22 @@ void emitTo(E& e, int fd, const std::filesystem::path& path) {
 // link, resolved now): into a new hidden file in the target's folder, renamed
 // over the target once complete and flushed. On any failure the new file is
 // removed and the target is untouched. A file that may not be written is not
-// replaced. A target that exists and is not a regular file (a pipe, a device)
-// is written in place: renaming over it would remove it.
+// replaced. Where a new file cannot stand in for the target, the target is
+// written in place, as opening it for writing would: a pipe or a device
+// (renaming over it would remove it), a file with other names (they would
+// keep the old bytes), a file whose owner and group the new one cannot take,
+// and a file in a folder that takes no new file.
 template <class E>
 void writeFile(E e, const std::filesystem::path& named) {
   const std::filesystem::path path = linkTarget(named);
   struct stat st;
   const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) {
+  const auto inPlace = [&] {
     Fd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (fd.get() < 0) ioError(path, "openBinaryFile", errno);
     emitTo(e, fd.get(), path);
-    return;
-  }
+  };
+  if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) return inPlace();
   // A file is replaced only where it could be written: the rename needs
   // only the folder's permission, and must not pass over the file's.
   if (exists && Fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC)).get() < 0) ioError(path, "openBinaryFile", errno);
@@ -207,7 +210,10 @@ void writeFile(E e, const std::filesystem::path& named) {
   name += ".XXXXXX";
   std::string tmp = (path.parent_path() / name).string();
   Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
-  if (fd.get() < 0) ioError(path, "openBinaryFile", errno);
+  if (fd.get() < 0) {
+    if (exists && (errno == EACCES || errno == EPERM)) return inPlace();
+    ioError(path, "openBinaryFile", errno);
+  }
   struct Cleanup {
     const std::string& name;
     bool armed = true;
@@ -215,6 +221,14 @@ void writeFile(E e, const std::filesystem::path& named) {
       if (armed) ::unlink(name.c_str());
     }
   } cleanup{tmp};
+  if (exists) {
+    struct stat made;
+    if (::fstat(fd.get(), &made) != 0) ioError(path, "openBinaryFile", errno);
+    if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) && ::fchown(fd.get(), st.st_uid, st.st_gid) != 0) {
+      fd.close();
+      return inPlace();
+    }
+  }
   emitTo(e, fd.get(), path);
   if (::fchmod(fd.get(), newFileMode(path)) != 0 || ::fsync(fd.get()) != 0) ioError(path, "hClose", errno);
   fd.close();

@@ -43,7 +43,10 @@ CUBEFILE_API ByteString encodeIDX(const IDXData& d);
 CUBEFILE_API Platform::Lazy<std::optional<IDXData>> decodeIDXFile(const std::filesystem::path& path);
 // Writes the bytes of encodeIDX d to the file: into a new file beside it,
 // which replaces the named one only once it is complete, so a failure leaves
-// any earlier file as it was.
+// any earlier file as it was. Where a new file cannot stand in for the named
+// one (a pipe or device, a file with other names, one whose owner and group
+// the new file cannot take, one in a folder that takes no new file), the
+// named file is written in place.
 CUBEFILE_API void encodeIDXFile(const IDXData& d, const std::filesystem::path& path);
 
 // The same for label files.
