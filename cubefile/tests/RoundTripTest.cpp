@@ -174,8 +174,18 @@ TEST_F(IDXFiles, AFailedWriteLeavesTheOldFileAndNoOther) {
   EXPECT_THROW(encodeIDXFile(bad, path), Platform::Error);
   EXPECT_EQ(slurp(path), encodeIDX(good).toStrict());
   EXPECT_EQ(entries(), std::vector<std::string>{"data.idx"});
-  // A folder that does not exist: the input/output error, nothing written.
+  // A folder that does not exist, or no path at all: the input/output error
+  // of the open, nothing written.
   EXPECT_THROW(encodeIDXFile(good, dir_ / "missing" / "x.idx"), Platform::Error);
+  for (const bool labels : {false, true}) {
+    try {
+      if (labels) encodeIDXLabelsFile(IDXLabels{ints({1})}, "");
+      else encodeIDXFile(good, "");
+      ADD_FAILURE() << "an empty path written";
+    } catch (const Platform::Error& e) {
+      EXPECT_EQ(e.message(), ": openBinaryFile: No such file or directory");
+    }
+  }
 }
 
 TEST_F(IDXFiles, WritingThroughASymbolicLinkReplacesItsTarget) {

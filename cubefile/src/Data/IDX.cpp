@@ -191,6 +191,8 @@ void emitTo(E& e, int fd, const std::filesystem::path& path) {
 // and a file in a folder that takes no new file.
 template <class E>
 void writeFile(E e, const std::filesystem::path& named) {
+  // An empty path names no file; its new file would go to the working folder.
+  if (named.empty()) ioError(named, "openBinaryFile", ENOENT);
   const std::filesystem::path path = linkTarget(named);
   struct stat st;
   const bool exists = ::stat(path.c_str(), &st) == 0;
