@@ -20,6 +20,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Support.hpp"
@@ -343,6 +344,36 @@ TEST_F(IDXFiles, APipeIsWrittenIntoNotReplaced) {
   EXPECT_EQ(got, encodeIDX(d).toStrict() + encodeIDXLabels(l).toStrict());
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
   EXPECT_EQ(entries(), std::vector<std::string>{"pipe"});
+}
+
+TEST_F(IDXFiles, APipeWhoseReaderHasGoneIsAnInputOutputError) {
+  // The reader opens the pipe and closes it unread; the write, more than a
+  // pipe holds, then fails with the input/output error and the process goes
+  // on. In a child process, so that a signal ending it ends only the child.
+  const auto pipe = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const IDXData d = IDXInts{IDXUnsignedByte, ints({1 << 20}), arr(std::vector<Int>(1 << 20, 7))};
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::alarm(60);
+    std::thread reader([&] {
+      const int fd = ::open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+    });
+    int code = 1;
+    try {
+      encodeIDXFile(d, pipe);
+    } catch (const Platform::Error& e) {
+      code = e.message() == pipe.string() + ": hPut: Broken pipe" ? 0 : 3;
+    }
+    reader.join();
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written; 3: another error";
 }
 
 TEST_F(IDXFiles, DecodingOpensAtOnceReadsOnUseAndCloses) {

@@ -1,6 +1,8 @@
 #include <Data/IDX.hpp>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -160,9 +163,40 @@ std::filesystem::path linkTarget(const std::filesystem::path& path) {
   }
 }
 
+// While it lives, a write into a pipe whose reader has gone fails with
+// EPIPE instead of ending the process: SIGPIPE is blocked on this thread, and
+// one that a write raised is taken back before it is unblocked.
+class NoPipeSignal {
+ public:
+  NoPipeSignal() noexcept {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  NoPipeSignal(const NoPipeSignal&) = delete;
+  NoPipeSignal& operator=(const NoPipeSignal&) = delete;
+  ~NoPipeSignal() {
+    sigset_t pending;
+    if (!wasPending_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec now{0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &now) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+
+ private:
+  sigset_t pipe_, old_;
+  bool wasPending_ = false;
+};
+
 // Writes everything e emits to the open file fd (named path).
 template <class E>
 void emitTo(E& e, int fd, const std::filesystem::path& path) {
+  const NoPipeSignal noPipeSignal;
   const std::size_t chunk = std::size_t{1} << 18;
   auto buffer = std::make_unique<unsigned char[]>(chunk);
   for (;;) {
