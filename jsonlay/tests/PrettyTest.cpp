@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -411,6 +412,81 @@ RC_GTEST_PROP(Pretty, EveryLayoutReadsBackAsTheValue, ()) {
     }
   }
   RC_ASSERT(squeezed == Data::Json::Text::encode(v));
+}
+
+// The layout written out as plainly as it is stated, one call per level:
+// scalars as the compact encoder writes them, numbers by the configuration's
+// notation, members stably sorted by the comparison.
+void plainLayout(const P::Config& c, const Value& v, Int level, std::string& out) {
+  const auto* spaces = std::get_if<P::Spaces>(&c.confIndent);
+  const std::string unit = spaces ? std::string(static_cast<std::size_t>(std::max<Int>(spaces->n, 0)), ' ') : "\t";
+  const bool oneLine = spaces && spaces->n == 0;
+  const std::string newline = oneLine ? "" : "\n";
+  const auto indent = [&](Int l) {
+    for (Int i = 0; i < l; ++i) out += unit;
+  };
+  // open, then each item on its own line one level deeper, then close on a
+  // line at this level; nothing between the delimiters when there are no items.
+  const auto compound = [&](char open, char close, Int n, const auto& item) {
+    out += open;
+    if (n > 0) {
+      out += newline;
+      for (Int i = 0; i < n; ++i) {
+        if (i > 0) out += "," + newline;
+        indent(level + 1);
+        item(i);
+      }
+      out += newline;
+      indent(level);
+    }
+    out += close;
+  };
+  switch (v.kind()) {
+    case Value::Kind::Array: {
+      const auto& a = *v.asArray();
+      compound('[', ']', a.length, [&](Int i) { plainLayout(c, Data::Json::elementAt(a, i), level + 1, out); });
+      return;
+    }
+    case Value::Kind::Object: {
+      // Insertion: each member goes after every one before it that is not
+      // greater.
+      std::vector<const Data::Json::Member*> ms;
+      for (const auto& m : *v.asObject()) {
+        auto at = ms.end();
+        while (at != ms.begin() && c.confCompare((*(at - 1))->first, m.first) == Ordering::GT) --at;
+        ms.insert(at, &m);
+      }
+      compound('{', '}', static_cast<Int>(ms.size()), [&](Int i) {
+        out += Data::Json::Text::encode(Value(ms[static_cast<std::size_t>(i)]->first));
+        out += oneLine ? ":" : ": ";
+        plainLayout(c, ms[static_cast<std::size_t>(i)]->second, level + 1, out);
+      });
+      return;
+    }
+    case Value::Kind::Number: {
+      const Scientific& x = *v.asNumber();
+      const Scientific bound(mpz_class("10000000000000000000"), 0), minusBound(mpz_class("-10000000000000000000"), 0);
+      if (std::holds_alternative<P::Scientific>(c.confNumFormat) ||
+          (std::holds_alternative<P::Generic>(c.confNumFormat) && (x > bound || x < minusBound)))
+        Data::Scientific::appendScientific(Data::Scientific::FPFormat::Exponent, x, out);
+      else if (std::holds_alternative<P::Decimal>(c.confNumFormat))
+        Data::Scientific::appendScientific(Data::Scientific::FPFormat::Fixed, x, out);
+      else
+        out += Data::Json::Text::encode(v);
+      return;
+    }
+    default:
+      out += Data::Json::Text::encode(v);
+  }
+}
+
+RC_GTEST_PROP(Pretty, EveryLayoutIsThePlainRecursiveLayout, ()) {
+  const Value v = *genValue(3);
+  const P::Config c = *genConfig();
+  std::string expected;
+  plainLayout(c, v, 0, expected);
+  if (c.confTrailingNewline) expected += "\n";
+  RC_ASSERT(pretty(c, v) == expected);
 }
 
 RC_GTEST_PROP(Pretty, ChunksJoinToTheBuilderText, ()) {
