@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -56,12 +57,35 @@ double genDoubleOf(IDXContentType t) {
   return t == IDXFloat ? static_cast<double>(static_cast<float>(std::isfinite(x) && std::fabs(x) > 3e38 ? 0.0 : x)) : x;
 }
 
+// Dimensions a file may hold: mostly up to three small sizes, sometimes any
+// 32-bit sizes (negative ones and products that wrap included); sizes of 1
+// added anywhere, up to the most a file holds (255). A product above 64 gets
+// a size of 0 as well, so the content stays small.
+std::vector<Int> genDims() {
+  std::vector<Int> dims = *rc::gen::oneOf(
+      rc::gen::resize(3, rc::gen::container<std::vector<Int>>(rc::gen::inRange<Int>(0, 7))),
+      rc::gen::resize(6, rc::gen::container<std::vector<Int>>(
+                             rc::gen::map(rc::gen::arbitrary<std::int32_t>(), [](std::int32_t x) { return Int{x}; }))));
+  const auto ones = *rc::gen::oneOf(rc::gen::just(std::size_t{0}), rc::gen::inRange<std::size_t>(0, 255 - dims.size()));
+  for (std::size_t i = 0; i < ones; ++i)
+    dims.insert(dims.begin() + static_cast<std::ptrdiff_t>(*rc::gen::inRange<std::size_t>(0, dims.size() + 1)), 1);
+  return dims;
+}
+
+// The number of elements a reader takes for dims: the product, wrapping, or
+// none when it is below 1.
+Int elementsOf(const std::vector<Int>& dims) {
+  std::uint64_t n = 1;
+  for (Int s : dims) n *= static_cast<std::uint64_t>(s);
+  return std::max<Int>(static_cast<Int>(n), 0);
+}
+
 IDXData genData() {
   const auto t = *rc::gen::element(IDXUnsignedByte, IDXSignedByte, IDXShort, IDXInt, IDXFloat, IDXDouble);
-  // Up to three dimensions of up to 6 elements each.
-  std::vector<Int> dims = *rc::gen::resize(3, rc::gen::container<std::vector<Int>>(rc::gen::inRange<Int>(0, 7)));
-  Int n = 1;
-  for (Int s : dims) n *= s;
+  std::vector<Int> dims = genDims();
+  if (elementsOf(dims) > 64)
+    dims.insert(dims.begin() + static_cast<std::ptrdiff_t>(*rc::gen::inRange<std::size_t>(0, dims.size())), 0);
+  const Int n = elementsOf(dims);
   if (t == IDXFloat || t == IDXDouble) {
     std::vector<double> xs;
     for (Int i = 0; i < n; ++i) xs.push_back(genDoubleOf(t));
