@@ -1,6 +1,9 @@
 // Partitions of a data set and their pairing with labels.
 #include <gtest/gtest.h>
+#include <rapidcheck.h>
+#include <rapidcheck/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +59,38 @@ TEST(IDXPartition, SlicesAlongTheFirstDimension) {
     const IDXData d = IDXInts{IDXInt, idxtest::arr(c.dims), idxtest::arr(c.content)};
     EXPECT_EQ(shown(partitionedIntData(d)), c.expected) << c.what;
   }
+}
+
+RC_GTEST_PROP(IDXPartition, PartitionIIsTheSliceFromITimesTheSize, ()) {
+  // max(n, 0) partitions for a first size n; s is the wrapped product of the
+  // sizes divided by n, rounded down; partition i is the content from i*s of
+  // length s, or the slice failure when that does not fit.
+  std::vector<Int> dims = {*rc::gen::inRange<Int>(-2, 7)};
+  const auto anySize = rc::gen::map(rc::gen::arbitrary<std::int32_t>(), [](std::int32_t x) { return Int{x}; });
+  const auto rest = *rc::gen::resize(
+      3, rc::gen::container<std::vector<Int>>(rc::gen::oneOf(rc::gen::inRange<Int>(-3, 6), anySize)));
+  dims.insert(dims.end(), rest.begin(), rest.end());
+  const auto content = *rc::gen::container<std::vector<Int>>(rc::gen::inRange<Int>(-9, 10));
+  std::vector<std::string> expected;
+  const Int n = dims[0];
+  if (n > 0) {
+    std::uint64_t product = 1;
+    for (Int x : dims) product *= static_cast<std::uint64_t>(x);
+    const Int p = static_cast<Int>(product);
+    const Int s = p / n - (p % n != 0 && p < 0 ? 1 : 0);
+    const Int len = static_cast<Int>(content.size());
+    for (Int i = 0; i < n; ++i) {
+      const Int t = static_cast<Int>(static_cast<std::uint64_t>(i) * static_cast<std::uint64_t>(s));
+      std::string text;
+      if (t < 0 || s < 0 || t > len || s > len - t) {
+        text = "invalid slice (" + std::to_string(t) + "," + std::to_string(s) + "," + std::to_string(len) + ")";
+      } else {
+        Platform::showList(std::vector<Int>(content.begin() + t, content.begin() + t + s), text);
+      }
+      expected.push_back(text);
+    }
+  }
+  RC_ASSERT(shown(partitionedIntData(IDXInts{IDXInt, idxtest::arr(dims), idxtest::arr(content)})) == expected);
 }
 
 TEST(IDXPartition, PartitionsShareTheContent) {
