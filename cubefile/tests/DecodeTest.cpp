@@ -14,6 +14,7 @@ namespace decode_test {
 namespace {
 
 using namespace Data::IDX;
+using Data::Binary::Input;
 using Data::Binary::runGetOrFail;
 using idxtest::bytes;
 using idxtest::doubles;
@@ -116,6 +117,44 @@ TEST(IDXDecode, Failures) {
   EXPECT_EQ(shortCount.failure, "not enough bytes");
   EXPECT_EQ(shortCount.consumed, 4);
   EXPECT_FALSE(decodeIDXLabels(lazy(bytes({0, 0, 8, 1, 0, 0}))).has_value());
+}
+
+TEST(IDXDecode, AFileCutShortAtAnyByteFailsAtTheFieldItCuts) {
+  // Every prefix of a file: "not enough bytes", having consumed the fields
+  // before the one the cut falls in, however the bytes are chunked.
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<Int> fieldStarts;  // ascending; the file's length ends the last
+    bool labels;
+  };
+  const Case cases[] = {
+      {"unsigned bytes", bytes({0, 0, 0x08, 2, 0, 0, 0, 1, 0, 0, 0, 2, 7, 8}), {0, 1, 2, 3, 4, 8, 12, 13}, false},
+      {"shorts", bytes({0, 0, 0x0B, 1, 0, 0, 0, 2, 1, 2, 3, 4}), {0, 1, 2, 3, 4, 8, 10}, false},
+      {"ints, no dimensions", bytes({0, 0, 0x0C, 0, 1, 2, 3, 4}), {0, 1, 2, 3, 4}, false},
+      {"floats", bytes({0, 0, 0x0D, 1, 0, 0, 0, 2, 0x3F, 0x80, 0, 0, 0x40, 0, 0, 0}), {0, 1, 2, 3, 4, 8, 12}, false},
+      {"doubles", bytes({0, 0, 0x0E, 1, 0, 0, 0, 1, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0}), {0, 1, 2, 3, 4, 8}, false},
+      {"labels", bytes({0, 0, 8, 1, 0, 0, 0, 3, 5, 6, 7}), {0, 4, 8, 9, 10}, true},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t cut = 0; cut < c.file.size(); ++cut) {
+      const std::string part = c.file.substr(0, cut);
+      Int start = 0;
+      for (Int f : c.fieldStarts)
+        if (f <= static_cast<Int>(cut)) start = f;
+      for (const auto& input : {lazy(part), idxtest::chunked(part, std::vector<std::size_t>(part.size(), 1))}) {
+        // The length of what is read, so both readers give one result type.
+        const auto r = c.labels ? runGetOrFail([](Input& in) { return Internal::getLabels(in).labels.length(); }, input)
+                                : runGetOrFail([](Input& in) { return idxDimensions(Internal::getData(in)).length(); },
+                                               input);
+        EXPECT_FALSE(r.value.has_value()) << c.what << " cut at " << cut;
+        EXPECT_EQ(r.failure, "not enough bytes") << c.what << " cut at " << cut;
+        EXPECT_EQ(r.consumed, start) << c.what << " cut at " << cut;
+      }
+      EXPECT_FALSE(c.labels ? decodeIDXLabels(lazy(part)).has_value() : decodeIDX(lazy(part)).has_value()) << c.what;
+    }
+    EXPECT_TRUE(c.labels ? decodeIDXLabels(lazy(c.file)).has_value() : decodeIDX(lazy(c.file)).has_value()) << c.what;
+  }
 }
 
 TEST(IDXDecode, LabelFilesAcceptAnyHeader) {
