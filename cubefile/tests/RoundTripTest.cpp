@@ -211,6 +211,15 @@ TEST_F(IDXFiles, AFailedWriteLeavesTheOldFileAndNoOther) {
       EXPECT_EQ(e.message(), ": openBinaryFile: No such file or directory");
     }
   }
+  // A device that takes no byte: the input/output error of the write.
+  if (std::filesystem::exists("/dev/full")) {
+    try {
+      encodeIDXFile(good, "/dev/full");
+      ADD_FAILURE() << "written to /dev/full";
+    } catch (const Platform::Error& e) {
+      EXPECT_EQ(e.message(), "/dev/full: hPut: No space left on device");
+    }
+  }
 }
 
 TEST_F(IDXFiles, WritingThroughASymbolicLinkReplacesItsTarget) {
