@@ -243,11 +243,22 @@ TEST_F(IDXFiles, WritingThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "dangling"));
   EXPECT_EQ(slurp(dir_ / "real" / "labels.idx"), encodeIDXLabels(IDXLabels{ints({4})}).toStrict());
 
-  // A loop of links is the input/output error; nothing is written.
+  // A loop of links, or a link into a folder that does not exist, is the
+  // input/output error, naming the path as given; nothing is written.
   std::filesystem::create_symlink("loop-b", dir_ / "loop-a");
   std::filesystem::create_symlink("loop-a", dir_ / "loop-b");
-  EXPECT_THROW(encodeIDXFile(first, dir_ / "loop-a"), Platform::Error);
-  EXPECT_EQ(entries().size(), 6u);
+  std::filesystem::create_symlink("missing/data.idx", dir_ / "nowhere");
+  const std::pair<std::string, std::string> failures[] = {{"loop-a", "Too many levels of symbolic links"},
+                                                          {"nowhere", "No such file or directory"}};
+  for (const auto& [link, error] : failures) {
+    try {
+      encodeIDXFile(first, dir_ / link);
+      ADD_FAILURE() << link << " written";
+    } catch (const Platform::Error& e) {
+      EXPECT_EQ(e.message(), (dir_ / link).string() + ": openBinaryFile: " + error);
+    }
+  }
+  EXPECT_EQ(entries().size(), 7u);
 }
 
 TEST_F(IDXFiles, AFileThatMayNotBeWrittenIsNotReplaced) {

@@ -215,7 +215,7 @@ void emitTo(E& e, int fd, const std::filesystem::path& path) {
 }
 
 // Writes everything e emits to the file at path (the target of a symbolic
-// link, resolved now): into a new hidden file in the target's folder, renamed
+// link, resolved now; errors name the path as given): into a new hidden file in the target's folder, renamed
 // over the target once complete and flushed. On any failure the new file is
 // removed and the target is untouched. A file that may not be written is not
 // replaced. Where a new file cannot stand in for the target, the target is
@@ -232,13 +232,13 @@ void writeFile(E e, const std::filesystem::path& named) {
   const bool exists = ::stat(path.c_str(), &st) == 0;
   const auto inPlace = [&] {
     Fd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (fd.get() < 0) ioError(path, "openBinaryFile", errno);
-    emitTo(e, fd.get(), path);
+    if (fd.get() < 0) ioError(named, "openBinaryFile", errno);
+    emitTo(e, fd.get(), named);
   };
   if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) return inPlace();
   // A file is replaced only where it could be written: the rename needs
   // only the folder's permission, and must not pass over the file's.
-  if (exists && Fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC)).get() < 0) ioError(path, "openBinaryFile", errno);
+  if (exists && Fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC)).get() < 0) ioError(named, "openBinaryFile", errno);
   // The new file's name is the target's, cut short so that its marks still
   // fit in a folder entry of the longest length (255 bytes).
   std::string name(1, '.');
@@ -248,7 +248,7 @@ void writeFile(E e, const std::filesystem::path& named) {
   Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
   if (fd.get() < 0) {
     if (exists && (errno == EACCES || errno == EPERM)) return inPlace();
-    ioError(path, "openBinaryFile", errno);
+    ioError(named, "openBinaryFile", errno);
   }
   struct Cleanup {
     const std::string& name;
@@ -259,16 +259,16 @@ void writeFile(E e, const std::filesystem::path& named) {
   } cleanup{tmp};
   if (exists) {
     struct stat made;
-    if (::fstat(fd.get(), &made) != 0) ioError(path, "openBinaryFile", errno);
+    if (::fstat(fd.get(), &made) != 0) ioError(named, "openBinaryFile", errno);
     if ((made.st_uid != st.st_uid || made.st_gid != st.st_gid) && ::fchown(fd.get(), st.st_uid, st.st_gid) != 0) {
       fd.close();
       return inPlace();
     }
   }
-  emitTo(e, fd.get(), path);
-  if (::fchmod(fd.get(), newFileMode(path)) != 0 || ::fsync(fd.get()) != 0) ioError(path, "hClose", errno);
+  emitTo(e, fd.get(), named);
+  if (::fchmod(fd.get(), newFileMode(path)) != 0 || ::fsync(fd.get()) != 0) ioError(named, "hClose", errno);
   fd.close();
-  if (::rename(tmp.c_str(), path.c_str()) != 0) ioError(path, "renameFile", errno);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) ioError(named, "renameFile", errno);
   cleanup.armed = false;
 }
 
