@@ -117,6 +117,18 @@ TEST(IDXDecode, Failures) {
   EXPECT_EQ(shortCount.failure, "not enough bytes");
   EXPECT_EQ(shortCount.consumed, 4);
   EXPECT_FALSE(decodeIDXLabels(lazy(bytes({0, 0, 8, 1, 0, 0}))).has_value());
+  // Every type code: the six assigned ones read a one-element file, every
+  // other one fails with its value in decimal, after the type byte.
+  const std::string element(8, '\1');
+  for (int code = 0; code < 256; ++code) {
+    const bool assigned = code == 0x08 || code == 0x09 || (code >= 0x0B && code <= 0x0E);
+    const auto r = runGetOrFail(Internal::getData, lazy(bytes({0, 0, code, 0}) + element));
+    EXPECT_EQ(r.value.has_value(), assigned) << code;
+    EXPECT_EQ(r.failure, assigned ? "" : "Unrecognized IDX content type: " + std::to_string(code)) << code;
+    if (!assigned) {
+      EXPECT_EQ(r.consumed, 3) << code;
+    }
+  }
 }
 
 TEST(IDXDecode, AFileCutShortAtAnyByteFailsAtTheFieldItCuts) {
