@@ -448,14 +448,11 @@ void plainLayout(const P::Config& c, const Value& v, Int level, std::string& out
       return;
     }
     case Value::Kind::Object: {
-      // Insertion: each member goes after every one before it that is not
-      // greater.
       std::vector<const Data::Json::Member*> ms;
-      for (const auto& m : *v.asObject()) {
-        auto at = ms.end();
-        while (at != ms.begin() && c.confCompare((*(at - 1))->first, m.first) == Ordering::GT) --at;
-        ms.insert(at, &m);
-      }
+      for (const auto& m : *v.asObject()) ms.push_back(&m);
+      std::stable_sort(ms.begin(), ms.end(), [&c](const Data::Json::Member* a, const Data::Json::Member* b) {
+        return c.confCompare(a->first, b->first) == Ordering::LT;
+      });
       compound('{', '}', static_cast<Int>(ms.size()), [&](Int i) {
         out += Data::Json::Text::encode(Value(ms[static_cast<std::size_t>(i)]->first));
         out += oneLine ? ":" : ": ";

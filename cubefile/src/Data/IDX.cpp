@@ -215,9 +215,9 @@ void emitTo(E& e, int fd, const std::filesystem::path& path) {
 }
 
 // Writes everything e emits to the file at path (the target of a symbolic
-// link, resolved now; errors name the path as given): into a new hidden file in the target's folder, renamed
-// over the target once complete and flushed. On any failure the new file is
-// removed and the target is untouched. A file that may not be written is not
+// link, resolved now; errors name the path as given): into a new hidden file
+// in the target's folder, renamed over the target once complete and flushed.
+// On any failure the new file is removed and the target is untouched. A file that may not be written is not
 // replaced. Where a new file cannot stand in for the target, the target is
 // written in place, as opening it for writing would: a pipe or a device
 // (renaming over it would remove it), a file with other names (they would
