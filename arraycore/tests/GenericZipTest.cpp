@@ -343,8 +343,8 @@ TEST(GenericZip, AnInputOfNegativeLengthEndsTheLockstepAtPosition0) {
       {"zipWith, the units first", [&](const Rec& v) { return G::length(G::zipWith<Boxed>([](U, int x) { return x; }, neg, v)); }, {}, 0},
       {"zipWith3, an empty input before it",
        [&](const Rec& v) { return G::length(G::zipWith3<Boxed>([](int x, U, U) { return x; }, v, none, neg)); }, {0}, 0},
-      {"zipWithM", [&](const Rec& v) { return G::length(G::zipWithM<Platform::Id>(first, v, neg)); }, {0}, 0},
-      {"izipWithM", [&](const Rec& v) { return G::length(G::izipWithM<Platform::Id>(ifirst, v, neg)); }, {0}, 0},
+      {"zipWithM", [&](const Rec& v) { return G::length(G::zipWithM<Platform::Id, Boxed>(first, v, neg)); }, {0}, 0},
+      {"izipWithM", [&](const Rec& v) { return G::length(G::izipWithM<Platform::Id, Boxed>(ifirst, v, neg)); }, {0}, 0},
       {"zipWithM_", [&](const Rec& v) { return (void)G::zipWithM_<Platform::Id>(first, v, neg), Int{-9}; }, {0}, -9},
       {"izipWithM_", [&](const Rec& v) { return (void)G::izipWithM_<Platform::Id>(ifirst, v, lowest), Int{-9}; }, {0}, -9},
   };

@@ -221,6 +221,17 @@ TEST(StorableChecks, ImmutableOperationsRaiseTheirFixedChains) {
        under({generic("check", 2432, 16, 2432, 21)}, {storable("copy", 1939, 8, 1939, 14)})},
       {"force of a negative length", [] { (void)S::force(S::Vector<int>{-2, {}, {}}); }, "negative length -2",
        lengthChain({genericMutable("checkLength", 465, 9, 465, 20), generic("new", 2567, 11, 2567, 16)})},
+      // modify and the bulk updates copy their source as force does.
+      {"modify of a negative length", [] { (void)S::modify([](const SM::MVector<int>&) {}, S::Vector<int>{-2, {}, {}}); },
+       "negative length -2",
+       lengthChain({genericMutable("checkLength", 465, 9, 465, 20), generic("new", 2567, 11, 2567, 16)})},
+      {"// of a negative length", [] { (void)S::upd(S::Vector<int>{-2, {}, {}}, std::vector<std::pair<Int, int>>{}); },
+       "negative length -2",
+       lengthChain({genericMutable("checkLength", 465, 9, 465, 20), generic("new", 2567, 11, 2567, 16)})},
+      {"unsafeAccumulate_ of a negative length",
+       [&] { (void)S::unsafeAccumulate_(plus, S::Vector<int>{-2, {}, {}}, S::empty<Int>(), S::empty<int>()); },
+       "negative length -2",
+       lengthChain({genericMutable("checkLength", 465, 9, 465, 20), generic("new", 2567, 11, 2567, 16)})},
       {"cons past the largest Int",
        [] { (void)S::cons(Platform::Unit{}, S::Vector<Platform::Unit>{Platform::maxInt, {}, {}}); },
        "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808",
@@ -282,6 +293,24 @@ TEST(StorableChecks, ALengthNoBlockCouldHoldIsRefusedBeforeAnyElementIsRead) {
        tooLarge, tooLargeChain},
       {"fromListN of a short list", [&] { (void)S::fromListN(big, std::vector<Int>{1, 2}); }, tooLarge, tooLargeChain},
   });
+  // The traversals with actions run none for a negative length; their result
+  // still has that many elements, which the allocation refuses.
+  const auto act = [](Int) -> std::optional<Int> { throw 1; };
+  const auto iact = [](Int, Int) -> std::optional<Int> { throw 1; };
+  const auto act2 = [](Int, Int) -> std::optional<Int> { throw 1; };
+  const auto iact2 = [](Int, Int, Int) -> std::optional<Int> { throw 1; };
+  const std::string negative = "Storable.basicUnsafeNew: negative length: -2";
+  expectFailures({
+      {"mapM", [&] { (void)S::mapM<C>(act, ints(-2)); }, negative, negativeLengthChain},
+      {"forM", [&] { (void)S::forM<C>(ints(-2), act); }, negative, negativeLengthChain},
+      {"imapM", [&] { (void)S::imapM<C>(iact, ints(-2)); }, negative, negativeLengthChain},
+      {"iforM", [&] { (void)S::iforM<C>(ints(-2), iact); }, negative, negativeLengthChain},
+      {"zipWithM", [&] { (void)S::zipWithM<C>(act2, ints(5), ints(-2)); }, negative, negativeLengthChain},
+      {"izipWithM", [&] { (void)S::izipWithM<C>(iact2, ints(-2), ints(1)); }, negative, negativeLengthChain},
+  });
+  // The effect-only forms build nothing, so nothing refuses.
+  EXPECT_EQ(S::mapM_<C>(act, ints(-2)), std::optional(Platform::Unit{}));
+  EXPECT_EQ(S::zipWithM_<C>(act2, ints(1), ints(-2)), std::optional(Platform::Unit{}));
 }
 
 // ===========================================================================

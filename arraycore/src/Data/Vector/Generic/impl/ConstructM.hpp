@@ -144,10 +144,19 @@ auto gatherN(Int n, const Act& act, Take take = {}, End atEnd = {}) -> typename 
   else
     return gatherLoop<C, Out, Sized>(n, act, take, atEnd);
 }
-// The same over the positions of arrays: n is an array's length.
+// The same over the positions of arrays: n is an array's length. The result
+// has n elements, so a length below 0 (a unit array's, or caller memory
+// claiming one) runs no action and is then the result family's allocation to
+// judge, as any count is: a family that refuses a negative length raises its
+// error instead of giving an empty array.
 template <class C, class Out, class Act, class Take = AsIs, class End = NoEnd>
 auto gatherOver(Int n, const Act& act, Take take = {}, End atEnd = {}) -> typename C::template M<Out> {
-  return gatherN<C, Out, true>(n, act, std::move(take), std::move(atEnd));
+  const auto end = [&atEnd, n] {
+    atEnd();
+    if (n < 0) [[unlikely]]
+      (void)alloc<Out>(n);
+  };
+  return gatherN<C, Out, true>(n, act, std::move(take), end);
 }
 }  // namespace detail
 
