@@ -313,6 +313,46 @@ TEST(StorableChecks, ALengthNoBlockCouldHoldIsRefusedBeforeAnyElementIsRead) {
   EXPECT_EQ(S::zipWithM_<C>(act2, ints(1), ints(-2)), std::optional(Platform::Unit{}));
 }
 
+// The scans one element longer than their source: n + 1 is checked before
+// anything is allocated (a unit array may be the largest Int long), and the
+// allocation limits see n + 1, not n. The primed forms evaluate z before
+// that check (a failing z wins); the plain ones store z only once the block
+// exists.
+TEST(StorableChecks, ScansOneLongerThanTheSourceCheckTheLengthFirst) {
+  using U = Platform::Unit;
+  const S::Vector<U> longest{Platform::maxInt, {}, {}};
+  const auto u2 = [](U, U) { return U{}; };
+  const auto u3 = [](Int, U, U) { return U{}; };
+  const std::vector<Entry> sizeChain = {arraycoreSite("error", "Data.Vector.Fusion.Bundle.Size", 59, 7, 59, 12)};
+  const std::string overflow = "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: -9223372036854775808";
+  const auto one = S::replicate(1, Int{7});
+  // The largest count of eight-byte elements: prescanl's length passes the
+  // limit, scanl's is one past it.
+  const auto atLimit = S::unsafeFromForeignPtr0(S::unsafeToForeignPtr0(one).first, 1152921504606846975);
+  const auto never = [](Int, Int) -> Int { throw 1; };
+  const auto inever = [](Int, Int, Int) -> Int { throw 1; };
+  const std::string tooLarge = "Storable.basicUnsafeNew: length too large: 1152921504606846976";
+  expectFailures({
+      {"scanl", [&] { (void)S::scanl(u2, U{}, longest); }, overflow, sizeChain},
+      {"scanlPrime", [&] { (void)S::scanlPrime(u2, U{}, longest); }, overflow, sizeChain},
+      {"iscanl", [&] { (void)S::iscanl(u3, U{}, longest); }, overflow, sizeChain},
+      {"iscanlPrime", [&] { (void)S::iscanlPrime(u3, U{}, longest); }, overflow, sizeChain},
+      {"scanr", [&] { (void)S::scanr(u2, U{}, longest); }, overflow, sizeChain},
+      {"scanrPrime", [&] { (void)S::scanrPrime(u2, U{}, longest); }, overflow, sizeChain},
+      {"iscanr", [&] { (void)S::iscanr(u3, U{}, longest); }, overflow, sizeChain},
+      {"iscanrPrime", [&] { (void)S::iscanrPrime(u3, U{}, longest); }, overflow, sizeChain},
+      {"scanl at the limit", [&] { (void)S::scanl(never, Int{0}, atLimit); }, tooLarge, tooLargeChain},
+      {"iscanr at the limit", [&] { (void)S::iscanr(inever, Int{0}, atLimit); }, tooLarge, tooLargeChain},
+  });
+  const auto badZ = Platform::Lazy<U>::defer([]() -> U { throw 7; });
+  EXPECT_THROW((void)S::scanlPrime(u2, badZ, longest), int);
+  EXPECT_THROW((void)S::iscanlPrime(u3, badZ, longest), int);
+  EXPECT_THROW((void)S::scanrPrime(u2, badZ, longest), int);
+  EXPECT_THROW((void)S::iscanrPrime(u3, badZ, longest), int);
+  EXPECT_EQ(chains::raisedBy([&] { (void)S::scanl(u2, badZ, longest); }).message(), overflow);
+  EXPECT_EQ(chains::raisedBy([&] { (void)S::iscanr(u3, badZ, longest); }).message(), overflow);
+}
+
 // ===========================================================================
 // Builders
 
