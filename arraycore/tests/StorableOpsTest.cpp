@@ -134,8 +134,9 @@ std::pair<Int, std::size_t> heldBy(F build) {
 }
 
 // The block a result keeps: builds of unknown length keep the last block of
-// the doubling growth (0, 1, 2, 4, ...), and results that can only be
-// shorter than their input keep a block of the input's length.
+// the doubling growth (0, 1, 2, 4, ...), a range that knows its length one
+// block of that length, and results that can only be shorter than their
+// input a block of the input's length.
 TEST(StorableMap, ResultsKeepTheBlockTheyWereBuiltIn) {
   const auto five = [](Int s) { return s < 5 ? std::optional(std::pair(Wide{s}, s + 1)) : std::nullopt; };
   const auto six = S::generate<Wide>(6, [](Int i) { return Wide{i}; });
@@ -152,7 +153,8 @@ TEST(StorableMap, ResultsKeepTheBlockTheyWereBuiltIn) {
   const Row rows[] = {
       {"unfoldr of five", heldBy([&] { return S::unfoldr(five, Int{0}); }), 5, 8 * 64},
       {"unfoldrN 9 of five", heldBy([&] { return S::unfoldrN(9, five, Int{0}); }), 5, 8 * 64},
-      {"fromList of three", heldBy([&] { return S::fromList(three); }), 3, 4 * 64},
+      {"fromList of a list of three", heldBy([&] { return S::fromList({Wide{1}, Wide{2}, Wide{3}}); }), 3, 4 * 64},
+      {"fromList of a vector of three", heldBy([&] { return S::fromList(three); }), 3, 3 * 64},
       {"reading seventeen", heldBy([&] { return Platform::readsPrec<S::Vector<Int>>(0, seventeen).at(0).first; }), 17,
        32 * 8},
       {"filter of six", heldBy([&] { return S::filter(evenTag, six); }), 3, 6 * 64},
@@ -161,7 +163,9 @@ TEST(StorableMap, ResultsKeepTheBlockTheyWereBuiltIn) {
   };
   for (const Row& r : rows) {
     EXPECT_EQ(r.got.first, r.length) << r.what;
-    EXPECT_GE(r.got.second, r.blockBytes) << r.what;
+    // The block and its owner's header (under 128 bytes): a block one
+    // element shorter would come to the expected size with its header.
+    EXPECT_GT(r.got.second, r.blockBytes) << r.what;
     EXPECT_LT(r.got.second, r.blockBytes + 128) << r.what << ": one block, nothing else";
   }
 }
