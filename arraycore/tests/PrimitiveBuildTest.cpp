@@ -83,6 +83,35 @@ TEST(PrimitiveBuild, KnownSizesAllocateExactly) {
   EXPECT_EQ(elems(P::enumFromN(std::uint8_t{254}, 3)), (std::vector<std::uint8_t>{254, 255, 0}));
 }
 
+namespace {
+// What a number implementation was asked for, in order.
+std::vector<std::string> numberTrace;
+struct TracedNum {
+  static double plus(double a, double b) { return a + b; }
+  static double times(double a, double b) { return a * b; }
+  static double fromInteger(long k) {
+    numberTrace.push_back("one");
+    return static_cast<double>(k);
+  }
+};
+}  // namespace
+
+// enumFromN takes x, then the element type's one, then n: both values are
+// made, in this order, whatever the count.
+TEST(PrimitiveBuild, EnumFromNEvaluatesTheStartBeforeTheStep) {
+  for (const Int n : {Int{3}, Int{0}, Int{-2}}) {
+    SCOPED_TRACE(n);
+    numberTrace.clear();
+    const auto x = Platform::Lazy<double>::defer([]() -> double {
+      numberTrace.push_back("x");
+      return 2.5;
+    });
+    const P::Vector<double> v = P::enumFromN<double, TracedNum>(x, n);
+    EXPECT_EQ(elems(v), n > 0 ? (std::vector<double>{2.5, 3.5, 4.5}) : std::vector<double>{});
+    EXPECT_EQ(numberTrace, (std::vector<std::string>{"x", "one"}));
+  }
+}
+
 // Repeated addition, not x + i*y.
 TEST(PrimitiveBuild, EnumFromStepNAddsRepeatedly) {
   const P::Vector<double> v = P::enumFromStepN(0.1, 0.1, 3);

@@ -334,12 +334,15 @@ V enumFromStepN(X&& x, Y&& y, Int n) {
   return detail::finish<V>(std::move(mv), m);
 }
 
-// [x, x+1, (x+1)+1, ...], max(n, 0) elements; the step is N::fromInteger(1).
+// [x, x+1, (x+1)+1, ...], max(n, 0) elements; the step is N::fromInteger(1),
+// made after x is evaluated (x, the step, n, as enumFromStepN takes them).
 template <Vector V, class N = void, class X>
 V enumFromN(X&& x, Int n) {
   using T = detail::ValueOf<ElemOf<V>>;
   using Num = std::conditional_t<std::is_void_v<N>, StdNum<T>, N>;
-  return enumFromStepN<V, Num>(std::forward<X>(x), Num::fromInteger(detail::IntegerLiteral{1}), n);
+  if constexpr (Platform::IsLazy<X>) x.force();
+  auto one = Num::fromInteger(detail::IntegerLiteral{1});
+  return enumFromStepN<V, Num>(std::forward<X>(x), std::move(one), n);
 }
 
 // The element type's enumeration from x to y (En::enumFromTo). Growing build.
