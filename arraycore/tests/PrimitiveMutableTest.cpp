@@ -170,25 +170,52 @@ TEST(PrimitiveMutable, OverlapIsSameStorageAndAStartInsideTheOther) {
   EXPECT_TRUE(MI<Int>::basicOverlaps(v, PM::MVector<Int>(0, 8, v.byteArray())));
 }
 
+namespace {
+// Copies (or moves) m elements from i to j within one byte array of n
+// elements of T and checks the storage against a copy through a temporary;
+// the source slice is longer than the target, whose length alone counts.
+template <class T>
+void copyWithinOneStorage(Int n, Int i, Int j, Int m, bool viaMove) {
+  const PM::MVector<T> v = numbered<T>(n);
+  std::vector<T> expect = storageOf(v);
+  const std::vector<T> tmp(expect.begin() + i, expect.begin() + i + m);
+  std::copy(tmp.begin(), tmp.end(), expect.begin() + j);
+  const auto target = MI<T>::basicUnsafeSlice(j, m, v);
+  const auto source = MI<T>::basicUnsafeSlice(i, n - i, v);
+  if (viaMove)
+    MI<T>::basicUnsafeMove(target, source);
+  else
+    MI<T>::basicUnsafeCopy(target, source);
+  RC_ASSERT(storageOf(v) == expect);
+}
+}  // namespace
+
 // Copy and move within one byte array equal a copy through a temporary
-// buffer; only the target's length counts.
+// buffer, for elements of every width at any offsets (so byte positions
+// that are not multiples of 8).
 RC_GTEST_PROP(PrimitiveMutable, CopyAndMoveWithinOneStorageAreCopiesThroughATemporary, ()) {
   const Int n = *rc::gen::inRange<Int>(1, 40);
   const Int i = *rc::gen::inRange<Int>(0, n);
   const Int j = *rc::gen::inRange<Int>(0, n);
   const Int m = *rc::gen::inRange<Int>(0, n - std::max(i, j) + 1);
   const bool viaMove = *rc::gen::arbitrary<bool>();
-  const PM::MVector<std::int32_t> v = numbered<std::int32_t>(n);
-  std::vector<std::int32_t> expect = storageOf(v);
-  const std::vector<std::int32_t> tmp(expect.begin() + i, expect.begin() + i + m);
-  std::copy(tmp.begin(), tmp.end(), expect.begin() + j);
-  const auto target = MI<std::int32_t>::basicUnsafeSlice(j, m, v);
-  const auto source = MI<std::int32_t>::basicUnsafeSlice(i, n - i, v);  // longer than the target
-  if (viaMove)
-    MI<std::int32_t>::basicUnsafeMove(target, source);
-  else
-    MI<std::int32_t>::basicUnsafeCopy(target, source);
-  RC_ASSERT(storageOf(v) == expect);
+  switch (*rc::gen::inRange(0, 5)) {
+    case 0:
+      copyWithinOneStorage<std::int8_t>(n, i, j, m, viaMove);
+      break;
+    case 1:
+      copyWithinOneStorage<std::uint16_t>(n, i, j, m, viaMove);
+      break;
+    case 2:
+      copyWithinOneStorage<std::int32_t>(n, i, j, m, viaMove);
+      break;
+    case 3:
+      copyWithinOneStorage<float>(n, i, j, m, viaMove);
+      break;
+    default:
+      copyWithinOneStorage<double>(n, i, j, m, viaMove);
+      break;
+  }
 }
 
 TEST(PrimitiveMutable, CopyBetweenStoragesWritesOnlyTheTarget) {
