@@ -400,6 +400,14 @@ TEST(PrimitiveFold, TruthValuesNumbersAndMonoids) {
   EXPECT_EQ(P::product(v), -24);
   // Added from the left, the running total on the left.
   EXPECT_EQ(P::sum(vec<double>({1e16, 1.0, -1e16})), 0.0);
+  // The running value starts from the number type's 0 and 1, not from the
+  // first element: 0 + -0 is +0, while 1 * -0 keeps the sign.
+  EXPECT_FALSE(std::signbit(P::sum(vec<double>({-0.0, -0.0}))));
+  EXPECT_TRUE(std::signbit(P::product(vec<double>({-0.0}))));
+  // The element type's own arithmetic, which wraps for fixed-width integers.
+  EXPECT_EQ(P::sum(vec<std::int8_t>({100, 100})), std::int8_t{-56});
+  EXPECT_EQ(P::product(vec<std::uint16_t>({256, 256, 3})), std::uint16_t{0});
+  EXPECT_EQ(P::sum(vec<Int>({Platform::maxInt, 1})), Platform::minInt);
   EXPECT_EQ(P::foldMap<Concat>([](Int x) { return std::to_string(x); }, v).get(), "12-34");
   EXPECT_EQ(P::foldMapPrime<Concat>([](Int x) { return std::to_string(x); }, v), "12-34");
   EXPECT_EQ(P::foldMap<Concat>([](Int x) { return std::to_string(x); }, P::empty<Int>()).get(), "");
