@@ -1,6 +1,8 @@
 // The list instances: results, evaluation order and laziness.
 #include <gtest/gtest.h>
+#include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -304,6 +306,58 @@ TEST(ListAlign, RunsAheadOverLongEvaluatedStretchesAndStopAtThePendingCell) {
     for (; p != std::default_sentinel; ++p) padRest.push_back(*p);
     EXPECT_EQ(padRest, (std::vector<P>{P(e, e), P(e + 1, std::nullopt)}));
   }
+}
+
+// Lists of several runs' length built side by side, so that a list's next
+// cell lies one step on from the last, or, where another list's cell was
+// made between them, elsewhere; now and then an element in a cell of its
+// own, and a list that may end in the evaluated cell of the empty list.
+// Zip, align and padZip read each list's own cells, position by position.
+RC_GTEST_PROP(ListAlign, ListsWhoseCellsLieAnywhereAlignPositionByPosition, ()) {
+  const int n = *rc::gen::inRange(0, 700);
+  const int m = *rc::gen::inRange(0, 700);
+  const int otherEvery = *rc::gen::inRange(1, 60);
+  const int celledEvery = *rc::gen::inRange(1, 90);
+  const bool emptyCellAtEnd = *rc::gen::arbitrary<bool>();
+  auto element = [&](int v) {
+    if (v % celledEvery != celledEvery - 1) return Lazy<int>::value(v);
+    Lazy<int> l = Lazy<int>::defer([v] { return v; });
+    l.force();
+    return l;
+  };
+  List<int> end;
+  if (emptyCellAtEnd) {
+    end = List<int>::lazily([] { return List<int>(); });
+    RC_ASSERT(end.null());
+  }
+  List<int> xs = end, ys = end, others;
+  for (int i = std::max(n, m); i-- > 0;) {
+    if (i < n) xs = List<int>::cons(element(i), std::move(xs));
+    if (i < m) ys = List<int>::cons(element(1000 + i), std::move(ys));
+    if (i % otherEvery == 0) others = List<int>::cons(i, std::move(others));
+  }
+  using P = std::pair<std::optional<int>, std::optional<int>>;
+  std::vector<std::pair<int, int>> wantZip;
+  std::vector<TI> wantAlign;
+  std::vector<P> wantPad;
+  for (int i = 0; i < std::max(n, m); ++i) {
+    if (i < n && i < m) {
+      wantZip.emplace_back(i, 1000 + i);
+      wantAlign.emplace_back(i, 1000 + i);
+      wantPad.emplace_back(i, 1000 + i);
+    } else if (i < n) {
+      wantAlign.emplace_back(This(i));
+      wantPad.emplace_back(i, std::nullopt);
+    } else {
+      wantAlign.emplace_back(That(1000 + i));
+      wantPad.emplace_back(std::nullopt, 1000 + i);
+    }
+  }
+  RC_ASSERT(Platform::toVector(U::zip(xs, ys)) == wantZip);
+  std::vector<TI> walked;
+  for (const TI& t : U::align(xs, ys)) walked.push_back(t);
+  RC_ASSERT(walked == wantAlign);
+  RC_ASSERT(Platform::toVector(U::padZip(xs, ys)) == wantPad);
 }
 
 TEST(ListAlign, AWalkedResultHoldsTheBytesOfItsPositions) {

@@ -51,13 +51,17 @@ int peekRun(int most, RunInput<A>& x) {
   using RA = ConsRun<A>;
   const List<A>* xa = x.at;
   std::uintptr_t xw = RA::wordOf(xa);
+  std::uintptr_t xs = RA::kFirstStep;
   int n = 0;
   while (n < most) {
     std::uintptr_t xr;
     const ListNode<A>* c = RA::evaluatedAt(xw, xr);
     if (!c) break;
     x.cells[n++] = c;
-    RA::stepPast(c, xr, xa, xw);
+    if ((xr & RA::kRestBits) == 0) [[likely]]
+      RA::stepPastPlain(c, xr, xa, xw, xs);
+    else
+      RA::stepPast(c, xr, xa, xw);
   }
   x.at = xa;
   return n;
@@ -70,6 +74,7 @@ int peekRun(int most, RunInput<A>& x, RunInput<B>& y) {
   const List<B>* ya = y.at;
   std::uintptr_t xw = RA::wordOf(xa);
   std::uintptr_t yw = RB::wordOf(ya);
+  std::uintptr_t xs = RA::kFirstStep, ys = RB::kFirstStep;
   int n = 0;
   while (n < most) {
     std::uintptr_t xr, yr;
@@ -80,8 +85,13 @@ int peekRun(int most, RunInput<A>& x, RunInput<B>& y) {
     x.cells[n] = c;
     y.cells[n] = d;
     ++n;
-    RA::stepPast(c, xr, xa, xw);
-    RB::stepPast(d, yr, ya, yw);
+    if (((xr & RA::kRestBits) | (yr & RB::kRestBits)) == 0) [[likely]] {
+      RA::stepPastPlain(c, xr, xa, xw, xs);
+      RB::stepPastPlain(d, yr, ya, yw, ys);
+    } else {
+      RA::stepPast(c, xr, xa, xw);
+      RB::stepPast(d, yr, ya, yw);
+    }
   }
   x.at = xa;
   y.at = ya;
@@ -120,12 +130,40 @@ class ConsRun {
   // cell), so that the cursor stays. Forces nothing.
   static std::uintptr_t wordOf(const L* at) noexcept { return at->bits_; }
   static const Node* evaluatedAt(std::uintptr_t word, std::uintptr_t& rest) noexcept {
+    const Node* node = evaluatedCellAt(word, rest);
+    return node && !(rest & L::kHeadNone) ? node : nullptr;
+  }
+  // The same, the empty list's cell included: the caller tests its rest.
+  static const Node* evaluatedCellAt(std::uintptr_t word, std::uintptr_t& rest) noexcept {
     auto* c = reinterpret_cast<const Cell<Node>*>(word & L::kCellBits);
     if (!c || !c->holdsValue()) return nullptr;
     const Node& node = c->value;
     rest = node.tail.bits_;
-    return (rest & L::kHeadNone) ? nullptr : &node;
+    return &node;
   }
+  // The bits of a rest word beside the address: all clear for a node with
+  // an element of the kind a T mostly has, followed by a list of its own.
+  static constexpr std::uintptr_t kRestBits = ~L::kCellBits;
+  static constexpr std::uintptr_t kNoHead = L::kHeadNone;
+  // stepPast for a rest word with no bits beside the address, `step` the
+  // step from the cell before to c (a guess at first). Cells made together
+  // lie a fixed step apart, so when the rest is the address that step on,
+  // the cursor goes on with the address worked out, and reading the next
+  // cell does not wait for the load of the rest (as the list iterator does).
+  static void stepPastPlain(const Node* c, std::uintptr_t rest, const L*& at, std::uintptr_t& word,
+                            std::uintptr_t& step) noexcept {
+    const std::uintptr_t from = word & L::kCellBits;
+    const std::uintptr_t ahead = from + step;
+    at = &c->tail;
+    if (sameAddress(reinterpret_cast<const void*>(rest), ahead)) [[likely]] {
+      word = ahead;
+    } else {
+      step = rest - from;
+      word = rest;
+    }
+  }
+  // The first guess at a step: cells taken one after another.
+  static constexpr std::uintptr_t kFirstStep = kCellBytes;
   static bool restIsSelf(std::uintptr_t rest) noexcept { return rest & L::kMarked; }
   // A cursor (the list at `at`, its word) moved past c, whose rest word is
   // `rest`, unless that rest is the list itself: then it stays.
@@ -247,60 +285,23 @@ class ConsRun {
     constexpr std::uint32_t perPlace = kEmbeds ? 2 : 1;
     Head* run = newRun(static_cast<std::uint32_t>(places * perPlace), sizeof(Head) + places * stride);
     unsigned char* base = reinterpret_cast<unsigned char*>(run + 1);
-    using RA = ConsRun<A>;
-    using RB = ConsRun<B>;
-    const List<A>* xa = x.at;
-    const List<B>* ya = y.at;
-    std::uintptr_t xw = RA::wordOf(xa);
-    std::uintptr_t yw = RB::wordOf(ya);
     std::size_t n = 0;
-    const CellOps* ops = kEmbeds ? kWideOps.data() : kOps.data();
-    const CellOps* elemOps = kElemOps.data();
-    // The rest of the last cell made: the next place, until the walk ends.
-    L* last = nullptr;
+    // The rest of the last cell made (none yet): the next place, until the
+    // walk ends.
+    auto lastRest = [&]() -> L* {
+      if (n == 0) return nullptr;
+      return &std::launder(reinterpret_cast<typename L::NodeCell*>(base + (n - 1) * stride))->value.tail;
+    };
     L r;
     auto unused = [&] { return static_cast<std::uint32_t>((places - n) * perPlace); };
     try {
-      while (n < places) {
-        std::uintptr_t xr, yr;
-        const ListNode<A>* c = RA::evaluatedAt(xw, xr);
-        if (!c) break;
-        const ListNode<B>* d = RB::evaluatedAt(yw, yr);
-        if (!d) break;
-        unsigned char* at = base + n * stride;
-        // The rest of the cell made here: the next place, named as a list
-        // only while the cell is put together.
-        L next;
-        if constexpr (kEmbeds) {
-          auto* e = ::new (at + kCellBytes) PlainCell<T>;
-          if (!mk.emplaceValues(static_cast<void*>(&e->value), c->evaluatedWith(xr), d->evaluatedWith(yr))) break;
-          e->setStateUnshared(CellBase::Value);
-          e->ops = elemOps++;
-          next.bits_ = reinterpret_cast<std::uintptr_t>(at + stride);
-          L::placeCons(at, L::handleOf(e), next, ops++);
-        } else {
-          const A* a = c->evaluatedWith(xr);
-          const B* b = d->evaluatedWith(yr);
-          if (!a || !b) break;
-          Lazy<T> h = L::present(mk.ofValues(*a, *b));
-          next.bits_ = reinterpret_cast<std::uintptr_t>(at + stride);
-          L::placeCons(at, std::move(h), next, ops++);
-        }
-        // next now names the cell made, which the last one's rest holds.
-        next.bits_ = 0;
-        last = &std::launder(reinterpret_cast<typename L::NodeCell*>(at))->value.tail;
-        ++n;
-        RA::stepPast(c, xr, xa, xw);
-        RB::stepPast(d, yr, ya, yw);
-      }
-      x.at = xa;
-      y.at = ya;
-      r = rest(n == places, *xa, *ya);
+      n = placeForward(mk, base, places, x.at, y.at, n);
+      r = rest(n == places, *x.at, *y.at);
     } catch (...) {
       // The cells made end the list; they leave with it, after the places
       // left over.
       L made;
-      if (last) {
+      if (L* last = lastRest()) {
         last->bits_ &= L::kHeadBits;
         made.bits_ = reinterpret_cast<std::uintptr_t>(base);
       }
@@ -312,11 +313,86 @@ class ConsRun {
       freeRun(run);
       return r;
     }
+    L* last = lastRest();
     if (!last) return r;
     if (n < places) last = shrunk<kEmbeds>(run, base, n, last);
     last->bits_ = (last->bits_ & L::kHeadBits) | r.bits_;
     r.bits_ = reinterpret_cast<std::uintptr_t>(base);
     return r;
+  }
+
+  // buildForward's walk: makes the places from the front while every
+  // input's cell there is evaluated and mk makes the element of the values,
+  // each cell's rest the next place; returns the number made (when making
+  // an element throws: `made`, which is set then only), the cursors left
+  // after the cells taken. Out of line with its cursors, counts and places
+  // in locals, so that the loop keeps them all in registers.
+  template <class Mk, class A, class B>
+  [[gnu::noinline]] static std::size_t placeForward(const Mk& mk, unsigned char* const base, const std::size_t places,
+                                                    const List<A>*& xat, const List<B>*& yat, std::size_t& made) {
+    constexpr bool kEmbeds = kEmbedsFor<Mk, A, B>;
+    constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
+    using RA = ConsRun<A>;
+    using RB = ConsRun<B>;
+    const List<A>* xa = xat;
+    const List<B>* ya = yat;
+    std::uintptr_t xw = RA::wordOf(xa);
+    std::uintptr_t yw = RB::wordOf(ya);
+    std::uintptr_t xs = RA::kFirstStep, ys = RB::kFirstStep;
+    std::size_t n = 0;
+    // Makes place n of the elements' values (null: not evaluated): false
+    // when it is not made.
+    auto place = [&](const A* a, const B* b) __attribute__((always_inline)) {
+      unsigned char* at = base + n * stride;
+      // The rest of the cell made here: the next place, named as a list
+      // only while the cell is put together.
+      L next;
+      if constexpr (kEmbeds) {
+        auto* e = ::new (at + kCellBytes) PlainCell<T>;
+        if (!mk.emplaceValues(static_cast<void*>(&e->value), a, b)) return false;
+        e->setStateUnshared(CellBase::Value);
+        e->ops = &kElemOps[n];
+        next.bits_ = reinterpret_cast<std::uintptr_t>(at + stride);
+        L::placeCons(at, L::handleOf(e), next, &kWideOps[n]);
+      } else {
+        if (!a || !b) return false;
+        Lazy<T> h = L::present(mk.ofValues(*a, *b));
+        next.bits_ = reinterpret_cast<std::uintptr_t>(at + stride);
+        L::placeCons(at, std::move(h), next, &kOps[n]);
+      }
+      // next now names the cell made, which the last one's rest holds.
+      next.bits_ = 0;
+      ++n;
+      return true;
+    };
+    try {
+      while (n < places) {
+        std::uintptr_t xr, yr;
+        const ListNode<A>* c = RA::evaluatedCellAt(xw, xr);
+        if (!c) break;
+        const ListNode<B>* d = RB::evaluatedCellAt(yw, yr);
+        if (!d) break;
+        // Mostly both rests hold no bits beside their addresses: one test
+        // then tells that neither cell is the empty list's, where both
+        // elements are, and that neither rest is its list itself.
+        if (((xr & RA::kRestBits) | (yr & RB::kRestBits)) == 0) [[likely]] {
+          if (!place(c->evaluatedPlain(), d->evaluatedPlain())) break;
+          RA::stepPastPlain(c, xr, xa, xw, xs);
+          RB::stepPastPlain(d, yr, ya, yw, ys);
+          continue;
+        }
+        if ((xr & RA::kNoHead) || (yr & RB::kNoHead)) break;
+        if (!place(c->evaluatedWith(xr), d->evaluatedWith(yr))) break;
+        RA::stepPast(c, xr, xa, xw);
+        RB::stepPast(d, yr, ya, yw);
+      }
+    } catch (...) {
+      made = n;
+      throw;
+    }
+    xat = xa;
+    yat = ya;
+    return n;
   }
 
   // The n places made front first in `run`'s block (`last`: the rest of

@@ -231,26 +231,26 @@ class List {
     decltype(auto) operator*() const { return current("head")->get(); }
     iterator& operator++() {
       const List& rest = current("tail")->tail;
-      // A repeat cell's rest is the cell itself. The common case, a rest
-      // with a cell, is tested first and alone, so a walk takes one branch
-      // per step here.
-      if (detail::Cell<Node>* next = rest.celledOf()) [[likely]] {
-        // Cells made together lie a fixed step apart (a run's places, or
-        // blocks taken one after another): when the rest is the plain
-        // address one step on, the walk goes on with that address worked
-        // out, so that reading the next cell does not wait for the load of
-        // the rest. (A rest that also holds its element's kind is one whose
-        // element is mostly forced by a call, which the walk waits for
-        // anyway: it is taken as loaded.)
-        const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(at_) + step_;
-        if (detail::sameAddress(reinterpret_cast<const void*>(rest.bits_), ahead)) [[likely]] {
-          at_ = reinterpret_cast<detail::Cell<Node>*>(ahead);
-        } else {
-          step_ = reinterpret_cast<std::uintptr_t>(next) - reinterpret_cast<std::uintptr_t>(at_);
-          at_ = next;
-        }
+      // Cells made together lie a fixed step apart (a run's places, or
+      // blocks taken one after another): when the rest is the plain address
+      // one step on, the walk goes on with that address worked out, so that
+      // reading the next cell does not wait for the load of the rest. That
+      // case is tested first and alone, so a walk takes one branch per step
+      // here: a word equal to that address is a cell's address with no bits
+      // beside it, or, were the address worked out 0, the end, which at_ of
+      // 0 is too. (A rest that also holds its element's kind is one whose
+      // element is mostly forced by a call, which the walk waits for
+      // anyway: it is taken as loaded.)
+      const std::uintptr_t ahead = reinterpret_cast<std::uintptr_t>(at_) + step_;
+      if (detail::sameAddress(reinterpret_cast<const void*>(rest.bits_), ahead)) [[likely]] {
+        at_ = reinterpret_cast<detail::Cell<Node>*>(ahead);
+        node_ = nullptr;
+      } else if (detail::Cell<Node>* next = rest.celledOf()) {
+        step_ = reinterpret_cast<std::uintptr_t>(next) - reinterpret_cast<std::uintptr_t>(at_);
+        at_ = next;
         node_ = nullptr;
       } else if (!(rest.bits_ & kMarked)) {
+        // A repeat cell's rest is the cell itself: the walk stays.
         at_ = nullptr;
         node_ = nullptr;
       }
@@ -603,7 +603,7 @@ class ListNode {
   // and changes no count. Valid while the node lives unchanged.
   const T* evaluated() const noexcept { return evaluatedWith(tail.bits_); }
   // The same for a caller that has just read the node's rest word.
-  const T* evaluatedWith(std::uintptr_t rest) const noexcept {
+  [[gnu::always_inline]] const T* evaluatedWith(std::uintptr_t rest) const noexcept {
     const std::uintptr_t k = rest & L::kHeadBits;
     if constexpr (storedInline<T>) {
       if (k == L::kHeadInline) {
@@ -614,6 +614,19 @@ class ListNode {
       }
     }
     return k == L::kHeadCelled && elemAt()->holdsValue() ? &elemAt()->value : nullptr;
+  }
+  // The same for a node whose rest word holds no bits beside the address
+  // (its element of the kind a T mostly has, not the empty list's cell).
+  [[gnu::always_inline]] const T* evaluatedPlain() const noexcept {
+    if constexpr (storedInline<T>) {
+      static_assert(L::kHeadInline == 0);
+      const T* v = std::launder(reinterpret_cast<const T*>(payload_));
+      if (v == nullptr) __builtin_unreachable();
+      return v;
+    } else {
+      static_assert(L::kHeadCelled == 0);
+      return elemAt()->holdsValue() ? &elemAt()->value : nullptr;
+    }
   }
   // The element's cell, or null when it has none (a value in the word).
   Cell<T>* elemCell() const noexcept { return celled() ? elemAt() : nullptr; }
