@@ -359,6 +359,52 @@ TEST(UnboxedFold, EmptyArrayFailures) {
   EXPECT_FALSE(called);
 }
 
+// A unit array takes any length, negative included; one below 0 has no
+// element either, so the folds that need one fail as on the empty array.
+TEST(UnboxedFold, UnitArraysOfNegativeLengthHaveNoElementToFold) {
+  bool called = false;
+  const auto f = [&](Unit a, Unit) {
+    called = true;
+    return a;
+  };
+  const auto cmp = [&](Unit, Unit) {
+    called = true;
+    return Platform::Ordering::LT;
+  };
+  const auto key = [&](Unit) {
+    called = true;
+    return 0;
+  };
+  for (const Int n : {Int{-1}, std::numeric_limits<Int>::min()}) {
+    SCOPED_TRACE(n);
+    const U::Vector<Unit> u(n);
+    struct Row {
+      const char* what;
+      std::function<void()> run;
+      const std::vector<Entry>& chain;
+    };
+    const Row rows[] = {
+        {"foldl1", [&] { (void)U::foldl1(f, u).get(); }, foldl1MChain},
+        {"foldr1", [&] { (void)U::foldr1(f, u).get(); }, foldr1MChain},
+        {"foldl1'", [&] { (void)U::foldl1Prime(f, u); }, foldl1MPrimeChain},
+        {"foldr1'", [&] { (void)U::foldr1Prime(f, u); }, foldl1MPrimeChain},
+        {"maximum", [&] { (void)U::maximum(u); }, foldl1MPrimeChain},
+        {"minimum", [&] { (void)U::minimum(u); }, foldl1MPrimeChain},
+        {"maximumBy", [&] { (void)U::maximumBy(cmp, u); }, foldl1MPrimeChain},
+        {"minimumOn", [&] { (void)U::minimumOn(key, u); }, foldl1MPrimeChain},
+        {"maxIndex", [&] { (void)U::maxIndex(u); }, foldl1MPrimeChain},
+        {"minIndexBy", [&] { (void)U::minIndexBy(cmp, u); }, foldl1MPrimeChain},
+    };
+    for (const Row& r : rows) {
+      SCOPED_TRACE(r.what);
+      const Platform::Error err = raisedBy(r.run);
+      EXPECT_EQ(err.message(), Data::Stream::Monadic::emptyStreamMessage);
+      EXPECT_EQ(entriesOf(err.callStack()), r.chain);
+    }
+  }
+  EXPECT_FALSE(called);
+}
+
 // maximum folds max acc x (x when acc <= x) and minimum min acc x (acc when
 // acc <= x); maxIndex moves on LT and minIndex on GT of compare best x, a
 // NaN comparing GT either way. So of -0 and +0 maximum gives the later and

@@ -26,6 +26,7 @@
 #include <Data/Ord.hpp>
 #include <Data/Semigroup/Internal.hpp>
 #include <Data/Semigroup/Wrappers.hpp>
+#include <Data/Stream/Monadic.hpp>
 #include <Data/Vector.hpp>
 #include <Data/Vector/Unboxed/Mutable.hpp>
 
@@ -490,6 +491,10 @@ TEST(UnboxedUnit, NegativeLengthsRunNoStepAndDoNotOverflow) {
     const Int sum = Platform::wrapAdd(U::length(v), 1);
     return raisedBy(run).message() == "Data.Vector.Fusion.Bundle.Size.checkedAdd: overflow: " + std::to_string(sum) ? sum : 0;
   };
+  // 1 when run raises the empty-array fold error.
+  const auto emptyFold = [](const std::function<void()>& run) -> Int {
+    return raisedBy(run).message() == Data::Stream::Monadic::emptyStreamMessage ? 1 : 0;
+  };
   struct Case {
     const char* name;
     std::function<Int(const UM::MVector<Unit>&, const U::Vector<Unit>&)> run;
@@ -506,9 +511,9 @@ TEST(UnboxedUnit, NegativeLengthsRunNoStepAndDoNotOverflow) {
       {"foldrPrime", [&](const auto&, const auto& v) { return U::foldrPrime(count, Int{0}, v); }, 0, 0},
       {"ifoldrPrime", [&](const auto&, const auto& v) { return U::ifoldrPrime(icount, Int{0}, v); }, 0, 0},
       {"foldMap", [&](const auto&, const auto& v) { return U::foldMap<CountingSum>([&](Unit) { return ++calls; }, v).get(); }, 0, 0},
-      // The last element is read (any index holds the unit) and f never runs.
-      {"foldr1", [&](const auto&, const auto& v) { (void)U::foldr1(keep, v).get(); return calls; }, 0, 0},
-      {"foldr1Prime", [&](const auto&, const auto& v) { (void)U::foldr1Prime(keep, v); return calls; }, 0, 0},
+      // No element to start from: the empty-array fold error, f never run.
+      {"foldr1", [&](const auto&, const auto& v) { return emptyFold([&] { (void)U::foldr1(keep, v).get(); }); }, 1, 1},
+      {"foldr1Prime", [&](const auto&, const auto& v) { return emptyFold([&] { (void)U::foldr1Prime(keep, v); }); }, 1, 1},
       {"findIndexR", [](const auto&, const auto& v) { return U::findIndexR([](Unit) { return true; }, v).value_or(-1); }, -1, -1},
       // Only the empty array has no first or last element; the rest is one
       // shorter, in the wrapping arithmetic of the length.

@@ -32,7 +32,8 @@ using OrdOfT = typename OrdFor<O, T>::type;
 template <class V>
 Int nonEmptyLength(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
-  if (n == 0) [[unlikely]]
+  // A unit array of negative length has no element either.
+  if (n <= 0) [[unlikely]]
     emptyFoldError(EmptyFold::Foldl1MPrime);
   return n;
 }

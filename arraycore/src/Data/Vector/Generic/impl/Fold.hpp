@@ -38,7 +38,8 @@ template <class F, Vector V>
 Lazy<detail::ValueOf<ElemOf<V>>> foldl1(F f, const V& v) {
   using A = detail::ValueOf<ElemOf<V>>;
   const Int n = VectorImpl<V>::basicLength(v);
-  if (n == 0) [[unlikely]]
+  // Below 1, not at 0 only: a unit array of negative length has no element 0.
+  if (n <= 0) [[unlikely]]
     emptyFoldError(EmptyFold::Foldl1M);
   Lazy<A> acc = detail::lazyAs<A>(detail::read(v, 0));
   auto fn = Platform::Shared<F>(std::move(f));
@@ -52,7 +53,7 @@ template <class F, Vector V>
 detail::ValueOf<ElemOf<V>> foldl1Prime(F f, const V& v) {
   using A = detail::ValueOf<ElemOf<V>>;
   const Int n = VectorImpl<V>::basicLength(v);
-  if (n == 0) [[unlikely]]
+  if (n <= 0) [[unlikely]]
     emptyFoldError(EmptyFold::Foldl1MPrime);
   A acc = Platform::forcedAs<A>(detail::read(v, 0));
   for (Int i = 1; i < n; ++i) acc = Platform::forcedAs<A>(Platform::call(f, acc, detail::read(v, i)));
@@ -194,7 +195,7 @@ Lazy<detail::ValueOf<ElemOf<V>>> foldr1(F f, const V& v) {
   using E = ElemOf<V>;
   using A = detail::ValueOf<E>;
   const Int n = VectorImpl<V>::basicLength(v);
-  if (n == 0) [[unlikely]]
+  if (n <= 0) [[unlikely]]
     emptyFoldError(EmptyFold::Foldr1M);
   if constexpr (detail::lazyAt<F, 1, E, Lazy<A>>) {
     return detail::Right1Rest<A, V, F>{Platform::Shared<F>(std::move(f)), v, n}.go(1, detail::read(v, 0));
@@ -217,7 +218,7 @@ template <class F, Vector V>
 detail::ValueOf<ElemOf<V>> foldr1Prime(F f, const V& v) {
   using A = detail::ValueOf<ElemOf<V>>;
   const Int n = VectorImpl<V>::basicLength(v);
-  if (n == 0) [[unlikely]]
+  if (n <= 0) [[unlikely]]
     emptyFoldError(EmptyFold::Foldl1MPrime);
   A acc = Platform::forcedAs<A>(detail::read(v, Platform::wrapSub(n, 1)));
   for (Int i = n > 1 ? n - 1 : 0; i-- > 0;) acc = Platform::forcedAs<A>(Platform::call(f, detail::read(v, i), acc));
