@@ -445,6 +445,44 @@ TEST(UnboxedFold, ExtremaChooseAmongEqualElementsAndNaNs) {
   }
 }
 
+// Pairs order by the first component, then the second, with the same max,
+// min and compare: of equal pairs maximum keeps the later and minimum the
+// earlier, so (1,-0) and (1,+0) show which; a NaN second component compares
+// GT either way. Short arrays and long ones (the pattern twenty times) alike.
+TEST(UnboxedFold, ExtremaOfPairsFollowTheTuplesOrder) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::vector<IntDouble> xs;
+    IntDouble maximum, minimum;
+    Int maxIndex, minIndex;  // of the short array
+    Int longMinIndex;        // of the long one
+  };
+  const Case cases[] = {
+      {"-0 then +0", {{1, -0.0}, {1, 0.0}}, {1, 0.0}, {1, -0.0}, 0, 0, 0},
+      {"+0 then -0", {{1, 0.0}, {1, -0.0}}, {1, -0.0}, {1, 0.0}, 0, 0, 0},
+      {"NaN first", {{1, nan}, {1, 2.0}}, {1, nan}, {1, 2.0}, 0, 1, 39},
+      {"NaN between", {{1, 2.0}, {1, nan}, {1, 3.0}}, {1, 3.0}, {1, 3.0}, 2, 2, 59},
+  };
+  const auto same = [](const IntDouble& a, const IntDouble& b) {
+    if (a.first != b.first) return false;
+    if (std::isnan(a.second)) return std::isnan(b.second);
+    return a.second == b.second && std::signbit(a.second) == std::signbit(b.second);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<IntDouble> repeated;
+    for (int k = 0; k < 20; ++k) repeated.insert(repeated.end(), c.xs.begin(), c.xs.end());
+    for (const auto& [xs, minIndex] : {std::pair(c.xs, c.minIndex), std::pair(repeated, c.longMinIndex)}) {
+      const U::Vector<IntDouble> v = U::fromList(xs);
+      EXPECT_TRUE(same(U::maximum(v), c.maximum));
+      EXPECT_TRUE(same(U::minimum(v), c.minimum));
+      EXPECT_EQ(U::maxIndex(v), c.maxIndex);
+      EXPECT_EQ(U::minIndex(v), minIndex);
+    }
+  }
+}
+
 // The scans of n + 1 elements test the length first: a unit array of the
 // largest length raises the overflow before anything is allocated.
 TEST(UnboxedScan, ValuesAndTheOverflowOfScanl) {
