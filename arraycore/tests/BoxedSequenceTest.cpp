@@ -520,6 +520,26 @@ TEST(BoxedSequence, GenericMapMInTheBoxedArrayContext) {
             9);
 }
 
+// Every run of an unfold goes on from the seed its own action gave: with
+// two alternatives per step, each of the four runs is a path of seeds.
+TEST(BoxedSequence, UnfoldInTheBoxedArrayContextFollowsEachRunsOwnSeed) {
+  const auto step = [](int s) {
+    return V::fromList(std::vector<std::pair<int, int>>{{s, s + 1}, {s + 10, s + 20}});
+  };
+  const auto runsOf = [](const V::Vector<V::Vector<int>>& all) {
+    std::vector<std::vector<int>> got;
+    for (const V::Vector<int>& r : values(all)) got.push_back(values(r));
+    return got;
+  };
+  EXPECT_EQ(runsOf(V::unfoldrExactNM<V::Context>(2, step, 0)),
+            (std::vector<std::vector<int>>{{0, 1}, {0, 11}, {10, 20}, {10, 30}}));
+  EXPECT_EQ(runsOf(V::unfoldrExactNM<V::Context>(3, step, 0)),
+            (std::vector<std::vector<int>>{{0, 1, 2}, {0, 1, 12}, {0, 11, 21}, {0, 11, 31},
+                                           {10, 20, 21}, {10, 20, 31}, {10, 30, 40}, {10, 30, 50}}));
+  for (const Int n : {Int{0}, Int{-1}, std::numeric_limits<Int>::min()})
+    EXPECT_EQ(runsOf(V::unfoldrExactNM<V::Context>(n, step, 0)), (std::vector<std::vector<int>>{{}}));
+}
+
 // A long array with one alternative per element: the binds go one after
 // another, each run keeping what it has gathered, so neither the stack nor
 // the copies grow with the square of the length.

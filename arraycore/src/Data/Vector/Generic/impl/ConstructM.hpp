@@ -192,17 +192,43 @@ auto replicateM(Int n, Act act) -> typename C::template M<V> {
   return detail::gatherN<C, V>(n, [&act](Int) { return std::invoke(act); });
 }
 
+namespace detail {
+// unfoldrExactNM in a context that may resume a continuation more than once:
+// each run carries its own next state beside its results, since the runs
+// part ways at every action that gives more than one pair.
+template <class V, class C, class F, class S>
+auto unfoldExactResuming(Int m, const F& f, S s) -> typename C::template M<V> {
+  using E = ElemOf<V>;
+  using Run = std::pair<Kept<E>, S>;
+  auto runs = C::pure(Run{Kept<E>{}, std::move(s)});
+  for (Int i = 0; i < m; ++i)
+    runs = C::bind(runs, [&f](const Run& got) {
+      return C::bind(Platform::call(f, std::as_const(got.second)), [&got](const auto& pair) {
+        const auto& [x, next] = pair;
+        return C::pure(Run{got.first.pushed(toSlot<E>(x)), next});
+      });
+    });
+  return C::bind(runs, [](const Run& got) {
+    const std::span<const E> values = got.first.values();
+    return C::pure(gatheredArray<V>(values));
+  });
+}
+}  // namespace detail
+
 // The elements of the pairs (element, next state) that exactly max(n, 0)
 // actions f s, f s1, ... give. One allocation.
 template <Vector V, class C, class F, class S>
 auto unfoldrExactNM(Int n, F f, S s) -> typename C::template M<V> {
-  return detail::gatherN<C, V>(
-      n, [&f, &s](Int) { return Platform::call(f, std::as_const(s)); },
-      [&s](auto&& pair) {
-        auto&& [x, next] = std::forward<decltype(pair)>(pair);
-        s = std::move(next);
-        return std::move(x);
-      });
+  if constexpr (Platform::Resuming<C>)
+    return detail::unfoldExactResuming<V, C>(detail::clampCount(n), f, std::move(s));
+  else
+    return detail::gatherN<C, V>(
+        n, [&f, &s](Int) { return Platform::call(f, std::as_const(s)); },
+        [&s](auto&& pair) {
+          auto&& [x, next] = std::forward<decltype(pair)>(pair);
+          s = std::move(next);
+          return std::move(x);
+        });
 }
 
 namespace detail {
