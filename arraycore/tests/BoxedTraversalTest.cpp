@@ -668,6 +668,37 @@ TEST(BoxedScans, StrictRightScansCallFFromTheRight) {
   EXPECT_EQ(calls.size(), 2u);
 }
 
+// A lazy right scan of a long array whose elements are deferred (a map's)
+// is a chain of cells from the right end: using its first element forces the
+// whole chain in constant stack, as for a left scan, and each element and
+// each application runs once.
+TEST(BoxedScans, LongRightScansOfDeferredElementsForceInConstantStack) {
+  constexpr int n = 300'000;
+  int runs = 0;
+  const V::Vector<int> ones = V::map([&runs](int x) { return ++runs, x; }, V::replicate(n, 1));
+  const auto plus = [](int x, int acc) { return x + acc; };
+  struct Case {
+    const char* name;
+    V::Vector<int> scan;
+    int first;
+  };
+  const std::vector<Case> cases = {
+      {"scanr", V::scanr(plus, 0, ones), n},
+      {"iscanr", V::iscanr([](Int, int x, int acc) { return x + acc; }, 0, ones), n},
+      {"postscanr", V::postscanr(plus, 0, ones), n},
+      {"prescanr", V::prescanr(plus, 0, ones), n - 1},
+      {"scanr1", V::scanr1(plus, ones), n},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(V::head(c.scan).get(), c.first);
+    EXPECT_EQ(V::at(c.scan, n / 2).get(), c.first - n / 2);
+  }
+  EXPECT_EQ(runs, n);
+  const V::Vector<int> left = V::scanl([](int acc, int x) { return acc + x; }, 0, ones);
+  EXPECT_EQ(V::last(left).get(), n);
+}
+
 TEST(BoxedContextMaps, ActionsRunInIndexOrderAndTheContextDecides) {
   std::vector<int> ran;
   const auto upTo2 = [&](int x) -> std::optional<int> {

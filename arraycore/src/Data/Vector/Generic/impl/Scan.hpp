@@ -46,14 +46,31 @@ decltype(auto) scanCall(const F& f, const Acc& acc, Int i, const X& x) {
 // right the element comes before the accumulator; an element already
 // evaluated is passed as its value, so that the deferred accumulator is the
 // cell the application forces first and a long chain forces in constant
-// stack.
+// stack. An element not evaluated yet that the call forces with the
+// accumulator is passed as it is, the accumulator still declared the cell's
+// predecessor: the chain runs through the accumulators, and declared on the
+// element it would be forced one nested call per element.
 template <bool Right, bool Indexed, class EO>
 struct SlotStep {
   template <class H, class X>
   EO operator()(const H& fn, const EO& acc, Int i, const X& x) const {
     if constexpr (Right) {
-      if constexpr (Platform::IsLazy<X>)
+      if constexpr (Platform::IsLazy<X>) {
         if (x.hasValue()) return apply(fn, acc, i, x.get());
+        if constexpr (Platform::IsLazy<EO>) {
+          using G = Data::Vector::Generic::Base::HeldFn<H>;
+          using U = typename EO::value_type;
+          if constexpr (Indexed) {
+            if constexpr (Platform::forcesArg<1, const G&, const Int&, const X&, const EO&>() &&
+                          Platform::forcesArg<2, const G&, const Int&, const X&, const EO&>())
+              return EO::deferAfterIn(nullptr, acc, Platform::detail::ApplyTo<U, G, Int, X, EO>{fn, {i, x, acc}});
+          } else {
+            if constexpr (Platform::forcesArg<0, const G&, const X&, const EO&>() &&
+                          Platform::forcesArg<1, const G&, const X&, const EO&>())
+              return EO::deferAfterIn(nullptr, acc, Platform::detail::ApplyTo<U, G, X, EO>{fn, {x, acc}});
+          }
+        }
+      }
       return apply(fn, acc, i, x);
     } else if constexpr (Indexed) {
       return applyToSlot<EO>(fn, i, acc, x);
