@@ -518,6 +518,13 @@ TEST(BoxedSequence, GenericMapMInTheBoxedArrayContext) {
   EXPECT_EQ(V::length(Data::Vector::Generic::mapM<V::Context>(both, V::empty<int>())), 1);
   EXPECT_EQ(V::length(Data::Vector::Generic::replicateM<V::Vector<int>, V::Context>(2, [] { return ints({1, 2, 3}); })),
             9);
+  // Runs that share a prefix share its storage until one goes on: keeping
+  // and dropping each element gives every subsequence, each intact.
+  const auto keepOrNot = [](int) { return V::fromList(std::vector<bool>{true, false}); };
+  std::vector<std::vector<int>> subsets;
+  for (const V::Vector<int>& r : values(Data::Vector::Generic::filterM<V::Context>(keepOrNot, ints({1, 2, 3}))))
+    subsets.push_back(values(r));
+  EXPECT_EQ(subsets, (std::vector<std::vector<int>>{{1, 2, 3}, {1, 2}, {1, 3}, {1}, {2, 3}, {2}, {3}, {}}));
 }
 
 // Every run of an unfold goes on from the seed its own action gave: with
