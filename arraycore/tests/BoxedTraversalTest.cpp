@@ -699,6 +699,43 @@ TEST(BoxedScans, LongRightScansOfDeferredElementsForceInConstantStack) {
   EXPECT_EQ(V::last(left).get(), n);
 }
 
+// Forced through the accumulators, each application still takes its element
+// before its accumulator: an accumulator raises the error of the first
+// failing element at or right of it, whatever failed further right.
+TEST(BoxedScans, LazyRightScansRaiseTheFirstFailingElementInCallOrder) {
+  const V::Vector<int> xs = V::fromList(std::vector<Lazy<int>>{
+      failing("x0"), Lazy<int>::value(1), failing("x2"), Lazy<int>::value(3)});
+  const auto plus = [](int x, int acc) { return x + acc; };
+  const auto raised = [](const Lazy<int>& x) -> std::string {
+    try {
+      return std::to_string(x.get());
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+  };
+  struct Case {
+    const char* name;
+    std::function<V::Vector<int>()> scan;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"scanr", [&] { return V::scanr(plus, 0, xs); }, {"x0", "x2", "x2", "3", "0"}},
+      {"iscanr", [&] { return V::iscanr([](Int, int x, int acc) { return x + acc; }, 0, xs); },
+       {"x0", "x2", "x2", "3", "0"}},
+      {"postscanr", [&] { return V::postscanr(plus, 0, xs); }, {"x0", "x2", "x2", "3"}},
+      {"prescanr", [&] { return V::prescanr(plus, 0, xs); }, {"x2", "x2", "3", "0"}},
+      {"scanr1", [&] { return V::scanr1(plus, xs); }, {"x0", "x2", "x2", "3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The first element first: it forces the whole chain.
+    const V::Vector<int> r = c.scan();
+    std::vector<std::string> got;
+    for (Int i = 0; i < V::length(r); ++i) got.push_back(raised(V::at(r, i)));
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
 TEST(BoxedContextMaps, ActionsRunInIndexOrderAndTheContextDecides) {
   std::vector<int> ran;
   const auto upTo2 = [&](int x) -> std::optional<int> {

@@ -143,6 +143,20 @@ struct PlainCell final : Cell<T> {
 template <class T, class F>
 struct ClosureRunOps;
 
+// A closure linked to the predecessor it forces after another argument: it
+// runs even when that predecessor failed, so an error of the argument it
+// forces first is still the one raised (the walk would otherwise hand the
+// cell the predecessor's error unrun).
+template <class F>
+struct RunsPastFailedPred {
+  F fn;
+  decltype(auto) operator()() { return fn(); }
+};
+template <class F>
+inline constexpr bool runsPastFailedPred = false;
+template <class F>
+inline constexpr bool runsPastFailedPred<RunsPastFailedPred<F>> = true;
+
 template <class T, class F>
 struct ClosureCell final : Cell<T> {
   union {
@@ -206,6 +220,10 @@ struct ClosureCell final : Cell<T> {
     c->fn.~F();
   }
   static void failImpl(CellBase* b, const std::exception_ptr& e) noexcept {
+    if constexpr (runsPastFailedPred<F>) {
+      runImpl(b);
+      return;
+    }
     auto* c = static_cast<ClosureCell*>(b);
     ::new (static_cast<void*>(&c->error)) std::exception_ptr(e);
     publish(c, CellBase::Failed);
@@ -356,6 +374,15 @@ class Lazy {
       l.h_.cell()->pred = p;
     }
     return l;
+  }
+
+  // The same for a closure that forces other arguments before `pred`: the
+  // chain is forced through `pred`, and the closure still runs when `pred`
+  // failed, so the first failing argument in the closure's order is raised.
+  template <class P, class F>
+    requires std::invocable<std::decay_t<F>&> && std::convertible_to<std::invoke_result_t<std::decay_t<F>&>, T>
+  static Lazy deferThroughLaterIn(CellBatch* batch, const Lazy<P>& pred, F&& f) {
+    return deferAfterIn(batch, pred, detail::RunsPastFailedPred<std::decay_t<F>>{std::forward<F>(f)});
   }
 
   // The same with the first of `preds` that holds no value as its

@@ -49,7 +49,9 @@ decltype(auto) scanCall(const F& f, const Acc& acc, Int i, const X& x) {
 // stack. An element not evaluated yet that the call forces with the
 // accumulator is passed as it is, the accumulator still declared the cell's
 // predecessor: the chain runs through the accumulators, and declared on the
-// element it would be forced one nested call per element.
+// element it would be forced one nested call per element. Such a cell runs
+// even when its accumulator failed, so the element's own error comes first,
+// as in the call's order.
 template <bool Right, bool Indexed, class EO>
 struct SlotStep {
   template <class H, class X>
@@ -63,11 +65,11 @@ struct SlotStep {
           if constexpr (Indexed) {
             if constexpr (Platform::forcesArg<1, const G&, const Int&, const X&, const EO&>() &&
                           Platform::forcesArg<2, const G&, const Int&, const X&, const EO&>())
-              return EO::deferAfterIn(nullptr, acc, Platform::detail::ApplyTo<U, G, Int, X, EO>{fn, {i, x, acc}});
+              return EO::deferThroughLaterIn(nullptr, acc, Platform::detail::ApplyTo<U, G, Int, X, EO>{fn, {i, x, acc}});
           } else {
             if constexpr (Platform::forcesArg<0, const G&, const X&, const EO&>() &&
                           Platform::forcesArg<1, const G&, const X&, const EO&>())
-              return EO::deferAfterIn(nullptr, acc, Platform::detail::ApplyTo<U, G, X, EO>{fn, {x, acc}});
+              return EO::deferThroughLaterIn(nullptr, acc, Platform::detail::ApplyTo<U, G, X, EO>{fn, {x, acc}});
           }
         }
       }
