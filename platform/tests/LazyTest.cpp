@@ -516,6 +516,9 @@ void expectRunQuestions(const std::vector<Edge<T>>& edges) {
       EXPECT_FALSE(Lazy<T>::allInline(r.data(), n));
       if (odd != Odd::Empty) {
         EXPECT_TRUE(Lazy<T>::mayHoldCells(r.data(), n));
+        // A handle with a cell sets its hint's top bit, so hints or-ed
+        // together never hide one.
+        EXPECT_NE(r[p].cellHint() >> 63, 0u);
       }
       // Before the odd one, the run still answers as before.
       EXPECT_FALSE(Lazy<T>::mayHoldCells(r.data(), p));

@@ -525,6 +525,44 @@ TEST(TheseType, AnEmptyHandleOnAPresentSideRaisesWhenRead) {
   EXPECT_EQ((These<int, int>(That(2))), (These<int, int>(That(2))));
 }
 
+// Dropping a These, or a copy or a move of one, lets go of each side's cell
+// whatever the other side holds: a value in the handle (of either sign), a
+// value whose bits only a cell keeps, a deferred cell, or nothing.
+TEST(TheseType, DroppingOneLetsGoOfEachSidesCell) {
+  using T = These<double, std::int64_t>;
+  struct Side {
+    const char* name;
+    Lazy<double> (*here)();
+    Lazy<std::int64_t> (*there)();
+  };
+  const std::vector<Side> sides = {
+      {"absent", nullptr, nullptr},
+      {"positive", [] { return Lazy<double>::value(2.5); }, [] { return Lazy<std::int64_t>::value(7); }},
+      {"negative", [] { return Lazy<double>::value(-1.5); }, [] { return Lazy<std::int64_t>::value(-1); }},
+      {"reserved bits", [] { return Lazy<double>::value(std::bit_cast<double>(0xFFFC'0000'0000'0002)); },
+       [] { return Lazy<std::int64_t>::value(0x7FFC'0000'0000'0002); }},
+      {"deferred", [] { return Lazy<double>::defer([] { return 4.0; }); },
+       [] { return Lazy<std::int64_t>::defer([] { return std::int64_t{9}; }); }},
+  };
+  for (const Side& a : sides) {
+    for (const Side& b : sides) {
+      if (!a.here && !b.there) continue;
+      SCOPED_TRACE(testing::Message() << a.name << " / " << b.name);
+      const std::size_t before = heap::liveHeapBytes();
+      {
+        T t = !a.here ? T(That(b.there())) : !b.there ? T(This(a.here())) : T(a.here(), b.there());
+        T copied = t;
+        T moved = std::move(copied);
+        T assigned = That(std::int64_t{1});
+        assigned = moved;
+        EXPECT_EQ(assigned.hasHere(), t.hasHere());
+        EXPECT_EQ(assigned.hasThere(), t.hasThere());
+      }
+      EXPECT_EQ(heap::liveHeapBytes(), before);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 
 using Data::List::NonEmpty::NonEmpty;

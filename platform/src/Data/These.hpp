@@ -48,6 +48,18 @@ class These {
   These(That<B> y) : b_(present(std::move(y.value))) {}  // NOLINT: implicit by design
   These(A x, B y) : a_(Lazy<A>::value(std::move(x))), b_(Lazy<B>::value(std::move(y))) {}
   These(Lazy<A> x, Lazy<B> y) : a_(present(std::move(x))), b_(present(std::move(y))) {}
+  These(const These&) = default;
+  These(These&&) = default;
+  These& operator=(const These&) = default;
+  These& operator=(These&&) = default;
+  // Mostly both sides hold their values in their handles: one test of both
+  // words then tells that neither has a cell to let go of.
+  ~These() {
+    if (((a_.cellHint() | b_.cellHint()) >> 63) == 0) [[likely]] {
+      a_.forgetNoCell();
+      b_.forgetNoCell();
+    }
+  }
 
   bool isThis() const noexcept { return b_.empty(); }
   bool isThat() const noexcept { return a_.empty(); }

@@ -459,6 +459,14 @@ class Lazy {
     if (detail::dropRef(c) && !drops.take(c)) detail::freeDead<&detail::freeCell, &detail::destroyCell>(c);
   }
 
+  // A word whose top bit is clear when the handle holds no cell (it may be
+  // set for one that holds none): or-ed over several handles, one test tells
+  // that none of them has a cell to let go of.
+  std::uint64_t cellHint() const noexcept { return h_.cellHint(); }
+  // Empties a handle whose cellHint said it holds no cell: nothing to let go
+  // of, so a destructor that follows has nothing left to test.
+  void forgetNoCell() noexcept { h_.setEmpty(); }
+
   void swap(Lazy& o) noexcept { h_.swap(o.h_); }
   friend void swap(Lazy& a, Lazy& b) noexcept { a.swap(b); }
 

@@ -82,6 +82,10 @@ class WideHandle {
     kind_ = k;
   }
 
+  // A word whose top bit is set when the handle holds a cell (see
+  // WordHandle::cellHint).
+  std::uint64_t cellHint() const noexcept { return std::uint64_t{static_cast<std::uint8_t>(kind_)} << 62; }
+
   void swap(WideHandle& o) noexcept {
     unsigned char tmp[sizeof(bytes_)];
     std::memcpy(tmp, bytes_, sizeof(bytes_));
@@ -216,6 +220,11 @@ class WordHandle {
     }
   }
 
+  // A word whose top bit is set when the handle may hold a cell (every
+  // reserved word has the prefix's top bit): or-ed over several handles, one
+  // test tells that none holds one.
+  std::uint64_t cellHint() const noexcept { return word() << (kPrefix == 0x3FFF ? 0 : 1); }
+
   void swap(WordHandle& o) noexcept {
     const std::uint64_t t = word();
     setWord(o.word());
@@ -251,7 +260,18 @@ class WordHandle {
   }
 
  private:
-  static constexpr bool reserved(std::uint64_t w) noexcept { return (w >> kLowBits) == kPrefix; }
+  // The prefix's words run from kBase for 2^50 words: for the prefix of all
+  // ones, every word from kBase up, one compare; a narrower T, zero-extended,
+  // never sets the top bit, which every such word has, so that bit alone
+  // tells.
+  static constexpr bool reserved(std::uint64_t w) noexcept {
+    if constexpr (sizeof(T) < sizeof(std::uint64_t))
+      return (w >> 63) != 0;
+    else if constexpr (kPrefix == 0x3FFF)
+      return w >= kBase;
+    else
+      return w - kBase < (std::uint64_t{1} << kLowBits);
+  }
   [[gnu::cold, gnu::noinline, gnu::const]] static bool nanFits(T x) noexcept { return !reserved(wordOf(x)); }
   static constexpr std::uint64_t wordOf(const T& x) noexcept {
     if constexpr (sizeof(T) == sizeof(std::uint64_t)) {

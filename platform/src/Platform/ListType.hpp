@@ -372,16 +372,18 @@ class List {
       detail::Cell<T>* e = node.elemCell();
       if (!e) return;
       if constexpr (Run::kCanEmbed) {
-        const bool ours = inRun(e);
-        if (ours || (e->ops->blockBytes & Run::kElemInRun)) {
+        if (inRun(e)) {
           if (detail::dropRef(e)) {
-            static_cast<detail::Cell<T>*>(e)->value.~T();
-            if (ours) {
-              ++left;
-            } else {
-              typename Run::Head* r = Run::elemRunOf(e, e->ops->blockBytes);
-              if (Run::leave(r, 1)) dies(r, r->bytes);
-            }
+            e->value.~T();
+            ++left;
+          }
+          return;
+        }
+        if (e->ops->blockBytes & Run::kElemInRun) {
+          if (detail::dropRef(e)) {
+            e->value.~T();
+            typename Run::Head* r = Run::elemRunOf(e, e->ops->blockBytes);
+            if (Run::leave(r, 1)) dies(r, r->bytes);
           }
           return;
         }
