@@ -209,6 +209,32 @@ TEST(BoxedMutableBuild, GrowthPastWhatCanBeAllocatedFails) {
   EXPECT_EQ(valuesOf(v), (std::vector<int>{1, 2, 3}));
 }
 
+// The unchecked growth by a negative amount, which only it lets through,
+// gives the shorter array holding the elements that fit, as the other
+// families' growth does, and copies nothing past the new storage.
+TEST(BoxedMutableBuild, UncheckedGrowthByANegativeAmountKeepsTheElementsThatFit) {
+  const VM::MVector<int> v = ints({1, 2, 3});
+  VM::write(v, 1, Lazy<int>::defer([] { return 20; }));
+  struct Case {
+    const char* name;
+    VM::MVector<int> from;
+    Int by;
+    std::vector<int> kept;
+  };
+  const std::vector<Case> cases = {
+      {"all but one", v, -1, {1, 20}},
+      {"none left", v, -3, {}},
+      {"a window", VM::slice(1, 2, v), -1, {20}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VM::MVector<int> out = VM::unsafeGrow(c.from, c.by);
+    EXPECT_EQ(valuesOf(out), c.kept);
+    EXPECT_EQ(out._array.size(), static_cast<Int>(c.kept.size()));
+  }
+  EXPECT_EQ(valuesOf(v), (std::vector<int>{1, 20, 3}));
+}
+
 TEST(BoxedMutableCopy, CopiesAndMovesBetweenRecords) {
   const VM::MVector<int> v = ints({1, 2, 3, 4});
   // The same empty record copies nothing and succeeds; the same record moves

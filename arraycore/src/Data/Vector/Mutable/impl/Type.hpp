@@ -129,9 +129,12 @@ struct Data::Vector::Generic::Mutable::Base::MVectorImpl<Data::Vector::Mutable::
   }
 
   // A fresh array of size + by slots: v's elements, then uninitialised ones.
-  // v stays as it was.
+  // v stays as it was. A negative `by` (only the unchecked grow lets one
+  // through) keeps the elements that fit rather than copying past the new
+  // array.
   static MV basicUnsafeGrow(const MV& v, Int by) {
     const Int n = Platform::wrapAdd(v._size, by);
-    return MV{0, n, Data::Primitive::MutableArray<T>::grownFrom(v._array, v._offset, v._size, n)};
+    const Int kept = v._size < n ? v._size : n;
+    return MV{0, n, Data::Primitive::MutableArray<T>::grownFrom(v._array, v._offset, kept, n)};
   }
 };
