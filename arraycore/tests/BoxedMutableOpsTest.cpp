@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Platform/Error.hpp>
@@ -253,6 +254,29 @@ TEST(BoxedMutableCopy, CopiesAndMovesBetweenRecords) {
   EXPECT_EQ(valuesOf(t), (std::vector<int>{7, 7}));
   VM::clear(t);
   EXPECT_THROW((void)VM::read(t, 0).get(), Platform::Error);
+}
+
+// A move between slices of one record gives what a copy through a temporary
+// gives, whether the references it carries are evaluated or still deferred,
+// and evaluates none of them.
+RC_GTEST_PROP(BoxedMutableCopy, MoveIsACopyThroughATemporary, (const std::vector<std::pair<bool, int>>& xs)) {
+  const Int n = static_cast<Int>(xs.size());
+  const Int from = *rc::gen::inRange<Int>(0, n + 1);
+  const Int to = *rc::gen::inRange<Int>(0, n + 1);
+  const Int len = *rc::gen::inRange<Int>(0, n - std::max(from, to) + 1);
+  int forced = 0;
+  VM::MVector<int> v = VM::new_<int>(n);
+  for (Int i = 0; i < n; ++i) {
+    const auto [deferred, x] = xs[static_cast<std::size_t>(i)];
+    VM::write(v, i, deferred ? Lazy<int>::defer([x, &forced] { return ++forced, x; }) : Lazy<int>::value(x));
+  }
+  std::vector<int> model;
+  for (const auto& x : xs) model.push_back(x.second);
+  const std::vector<int> tmp(model.begin() + from, model.begin() + from + len);
+  std::copy(tmp.begin(), tmp.end(), model.begin() + to);
+  VM::move(VM::slice(to, len, v), VM::slice(from, len, v));
+  RC_ASSERT(forced == 0);
+  RC_ASSERT(valuesOf(v) == model);
 }
 
 TEST(BoxedMutableArrays, ConversionsToAndFromArraysOfReferencesCopy) {
