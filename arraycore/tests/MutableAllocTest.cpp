@@ -230,6 +230,35 @@ TEST(MutableAlloc, GrowthPastTheLargestLengthFailsBeforeAskingForStorage) {
   EXPECT_EQ(argsOf("basicUnsafeGrow"), (Args{{INT64_MAX - 3}}));
 }
 
+// The unchecked growths by a negative amount, which only they let through,
+// give the shorter array holding the elements that fit, at the end they keep
+// (the first ones at the back, the last ones at the front), and write
+// nothing outside it.
+TEST(MutableAlloc, UncheckedGrowthByANegativeAmountKeepsTheElementsThatFit) {
+  const MVec v = recording::mfromStd<int>({1, 2, 3});
+  struct Case {
+    const char* name;
+    std::function<MVec()> run;
+    std::vector<int> kept;
+  };
+  const std::vector<Case> cases = {
+      {"unsafeGrow -1", [&] { return M::unsafeGrow(v, -1); }, {1, 2}},
+      {"unsafeGrow -3", [&] { return M::unsafeGrow(v, -3); }, {}},
+      {"unsafeGrowFront -1", [&] { return M::unsafeGrowFront(v, -1); }, {2, 3}},
+      {"unsafeGrowFront -1, of a window", [&] { return M::unsafeGrowFront(M::drop(1, v), -1); }, {3}},
+      {"unsafeGrowFront -3", [&] { return M::unsafeGrowFront(v, -3); }, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recording::clearLog();
+    const MVec out = c.run();
+    EXPECT_EQ(recording::toStd(out), c.kept);
+    EXPECT_EQ(out.store->size(), c.kept.size());
+    EXPECT_TRUE(recording::callsOf("basicInitialize").empty());
+  }
+  EXPECT_EQ(recording::toStd(v), (std::vector<int>{1, 2, 3}));
+}
+
 // Copies and moves between slices of one storage give what a memmove of the
 // same positions gives; copy refuses every overlapping pair.
 RC_GTEST_PROP(MutableAlloc, MovesBetweenSlicesOfOneStorageActAsMemmove, (const std::vector<int>& xs)) {

@@ -25,13 +25,21 @@ MV newInitialised(Int n) {
 }
 
 // by + length(v) elements: v's at the back, the new front initialised or not.
+// A negative `by` (only the unchecked form lets one through) keeps the
+// elements that fit, the last ones, rather than copying in front of the new
+// array.
 template <class MV>
 MV growAtFront(const MV& v, Int by, bool initialise) {
   using MI = MVectorImpl<MV>;
   const Int len = MI::basicLength(v);
-  MV a = MI::basicUnsafeNew(addLengths(by, len));
-  MI::basicUnsafeCopy(MI::basicUnsafeSlice(by, len, a), v);
-  if (initialise) MI::basicInitialize(MI::basicUnsafeSlice(0, by, a));
+  const Int n = addLengths(by, len);
+  MV a = MI::basicUnsafeNew(n);
+  if (by >= 0) {
+    MI::basicUnsafeCopy(MI::basicUnsafeSlice(by, len, a), v);
+    if (initialise) MI::basicInitialize(MI::basicUnsafeSlice(0, by, a));
+  } else if (n > 0) {
+    MI::basicUnsafeCopy(a, MI::basicUnsafeSlice(len - n, n, v));
+  }
   return a;
 }
 
