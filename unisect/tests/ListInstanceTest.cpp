@@ -360,6 +360,169 @@ RC_GTEST_PROP(ListAlign, ListsWhoseCellsLieAnywhereAlignPositionByPosition, ()) 
   RC_ASSERT(Platform::toVector(U::padZip(xs, ys)) == wantPad);
 }
 
+// A list drawn cell by cell: each cell evaluated or pending (logged as
+// name + position when first forced), and its end evaluated, pending, or
+// pending and failing with "<name><position> fails".
+struct DrawnList {
+  std::vector<bool> pending;
+  int end = 0;  // 0 evaluated, 1 pending, 2 failing
+
+  static DrawnList draw(int longest) {
+    DrawnList d;
+    const int n = *rc::gen::inRange(0, longest);
+    const int mix = *rc::gen::inRange(0, 4);  // none, all, rarely, often pending
+    for (int i = 0; i < n; ++i)
+      d.pending.push_back(mix == 1 || (mix == 2 && *rc::gen::inRange(0, 40) == 0) ||
+                          (mix == 3 && *rc::gen::inRange(0, 3) == 0));
+    d.end = *rc::gen::inRange(0, 3);
+    return d;
+  }
+  std::size_t size() const { return pending.size(); }
+  List<int> build(std::vector<std::string>& log, const std::string& name) const {
+    const std::string endName = name + std::to_string(size());
+    List<int> xs;
+    if (end > 0)
+      xs = List<int>::lazily([&log, endName, fails = end == 2]() -> List<int> {
+        log.push_back(endName);
+        if (fails) throw std::runtime_error(endName + " fails");
+        return {};
+      });
+    for (std::size_t i = size(); i-- > 0;) {
+      const int v = static_cast<int>(i) * 3 + 1;
+      if (!pending[i]) {
+        xs = List<int>::cons(v, std::move(xs));
+        continue;
+      }
+      xs = List<int>::lazily([&log, cell = name + std::to_string(i), v, rest = xs]() -> List<int> {
+        log.push_back(cell);
+        return List<int>::cons(v, rest);
+      });
+    }
+    return xs;
+  }
+};
+
+// The walk of a result, position by position: the log once each cell is
+// forced, the error that ended it, and the number of positions.
+struct Walk {
+  std::vector<std::vector<std::string>> logs;
+  std::string error;
+  std::size_t length = 0;
+  bool operator==(const Walk&) const = default;
+};
+
+// The plain definitions' walk. zip: xs's cell, then ys's, at each position.
+// The alignments: ys's cell, then xs's; past the end of one list, the
+// other's cells alone. lpadZip: ys's cell, then xs's, and the end of ys ends
+// the walk; rpadZip the same with the lists exchanged. A cell examined
+// before (here or by an earlier reader) logs nothing.
+enum class Walked { Zip, Align, LeftPad, RightPad };
+Walk plainWalk(Walked how, const DrawnList& xd, const DrawnList& yd, std::vector<std::string> log) {
+  struct Side {
+    const DrawnList& d;
+    std::string name;
+    std::vector<std::string>& log;
+    // 0: a cell, 1: the end, 2: the end fails.
+    int examine(std::size_t i) const {
+      const std::string cell = name + std::to_string(i);
+      const bool pending = i < d.size() ? bool(d.pending[i]) : d.end > 0;
+      if (pending && std::find(log.begin(), log.end(), cell) == log.end()) log.push_back(cell);
+      return i < d.size() ? 0 : d.end == 2 ? 2 : 1;
+    }
+  };
+  const Side x{xd, "x", log}, y{yd, "y", log};
+  Walk w;
+  enum { Both, OnlyX, OnlyY } phase = Both;
+  for (std::size_t p = 0;; ++p) {
+    // The sides in the order examined at this position.
+    std::vector<const Side*> order;
+    if (phase == OnlyX) order = {&x};
+    else if (phase == OnlyY) order = {&y};
+    else if (how == Walked::Zip || how == Walked::RightPad) order = {&x, &y};
+    else order = {&y, &x};
+    bool ends = false;
+    for (const Side* s : order) {
+      const int r = s->examine(p);
+      if (r == 2) w.error = s->name + std::to_string(p) + " fails";
+      if (r != 0) {
+        // The end of one list: the alignments go on with the other.
+        const bool keepsOther = phase == Both && (how == Walked::Align || (how == Walked::LeftPad && s == &x) ||
+                                                  (how == Walked::RightPad && s == &y));
+        if (r == 1 && keepsOther) {
+          phase = s == &x ? OnlyY : OnlyX;
+          if (order.size() == 2 && s == order[0]) {
+            // The other list's cell at this position is examined too.
+            if (const int o = order[1]->examine(p); o != 0) {
+              if (o == 2) w.error = order[1]->name + std::to_string(p) + " fails";
+              ends = true;
+            }
+          }
+        } else {
+          ends = true;
+        }
+        break;
+      }
+    }
+    w.logs.push_back(log);
+    if (ends || !w.error.empty()) {
+      w.length = p;
+      return w;
+    }
+  }
+}
+
+template <class L>
+Walk walkOf(const L& result, const std::vector<std::string>& log) {
+  Walk w;
+  try {
+    for (auto it = result.begin();; ++it, ++w.length) {
+      const bool atEnd = it == std::default_sentinel;
+      w.logs.push_back(log);
+      if (atEnd) break;
+    }
+  } catch (const std::runtime_error& e) {
+    w.logs.push_back(log);
+    w.error = e.what();
+  }
+  return w;
+}
+
+// Zips, alignments and padded zips made at once over the evaluated cells of
+// their inputs force the inputs' pending cells exactly as the plain walk
+// does: the same cells, in the same order, each when the position that
+// needs it is reached (not before), and a failing end raises its error at
+// that position, also where a reader has forced part of an input first.
+RC_GTEST_PROP(ListAlign, PendingCellsAreForcedAsThePlainWalkForcesThem, ()) {
+  const int longest = *rc::gen::element(6, 140, 400);
+  const DrawnList xd = DrawnList::draw(longest), yd = DrawnList::draw(longest);
+  const int op = *rc::gen::inRange(0, 7);
+  std::vector<std::string> log;
+  const List<int> xs = xd.build(log, "x"), ys = yd.build(log, "y");
+  // A reader forces part of one input first, maybe its failing end.
+  if (const int read = *rc::gen::inRange(0, 3); read > 0) {
+    const std::size_t k = *rc::gen::inRange<std::size_t>(0, (read == 1 ? xd : yd).size() + 2);
+    std::size_t i = 0;
+    try {
+      for (auto it = (read == 1 ? xs : ys).begin(); i < k && it != std::default_sentinel; ++it, ++i) {
+      }
+    } catch (const std::runtime_error&) {
+    }
+  }
+  using MI = std::optional<int>;
+  // The plain walk starts from the log as the reader left it.
+  const Walked how = op < 2 ? Walked::Zip : op < 5 ? Walked::Align : op == 5 ? Walked::LeftPad : Walked::RightPad;
+  const Walk want = plainWalk(how, xd, yd, log);
+  switch (op) {
+    case 0: RC_ASSERT(walkOf(U::zip(xs, ys), log) == want); break;
+    case 1: RC_ASSERT(walkOf(U::zipWith([](int a, int b) { return a - b; }, xs, ys), log) == want); break;
+    case 2: RC_ASSERT(walkOf(U::align(xs, ys), log) == want); break;
+    case 3: RC_ASSERT(walkOf(U::alignWith([](const TI& t) { return t.isThese(); }, xs, ys), log) == want); break;
+    case 4: RC_ASSERT(walkOf(U::padZip(xs, ys), log) == want); break;
+    case 5: RC_ASSERT(walkOf(U::lpadZipWith([](const MI&, int b) { return b; }, xs, ys), log) == want); break;
+    default: RC_ASSERT(walkOf(U::rpadZipWith([](int a, const MI&) { return a; }, xs, ys), log) == want); break;
+  }
+}
+
 TEST(ListAlign, AWalkedResultHoldsTheBytesOfItsPositions) {
   // Over evaluated lists the positions are made a block of runs at a time
   // (127 positions of zip, 63 of align and padZip). At these lengths the
