@@ -658,4 +658,42 @@ TEST(ListAlign, LongAlignmentsForceAndDropInConstantStack) {
   });
 }
 
+TEST(ListAlign, AlignmentsNestedInTheirFirstListForceInConstantStack) {
+  // A left fold of alignments nests each in the first list of the next;
+  // the second list, already evaluated (empty or not), is examined first.
+  // Forcing the outermost result must not recurse once per level, for any
+  // alignment built on the list's, nor for the padded zips (rpadZip keeps
+  // its first list, so it nests in its second).
+  using P = std::pair<std::optional<int>, std::optional<int>>;
+  using MI = std::optional<int>;
+  const List<int> one{1};
+  const List<int> none;
+  const std::vector<std::pair<const char*, std::function<List<int>(const List<int>&, const List<int>&)>>> steps = {
+      {"align", [](const List<int>& acc, const List<int>& y) {
+         return Platform::map([](const These<int, int>& t) { return t.hasThere() ? t.there() : 0; }, U::align(acc, y));
+       }},
+      {"alignWith", [](const List<int>& acc, const List<int>& y) {
+         return U::alignWith([](const These<int, int>& t) { return t.hasThere() ? t.there() : 0; }, acc, y);
+       }},
+      {"padZip", [](const List<int>& acc, const List<int>& y) {
+         return Platform::map([](const P& p) { return p.second.value_or(0); }, U::padZip(acc, y));
+       }},
+      {"lpadZipWith", [](const List<int>& acc, const List<int>& y) {
+         return U::lpadZipWith([](const MI&, int v) { return v; }, acc, y.null() ? List<int>{0} : y);
+       }},
+      {"rpadZipWith", [](const List<int>& acc, const List<int>& y) {
+         return U::rpadZipWith([](int v, const MI&) { return v; }, y.null() ? List<int>{0} : y, acc);
+       }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    heap::onSmallStack([&step = step, &one, &none] {
+      List<int> acc{7};
+      for (int i = 0; i < 100000; ++i) acc = step(acc, i % 3 == 2 ? none : one);
+      // The spine only: an element may need the one below it.
+      EXPECT_EQ(Platform::length(acc), 1);
+    });
+  }
+}
+
 }  // namespace list_instance_test

@@ -164,6 +164,16 @@ struct TheseOf {
 template <class El, class Make>
 TheseOf(El, Make) -> TheseOf<El, Make>;
 
+// Whether forcing the first cell of xs would run nothing: it holds a cell
+// or is the empty list (a failed cell runs nothing either, but raises, so it
+// is not there).
+template <class T>
+bool cellThere(const List<T>& xs) noexcept {
+  if (xs.evaluatedCell()) return true;
+  const auto n = xs.node();
+  return n.empty() || n.hasValue();
+}
+
 // The list alignment, each position's These value made an element by el:
 // ys is examined first; an empty ys gives This over xs; then xs, an empty
 // xs gives That over ys; else These of the heads followed by the deferred
@@ -175,7 +185,7 @@ template <class U, class El, class A, class B>
 List<U> alignCells(const El& el, const List<A>& xs, const List<B>& ys, bool full = false) {
   namespace PD = Platform::detail;
   // Initialised captures: members that moves of the closure move, not copy.
-  return List<U>::lazilyAfter(ys, [el = el, xs = xs, ys = ys, full]() -> typename List<U>::Node {
+  auto step = [el = el, xs = xs, ys = ys, full]() -> typename List<U>::Node {
     const auto* d = ys.cell();
     if (!d) return PD::mapCells<U>(TheseOf{el, ThisAt<A, B>{}}, xs).forceNode();
     const auto* c = xs.cell();
@@ -184,7 +194,13 @@ List<U> alignCells(const El& el, const List<A>& xs, const List<B>& ys, bool full
         TheseOf{el, TheseAt<A, B>{}},
         [&el](bool f, const List<A>& xr, const List<B>& yr) { return alignCells<U>(el, xr, yr, f); }, full,
         PD::RunInput<A>(xs, c), PD::RunInput<B>(ys, d));
-  });
+  };
+  // ys is examined first, so it is the cell forced first; when its first
+  // cell is already there (the empty list's too), xs is next, and forcing it
+  // first changes nothing but lets alignments nested in the first list (a
+  // left fold of them) force in constant stack.
+  if (cellThere(ys)) return List<U>::lazilyAfter(xs, std::move(step));
+  return List<U>::lazilyAfter(ys, std::move(step));
 }
 
 template <class A, class B>

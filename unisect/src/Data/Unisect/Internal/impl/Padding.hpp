@@ -52,7 +52,7 @@ struct Pad {
 // g (Just x) y along ys, g Nothing y past the end of xs; stops with ys.
 template <class U, class G, class A, class B>
 List<U> lpadWalk(const Shared<G>& g, const List<A>& xs, const List<B>& ys) {
-  return List<U>::lazilyAfter(ys, [g, xs, ys]() -> typename List<U>::Node {
+  auto step = [g, xs, ys]() -> typename List<U>::Node {
     const auto* d = ys.cell();
     if (!d) return {};
     const auto* c = xs.cell();
@@ -63,7 +63,12 @@ List<U> lpadWalk(const Shared<G>& g, const List<A>& xs, const List<B>& ys) {
     }
     return List<U>::makeNode(Platform::deferCall<U>(g, project(c->head(), Just{}), d->headRef().lazy()),
                              lpadWalk<U>(g, xs.tail(), ys.tail()));
-  });
+  };
+  // ys is examined first; when it has a first cell already, xs is next, and
+  // forcing it first changes nothing but lets walks nested in xs force in
+  // constant stack. (An empty ys ends the walk without examining xs.)
+  if (ys.evaluatedCell()) return List<U>::lazilyAfter(xs, std::move(step));
+  return List<U>::lazilyAfter(ys, std::move(step));
 }
 
 }  // namespace detail
