@@ -12,6 +12,7 @@ using namespace unisecttest::laws;
 
 RC_GTEST_PROP(UnisectLaws, Lists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
   unisectLaws<ListK>(a, b, c);
+  alignNilLaws<ListK>(a);
   zipLaws<ListK>(a, b, c);
   repeatLaws<ListK>(a, r);
   indexedLaws<ListK>(a, b);

@@ -12,6 +12,7 @@ using namespace unisecttest::laws;
 
 RC_GTEST_PROP(UnisectLaws, Sequences, (std::vector<int> a, std::vector<int> b, std::vector<int> c)) {
   unisectLaws<SeqK>(a, b, c);
+  alignNilLaws<SeqK>(a);
   zipLaws<SeqK>(a, b, c);
   indexedLaws<SeqK>(a, b);
 }

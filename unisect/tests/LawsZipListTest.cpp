@@ -12,6 +12,7 @@ using namespace unisecttest::laws;
 
 RC_GTEST_PROP(UnisectLaws, ZipLists, (std::vector<int> a, std::vector<int> b, std::vector<int> c, int r)) {
   unisectLaws<ZipListK>(a, b, c);
+  alignNilLaws<ZipListK>(a);
   zipLaws<ZipListK>(a, b, c);
   repeatLaws<ZipListK>(a, r);
   indexedLaws<ZipListK>(a, b);
