@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -157,6 +158,57 @@ TEST(BundleAlign, HintsAndElements) {
   EXPECT_EQ(run(n.sElems).first, "D");
   auto [steps, elems] = run(U::align<BK>(n, bundle({4, 5}, SZ::Exact(2))).sElems);
   EXPECT_EQ(elems, (std::vector<TI>{That(4), That(5)}));
+}
+
+// The hint of an aligned bundle reads the first input's hint first, and the
+// second's only when the first is not Unknown; a hint that fails when read
+// fails the aligned hint, the first input's failure first. The hint of a
+// zip reads both, the first first.
+TEST(BundleAlign, ReadsTheFirstHintFirstAndTheSecondOnlyWhenItMatters) {
+  using V = Data::Vector::Vector<int>;
+  using BK = Data::Unisect::Internal::BundleK<Id, V>;
+  std::vector<std::string> log;
+  // A bundle whose hint logs its name when read, then is h or fails.
+  auto bundle = [&log](std::string name, std::optional<SZ::Size> h) {
+    return BM::fromStream<V>(logged(log, name, std::vector<int>{}), [&log, name, h]() -> SZ::Size {
+      log.push_back(name + " hint");
+      if (!h) throw std::runtime_error(name + " hint fails");
+      return *h;
+    });
+  };
+  struct Case {
+    std::optional<SZ::Size> a, b;
+    std::string align;  // the hint shown, or the failure
+    std::vector<std::string> alignReads;
+    std::string zip;
+  };
+  const std::optional<SZ::Size> fails;
+  const std::vector<Case> cases = {
+      {SZ::Exact(3), SZ::Exact(5), "Exact 5", {"a hint", "b hint"}, "Exact 3"},
+      {SZ::Max(3), SZ::Unknown(), "Unknown", {"a hint", "b hint"}, "Max 3"},
+      {SZ::Unknown(), SZ::Exact(5), "Unknown", {"a hint"}, "Max 5"},
+      {SZ::Unknown(), fails, "Unknown", {"a hint"}, "b hint fails"},
+      {fails, fails, "a hint fails", {"a hint"}, "a hint fails"},
+      {SZ::Exact(3), fails, "b hint fails", {"a hint", "b hint"}, "b hint fails"},
+  };
+  auto shown = [](const auto& bundle) {
+    try {
+      return SZ::show(bundle.sSize());
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what());
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.align << " / " << c.zip);
+    log.clear();
+    const auto aligned = U::align<BK>(bundle("a", c.a), bundle("b", c.b));
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(shown(aligned), c.align);
+    EXPECT_EQ(log, c.alignReads);
+    log.clear();
+    EXPECT_EQ(shown(U::zip<BK>(bundle("a", c.a), bundle("b", c.b))), c.zip);
+    EXPECT_EQ(log.front(), "a hint");
+  }
 }
 
 // The chunks of an aligned bundle over inputs stepped one by one (with skips)

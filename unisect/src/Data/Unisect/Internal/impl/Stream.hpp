@@ -333,13 +333,19 @@ struct Unisect<BundleK<C, V>> : UnisectDefaults<BundleK<C, V>> {
   }
   // The aligned element stream; chunks of one element each, from the same
   // machine with f unapplied; no source array; the larger of the two hints,
-  // read when it is asked for.
+  // read when it is asked for: a's first, and b's only when a's is known,
+  // as the larger of an Unknown is Unknown whatever the other is.
   template <class F, class BA, class BB>
   static auto alignWith(const F& f, const BA& a, const BB& b) {
+    using Data::Vector::Fusion::Bundle::Size::Size;
     const Shared<F> held(f);
     auto elems = detail::alignStream<detail::AlignElems>(held, a.sElems, b.sElems);
     auto chunks = detail::alignStream<detail::AlignChunks>(held, a.sElems, b.sElems);
-    auto hint = [ha = a.sizeFn, hb = b.sizeFn] { return Data::Vector::Fusion::Bundle::Size::larger(ha(), hb()); };
+    auto hint = [ha = a.sizeFn, hb = b.sizeFn]() -> Size {
+      Size first = ha();
+      if (first.isUnknown()) return first;
+      return Data::Vector::Fusion::Bundle::Size::larger(first, hb());
+    };
     return detail::BM::Bundle<C, V, decltype(elems), decltype(chunks), decltype(hint)>{
         std::move(elems), std::move(chunks), std::nullopt, std::move(hint)};
   }
