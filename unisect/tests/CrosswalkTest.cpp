@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -99,6 +101,67 @@ TEST(Bicrosswalk, EitherAndThese) {
   EXPECT_EQ(lv[1], (Platform::Either<int, int>::left(2)));
   auto t = CW::bisequenceL<Platform::ListK>(These<List<int>, List<int>>(List<int>{1, 2}, List<int>{3}));
   EXPECT_EQ(Platform::toVector(t), (std::vector<TI>{TI(1, 3), This(2)}));
+}
+
+// The walked function's results are made in the order the alignment
+// examines them: an alignment that examines its first container first (an
+// optional value's, an array's, a sequence's) takes the first element's
+// result, then the rest of the walk; the list alignment examines the rest
+// first, so the last element's result comes first. Which failure surfaces
+// follows that order; bicrosswalk of These makes its two results likewise.
+TEST(Crosswalk, ResultsAreMadeInTheOrderTheAlignmentExaminesThem) {
+  std::vector<std::string> log;
+  // Logs the making of a result; a negative x fails.
+  auto made = [&log](const char* name, int x) {
+    log.push_back(name + std::to_string(x));
+    if (x < 0) throw std::runtime_error(name + std::to_string(x) + " fails");
+  };
+  const List<int> walked{1, 2, 3};
+  struct Case {
+    const char* kind;
+    std::function<void(const List<int>&)> walk;
+    std::vector<std::string> order;  // of the results of 1, 2, 3
+  };
+  const std::vector<Case> cases = {
+      {"optional values", [&](const List<int>& xs) { (void)CW::crosswalk([&](int x) { return made("g", x), Just(x); }, xs); },
+       {"g1", "g2", "g3"}},
+      {"boxed arrays",
+       [&](const List<int>& xs) {
+         (void)CW::crosswalk([&](int x) { return made("g", x), Data::Vector::fromList(std::vector<int>{x}); }, xs);
+       },
+       {"g1", "g2", "g3"}},
+      {"sequences",
+       [&](const List<int>& xs) {
+         (void)CW::crosswalk([&](int x) { return made("g", x), Data::Sequence::Seq<int>{x}; }, xs);
+       },
+       {"g1", "g2", "g3"}},
+      {"lists", [&](const List<int>& xs) { (void)CW::crosswalk([&](int x) { return made("g", x), List<int>{x}; }, xs); },
+       {"g3", "g2", "g1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    log.clear();
+    c.walk(walked);
+    EXPECT_EQ(log, c.order);
+    // Two failing elements: the one whose result is made first fails.
+    std::string raised;
+    try {
+      c.walk(List<int>{-1, 5, -3});
+    } catch (const std::runtime_error& e) {
+      raised = e.what();
+    }
+    EXPECT_EQ(raised, c.order.front() == "g1" ? "g-1 fails" : "g-3 fails");
+  }
+  // bicrosswalk of These x y: g x then h y, or h y first into lists.
+  const These<int, int> both(1, 2);
+  log.clear();
+  (void)CW::bicrosswalk<MaybeK>([&](int x) { return made("g", x), Just(x); },
+                                [&](int y) { return made("h", y), Just(y); }, both);
+  EXPECT_EQ(log, (std::vector<std::string>{"g1", "h2"}));
+  log.clear();
+  (void)CW::bicrosswalk<Platform::ListK>([&](int x) { return made("g", x), List<int>{x}; },
+                                         [&](int y) { return made("h", y), List<int>{y}; }, both);
+  EXPECT_EQ(log, (std::vector<std::string>{"h2", "g1"}));
 }
 
 TEST(Crosswalk, Compositions) {

@@ -9,9 +9,11 @@
 //
 // A walked kind T is a traits struct Crosswalk<T> with crosswalk and
 // sequenceL (each defaults to the other), like the align classes.
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include <Control/Applicative/ZipList.hpp>
 #include <Data/Functor.hpp>
 #include <Data/Functor/Compose.hpp>
 #include <Data/Functor/Identity.hpp>
@@ -100,15 +102,39 @@ struct ListCons {
   }
 };
 
+// Whether the alignment of kind F examines its second container before its
+// first: the list's does (and a zip list's, its code), and so does a
+// composition's whose outer kind's does; every other kind examines its first
+// container first. The walked function's results are made in the order the
+// alignment examines them.
+template <class F>
+struct SecondFirst : std::false_type {};
+template <>
+struct SecondFirst<Platform::ListK> : std::true_type {};
+template <>
+struct SecondFirst<Control::Applicative::ZipListK> : std::true_type {};
+template <class F1, class F2>
+struct SecondFirst<Data::Functor::Compose::ComposeK<F1, F2>> : SecondFirst<F1> {};
+
 // The right fold of the results of g over the elements (deferred handles, in
-// order): alignWith cons (g x1) (alignWith cons (g x2) (... nil)).
+// order): alignWith cons (g x1) (alignWith cons (g x2) (... nil)). An
+// alignment that examines its first container first takes g x1 before the
+// rest of the fold, so the results are made front first; one that examines
+// the rest first reaches g xn first, so they are made from the back.
 template <class F, class G, class X>
 auto foldResults(const G& g, const std::vector<Lazy<X>>& xs) {
   using R = Platform::CallValue<G, const Lazy<X>&>;
   using B = detail::ElemT<R>;
   auto acc = AlignOfK<F>::template nil<List<B>>();
-  for (auto it = xs.rbegin(); it != xs.rend(); ++it)
-    acc = UnisectOfK<F>::alignWith(ListCons{}, R(Platform::call(g, *it)), acc);
+  if constexpr (SecondFirst<F>::value) {
+    for (auto it = xs.rbegin(); it != xs.rend(); ++it)
+      acc = UnisectOfK<F>::alignWith(ListCons{}, R(Platform::call(g, *it)), acc);
+  } else {
+    std::vector<R> results;
+    results.reserve(xs.size());
+    for (const Lazy<X>& x : xs) results.push_back(R(Platform::call(g, x)));
+    for (auto it = results.rbegin(); it != results.rend(); ++it) acc = UnisectOfK<F>::alignWith(ListCons{}, *it, acc);
+  }
   return acc;
 }
 
@@ -280,7 +306,14 @@ auto bicrosswalk(const G& g, const H& h, const These<A, B>& t) {
   using T = These<C, D>;
   if (t.isThis()) return detail::fmapF<F>([](const Lazy<C>& c) { return T(This<C>(c)); }, RA(Platform::call(g, t.hereLazy())));
   if (t.isThat()) return detail::fmapF<F>([](const Lazy<D>& d) { return T(That<D>(d)); }, RB(Platform::call(h, t.thereLazy())));
-  return detail::UnisectOfK<F>::align(RA(Platform::call(g, t.hereLazy())), RB(Platform::call(h, t.thereLazy())));
+  // The two results in the order the alignment examines them.
+  if constexpr (detail::SecondFirst<F>::value) {
+    const RB d(Platform::call(h, t.thereLazy()));
+    return detail::UnisectOfK<F>::align(RA(Platform::call(g, t.hereLazy())), d);
+  } else {
+    const RA c(Platform::call(g, t.hereLazy()));
+    return detail::UnisectOfK<F>::align(c, RB(Platform::call(h, t.thereLazy())));
+  }
 }
 template <class F, class A, class B>
 auto bisequenceL(const Platform::Either<A, B>& e) {
