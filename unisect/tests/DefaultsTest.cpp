@@ -4,6 +4,7 @@
 #include <rapidcheck/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,6 +253,28 @@ TEST(FreeFunctions, SalignCombinesCommonPositions) {
   EXPECT_EQ(Platform::toVector(Data::Align::salign(a12, List<std::string>{})), (S{"a1", "a2"}));
   EXPECT_EQ(U::salign(Data::Sequence::Seq<std::string>{"x"}, Data::Sequence::Seq<std::string>{"y", "z"}),
             (Data::Sequence::Seq<std::string>{"xy", "z"}));
+}
+
+// Both values of a position fail: the left one is forced first, so its
+// failure surfaces, in every kind.
+TEST(FreeFunctions, SalignForcesTheLeftValueFirst) {
+  auto failing = [](const char* what) {
+    return Lazy<std::string>::defer([what]() -> std::string { throw std::runtime_error(what); });
+  };
+  auto raised = [](const auto& force) {
+    try {
+      force();
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  const List<std::string> l = List<std::string>::cons(failing("left"), {});
+  const List<std::string> r = List<std::string>::cons(failing("right"), {});
+  EXPECT_EQ(raised([&] { (void)U::salign(l, r).head(); }), "left");
+  const Data::Sequence::Seq<std::string> sl = Data::Sequence::Seq<std::string>::fromLazies({failing("left")});
+  const Data::Sequence::Seq<std::string> sr = Data::Sequence::Seq<std::string>::fromLazies({failing("right")});
+  EXPECT_EQ(raised([&] { (void)U::salign(sl, sr).index(0); }), "left");
 }
 
 TEST(FreeFunctions, PadZip) {

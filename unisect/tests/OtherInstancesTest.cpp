@@ -1,6 +1,7 @@
 // The instances for zip lists, non-empty lists, sequences and trees.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -208,6 +209,22 @@ TEST(TreeInstance, AlignsRootsThenChildrenByPlace) {
   auto w = U::alignWith([](const TI& t) { return t.isThese() ? 0 : t.isThis() ? 1 : 2; }, Node(1, {Node(2, {})}),
                         Node(10, {Node(20, {}), Node(30, {})}));
   EXPECT_EQ(w, Node(0, {Node(0, {}), Node(2, {})}));
+}
+
+// Two children at one place that both fail when examined: the first tree's
+// is examined first.
+TEST(TreeInstance, AlignExaminesTheFirstSubtreeFirst) {
+  auto failingChild = [](const char* what) {
+    return List<Tree<int>>::cons(Lazy<Tree<int>>::defer([what]() -> Tree<int> { throw std::runtime_error(what); }), {});
+  };
+  const auto r = U::align(Tree<int>(1, failingChild("left")), Tree<int>(10, failingChild("right")));
+  std::string raised;
+  try {
+    (void)r.subForest.head();
+  } catch (const std::runtime_error& e) {
+    raised = e.what();
+  }
+  EXPECT_EQ(raised, "left");
 }
 
 TEST(TreeInstance, ZipWithDropsOneSidedChildrenAtEveryLevel) {

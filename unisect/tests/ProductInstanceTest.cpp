@@ -1,7 +1,9 @@
 // The instances for products and compositions.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -83,6 +85,35 @@ TEST(ComposeInstance, OuterPositionsFirstThenInner) {
   auto [p, q] = U::unzip(Compose<ListK, MaybeK, std::pair<int, char>>{List<Maybe<std::pair<int, char>>>{Just(std::pair(1, 'a'))}});
   EXPECT_EQ(Platform::toVector(p.getCompose), (std::vector<Maybe<int>>{Just(1)}));
   EXPECT_EQ(Platform::toVector(q.getCompose), (std::vector<Maybe<char>>{Just('a')}));
+}
+
+// Two inner containers at one outer place that both fail when examined:
+// they are examined in the order of the inner kind's alignment (an optional
+// value's examines the first first, a list's the second first).
+TEST(ComposeInstance, InnerContainersAreExaminedAsTheInnerAlignmentDoes) {
+  auto raised = [](const auto& force) {
+    try {
+      force();
+    } catch (const std::runtime_error& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  auto outer = []<class In>(std::type_identity<In>, const char* what) {
+    return List<In>::cons(Lazy<In>::defer([what]() -> In { throw std::runtime_error(what); }), {});
+  };
+  using CM = Compose<ListK, MaybeK, int>;
+  using CL = Compose<ListK, ListK, int>;
+  using P = std::pair<Int, Int>;
+  const CM ml{outer(std::type_identity<Maybe<int>>{}, "left")}, mr{outer(std::type_identity<Maybe<int>>{}, "right")};
+  const CL ll{outer(std::type_identity<List<int>>{}, "left")}, lr{outer(std::type_identity<List<int>>{}, "right")};
+  EXPECT_EQ(raised([&] { (void)U::align(ml, mr).getCompose.head(); }), "left");
+  using PU = std::pair<Int, Platform::Unit>;
+  EXPECT_EQ(raised([&] { (void)U::ialignWith([](const PU& ij, const Lazy<TI>&) { return ij.first; }, ml, mr).getCompose.head(); }),
+            "left");
+  EXPECT_EQ(raised([&] { (void)U::align(ll, lr).getCompose.head(); }), "right");
+  EXPECT_EQ(raised([&] { (void)U::ialignWith([](const P& ij, const Lazy<TI>&) { return ij; }, ll, lr).getCompose.head(); }),
+            "right");
 }
 
 TEST(ComposeInstance, IndexIsTheOuterAndInnerPair) {

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include <Control/Applicative/ZipList.hpp>
 #include <Data/Functor.hpp>
 #include <Data/Functor/Compose.hpp>
 #include <Data/Functor/Identity.hpp>
@@ -102,19 +101,10 @@ struct ListCons {
   }
 };
 
-// Whether the alignment of kind F examines its second container before its
-// first: the list's does (and a zip list's, its code), and so does a
-// composition's whose outer kind's does; every other kind examines its first
-// container first. The walked function's results are made in the order the
-// alignment examines them.
+// The walked function's results are made in the order the alignment of F
+// examines them.
 template <class F>
-struct SecondFirst : std::false_type {};
-template <>
-struct SecondFirst<Platform::ListK> : std::true_type {};
-template <>
-struct SecondFirst<Control::Applicative::ZipListK> : std::true_type {};
-template <class F1, class F2>
-struct SecondFirst<Data::Functor::Compose::ComposeK<F1, F2>> : SecondFirst<F1> {};
+using SecondFirst = UI::detail::AlignsSecondFirst<F>;
 
 // The right fold of the results of g over the elements (deferred handles, in
 // order): alignWith cons (g x1) (alignWith cons (g x2) (... nil)). An

@@ -208,6 +208,10 @@ List<These<A, B>> listAlign(const List<A>& xs, const List<B>& ys) {
   return alignCells<These<A, B>>(TheseItself{}, xs, ys);
 }
 
+// The list alignment examines its second list first.
+template <>
+struct AlignsSecondFirst<Platform::ListK> : std::true_type {};
+
 // The two halves of a deferred pair of lists, each read from it when used.
 template <class A, class B>
 std::pair<List<A>, List<B>> splitLater(const Lazy<std::pair<List<A>, List<B>>>& r) {

@@ -18,7 +18,9 @@ struct SemigroupMerge {
   A operator()(const These<A, A>& t) const {
     if (t.isThis()) return t.here();
     if (t.isThat()) return t.there();
-    return Data::Semigroup::Semigroup<A>::combine(t.here(), t.there());
+    // The left value is forced first, as a call's arguments are.
+    decltype(auto) x = t.here();
+    return Data::Semigroup::Semigroup<A>::combine(x, t.there());
   }
 };
 

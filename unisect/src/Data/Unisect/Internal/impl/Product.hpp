@@ -256,7 +256,7 @@ struct InnerAlign {
       return FunctorOf<G>::fmap([tagged](const Lazy<A>& a) { return tagged(T(This<A>(a))); }, t.here());
     if (t.isThat())
       return FunctorOf<G>::fmap([tagged](const Lazy<B>& b) { return tagged(T(That<B>(b))); }, t.there());
-    return Unisect<G>::alignWith(h.get(), t.here(), t.there());
+    return forcedSides<G>(t, [&](const GA& x, const GB& y) { return Unisect<G>::alignWith(h.get(), x, y); });
   }
 };
 
@@ -277,8 +277,9 @@ struct InnerIAlign {
     using FWI = Data::Functor::WithIndex::FunctorWithIndex<G>;
     if (t.isThis()) return FWI::imap([at](const J& j, const Lazy<A>& a) { return at(j, T(This<A>(a))); }, t.here());
     if (t.isThat()) return FWI::imap([at](const J& j, const Lazy<B>& b) { return at(j, T(That<B>(b))); }, t.there());
-    return UnisectWithIndex<G>::ialignWith(
-        [at](const J& j, const Lazy<T>& v) { return at(j, v.get()); }, t.here(), t.there());
+    return forcedSides<G>(t, [&](const GA& x, const GB& y) {
+      return UnisectWithIndex<G>::ialignWith([at](const J& j, const Lazy<T>& v) { return at(j, v.get()); }, x, y);
+    });
   }
 };
 
@@ -287,6 +288,10 @@ auto compose(X x) {
   using A = ElemT<ElemT<X>>;
   return Compose<F, G, A>{std::move(x)};
 }
+
+// A composition's alignment is its outer kind's.
+template <class F, class G>
+struct AlignsSecondFirst<ComposeK<F, G>> : AlignsSecondFirst<F> {};
 
 }  // namespace detail
 

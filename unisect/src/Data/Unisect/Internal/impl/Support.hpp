@@ -191,6 +191,26 @@ struct ApplyToIndex {
 template <class G, class U, class B>
 concept KeepsThere = requires { typename G::ThatGivesThere; } && std::is_same_v<U, B>;
 
+// Whether the alignment of kind K examines its second container before its
+// first (the list's does; each such kind says so beside its alignment).
+// Where both containers are computed first, they are computed in the order
+// the alignment examines them.
+template <class K>
+struct AlignsSecondFirst : std::false_type {};
+
+// The two sides of t, forced in the order the alignment of kind K examines
+// them, given to k.
+template <class K, class A, class B, class Kont>
+decltype(auto) forcedSides(const These<A, B>& t, const Kont& k) {
+  if constexpr (AlignsSecondFirst<K>::value) {
+    decltype(auto) y = t.there();
+    return k(t.here(), y);
+  } else {
+    decltype(auto) x = t.here();
+    return k(x, t.there());
+  }
+}
+
 // A deferred handle for a plain or deferred value.
 template <class X>
 Lazy<Platform::ValueOf<X>> lazyOf(const X& x) {

@@ -19,7 +19,11 @@ Tree<These<A, B>> treeAlign(const Tree<A>& s, const Tree<B>& t) {
   using T = These<A, B>;
   auto children = Platform::map(
       [](const These<Tree<A>, Tree<B>>& p) -> Tree<T> {
-        if (p.isThese()) return treeAlign(p.here(), p.there());
+        if (p.isThese()) {
+          // The first subtree is examined first.
+          const Tree<A>& u = p.here();
+          return treeAlign(u, p.there());
+        }
         if (p.isThis()) return Tr::fmap([](const Lazy<A>& x) { return T(This<A>(x)); }, p.here());
         return Tr::fmap([](const Lazy<B>& y) { return T(That<B>(y)); }, p.there());
       },

@@ -23,6 +23,10 @@ ZipList<T> wrap(List<T> xs) {
   return ZipList<T>{std::move(xs)};
 }
 
+// The list's alignment: the second list first.
+template <>
+struct AlignsSecondFirst<ZipListK> : std::true_type {};
+
 }  // namespace detail
 
 template <>
