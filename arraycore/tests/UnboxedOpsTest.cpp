@@ -309,6 +309,27 @@ TEST(UnboxedFilter, BuffersAndIndexArrays) {
   EXPECT_FALSE(called);
 }
 
+namespace {
+
+// A fold that needs an element, run over an array that has none.
+struct NoElementFold {
+  const char* what;
+  std::function<void()> run;
+  const std::vector<Entry>& chain;
+};
+
+// Each raises the empty-stream error with the chain of its group.
+void expectNoElementErrors(const std::vector<NoElementFold>& rows) {
+  for (const NoElementFold& r : rows) {
+    SCOPED_TRACE(r.what);
+    const Platform::Error err = raisedBy(r.run);
+    EXPECT_EQ(err.message(), Data::Stream::Monadic::emptyStreamMessage);
+    EXPECT_EQ(entriesOf(err.callStack()), r.chain);
+  }
+}
+
+}  // namespace
+
 // The folds that need an element raise on an empty array, before any
 // function runs, with the chain of their group.
 TEST(UnboxedFold, EmptyArrayFailures) {
@@ -331,12 +352,7 @@ TEST(UnboxedFold, EmptyArrayFailures) {
     return a;
   };
   using Platform::Maybe;
-  struct Row {
-    const char* what;
-    std::function<void()> run;
-    const std::vector<Entry>& chain;
-  };
-  const Row rows[] = {
+  expectNoElementErrors({
       {"foldl1", [&] { (void)U::foldl1(f, e).get(); }, foldl1MChain},
       {"foldr1", [&] { (void)U::foldr1(f, e).get(); }, foldr1MChain},
       {"fold1M", [&] { (void)U::fold1M<Maybe>(fm, e); }, foldl1MChain},
@@ -349,13 +365,7 @@ TEST(UnboxedFold, EmptyArrayFailures) {
       {"maximumOn", [&] { (void)U::maximumOn(key, e); }, foldl1MPrimeChain},
       {"minIndex", [&] { (void)U::minIndex(e); }, foldl1MPrimeChain},
       {"maxIndexBy", [&] { (void)U::maxIndexBy(cmp, e); }, foldl1MPrimeChain},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    const Platform::Error err = raisedBy(r.run);
-    EXPECT_EQ(err.message(), Data::Stream::Monadic::emptyStreamMessage);
-    EXPECT_EQ(entriesOf(err.callStack()), r.chain);
-  }
+  });
   EXPECT_FALSE(called);
 }
 
@@ -378,12 +388,7 @@ TEST(UnboxedFold, UnitArraysOfNegativeLengthHaveNoElementToFold) {
   for (const Int n : {Int{-1}, std::numeric_limits<Int>::min()}) {
     SCOPED_TRACE(n);
     const U::Vector<Unit> u(n);
-    struct Row {
-      const char* what;
-      std::function<void()> run;
-      const std::vector<Entry>& chain;
-    };
-    const Row rows[] = {
+    expectNoElementErrors({
         {"foldl1", [&] { (void)U::foldl1(f, u).get(); }, foldl1MChain},
         {"foldr1", [&] { (void)U::foldr1(f, u).get(); }, foldr1MChain},
         {"foldl1'", [&] { (void)U::foldl1Prime(f, u); }, foldl1MPrimeChain},
@@ -394,13 +399,7 @@ TEST(UnboxedFold, UnitArraysOfNegativeLengthHaveNoElementToFold) {
         {"minimumOn", [&] { (void)U::minimumOn(key, u); }, foldl1MPrimeChain},
         {"maxIndex", [&] { (void)U::maxIndex(u); }, foldl1MPrimeChain},
         {"minIndexBy", [&] { (void)U::minIndexBy(cmp, u); }, foldl1MPrimeChain},
-    };
-    for (const Row& r : rows) {
-      SCOPED_TRACE(r.what);
-      const Platform::Error err = raisedBy(r.run);
-      EXPECT_EQ(err.message(), Data::Stream::Monadic::emptyStreamMessage);
-      EXPECT_EQ(entriesOf(err.callStack()), r.chain);
-    }
+    });
   }
   EXPECT_FALSE(called);
 }

@@ -144,13 +144,7 @@ TEST(Crosswalk, ResultsAreMadeInTheOrderTheAlignmentExaminesThem) {
     c.walk(walked);
     EXPECT_EQ(log, c.order);
     // Two failing elements: the one whose result is made first fails.
-    std::string raised;
-    try {
-      c.walk(List<int>{-1, 5, -3});
-    } catch (const std::runtime_error& e) {
-      raised = e.what();
-    }
-    EXPECT_EQ(raised, c.order.front() == "g1" ? "g-1 fails" : "g-3 fails");
+    EXPECT_EQ(raisedText([&] { c.walk(List<int>{-1, 5, -3}); }), c.order.front() == "g1" ? "g-1 fails" : "g-3 fails");
   }
   // bicrosswalk of These x y: g x then h y, or h y first into lists.
   const These<int, int> both(1, 2);

@@ -261,20 +261,12 @@ TEST(FreeFunctions, SalignForcesTheLeftValueFirst) {
   auto failing = [](const char* what) {
     return Lazy<std::string>::defer([what]() -> std::string { throw std::runtime_error(what); });
   };
-  auto raised = [](const auto& force) {
-    try {
-      force();
-    } catch (const std::runtime_error& e) {
-      return std::string(e.what());
-    }
-    return std::string();
-  };
   const List<std::string> l = List<std::string>::cons(failing("left"), {});
   const List<std::string> r = List<std::string>::cons(failing("right"), {});
-  EXPECT_EQ(raised([&] { (void)U::salign(l, r).head(); }), "left");
+  EXPECT_EQ(raisedText([&] { (void)U::salign(l, r).head(); }), "left");
   const Data::Sequence::Seq<std::string> sl = Data::Sequence::Seq<std::string>::fromLazies({failing("left")});
   const Data::Sequence::Seq<std::string> sr = Data::Sequence::Seq<std::string>::fromLazies({failing("right")});
-  EXPECT_EQ(raised([&] { (void)U::salign(sl, sr).index(0); }), "left");
+  EXPECT_EQ(raisedText([&] { (void)U::salign(sl, sr).index(0); }), "left");
 }
 
 TEST(FreeFunctions, PadZip) {

@@ -218,13 +218,7 @@ TEST(TreeInstance, AlignExaminesTheFirstSubtreeFirst) {
     return List<Tree<int>>::cons(Lazy<Tree<int>>::defer([what]() -> Tree<int> { throw std::runtime_error(what); }), {});
   };
   const auto r = U::align(Tree<int>(1, failingChild("left")), Tree<int>(10, failingChild("right")));
-  std::string raised;
-  try {
-    (void)r.subForest.head();
-  } catch (const std::runtime_error& e) {
-    raised = e.what();
-  }
-  EXPECT_EQ(raised, "left");
+  EXPECT_EQ(raisedText([&] { (void)r.subForest.head(); }), "left");
 }
 
 TEST(TreeInstance, ZipWithDropsOneSidedChildrenAtEveryLevel) {

@@ -91,14 +91,6 @@ TEST(ComposeInstance, OuterPositionsFirstThenInner) {
 // they are examined in the order of the inner kind's alignment (an optional
 // value's examines the first first, a list's the second first).
 TEST(ComposeInstance, InnerContainersAreExaminedAsTheInnerAlignmentDoes) {
-  auto raised = [](const auto& force) {
-    try {
-      force();
-    } catch (const std::runtime_error& e) {
-      return std::string(e.what());
-    }
-    return std::string();
-  };
   auto outer = []<class In>(std::type_identity<In>, const char* what) {
     return List<In>::cons(Lazy<In>::defer([what]() -> In { throw std::runtime_error(what); }), {});
   };
@@ -107,12 +99,12 @@ TEST(ComposeInstance, InnerContainersAreExaminedAsTheInnerAlignmentDoes) {
   using P = std::pair<Int, Int>;
   const CM ml{outer(std::type_identity<Maybe<int>>{}, "left")}, mr{outer(std::type_identity<Maybe<int>>{}, "right")};
   const CL ll{outer(std::type_identity<List<int>>{}, "left")}, lr{outer(std::type_identity<List<int>>{}, "right")};
-  EXPECT_EQ(raised([&] { (void)U::align(ml, mr).getCompose.head(); }), "left");
+  EXPECT_EQ(raisedText([&] { (void)U::align(ml, mr).getCompose.head(); }), "left");
   using PU = std::pair<Int, Platform::Unit>;
-  EXPECT_EQ(raised([&] { (void)U::ialignWith([](const PU& ij, const Lazy<TI>&) { return ij.first; }, ml, mr).getCompose.head(); }),
+  EXPECT_EQ(raisedText([&] { (void)U::ialignWith([](const PU& ij, const Lazy<TI>&) { return ij.first; }, ml, mr).getCompose.head(); }),
             "left");
-  EXPECT_EQ(raised([&] { (void)U::align(ll, lr).getCompose.head(); }), "right");
-  EXPECT_EQ(raised([&] { (void)U::ialignWith([](const P& ij, const Lazy<TI>&) { return ij; }, ll, lr).getCompose.head(); }),
+  EXPECT_EQ(raisedText([&] { (void)U::align(ll, lr).getCompose.head(); }), "right");
+  EXPECT_EQ(raisedText([&] { (void)U::ialignWith([](const P& ij, const Lazy<TI>&) { return ij; }, ll, lr).getCompose.head(); }),
             "right");
 }
 

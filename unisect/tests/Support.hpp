@@ -50,6 +50,18 @@ List<T> traced(std::vector<std::string>& log, const std::string& name, std::vect
   });
 }
 
+// The text of the std::runtime_error that run raises ("" when it raises
+// none).
+template <class F>
+std::string raisedText(F&& run) {
+  try {
+    run();
+  } catch (const std::runtime_error& e) {
+    return e.what();
+  }
+  return "";
+}
+
 // An element that fails when it is used.
 template <class T = int>
 Lazy<T> boom() {
