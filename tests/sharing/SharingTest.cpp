@@ -766,6 +766,54 @@ TEST(SharingBoxed, ChainsForcedByTheirMakerAndFromManyPointsRunEachStepOnceAndSh
   }
 }
 
+// A lazy right scan over deferred elements is forced through its
+// accumulators, and a cell whose accumulator failed still runs to force its
+// own element first. Threads forcing it from many points at once each see
+// the first failing element at or right of the point, and every element
+// runs once.
+TEST(SharingBoxed, RightScansOfDeferredElementsForcedFromManyPointsRaiseInCallOrder) {
+  constexpr Int n = 4'000;
+  const Int failsAt[] = {n / 3, 2 * n / 3};
+  for (int round = 0; round < 3; ++round) {
+    RunCounts mapped(n);
+    std::optional<V::Vector<Int>> scan;
+    std::atomic<bool> built{false};
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      if (t == 0) {
+        const V::Vector<Int> xs = V::map(
+            [&mapped, &failsAt](Int x) {
+              mapped.ran(x);
+              if (x == failsAt[0]) throw std::runtime_error("first");
+              if (x == failsAt[1]) throw std::runtime_error("second");
+              return x;
+            },
+            counting(n));
+        scan.emplace(V::scanr([](Int x, Int acc) { return x + acc; }, Int{0}, xs));
+        built.store(true, std::memory_order_release);
+      } else {
+        while (!built.load(std::memory_order_acquire)) std::this_thread::yield();
+      }
+      const auto check = [&](Int i) {
+        const char* want = i <= failsAt[0] ? "first" : i <= failsAt[1] ? "second" : nullptr;
+        try {
+          const Int s = V::at(*scan, i).get();
+          if (want || s != (n - i) * (n + i - 1) / 2) wrong.fetch_add(1);
+        } catch (const std::runtime_error& e) {
+          if (!want || std::string(e.what()) != want) wrong.fetch_add(1);
+        }
+      };
+      if (t == 0) {
+        for (Int i = 0; i <= n; ++i) check(i);
+      } else {
+        for (Int i = (t - 1) * (n / kThreads); i <= n; i += 97) check(i);
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(mapped.notOnce(), std::vector<Int>{});
+  }
+}
+
 // A step of an iterateN that needs a later element of its own chain: the
 // thread that forces past it gets the loop error, which stays in the chain,
 // while the other threads force the elements before it at the same time;
