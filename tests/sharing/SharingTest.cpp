@@ -516,6 +516,63 @@ TEST(SharingList, RestsFromInsideOneRunDroppedOnEveryThreadFreeEachCellOnce) {
   EXPECT_LT(heap::liveHeapBytes(), before + 4096);
 }
 
+// The elements of alignments made in runs beside their list cells (These
+// values of two strings, each side a handle to an input's cell; pairs of
+// optional values) outlive the lists: each thread keeps the elements of
+// every third position of its copy, drops the copy, and reads and drops what
+// it kept while the others do, so the elements of one run, and the input
+// cells they hold, die on several threads. Every element and input cell is
+// let go of once, and the inputs keep their values.
+TEST(SharingUnisect, ElementsOfAlignmentRunsKeptAndDroppedOnEveryThread) {
+  namespace U = Data::Unisect;
+  using TS = Data::These::These<std::string, std::string>;
+  using P = std::pair<std::optional<Int>, std::optional<Int>>;
+  constexpr int n = 2'000, m = 1'300;
+  std::vector<std::string> left, right;
+  std::vector<Int> ints;
+  for (int i = 0; i < n; ++i) {
+    left.push_back("x" + std::to_string(i));
+    ints.push_back(i);
+  }
+  for (int i = 0; i < m; ++i) right.push_back("y" + std::to_string(i));
+  const List<std::string> xs = Platform::fromRange(left), ys = Platform::fromRange(right);
+  const List<Int> is = Platform::fromRange(ints);
+  const std::vector<Int> js(ints.begin(), ints.begin() + m);
+  const List<Int> ks = Platform::fromRange(js);
+  // The inputs' cells are evaluated, so the alignments are made in runs.
+  ASSERT_EQ(Platform::length(xs) + Platform::length(ys) + Platform::length(is) + Platform::length(ks), 2 * (n + m));
+  for (int round = 0; round < 3; ++round) {
+    std::vector<List<TS>> aligned(kThreads, U::align(xs, ys));
+    std::vector<List<P>> padded(kThreads, U::padZip(is, ks));
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      std::vector<std::pair<int, Lazy<TS>>> keptThese;
+      std::vector<std::pair<int, Lazy<P>>> keptPairs;
+      int i = 0;
+      for (List<TS> at = std::move(aligned[static_cast<std::size_t>(t)]); !at.null(); at = at.tail(), ++i)
+        if (i % 3 == t % 3) keptThese.emplace_back(i, at.headLazy());
+      i = 0;
+      for (List<P> at = std::move(padded[static_cast<std::size_t>(t)]); !at.null(); at = at.tail(), ++i)
+        if (i % 3 == (t + 1) % 3) keptPairs.emplace_back(i, at.headLazy());
+      for (const auto& [k, e] : keptThese) {
+        const std::string x = "x" + std::to_string(k), y = "y" + std::to_string(k);
+        if (!(e.get() == (k < m ? TS(x, y) : TS(Data::These::This(x))))) wrong.fetch_add(1);
+      }
+      for (const auto& [k, e] : keptPairs)
+        if (e.get() != P(k, k < m ? std::optional<Int>(k) : std::nullopt)) wrong.fetch_add(1);
+      // Dropped from the back on half the threads, from the front on the others.
+      if (t % 2 == 0) {
+        while (!keptThese.empty()) keptThese.pop_back();
+      } else {
+        keptThese.erase(keptThese.begin(), keptThese.begin() + static_cast<std::ptrdiff_t>(keptThese.size() / 2));
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+  }
+  EXPECT_EQ(Platform::toVector(xs), left);
+  EXPECT_EQ(Platform::toVector(ys), right);
+}
+
 // ---------------------------------------------------------------------------
 // Strict arrays, bundles and recipes
 
@@ -807,6 +864,75 @@ TEST(SharingBoxed, RightScansOfDeferredElementsForcedFromManyPointsRaiseInCallOr
         for (Int i = 0; i <= n; ++i) check(i);
       } else {
         for (Int i = (t - 1) * (n / kThreads); i <= n; i += 97) check(i);
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(mapped.notOnce(), std::vector<Int>{});
+  }
+}
+
+// Every lazy right scan over deferred elements, some of which fail, forced
+// from many points by half the threads while the other half force the
+// elements themselves and each thread drops its copies of the scans at its
+// own time: every element runs once, and each accumulator raises the first
+// failing element at or right of the positions it sums.
+TEST(SharingBoxed, LazyRightScansForcedWhileOtherThreadsForceTheirElements) {
+  constexpr Int n = 3'000;
+  const Int failsAt[] = {n / 4, n / 2 + 1};
+  const auto plus = [](Int x, Int acc) { return x + acc; };
+  for (int round = 0; round < 2; ++round) {
+    RunCounts mapped(n);
+    const V::Vector<Int> xs = V::map(
+        [&mapped, &failsAt](Int x) {
+          mapped.ran(x);
+          if (x == failsAt[0]) throw std::runtime_error("first");
+          if (x == failsAt[1]) throw std::runtime_error("second");
+          return x;
+        },
+        counting(n));
+    struct Scan {
+      const char* name;
+      V::Vector<Int> v;
+      Int from;  // the first element that position 0 sums
+    };
+    std::vector<Scan> scans = {
+        {"scanr", V::scanr(plus, Int{0}, xs), 0},
+        {"iscanr", V::iscanr([](Int, Int x, Int acc) { return x + acc; }, Int{0}, xs), 0},
+        {"postscanr", V::postscanr(plus, Int{0}, xs), 0},
+        {"prescanr", V::prescanr(plus, Int{0}, xs), 1},
+        {"scanr1", V::scanr1(plus, xs), 0},
+    };
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      std::vector<Scan> mine = scans;
+      // What position i of a scan gives: the sum of the elements from j on,
+      // or the error of the first failing one among them.
+      const auto check = [&wrong, &failsAt](const Lazy<Int>& at, Int j) {
+        const char* want = j <= failsAt[0] ? "first" : j <= failsAt[1] ? "second" : nullptr;
+        try {
+          const Int s = at.get();
+          if (want || s != (n - j) * (n + j - 1) / 2) wrong.fetch_add(1);
+        } catch (const std::runtime_error& e) {
+          if (!want || std::string(e.what()) != want) wrong.fetch_add(1);
+        }
+      };
+      if (t % 2 == 0) {
+        for (std::size_t k = 0; k < mine.size(); ++k) {
+          const Scan& s = mine[(k + static_cast<std::size_t>(t)) % mine.size()];
+          for (Int i = (t / 2) * (n / 5); i < V::length(s.v); i += 61) check(V::at(s.v, i), i + s.from);
+          check(V::at(s.v, 0), s.from);
+        }
+      } else {
+        for (Int k = 0; k < n; ++k) {
+          const Int i = n - 1 - (k + t * 389) % n;
+          const char* want = i == failsAt[0] ? "first" : i == failsAt[1] ? "second" : nullptr;
+          try {
+            if (V::at(xs, i).get() != i || want) wrong.fetch_add(1);
+          } catch (const std::runtime_error& e) {
+            if (!want || std::string(e.what()) != want) wrong.fetch_add(1);
+          }
+          if (k == n / 2) mine.clear();
+        }
       }
     });
     EXPECT_EQ(wrong.load(), 0);
@@ -1124,6 +1250,70 @@ TEST(SharingUnisect, AlignmentsMadeOnOneThreadAreWalkedAndDroppedByEveryThread) 
     EXPECT_EQ(left.notOnce(), std::vector<Int>{});
     EXPECT_EQ(right.notOnce(), std::vector<Int>{});
     EXPECT_EQ(elems.notOnce(), std::vector<Int>{});
+  }
+}
+
+// Left folds of list alignments (each nested in the first list of the next,
+// whose second list is already there, so a level is forced through its first
+// list) and a right fold of zips (each nested in the second list of the next)
+// over one lazy list: every thread walks one inner level and the outermost
+// one at once, and drops its copies of the levels at its own time. Each cell
+// of the lazy list runs once and every level holds its values.
+TEST(SharingUnisect, FoldsOfNestedAlignmentsAndZipsWalkedFromEveryLevelByEveryThread) {
+  namespace U = Data::Unisect;
+  using TI = Data::These::These<Int, Int>;
+  using P = std::pair<std::optional<Int>, std::optional<Int>>;
+  constexpr int n = 150, levels = 100;
+  const List<Int> one{1}, none;
+  using Step = std::function<List<Int>(const List<Int>&, Int)>;
+  // Each level adds 1 to the first element (level k is aligned with a list
+  // of one 1 when k is even, with the empty list when it is odd), or, for
+  // the zips, 1 to every element.
+  const auto added = [&one, &none](Int k) { return k % 2 == 0 ? one : none; };
+  const auto sum = [](const TI& t) { return t.here() + (t.hasThere() ? t.there() : 0); };
+  const std::vector<std::pair<const char*, Step>> steps = {
+      {"align", [&](const List<Int>& acc, Int k) { return Platform::map(sum, U::align(acc, added(k))); }},
+      {"alignWith", [&](const List<Int>& acc, Int k) { return U::alignWith(sum, acc, added(k)); }},
+      {"padZip",
+       [&](const List<Int>& acc, Int k) {
+         return Platform::map([](const P& p) { return *p.first + p.second.value_or(0); }, U::padZip(acc, added(k)));
+       }},
+      {"zipWith", [](const List<Int>& acc, Int) {
+         return Platform::zipWith([](Int x, Int y) { return x + y; }, Platform::repeat(Int{1}), acc);
+       }},
+  };
+  for (int round = 0; round < 2; ++round) {
+    RunCounts runs(n);
+    const List<Int> xs = countedList(runs, n, 1);
+    // chains[s][k]: level k of step s (level 0: xs itself).
+    std::vector<std::vector<List<Int>>> chains;
+    for (const auto& [name, step] : steps) {
+      std::vector<List<Int>> chain{xs};
+      for (Int k = 0; k + 1 < levels; ++k) chain.push_back(step(chain.back(), k));
+      chains.push_back(std::move(chain));
+    }
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      auto mine = chains;
+      // Level k of step s at position i.
+      const auto want = [](std::size_t s, Int k, Int i) {
+        if (s == 3) return i + k;
+        return i == 0 ? (k + 1) / 2 : i;
+      };
+      const auto walk = [&](std::size_t s, Int k) {
+        Int i = 0;
+        for (Int x : mine[s][static_cast<std::size_t>(k)]) wrong.fetch_add(x == want(s, k, i++) ? 0 : 1);
+        if (i != n) wrong.fetch_add(1);
+      };
+      for (std::size_t s = 0; s < mine.size(); ++s) {
+        const std::size_t at = (s + static_cast<std::size_t>(t)) % mine.size();
+        walk(at, levels - 1 - t * (levels / kThreads));
+        walk(at, levels - 1);
+        if (t % 2 == 1) mine[at].clear();
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(runs.notOnce(), std::vector<Int>{});
   }
 }
 
