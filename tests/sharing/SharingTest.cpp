@@ -40,7 +40,9 @@
 #include <Data/Vector.hpp>
 #include <Data/Vector/Fusion/Bundle/Monadic.hpp>
 #include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Generic/Mutable.hpp>
 #include <Data/Vector/Generic/New.hpp>
+#include <Data/Vector/Mutable.hpp>
 #include <Data/Vector/Primitive.hpp>
 #include <Data/Vector/Storable.hpp>
 #include <Data/Vector/Unboxed.hpp>
@@ -1762,6 +1764,85 @@ TEST(SharingBoxed, GatheringsInTheBoxedArrayContextMadeAndReadOnEveryThread) {
     });
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(counts.notOnce(), std::vector<Int>{});
+  }
+}
+
+// Arrays frozen from a mutable array grown at the back and at the front
+// hold handles of their own to the elements they keep: every thread forces
+// and drops them while the thread that grew them goes on writing the old
+// mutable array. The runs of an unfold in the boxed-array context share the
+// deferred elements of their common prefix: every thread reads every run at
+// once. Each deferred element runs once.
+TEST(SharingBoxed, GrownArraysAndTheRunsOfAnUnfoldReadOnEveryThread) {
+  namespace VM = Data::Vector::Mutable;
+  namespace GM = Data::Vector::Generic::Mutable;
+  constexpr Int n = 3'000, by = 500, steps = 6;
+  for (int round = 0; round < 2; ++round) {
+    RunCounts mapped(n);
+    std::atomic<int> made{0}, ran{0};
+    const VM::MVector<Int> m = V::thaw(V::map(
+        [&mapped](Int x) {
+          mapped.ran(x);
+          return 2 * x;
+        },
+        counting(n)));
+    // Element i of back is 2i below n, then n - i; of front, -i below by,
+    // then 2 (i - by).
+    const VM::MVector<Int> grownBack = GM::unsafeGrow(m, by);
+    const VM::MVector<Int> grownFront = GM::unsafeGrowFront(m, by);
+    for (Int i = 0; i < by; ++i) {
+      VM::write(grownBack, n + i, Lazy<Int>::value(-i));
+      VM::write(grownFront, i, Lazy<Int>::value(-i));
+    }
+    const V::Vector<Int> back = V::unsafeFreeze(grownBack), front = V::unsafeFreeze(grownFront);
+    // Two alternatives at every step: 2^steps runs; the element of step k
+    // is deferred and shared by every run through the same seeds.
+    const auto step = [&made, &ran](Int s) {
+      const auto at = [&made, &ran](Int, Int x) {
+        made.fetch_add(1);
+        return Lazy<Int>::defer([&ran, x] {
+          ran.fetch_add(1);
+          return x;
+        });
+      };
+      const Int k = s / 2;
+      return V::fromList(std::vector<std::pair<Lazy<Int>, Int>>{{at(k, 2 * (s % 2)), 2 * (k + 1)},
+                                                                 {at(k, 2 * (s % 2) + 1), 2 * (k + 1) + 1}});
+    };
+    const V::Vector<V::Vector<Int>> runs = V::unfoldrExactNM<V::Context>(steps, step, Int{0});
+    ASSERT_EQ(V::length(runs), Int{1} << steps);
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      if (t == 0) {
+        // The grown arrays hold their own handles: the old slots are written
+        // over while the others read.
+        for (Int i = 0; i < n; ++i) VM::write(m, i, Lazy<Int>::value(-1));
+        return;
+      }
+      V::Vector<Int> mineBack = back, mineFront = front;
+      for (Int k = 0; k < n + by; ++k) {
+        const Int i = (k + t * 431) % (n + by);
+        if (V::length(mineBack) > 0 && V::at(mineBack, i).get() != (i < n ? 2 * i : n - i)) wrong.fetch_add(1);
+        if (V::at(mineFront, i).get() != (i < by ? -i : 2 * (i - by))) wrong.fetch_add(1);
+        if (k == n && t % 2 == 1) mineBack = V::Vector<Int>();
+      }
+      // Run r takes, at step k, the alternative of bit steps - 1 - k of r;
+      // its element there is 0 or 1 on the first run through, else 2 or 3.
+      for (Int k = 0; k < V::length(runs); ++k) {
+        const Int r = (k + t) % V::length(runs);
+        const V::Vector<Int> run = V::at(runs, r).get();
+        Int seed = 0;
+        for (Int j = 0; j < steps; ++j) {
+          const Int bit = (r >> (steps - 1 - j)) & 1;
+          if (V::at(run, j).get() != 2 * (seed % 2) + bit) wrong.fetch_add(1);
+          seed = 2 * (j + 1) + bit;
+        }
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(mapped.notOnce(), std::vector<Int>{});
+    // Every element of every run ran, each once.
+    EXPECT_EQ(ran.load(), made.load());
   }
 }
 
