@@ -1052,6 +1052,51 @@ TEST(SharingLazy, ACellThatNeedsACellAnotherThreadIsForcingWaitsForItsValue) {
   }
 }
 
+// A lazy right scan whose accumulator at k another thread is still forcing
+// (its element takes a while, then fails): a thread forcing the scan from the
+// front waits for that accumulator, and the cells before it still run to
+// force their own elements first, so it gets the error of the first failing
+// element left of k; the thread at k gets k's error. Each element runs once.
+TEST(SharingBoxed, ARightScanWaitsForAnAccumulatorAnotherThreadForcesAndRaisesInCallOrder) {
+  constexpr Int n = 400, k = 300;
+  for (int round = 0; round < 5; ++round) {
+    RunCounts mapped(n);
+    std::atomic<bool> started{false};
+    const V::Vector<Int> xs = V::map(
+        [&](Int x) {
+          mapped.ran(x);
+          if (x == k) {
+            started.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            throw std::runtime_error("late");
+          }
+          if (x == k - 2) throw std::runtime_error("near");
+          return x;
+        },
+        counting(n));
+    const V::Vector<Int> scan = V::scanr([](Int x, Int acc) { return x + acc; }, Int{0}, xs);
+    std::vector<std::string> got(kThreads);
+    onThreads([&](int t) {
+      const auto raised = [](const Lazy<Int>& l) -> std::string {
+        try {
+          return std::to_string(l.get());
+        } catch (const std::runtime_error& e) {
+          return e.what();
+        }
+      };
+      if (t == 0) {
+        got[0] = raised(V::at(scan, k));
+      } else {
+        while (!started.load()) std::this_thread::yield();
+        got[static_cast<std::size_t>(t)] = raised(V::at(scan, t % 2 ? 0 : k - 1));
+      }
+    });
+    for (int t = 0; t < kThreads; ++t)
+      EXPECT_EQ(got[static_cast<std::size_t>(t)], t % 2 == 0 ? "late" : "near") << "thread " << t;
+    EXPECT_EQ(mapped.notOnce(), std::vector<Int>{});
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Lists made and walked at once
 
