@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -146,6 +147,11 @@ TEST(ToJSON, ConvertsTheUsualTypes) {
   EXPECT_EQ(encode(1e21), "1000000000000000000000");
   EXPECT_EQ(encode(1.5e-7), "1.5e-7");
   EXPECT_EQ(encode(0.1f), "0.1");
+  // A long double by its own digits, also beyond double's range.
+  EXPECT_EQ(encode(0.1L), "0.1");
+  EXPECT_EQ(encode(-1.5e-400L), "-1.5e-400");
+  EXPECT_EQ(encode(1e400L), "1" + std::string(400, '0'));
+  EXPECT_EQ(encode(std::numeric_limits<long double>::infinity()), "null");
   EXPECT_EQ(encode(std::numeric_limits<double>::quiet_NaN()), "null");
   EXPECT_EQ(encode(-std::numeric_limits<double>::infinity()), "null");
   EXPECT_EQ(encode("text"), R"("text")");

@@ -212,6 +212,10 @@ TEST(Scientific, FloatsTakeTheirShortestDigits) {
       {fromFloatDigits(std::numeric_limits<float>::denorm_min()), "1", -45},
       {fromFloatDigits(std::nextafter(std::numeric_limits<float>::min(), 0.0f)), "11754942", -45},
       {fromFloatDigits(-0.0f), "0", 0},
+      // A long double beyond double's range, both ways.
+      {fromFloatDigits(1e400L), "1", 400},
+      {fromFloatDigits(-2.5e-4000L), "-25", -4001},
+      {fromFloatDigits(0.1L), "1", -1},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(k.x.coefficient(), mpz_class(k.coefficient, 10)) << k.coefficient;

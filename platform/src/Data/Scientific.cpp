@@ -187,6 +187,7 @@ Scientific fromShortest(F x) {
 
 Scientific fromFloatDigits(double x) { return fromShortest(x); }
 Scientific fromFloatDigits(float x) { return fromShortest(x); }
+Scientific fromFloatDigits(long double x) { return fromShortest(x); }
 
 void appendScientific(FPFormat f, const Scientific& x, std::string& out) {
   if (sgn(x.coefficient()) < 0) out += '-';

@@ -58,9 +58,11 @@ class Scientific {
 inline Scientific scientific(mpz_class c, Int e) { return Scientific(std::move(c), e); }
 
 // The value of a finite x from its shortest decimal digits that read back to
-// x (0.1 is 1e-1, not the binary fraction); x must be finite.
+// x (0.1 is 1e-1, not the binary fraction); x must be finite. Each type by
+// its own digits: a long double beyond double's range keeps its value.
 ARRAYCORE_API Scientific fromFloatDigits(double x);
 ARRAYCORE_API Scientific fromFloatDigits(float x);
+ARRAYCORE_API Scientific fromFloatDigits(long double x);
 
 // The notations.
 enum class FPFormat { Exponent, Fixed, Generic };

@@ -102,9 +102,9 @@ template <std::floating_point T>
 struct ToJSON<T> {
   static Value toJSON(T x) {
     if (!std::isfinite(x)) return Value();
-    // A float by its own shortest digits: 0.1f is 0.1, not 0.100000001.
-    if constexpr (std::same_as<T, float>) return Value(Data::Scientific::fromFloatDigits(x));
-    else return Value(Data::Scientific::fromFloatDigits(static_cast<double>(x)));
+    // Each type by its own shortest digits: 0.1f is 0.1, not 0.100000001,
+    // and a long double beyond double's range is not rounded through double.
+    return Value(Data::Scientific::fromFloatDigits(x));
   }
 };
 template <>
