@@ -174,6 +174,23 @@ TEST(Read, SinglePrecision) {
   EXPECT_EQ(readOnly<float>(11, "(-1.5)"), -1.5f);
 }
 
+// long double keeps its own range, subnormals too.
+TEST(Read, ExtendedPrecision) {
+  constexpr long double ldInf = std::numeric_limits<long double>::infinity();
+  const std::pair<const char*, long double> cases[] = {
+      {"1e-4940", 1e-4940L},
+      {"0.000036451995318824746025e-4946", std::numeric_limits<long double>::denorm_min()},
+      {"4.0e-4951", std::numeric_limits<long double>::denorm_min()},
+      {"1e-4952", 0.0L},
+      {"1e-99999999999999999999", 0.0L},
+      {"3.3621031431120935063e-4932", std::numeric_limits<long double>::min()},
+      {"1.189731495357231765e4932", std::numeric_limits<long double>::max()},
+      {"1e4933", ldInf},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(readOnly<long double>(0, text), value) << text;
+  EXPECT_EQ(readOnly<long double>(11, "(-1e-4940)"), -1e-4940L);
+}
+
 TEST(Read, TruthValues) {
   EXPECT_EQ(readOnly<bool>(0, "True"), true);
   EXPECT_EQ(readOnly<bool>(11, " ( False ) "), false);
@@ -626,6 +643,23 @@ RC_GTEST_PROP(Read, FloatsReadBackBitwise, (std::uint32_t bits)) {
   RC_ASSERT(back.has_value());
   const bool same = std::isnan(x) ? std::isnan(*back) : std::bit_cast<std::uint32_t>(*back) == bits;
   RC_ASSERT(same);
+}
+
+// A long double from a 64-bit significand and a binary exponent, often in
+// and near the subnormal range: every such value reads back exactly, and
+// past the top of the range both infinities do.
+RC_GTEST_PROP(Read, LongDoublesReadBack, (std::uint64_t significand, bool negative)) {
+  const int e = *rc::gen::oneOf(rc::gen::inRange(-16520, -16370), rc::gen::inRange(-16520, 16400));
+  const long double m = std::ldexp(static_cast<long double>(significand), e);
+  const long double x = negative ? -m : m;
+  for (const int d : {0, 11}) {
+    std::string text;
+    Platform::showsPrec(d, x, text);
+    const auto back = readOnly<long double>(d, text);
+    RC_ASSERT(back.has_value());
+    RC_ASSERT(*back == x);
+    RC_ASSERT(std::signbit(*back) == std::signbit(x));
+  }
 }
 
 // An integer's text at any precedence reads back at that precedence, and

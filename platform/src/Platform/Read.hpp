@@ -11,6 +11,8 @@
 // may surround every token and any value may stand in parentheses. Lists
 // default to [a,b,c], elements at precedence 0. Parentheses and brackets nest
 // at most maxNesting deep: deeper text has no parse.
+#include <arraycore_export.h>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -513,6 +515,11 @@ inline void appendUtf8(char32_t c, std::string& out) {
   }
 }
 
+// The value of a number text (digits, fraction, exponent) that lies below
+// the normal range of long double, correctly rounded: subnormal, or 0.
+// from_chars reports such a value as out of range without giving it.
+ARRAYCORE_API long double longDoubleBelowRange(std::string_view number);
+
 // The unsigned floating-point number at the front of s, as T and the rest:
 // Infinity, NaN, or digits with an optional fraction (a point and digits)
 // and an optional exponent (e or E, an optional sign, digits), rounded to
@@ -554,7 +561,9 @@ std::optional<std::pair<T, std::string_view>> readUnsignedFloat(std::string_view
       for (; k < end && x < 1'000'000'000; ++k) x = x * 10 + (t[k] - '0');
       p += negative ? -x : x;
     }
-    value = p > 0 ? std::numeric_limits<T>::infinity() : T{0};
+    if (p > 0) value = std::numeric_limits<T>::infinity();
+    else if constexpr (std::same_as<T, long double>) value = longDoubleBelowRange(t.substr(0, end));
+    else value = T{0};
   } else if (r.ec != std::errc{} || r.ptr != t.data() + end) {
     return std::nullopt;
   }
