@@ -192,11 +192,12 @@ void putPrefix(const MutableOf<V>& mv, R& xs, Int k) {
 
 // A list whose values can be counted and computed by position without
 // walking it (an integer enumeration): countFrom(j, most) values exist at
-// positions j .. j + most - 1, and at(k) is the value at position k.
+// positions j .. j + most - 1, at(k) is the value at position k, and next(x)
+// the value after x.
 template <class R>
 concept PositionalList = requires(const R& r, Int j) {
   { r.countFrom(j, j) } -> std::same_as<Int>;
-  r.at(j);
+  r.next(r.at(j));
 };
 
 // The capacity a growing build ends on after n elements written one at a
@@ -218,33 +219,39 @@ inline constexpr Int directCapacityLimit = Int{1} << 40;
 // capacity, filled in one loop per allocation.
 template <class V, class R>
 V fromListGrowing(R& xs) {
-  MutableOf<V> mv = alloc<V>(0);
-  Int j = 0;
   if constexpr (PositionalList<R>) {
     // A copy of its own, which the writes cannot reach: kept in registers.
     const R list = xs;
-    const auto fill = [&mv, &list](Int from, Int to) {
-      for (Int t = from; t < to; ++t) put<V>(mv, t, list.at(t));
+    const auto fill = [&list](const MutableOf<V>& mv, Int from, Int to) {
+      auto x = list.at(from);
+      for (Int t = from; t < to; ++t, x = list.next(x)) put<V>(mv, t, x);
     };
     if (const Int n = list.countFrom(0, directCapacityLimit); n < directCapacityLimit) {
-      if (n > 0) growTo<V>(mv, grownCapacity(n));
-      fill(0, n);
+      // One allocation: growing from no storage to the same capacity fails
+      // (or not) as this does.
+      MutableOf<V> mv = alloc<V>(grownCapacity(n));
+      fill(mv, 0, n);
       return finish<V>(std::move(mv), n);
     }
+    MutableOf<V> mv = alloc<V>(0);
+    Int j = 0;
     while (list.countFrom(j, 1) > 0) {
       growTo<V>(mv, addLengths(j, 1));
       const Int k = list.countFrom(j, MI<V>::basicLength(mv) - j);
-      fill(j, j + k);
+      fill(mv, j, j + k);
       j += k;
     }
+    return finish<V>(std::move(mv), j);
   } else {
+    MutableOf<V> mv = alloc<V>(0);
+    Int j = 0;
     for (auto it = std::ranges::begin(xs); it != std::ranges::end(xs); ++it) {
       growTo<V>(mv, addLengths(j, 1));
       put<V>(mv, j, *it);
       ++j;
     }
+    return finish<V>(std::move(mv), j);
   }
-  return finish<V>(std::move(mv), j);
 }
 }  // namespace detail
 

@@ -23,7 +23,8 @@ template <class T>
 class IntEnum {
  public:
   IntEnum(T from, bool down, std::uint64_t magnitude, T to, bool empty)
-      : from_(from), down_(down), magnitude_(magnitude), to_(to), empty_(empty) {}
+      : from_(from), down_(down), magnitude_(magnitude), to_(to), empty_(empty),
+        stride_(down ? std::uint64_t{0} - magnitude : magnitude) {}
 
   class iterator {
    public:
@@ -55,7 +56,9 @@ class IntEnum {
   std::default_sentinel_t end() const noexcept { return {}; }
 
   // For a build that fills blocks: how many of the values at positions j ..
-  // j + most - 1 (0 <= j, 0 <= most) exist, and the value at position k.
+  // j + most - 1 (0 <= j, 0 <= most) exist, the value at position k, and the
+  // value one step after x (a running value with no branch in its step lets
+  // the compiler vectorise the fill).
   Int countFrom(Int j, Int most) const noexcept {
     if (empty_ || most == 0) return 0;
     if (magnitude_ == 0) return most;
@@ -66,10 +69,9 @@ class IntEnum {
     return last - uj >= static_cast<std::uint64_t>(most) - 1 ? most : static_cast<Int>(last - uj + 1);
   }
   T at(Int k) const noexcept {
-    const std::uint64_t d = static_cast<std::uint64_t>(k) * magnitude_;
-    const auto f = static_cast<std::uint64_t>(from_);
-    return static_cast<T>(down_ ? f - d : f + d);
+    return static_cast<T>(static_cast<std::uint64_t>(from_) + static_cast<std::uint64_t>(k) * stride_);
   }
+  T next(T x) const noexcept { return static_cast<T>(static_cast<std::uint64_t>(x) + stride_); }
 
  private:
   T from_;
@@ -77,6 +79,7 @@ class IntEnum {
   std::uint64_t magnitude_;
   T to_;
   bool empty_;
+  std::uint64_t stride_;  // the step with its sign, modulo 2^64
 };
 
 // The enumeration of a floating-point type: x + k * step for k = 0, 1, ...
