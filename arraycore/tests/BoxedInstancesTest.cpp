@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <compare>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -166,6 +169,118 @@ TEST(BoxedText, ReadsTheElementListForm) {
   const auto chars = Platform::readsPrec<V::Vector<char32_t>>(0, "\"a\\nb\"");
   ASSERT_EQ(chars.size(), 1u);
   EXPECT_EQ(values(chars[0].first), (std::vector<char32_t>{U'a', U'\n', U'b'}));
+}
+
+namespace {
+// The lifted forms get element showers and readers that must never be used.
+const auto unusedShower = [](int, const Lazy<int>&, std::string&) { ADD_FAILURE() << "the element shower is used"; };
+const auto unusedReader = [](int, std::string_view) {
+  ADD_FAILURE() << "the element reader is used";
+  return Platform::Parses<int>{};
+};
+// The element list of an array, as "<a;b>": every element evaluated.
+const auto angled = [](const auto& xs, std::string& out) {
+  out += '<';
+  for (const Lazy<int>& x : xs) out += std::to_string(x.get()) + ";";
+  out += '>';
+};
+// The platform's list form of ints, by precedence.
+const auto intList = [](int d, std::string_view t) { return Platform::readListPrec<int>(d, t); };
+std::vector<std::vector<int>> valuesOf(const std::vector<V::Vector<int>>& vs) {
+  std::vector<std::vector<int>> out;
+  for (const V::Vector<int>& v : vs) out.push_back(values(v));
+  return out;
+}
+}  // namespace
+
+TEST(BoxedText, LiftedListShowingWritesEachArrayWithTheListShower) {
+  const std::vector<V::Vector<int>> none;
+  std::string out = "^";
+  V::liftShowList(unusedShower, angled, none, out);
+  EXPECT_EQ(out, "^[]");
+  out.clear();
+  V::liftShowList(unusedShower, angled, std::vector{ints({1, 2}), V::empty<int>(), V::slice(1, 1, ints({7, 8, 9}))},
+                  out);
+  EXPECT_EQ(out, "[<1;2;>,<>,<8;>]");
+  // Elements are evaluated only where the list shower evaluates them.
+  out.clear();
+  V::liftShowList(
+      unusedShower, [](const auto& xs, std::string& o) { o += std::to_string(std::ranges::distance(xs)); },
+      std::vector{withError(1), withError(2)}, out);
+  EXPECT_EQ(out, "[2,2]");
+}
+
+// The lifted readers use only the element list reader, always at precedence
+// 0 whatever they are asked at, and keep its parses in order.
+TEST(BoxedText, LiftedReadersUseOnlyTheListReaderAtPrecedenceZero) {
+  std::vector<int> asked;
+  // Two readings of "x": [1] and [1, <fails when used>].
+  const auto twoWays = [&asked](int d, std::string_view t) {
+    asked.push_back(d);
+    Platform::Parses<std::vector<Lazy<int>>> out;
+    t.remove_prefix(std::min(t.find_first_not_of(' '), t.size()));
+    if (t.starts_with('x')) {
+      out.emplace_back(std::vector{Lazy<int>::value(1)}, t.substr(1));
+      out.emplace_back(std::vector{Lazy<int>::value(1), failing("unread")}, t.substr(1));
+    }
+    return out;
+  };
+  const auto twoWaysAt0 = [&](std::string_view t) { return twoWays(0, t); };
+  for (const int d : {0, 11}) {
+    SCOPED_TRACE(d);
+    const auto arrays = V::liftReadPrec(unusedReader, twoWays)(d, "x rest");
+    ASSERT_EQ(arrays.size(), 2u);
+    EXPECT_EQ(V::length(arrays[0].first), 1);
+    EXPECT_EQ(V::length(arrays[1].first), 2);  // the failing element is not used
+    EXPECT_EQ(arrays[1].second, " rest");
+    EXPECT_TRUE(V::liftReadPrec(unusedReader, twoWays)(d, "y").empty());
+
+    // Lists of arrays: one parse per way of reading the items, in order.
+    const auto lists = V::liftReadListPrec(unusedReader, twoWays)(d, " ( [x , x] ) rest");
+    std::vector<std::vector<Int>> lengths;
+    for (const auto& [vs, rest] : lists) {
+      EXPECT_EQ(rest, " rest");
+      lengths.push_back({});
+      for (const V::Vector<int>& v : vs) lengths.back().push_back(V::length(v));
+    }
+    EXPECT_EQ(lengths, (std::vector<std::vector<Int>>{{1, 1}, {1, 2}, {2, 1}, {2, 2}}));
+    const auto empty = V::liftReadListPrec(unusedReader, twoWays)(d, "[]");
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_TRUE(empty[0].first.empty());
+    for (const char* bad : {"[y]", "[x,]", "x", ""})
+      EXPECT_TRUE(V::liftReadListPrec(unusedReader, twoWays)(d, bad).empty()) << bad;
+  }
+  EXPECT_EQ(V::liftReadList(unusedReader, twoWaysAt0, "[x]").size(), 2u);
+  EXPECT_TRUE(V::liftReadList(unusedReader, twoWaysAt0, "[x").empty());
+  EXPECT_FALSE(asked.empty());
+  EXPECT_EQ(std::ranges::count(asked, 0), static_cast<std::ptrdiff_t>(asked.size()));
+  // A read list grows as it is read: three elements in four slots.
+  const auto grown = V::liftReadList(unusedReader, [](std::string_view t) { return intList(0, t); }, "[[1,2,3]]");
+  ASSERT_EQ(grown.size(), 1u);
+  ASSERT_EQ(grown[0].first.size(), 1u);
+  EXPECT_EQ(grown[0].first[0].array.size(), 4);
+}
+
+// Lists of arrays read back what the lifted list shower writes, at every
+// precedence.
+RC_GTEST_PROP(BoxedText, LiftedListsOfArraysReadBackWhatTheyShow, (std::vector<std::vector<int>> xss, int d)) {
+  std::vector<V::Vector<int>> vs;
+  for (const auto& xs : xss) vs.push_back(V::fromList(xs));
+  std::string text;
+  V::liftShowList(
+      unusedShower,
+      [](const auto& xs, std::string& o) {
+        Platform::showListWith(xs, o, [](const Lazy<int>& x, std::string& e) { Platform::showsPrec(0, x.get(), e); });
+      },
+      vs, text);
+  RC_ASSERT(text == Platform::show(V::fromList(vs)));
+  const auto listed = V::liftReadList(unusedReader, [](std::string_view t) { return intList(0, t); }, text);
+  RC_ASSERT(listed.size() == 1u);
+  RC_ASSERT(listed[0].second.empty());
+  RC_ASSERT(valuesOf(listed[0].first) == xss);
+  const auto byPrec = V::liftReadListPrec(unusedReader, intList)(d, text);
+  RC_ASSERT(byPrec.size() == 1u);
+  RC_ASSERT(valuesOf(byPrec[0].first) == xss);
 }
 
 namespace {

@@ -143,6 +143,7 @@ struct Sum {
   [[maybe_unused]] const auto fix = [](const Platform::Lazy<int>&) -> V<int> { throw 0; };                                  \
   [[maybe_unused]] const auto readElem = [](int d, std::string_view t) { return Platform::readsPrec<int>(d, t); };          \
   [[maybe_unused]] const auto readElems = [](std::string_view t) { return Platform::readListPrec<int>(0, t); };             \
+  [[maybe_unused]] const auto readElemsPrec = [](int d, std::string_view t) { return Platform::readListPrec<int>(d, t); }; \
   [[maybe_unused]] const auto gk = [](auto, auto&&...) -> GfoldlResult { return 0; };                                       \
   [[maybe_unused]] const auto gz = [](auto g) { return g; };                                                                \
   [[maybe_unused]] const auto gml = [](const auto&) -> std::optional<std::vector<int>> { return std::nullopt; };            \

@@ -86,6 +86,44 @@ auto liftReadsPrec(const RP& rp, const RL& rl, int d, const S& s) {
   return Data::Vector::Generic::liftReadsPrec<Vector<T>>(rp, rl, d, s);
 }
 
+// The standard list form of the arrays vs, each written as sl on its element
+// list ("[" sl(v0) "," sl(v1) "]"). The element shower is not used.
+template <class SP, class SL, std::ranges::input_range R>
+void liftShowList(const SP& sp, const SL& sl, const R& vs, std::string& out) {
+  Platform::showListWith(vs, out, [&](const auto& v, std::string& o) {
+    Data::Vector::Generic::liftShowsPrec(sp, sl, 0, v, o);
+  });
+}
+
+// A reader by precedence of arrays: every parse of rl at precedence 0 as an
+// array, whatever precedence it is asked at. The element reader is not used.
+template <class RP, class RL>
+auto liftReadPrec(RP rp, RL rl) {
+  return [rp = std::move(rp), rl = std::move(rl)](int /*d*/, std::string_view s) {
+    return Data::Vector::liftReadsPrec(rp, [&rl](std::string_view t) { return rl(0, t); }, 0, s);
+  };
+}
+
+// The standard list form "[a,b]" of arrays at the front of s, each item read
+// by liftReadsPrec with the element list reader rl; one parse per way of
+// reading the items, in order. The element reader is not used.
+template <class RP, class RL>
+auto liftReadList(const RP& rp, const RL& rl, std::string_view s) {
+  using Item = std::remove_cvref_t<decltype(Data::Vector::liftReadsPrec(rp, rl, 0, s))>;
+  using V = std::tuple_element_t<0, std::ranges::range_value_t<Item>>;
+  return Platform::readListWith<V>(s,
+                                   [&](int d, std::string_view t) { return Data::Vector::liftReadsPrec(rp, rl, d, t); });
+}
+
+// liftReadList by precedence, with rl run at precedence 0: the precedence
+// it is asked at is not used.
+template <class RP, class RL>
+auto liftReadListPrec(RP rp, RL rl) {
+  return [rp = std::move(rp), rl = std::move(rl)](int /*d*/, std::string_view s) {
+    return Data::Vector::liftReadList(rp, [&rl](std::string_view t) { return rl(0, t); }, s);
+  };
+}
+
 template <class T>
   requires requires(const T& a, const T& b) {
     { a == b } -> std::convertible_to<bool>;
