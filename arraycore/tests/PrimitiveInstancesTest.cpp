@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <Data/List/NonEmpty.hpp>
+#include <Data/Monoid.hpp>
 #include <Data/Semigroup.hpp>
 #include <Platform/Context.hpp>
 #include <Platform/Data.hpp>
@@ -197,6 +198,12 @@ RC_GTEST_PROP(PrimitiveInstances, CombiningIsAssociativeWithTheEmptyArrayAsUnit,
   RC_ASSERT(same(combine(combine(a, b), c), combine(a, combine(b, c))));
   RC_ASSERT(same(combine(P::mempty<float>(), a), a));
   RC_ASSERT(same(combine(a, P::mempty<float>()), a));
+  // The neutral-element interface: the same unit and combination.
+  using M = Data::Monoid::Monoid<P::Vector<float>>;
+  RC_ASSERT(same(M::mappend(a, b), combine(a, b)));
+  RC_ASSERT(same(P::mappend(a, b), combine(a, b)));
+  RC_ASSERT(same(M::mappend(M::mempty(), a), a));
+  RC_ASSERT(same(M::mappend(a, M::mempty()), a));
 }
 
 TEST(PrimitiveInstances, ListsAndFullEvaluation) {

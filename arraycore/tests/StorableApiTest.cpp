@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <Data/Monoid.hpp>
 #include <Data/Vector/Storable.hpp>
 #include <Platform/Context.hpp>
 #include <Platform/Data.hpp>
@@ -599,6 +600,11 @@ TEST(StorableInstances, CompareShowReadCombine) {
   EXPECT_EQ(elems(S::mconcat(std::vector{S::drop(1, v({0, 1, 2})), v({3}), S::take(1, v({4, 9}))})),
             (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(S::mempty<int>().length, 0);
+  // The neutral-element interface: the shared unit, and ++.
+  using M = Data::Monoid::Monoid<S::Vector<int>>;
+  EXPECT_EQ(M::mempty().owner, S::mempty<int>().owner);
+  EXPECT_EQ(elems(M::mappend(v({1}), S::drop(1, v({0, 2, 3})))), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(elems(S::mappend(v({}), v({5}))), (std::vector<int>{5}));
   const auto one = v({4});
   const auto again = S::sconcat(std::vector{one});
   EXPECT_NE(again.ptr, one.ptr) << "a list of one array still gives a copy";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <Data/List/NonEmpty.hpp>
+#include <Data/Monoid.hpp>
 #include <Platform/Context.hpp>
 #include <Platform/Error.hpp>
 #include <Platform/Read.hpp>
@@ -287,6 +288,12 @@ RC_GTEST_PROP(UnboxedCombine, CombineIsAssociativeWithMemptyItsUnit,
   RC_ASSERT(U::combine(U::combine(x, y), z) == U::combine(x, U::combine(y, z)));
   RC_ASSERT(U::combine(U::mempty<Int>(), x) == x);
   RC_ASSERT(U::combine(x, U::mempty<Int>()) == x);
+  // The neutral-element interface: the same unit and combination.
+  using M = Data::Monoid::Monoid<U::Vector<Int>>;
+  RC_ASSERT(M::mappend(x, y) == U::combine(x, y));
+  RC_ASSERT(U::mappend(x, y) == U::combine(x, y));
+  RC_ASSERT(M::mappend(M::mempty(), x) == x);
+  RC_ASSERT(M::mappend(x, M::mempty()) == x);
 }
 
 // Equality decides unequal lengths first; ordering is lexicographic, a prefix

@@ -3,9 +3,9 @@
 // the module's namespace, beside the array types, where lookup by argument
 // finds them; the text form, reading, full evaluation and combining are
 // specialisations of the platform's traits (Platform::Show, Platform::Read,
-// Platform::NFData, Data::Semigroup::Semigroup); mempty and reflection are
-// functions of the module (the other combining operations are the generic
-// ones). Each is a short forward to the one generic helper.
+// Platform::NFData, Data::Semigroup::Semigroup, Data::Monoid::Monoid);
+// mempty, mappend and reflection are functions of the module (the other
+// combining operations are the generic ones). Each is a short forward to the one generic helper.
 #include <compare>
 #include <optional>
 #include <string>
@@ -13,6 +13,7 @@
 #include <utility>
 #include <variant>
 
+#include <Data/Monoid.hpp>
 #include <Data/Semigroup.hpp>
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Primitive/impl/Type.hpp>
@@ -53,6 +54,12 @@ Platform::Unit liftRnf(const R&, const Vector<T>&) noexcept {
 template <class T>
 Vector<T> mempty() {
   return Data::Vector::Generic::empty<Vector<T>>();
+}
+
+// combine under the neutral-element interface's name: a ++ b.
+template <class T>
+Vector<T> mappend(const Vector<T>& a, const Vector<T>& b) {
+  return Data::Vector::Generic::append(a, b);
 }
 
 // ---------------------------------------------------------------------------
@@ -149,4 +156,12 @@ struct Data::Semigroup::Semigroup<Data::Vector::Primitive::Vector<T>> {
                                                     const Data::Vector::Primitive::Vector<T>& b) {
     return Data::Vector::Generic::append(a, b);
   }
+};
+
+// The unit is mempty; mappend is <>.
+template <class T>
+struct Data::Monoid::Monoid<Data::Vector::Primitive::Vector<T>> {
+  using V = Data::Vector::Primitive::Vector<T>;
+  static V mempty() { return Data::Vector::Primitive::mempty<T>(); }
+  static V mappend(const V& a, const V& b) { return Data::Vector::Generic::append(a, b); }
 };

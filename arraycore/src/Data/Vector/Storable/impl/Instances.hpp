@@ -3,8 +3,9 @@
 // live in the module's namespace, beside the array type, where lookup by
 // argument finds them; the text form, reading, full evaluation and combining
 // are specialisations of the platform's traits (Platform::Show,
-// Platform::Read, Platform::NFData, Data::Semigroup::Semigroup); the monoid's
-// operations and reflection are functions of the module. Each is a short
+// Platform::Read, Platform::NFData, Data::Semigroup::Semigroup,
+// Data::Monoid::Monoid); the monoid's operations and reflection are also
+// functions of the module. Each is a short
 // forward to the one generic helper.
 #include <compare>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include <Data/Monoid.hpp>
 #include <Data/Semigroup.hpp>
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Storable/impl/Type.hpp>
@@ -53,6 +55,12 @@ template <class T>
 Vector<T> mempty() {
   static const Vector<T> unit = Data::Vector::Generic::empty<Vector<T>>();
   return unit;
+}
+
+// combine under the neutral-element interface's name: a ++ b.
+template <class T>
+Vector<T> mappend(const Vector<T>& a, const Vector<T>& b) {
+  return Data::Vector::Generic::append(a, b);
 }
 
 // ---------------------------------------------------------------------------
@@ -138,4 +146,12 @@ struct Data::Semigroup::Semigroup<Data::Vector::Storable::Vector<T>> {
                                                    const Data::Vector::Storable::Vector<T>& b) {
     return Data::Vector::Generic::append(a, b);
   }
+};
+
+// The unit is mempty; mappend is <>.
+template <class T>
+struct Data::Monoid::Monoid<Data::Vector::Storable::Vector<T>> {
+  using V = Data::Vector::Storable::Vector<T>;
+  static V mempty() { return Data::Vector::Storable::mempty<T>(); }
+  static V mappend(const V& a, const V& b) { return Data::Vector::Generic::append(a, b); }
 };

@@ -3,9 +3,9 @@
 // namespace Data::Vector::Unboxed::Base, beside the array types, where lookup
 // by argument finds them; the text form, reading and combining are
 // specialisations of the platform's traits (Platform::Show, Platform::Read,
-// Data::Semigroup::Semigroup); mempty, liftRnf and reflection are functions
-// of the module (full evaluation is with the representations). Each is a
-// short forward to the one generic helper.
+// Data::Semigroup::Semigroup, Data::Monoid::Monoid); mempty, mappend, liftRnf
+// and reflection are functions of the module (full evaluation is with the
+// representations). Each is a short forward to the one generic helper.
 #include <compare>
 #include <concepts>
 #include <optional>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <variant>
 
+#include <Data/Monoid.hpp>
 #include <Data/Semigroup.hpp>
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Unboxed/impl/Type.hpp>
@@ -45,10 +46,16 @@ std::weak_ordering operator<=>(const Vector<T>& a, const Vector<T>& b) {
 
 namespace Data::Vector::Unboxed {
 
-// The empty array; the other combining operations are the generic ones.
+// The empty array; combine, sconcat, stimes and mconcat are the generic ones.
 template <class T>
 Vector<T> mempty() {
   return Data::Vector::Generic::empty<Vector<T>>();
+}
+
+// combine under the neutral-element interface's name: a ++ b.
+template <class T>
+Vector<T> mappend(const Vector<T>& a, const Vector<T>& b) {
+  return Data::Vector::Generic::append(a, b);
 }
 
 // ---------------------------------------------------------------------------
@@ -141,4 +148,12 @@ struct Data::Semigroup::Semigroup<Data::Vector::Unboxed::Base::Vector<T>> {
                                                         const Data::Vector::Unboxed::Base::Vector<T>& b) {
     return Data::Vector::Generic::append(a, b);
   }
+};
+
+// The unit is mempty; mappend is <>.
+template <class T>
+struct Data::Monoid::Monoid<Data::Vector::Unboxed::Base::Vector<T>> {
+  using V = Data::Vector::Unboxed::Base::Vector<T>;
+  static V mempty() { return Data::Vector::Unboxed::mempty<T>(); }
+  static V mappend(const V& a, const V& b) { return Data::Vector::Generic::append(a, b); }
 };
