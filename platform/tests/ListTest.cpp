@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <ranges>
 #include <stdexcept>
@@ -15,9 +16,15 @@
 #include <vector>
 
 #include <Control/Applicative/ZipList.hpp>
+#include <Data/Functor/Identity.hpp>
+#include <Data/Functor/Product.hpp>
+#include <Data/HashMap.hpp>
 #include <Data/List/NonEmpty.hpp>
+#include <Data/Map.hpp>
+#include <Data/Maybe.hpp>
 #include <Data/Semigroup.hpp>
 #include <Data/Sequence.hpp>
+#include <Data/Tagged.hpp>
 #include <Data/These.hpp>
 #include <Data/Tree.hpp>
 #include <Platform/Error.hpp>
@@ -647,6 +654,62 @@ TEST(RoseTree, DeepTreeDropsInConstantStack) {
     for (int i = 1; i < 1000000; ++i) t = Node(i, {t});
     EXPECT_EQ(t.rootLabel.get(), 999999);
   });
+}
+
+// Two containers whose values at one place both fail: equality forces the
+// first container's value first, so its failure is the one raised. The
+// values are strings, whose == is a call, whose operands C++ leaves to the
+// compiler to order.
+TEST(ContainerEquality, ForcesTheFirstContainersValueFirst) {
+  using S = std::string;
+  const auto failing = [](const char* what) { return Lazy<S>::defer([what]() -> S { throw std::runtime_error(what); }); };
+  const Lazy<S> l = failing("left"), r = failing("right");
+  using Data::Functor::Identity::Identity;
+  using Data::Functor::Identity::IdentityK;
+  using IdPair = Data::Functor::Product::Product<IdentityK, IdentityK, S>;
+  const auto idFailing = [](const char* what) {
+    return Lazy<Identity<S>>::defer([what]() -> Identity<S> { throw std::runtime_error(what); });
+  };
+  const auto mapOf = [](const Lazy<S>& v) {
+    Data::Map::Map<int, S>::Tree t;
+    t.emplace(1, v);
+    return Data::Map::Map<int, S>(std::move(t));
+  };
+  const auto hashMapOf = [](const Lazy<S>& v) {
+    using H = Data::HashMap::HashMap<int, S>;
+    H::Table t;
+    t.emplace(H::hashed(1), v);
+    return H(std::move(t));
+  };
+  struct Case {
+    const char* name;
+    std::function<bool()> equal;
+  };
+  const std::vector<Case> cases = {
+      {"list", [&] { return List<S>::cons(l, {}) == List<S>::cons(r, {}); }},
+      {"list, second element",
+       [&] { return List<S>::cons(S("a"), List<S>::cons(l, {})) == List<S>::cons(S("a"), List<S>::cons(r, {})); }},
+      {"Maybe", [&] { return Data::Maybe::Maybe<S>(l) == Data::Maybe::Maybe<S>(r); }},
+      {"These", [&] { return These<S, S>(l, r) == These<S, S>(r, r); }},
+      {"These, right side", [&] { return These<S, S>(That(l)) == These<S, S>(That(r)); }},
+      {"Identity", [&] { return Identity<S>(l) == Identity<S>(r); }},
+      {"Tagged", [&] { return Data::Tagged::Tagged<int, S>(l) == Data::Tagged::Tagged<int, S>(r); }},
+      {"Product", [&] { return IdPair{idFailing("left"), idFailing("left")} == IdPair{idFailing("right"), idFailing("right")}; }},
+      {"NonEmpty", [&] { return NonEmpty<S>(l, {}) == NonEmpty<S>(r, {}); }},
+      {"Tree", [&] { return Tree<S>(l, {}) == Tree<S>(r, {}); }},
+      {"Seq", [&] { return Seq<S>::fromLazies({l}) == Seq<S>::fromLazies({r}); }},
+      {"Map", [&] { return mapOf(l) == mapOf(r); }},
+      {"HashMap", [&] { return hashMapOf(l) == hashMapOf(r); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      (void)c.equal();
+      ADD_FAILURE() << "no error raised";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "left");
+    }
+  }
 }
 
 TEST(SemigroupTrait, StringsAndVectorsConcatenate) {

@@ -171,7 +171,7 @@ class HashMap {
     if (a.size() != b.size()) return false;
     for (const auto& [k, v] : a) {
       auto it = b.table().find(k);
-      if (it == b.end() || !(v.get() == it->second.get())) return false;
+      if (it == b.end() || !Platform::equalForced(v, it->second)) return false;
     }
     return true;
   }

@@ -88,7 +88,7 @@ class BasicMap {
     if (a.size() != b.size()) return false;
     auto j = b.begin();
     for (auto i = a.begin(); i != a.end(); ++i, ++j)
-      if (!(i->first == j->first) || !(i->second.get() == j->second.get())) return false;
+      if (!(i->first == j->first) || !Platform::equalForced(i->second, j->second)) return false;
     return true;
   }
 

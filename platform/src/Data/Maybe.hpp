@@ -33,7 +33,7 @@ class Maybe {
   // Both Nothing, or both Just of equal elements (forced, left first).
   friend bool operator==(const Maybe& a, const Maybe& b) {
     if (a.isJust() != b.isJust()) return false;
-    return a.isNothing() || a.fromJust() == b.fromJust();
+    return a.isNothing() || Platform::equalForced(a.lazyValue(), b.lazyValue());
   }
 
  private:

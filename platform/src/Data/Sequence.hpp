@@ -89,7 +89,7 @@ class Seq {
   friend bool operator==(const Seq& a, const Seq& b) {
     if (a.len_ != b.len_) return false;
     for (Int i = 0; i < a.len_; ++i)
-      if (!(a.index(i) == b.index(i))) return false;
+      if (!Platform::equalForced(a.lazyAt(i), b.lazyAt(i))) return false;
     return true;
   }
 

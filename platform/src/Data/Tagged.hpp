@@ -20,7 +20,7 @@ struct Tagged {
   explicit Tagged(Lazy<A> x) : unTagged(std::move(x)) {}
   explicit Tagged(A x) : unTagged(Lazy<A>::value(std::move(x))) {}
 
-  friend bool operator==(const Tagged& a, const Tagged& b) { return a.unTagged.get() == b.unTagged.get(); }
+  friend bool operator==(const Tagged& a, const Tagged& b) { return Platform::equalForced(a.unTagged, b.unTagged); }
 };
 
 template <class S>

@@ -78,8 +78,8 @@ class These {
   // Equal shapes and equal values; the values are forced, left first.
   friend bool operator==(const These& s, const These& t) {
     if (s.hasHere() != t.hasHere() || s.hasThere() != t.hasThere()) return false;
-    if (s.hasHere() && !(s.a_.get() == t.a_.get())) return false;
-    if (s.hasThere() && !(s.b_.get() == t.b_.get())) return false;
+    if (s.hasHere() && !Platform::equalForced(s.a_, t.a_)) return false;
+    if (s.hasThere() && !Platform::equalForced(s.b_, t.b_)) return false;
     return true;
   }
 

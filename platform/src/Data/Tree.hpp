@@ -25,7 +25,7 @@ struct Tree {
 
   // Equal labels and equal children, compared depth first (recursion per level).
   friend bool operator==(const Tree& a, const Tree& b) {
-    return a.rootLabel.get() == b.rootLabel.get() && a.subForest == b.subForest;
+    return Platform::equalForced(a.rootLabel, b.rootLabel) && a.subForest == b.subForest;
   }
 };
 

@@ -691,4 +691,14 @@ class Shared {
   [[no_unique_address]] detail::SharedBox<F> box_;
 };
 
+// Whether the values of two deferred values (Lazy handles, list cells) are
+// equal by ==, the first forced before the second: the two operands of one
+// == are evaluated in whatever order the compiler picks, so which failure
+// surfaces would depend on it.
+template <class X, class Y>
+bool equalForced(const X& a, const Y& b) {
+  decltype(auto) x = a.get();
+  return static_cast<bool>(x == b.get());
+}
+
 }  // namespace Platform

@@ -114,7 +114,7 @@ bool operator==(const List<T>& xs, const List<T>& ys) {
     const auto* c = a->cell();
     const auto* d = b->cell();
     if (!c || !d) return !c == !d;
-    if (!(c->get() == d->get())) return false;
+    if (!equalForced(*c, *d)) return false;
     a = a->restOf(c);
     b = b->restOf(d);
   }

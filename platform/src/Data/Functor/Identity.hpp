@@ -22,7 +22,7 @@ struct Identity {
   explicit Identity(A x) : runIdentity(Lazy<A>::value(std::move(x))) {}
 
   friend bool operator==(const Identity& a, const Identity& b) {
-    return a.runIdentity.get() == b.runIdentity.get();
+    return Platform::equalForced(a.runIdentity, b.runIdentity);
   }
 };
 

@@ -22,7 +22,7 @@ struct Product {
   Lazy<App<G, A>> second;
 
   friend bool operator==(const Product& a, const Product& b) {
-    return a.first.get() == b.first.get() && a.second.get() == b.second.get();
+    return Platform::equalForced(a.first, b.first) && Platform::equalForced(a.second, b.second);
   }
 };
 

@@ -26,7 +26,7 @@ struct NonEmpty {
 
   // Equal heads, then equal tails.
   friend bool operator==(const NonEmpty& a, const NonEmpty& b) {
-    return a.head.get() == b.head.get() && a.tail == b.tail;
+    return Platform::equalForced(a.head, b.head) && a.tail == b.tail;
   }
 };
 
