@@ -272,6 +272,35 @@ TEST(BoxedBuild, EnumerationsAndIterationComputeElementsWhenUsed) {
   EXPECT_EQ(V::length(V::iterateN(0, [](int x) { return x; }, failing("x"))), 0);
 }
 
+// Deferred bounds and steps are evaluated in argument order, so of several
+// that fail the first one's error is raised.
+TEST(BoxedBuild, EnumerationsEvaluateTheirArgumentsInOrder) {
+  const Lazy<int> one = Lazy<int>::value(1);
+  struct Case {
+    const char* name;
+    std::function<V::Vector<int>()> build;
+    const char* raised;
+  };
+  const std::vector<Case> cases = {
+      {"enumFromTo", [] { return V::enumFromTo(failing("x"), failing("y")); }, "x"},
+      {"enumFromTo, y", [&] { return V::enumFromTo(one, failing("y")); }, "y"},
+      {"enumFromThenTo", [] { return V::enumFromThenTo(failing("x"), failing("y"), failing("z")); }, "x"},
+      {"enumFromThenTo, y", [&] { return V::enumFromThenTo(one, failing("y"), failing("z")); }, "y"},
+      {"enumFromThenTo, z", [&] { return V::enumFromThenTo(one, one, failing("z")); }, "z"},
+      {"enumFromStepN", [] { return V::enumFromStepN(failing("x"), failing("y"), 3); }, "x"},
+      {"enumFromStepN, no elements", [] { return V::enumFromStepN(failing("x"), failing("y"), 0); }, "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      (void)c.build();
+      ADD_FAILURE() << "no error raised";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.raised);
+    }
+  }
+}
+
 TEST(BoxedBuild, ConstructNChecksItsLength) {
   const V::Vector<Int> v = V::constructN<Int>(4, [](const V::Vector<Int>& built) { return V::length(built); });
   EXPECT_EQ(values(v), (std::vector<Int>{0, 1, 2, 3}));

@@ -352,22 +352,23 @@ V enumFromN(X&& x, Int n) {
   return enumFromStepN<V, Num>(std::forward<X>(x), std::move(one), n);
 }
 
-// The element type's enumeration from x to y (En::enumFromTo). Growing build.
+// The element type's enumeration from x to y (En::enumFromTo), x evaluated
+// before y (the call adapter forces in order). Growing build.
 template <Vector V, class En = void, class X>
 V enumFromTo(const X& x, const X& y) {
   using T = detail::ValueOf<ElemOf<V>>;
   using Enum = std::conditional_t<std::is_void_v<En>, StdEnum<T>, En>;
-  auto xs = Enum::enumFromTo(Platform::forcedAs<T>(x), Platform::forcedAs<T>(y));
+  auto xs = Platform::call([](const T& a, const T& b) { return Enum::enumFromTo(a, b); }, x, y);
   return detail::fromListGrowing<V>(xs);
 }
 
-// The element type's enumeration from x, then y, to z (En::enumFromThenTo).
-// Growing build.
+// The element type's enumeration from x, then y, to z (En::enumFromThenTo),
+// x, y and z evaluated in this order. Growing build.
 template <Vector V, class En = void, class X>
 V enumFromThenTo(const X& x, const X& y, const X& z) {
   using T = detail::ValueOf<ElemOf<V>>;
   using Enum = std::conditional_t<std::is_void_v<En>, StdEnum<T>, En>;
-  auto xs = Enum::enumFromThenTo(Platform::forcedAs<T>(x), Platform::forcedAs<T>(y), Platform::forcedAs<T>(z));
+  auto xs = Platform::call([](const T& a, const T& b, const T& c) { return Enum::enumFromThenTo(a, b, c); }, x, y, z);
   return detail::fromListGrowing<V>(xs);
 }
 
