@@ -441,6 +441,43 @@ TEST(BoxedSearches, StopAtTheFirstMatch) {
   EXPECT_THROW((void)found->get(), std::runtime_error);
 }
 
+// x == y evaluates x first: the sought value before each element (elem and
+// its relatives), the new element before the one kept last (uniq). Of two
+// that fail, the left one's error is raised, for elements whose == is a
+// call (strings) as for numbers.
+TEST(BoxedSearches, EqualityFormsEvaluateTheirLeftOperandFirst) {
+  using S = std::string;
+  const auto failingS = [](const char* what) { return Lazy<S>::defer([what]() -> S { throw std::runtime_error(what); }); };
+  const V::Vector<S> strs = V::fromList(std::vector<Lazy<S>>{failingS("s0"), failingS("s1")});
+  const V::Vector<int> nums = V::fromList({failing("n0"), failing("n1")});
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    const char* raised;
+  };
+  const std::vector<Case> cases = {
+      {"uniq, strings", [&] { (void)values(V::uniq(strs)); }, "s1"},
+      {"uniq, numbers", [&] { (void)values(V::uniq(nums)); }, "n1"},
+      {"elem", [&] { (void)V::elem(failingS("x"), strs); }, "x"},
+      {"notElem", [&] { (void)V::notElem(failing("x"), nums); }, "x"},
+      {"elemIndex", [&] { (void)V::elemIndex(failingS("x"), strs); }, "x"},
+      {"elemIndices", [&] { (void)V::elemIndices(failing("x"), nums); }, "x"},
+      {"elem of a value", [&] { (void)V::elem(S("x"), strs); }, "s0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.run();
+      ADD_FAILURE() << "no error raised";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.raised);
+    }
+  }
+  // The sought value is evaluated by the first comparison: an empty array
+  // compares nothing.
+  EXPECT_FALSE(V::elem(failingS("x"), V::empty<S>()));
+}
+
 TEST(BoxedFolds, EmptyArrayFailuresCarryTheirFixedChains) {
   const V::Vector<int> none = V::empty<int>();
   const auto plus = [](int a, int b) { return a + b; };

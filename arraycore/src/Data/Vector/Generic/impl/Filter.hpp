@@ -130,7 +130,8 @@ template <Vector V>
 V uniq(const V& v) {
   std::optional<ElemOf<V>> last;
   return detail::boundedFilter<V>(v, [&](Int, ElemOf<V>&& x, const auto& emit) {
-    if (!last || !static_cast<bool>(detail::valueRef(x) == detail::valueRef(*last))) {
+    // x == last: the call adapter evaluates x first, as =='s first argument.
+    if (!last || !static_cast<bool>(Platform::call(Platform::equal, std::as_const(x), std::as_const(*last)))) {
       last = x;
       emit(std::move(x));
     }

@@ -20,18 +20,19 @@ decltype(auto) valueRef(const X& x) {
     return (x);
 }
 
-// The test x == y, formed once before the array is read; a deferred x is
-// evaluated by the first comparison.
-template <class X>
+// The test x == y on elements E as read, formed once before the array is
+// read; a deferred x is evaluated by the first comparison, before the
+// element, as x is =='s first argument.
+template <class X, class E>
 struct EqualsTo {
   X x;
-  template <class Y>
-  bool operator()(const Y& y) const {
-    return static_cast<bool>(valueRef(x) == y);
+  bool operator()(const E& y) const {
+    decltype(auto) a = valueRef(x);
+    return static_cast<bool>(a == valueRef(y));
   }
 };
-template <class X>
-EqualsTo<X> equalsTo(const X& x) {
+template <class E, class X>
+EqualsTo<X, E> equalsTo(const X& x) {
   return {x};
 }
 
@@ -71,7 +72,7 @@ auto collectIndices(const P& p, const V& v) {
 template <class X, Vector V>
 bool elem(const X& x, const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
-  return detail::firstFrom0(detail::equalsTo(x), v, n) < n;
+  return detail::firstFrom0(detail::equalsTo<ElemOf<V>>(x), v, n) < n;
 }
 
 // The negation of elem.
@@ -111,7 +112,7 @@ std::optional<Int> findIndexR(P p, const V& v) {
 // The lowest position of an element y with x == y.
 template <class X, Vector V>
 std::optional<Int> elemIndex(const X& x, const V& v) {
-  return findIndex(detail::equalsTo(x), v);
+  return findIndex(detail::equalsTo<ElemOf<V>>(x), v);
 }
 
 // Every position whose element passes p, in increasing order, as an array of
@@ -124,7 +125,7 @@ auto findIndices(P p, const V& v) {
 // Every position of an element y with x == y; as findIndices.
 template <class W = void, class X, Vector V>
 auto elemIndices(const X& x, const V& v) {
-  return detail::collectIndices<W>(detail::equalsTo(x), v);
+  return detail::collectIndices<W>(detail::equalsTo<ElemOf<V>>(x), v);
 }
 
 }  // namespace Data::Vector::Generic
