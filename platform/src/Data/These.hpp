@@ -61,12 +61,12 @@ class These {
     }
   }
 
-  bool isThis() const noexcept { return b_.empty(); }
-  bool isThat() const noexcept { return a_.empty(); }
-  bool isThese() const noexcept { return !a_.empty() && !b_.empty(); }
+  bool isThis() const noexcept { return !has(b_); }
+  bool isThat() const noexcept { return !has(a_); }
+  bool isThese() const noexcept { return has(a_) && has(b_); }
   // A left value is present (This or These) / a right value is present (That or These).
-  bool hasHere() const noexcept { return !a_.empty(); }
-  bool hasThere() const noexcept { return !b_.empty(); }
+  bool hasHere() const noexcept { return has(a_); }
+  bool hasThere() const noexcept { return has(b_); }
 
   // The left value, forced; requires hasHere(). The deferred handle: hereLazy().
   decltype(auto) here() const { return a_.get(); }
@@ -92,6 +92,14 @@ class These {
     if (!x.empty()) [[likely]]
       return x;
     return Lazy<T>::defer([]() -> T { Platform::detail::raiseEmptyLazy(); });
+  }
+
+  // A side holding its value in its handle is present, which is asked
+  // first: a reader that then takes the value (here(), there()) tests that
+  // once for both.
+  template <class T>
+  static bool has(const Lazy<T>& x) noexcept {
+    return x.inlineValue() || !x.empty();
   }
 
   Lazy<A> a_;
