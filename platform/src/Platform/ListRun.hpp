@@ -124,18 +124,20 @@ class ConsRun {
 
   // A run-ahead's look at the cells of a list of T, one word at a time
   // (List::evaluatedCell and restOf, read as words): the word of the list
-  // at `at`; the node of the cell that word names when that cell is
-  // evaluated and not the empty list's, else null, with `rest` set to the
-  // word of its rest; whether such a rest is the list itself (a repeat
-  // cell), so that the cursor stays. Forces nothing.
-  static std::uintptr_t wordOf(const L* at) noexcept { return at->bits_; }
+  // at `at`, its first cell's plain address (the steps below keep a
+  // cursor's word plain, so reading the next cell takes no mask); the node
+  // of the cell that word names when that cell is evaluated and not the
+  // empty list's, else null, with `rest` set to the word of its rest;
+  // whether such a rest is the list itself (a repeat cell), so that the
+  // cursor stays. Forces nothing.
+  static std::uintptr_t wordOf(const L* at) noexcept { return at->bits_ & L::kCellBits; }
   static const Node* evaluatedAt(std::uintptr_t word, std::uintptr_t& rest) noexcept {
     const Node* node = evaluatedCellAt(word, rest);
     return node && !(rest & L::kHeadNone) ? node : nullptr;
   }
   // The same, the empty list's cell included: the caller tests its rest.
   static const Node* evaluatedCellAt(std::uintptr_t word, std::uintptr_t& rest) noexcept {
-    auto* c = reinterpret_cast<const Cell<Node>*>(word & L::kCellBits);
+    auto* c = reinterpret_cast<const Cell<Node>*>(word);
     if (!c || !c->holdsValue()) return nullptr;
     const Node& node = c->value;
     rest = node.tail.bits_;
@@ -152,7 +154,7 @@ class ConsRun {
   // cell does not wait for the load of the rest (as the list iterator does).
   static void stepPastPlain(const Node* c, std::uintptr_t rest, const L*& at, std::uintptr_t& word,
                             std::uintptr_t& step) noexcept {
-    const std::uintptr_t from = word & L::kCellBits;
+    const std::uintptr_t from = word;
     const std::uintptr_t ahead = from + step;
     at = &c->tail;
     if (sameAddress(reinterpret_cast<const void*>(rest), ahead)) [[likely]] {
@@ -170,7 +172,7 @@ class ConsRun {
   static void stepPast(const Node* c, std::uintptr_t rest, const L*& at, std::uintptr_t& word) noexcept {
     if (!restIsSelf(rest)) [[likely]] {
       at = &c->tail;
-      word = rest;
+      word = rest & L::kCellBits;
     }
   }
 
@@ -244,14 +246,14 @@ class ConsRun {
           auto* e = ::new (at + kCellBytes) PlainCell<T>;
           if (mk.emplace(static_cast<void*>(&e->value), cells[place]->headRef().lazy()...)) {
             e->setStateUnshared(CellBase::Value);
-            e->ops = &kElemOps[place];
-            L::placeCons(at, L::handleOf(e), built, &kWideOps[place]);
+            e->ops = &kWideOps[place].elem;
+            L::placeCons(at, L::handleOf(e), built, &kWideOps[place].cell);
             continue;
           }
         }
         if (!batch) batch.emplace(static_cast<std::int64_t>(place + 1));
         L::placeCons(at, L::present(makeIn(mk, *batch, cells[place]->headRef().lazy()...)), built,
-                     kEmbeds ? &kWideOps[place] : &kOps[place]);
+                     kEmbeds ? &kWideOps[place].cell : &kOps[place]);
         if constexpr (kEmbeds) ++unused;
       }
     } catch (...) {
@@ -351,9 +353,9 @@ class ConsRun {
         auto* e = ::new (at + kCellBytes) PlainCell<T>;
         if (!mk.emplaceValues(static_cast<void*>(&e->value), a, b)) return false;
         e->setStateUnshared(CellBase::Value);
-        e->ops = &kElemOps[n];
+        e->ops = &kWideOps[n].elem;
         next.bits_ = reinterpret_cast<std::uintptr_t>(at + stride);
-        L::placeCons(at, L::handleOf(e), next, &kWideOps[n]);
+        L::placeCons(at, L::handleOf(e), next, &kWideOps[n].cell);
       } else {
         if (!a || !b) return false;
         Lazy<T> h = L::present(mk.ofValues(*a, *b));
@@ -459,8 +461,8 @@ class ConsRun {
           auto* e = ::new (at + kCellBytes) PlainCell<T>;
           if (!mk.emplaceValues(static_cast<void*>(&e->value), cells[i]->evaluated()...)) break;
           e->setStateUnshared(CellBase::Value);
-          e->ops = &kElemOps[i];
-          L::placeCons(at, L::handleOf(e), built, &kWideOps[i]);
+          e->ops = &kWideOps[i].elem;
+          L::placeCons(at, L::handleOf(e), built, &kWideOps[i].cell);
         } else {
           if (!placeValues(mk, at, built, &kOps[i], cells[i]->evaluated()...)) break;
         }
@@ -511,10 +513,22 @@ class ConsRun {
   static constexpr std::array<CellOps, sizeof...(I)> opsFor(std::index_sequence<I...>) {
     return {CellOps{nullptr, nullptr, Destroy, 0, Tag | (sizeof(Head) + I * strideOf(Tag) + Skip)}...};
   }
+  // A wide place's tables side by side, so that a loop making places keeps
+  // one cursor for both.
+  struct WideOps {
+    CellOps cell;
+    CellOps elem;
+  };
+  template <std::size_t... I>
+  static constexpr std::array<WideOps, sizeof...(I)> wideOpsFor(std::index_sequence<I...>) {
+    constexpr std::size_t cellTag = kInRun | kWide, elemTag = kElemInRun | kWide;
+    return {WideOps{CellOps{nullptr, nullptr, &destroyInRun, 0, cellTag | (sizeof(Head) + I * strideOf(cellTag))},
+                    CellOps{nullptr, nullptr, &destroyElemInRun, 0,
+                            elemTag | (sizeof(Head) + I * strideOf(elemTag) + kCellBytes)}}...};
+  }
   using Places = std::make_index_sequence<kZipRun>;
   static constexpr auto kOps = opsFor<kInRun, &destroyInRun, 0>(Places());
-  static constexpr auto kWideOps = opsFor<kInRun | kWide, &destroyInRun, 0>(Places());
-  static constexpr auto kElemOps = opsFor<kElemInRun | kWide, &destroyElemInRun, kCellBytes>(Places());
+  static constexpr auto kWideOps = wideOpsFor(Places());
 };
 
 // The result cell of the first position of the inputs, whose first cells
