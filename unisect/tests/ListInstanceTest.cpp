@@ -525,9 +525,9 @@ RC_GTEST_PROP(ListAlign, PendingCellsAreForcedAsThePlainWalkForcesThem, ()) {
 
 TEST(ListAlign, AWalkedResultHoldsTheBytesOfItsPositions) {
   // Over evaluated lists the positions are made a block of runs at a time
-  // (127 positions of zip, 63 of align and padZip). At these lengths the
-  // last run of each result makes under half a block's positions (one, for
-  // zip of 256), and holds the bytes of its own positions, not a block's.
+  // (127 positions of each). At these lengths the last run of each result
+  // makes under half a block's positions (one, for 256), and holds the
+  // bytes of its own positions, not a block's.
   // A position of zip is one list cell (a pair of ints fits its handle);
   // one of align or padZip a list cell and an element cell beside it.
   namespace PD = Platform::detail;

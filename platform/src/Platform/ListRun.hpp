@@ -25,10 +25,12 @@ namespace detail {
 
 // At most this many positions of a map or zip are made at once when the
 // inputs' cells there are already evaluated: as many cells of a small
-// element as fill a page. Wider positions make fewer, so that a run's block
-// stays within a page (ConsRun::kPlacesFor). A run's block is taken and
-// freed once and its first cell forced once, so a longer run spreads that
-// cost over more positions.
+// element as fill a page. A position whose element cell lies beside its
+// list cell takes twice the bytes, and its run two pages for as many
+// positions; wider ones make fewer (ConsRun::kPlacesFor). A run's block is
+// taken and freed once and its first cell forced once, so a longer run
+// spreads that cost over more positions (such positions made in runs of one
+// page took about a tenth more time each).
 inline constexpr int kZipRun = static_cast<int>((kRunBytes - sizeof(RunHead)) / sizeof(PlainCell<ListNode<int>>));
 
 // One input of a run-ahead: its first cell, forced, and the cells after it
@@ -187,14 +189,15 @@ class ConsRun {
 
   // Whether a run of mk's positions over inputs of A... makes each element
   // in place, in its cell beside its list cell; and the most positions one
-  // run of them holds: as many as a page takes, at most kZipRun.
+  // run of them holds: as many as two pages take, at most kZipRun (so a
+  // run of list cells alone stays within a page).
   template <class Mk, class... A>
   static constexpr bool kEmbedsFor = kCanEmbed && requires(const Mk& mk, void* p, const Lazy<A>&... x) {
     { mk.emplace(p, x...) } -> std::same_as<bool>;
   };
   template <class Mk, class... A>
   static constexpr int kPlacesFor =
-      std::min(kZipRun, static_cast<int>((kRunBytes - sizeof(Head)) / strideOf(kEmbedsFor<Mk, A...> ? kWide : 0)));
+      std::min(kZipRun, static_cast<int>((2 * kRunBytes - sizeof(Head)) / strideOf(kEmbedsFor<Mk, A...> ? kWide : 0)));
 
   // Whether mk makes an element in place of the inputs' values themselves
   // (null: a value not evaluated yet), telling whether it did.
