@@ -527,7 +527,8 @@ TEST(ListAlign, AWalkedResultHoldsTheBytesOfItsPositions) {
   // Over evaluated lists the positions are made a block of runs at a time
   // (127 positions of each). At these lengths the last run of each result
   // makes under half a block's positions (one, for 256), and holds the
-  // bytes of its own positions, not a block's.
+  // bytes of its own positions, not a block's; so does a first run that is
+  // the only one (2, 5, 60).
   // A position of zip is one list cell (a pair of ints fits its handle);
   // one of align or padZip a list cell and an element cell beside it.
   namespace PD = Platform::detail;
@@ -539,7 +540,7 @@ TEST(ListAlign, AWalkedResultHoldsTheBytesOfItsPositions) {
     (void)Platform::length(zs);
     return heap::liveHeapBytes() - before;
   };
-  for (const int n : {140, 256, 270, 390}) {
+  for (const int n : {2, 5, 60, 140, 256, 270, 390}) {
     List<int> xs;
     for (int i = n; i-- > 0;) xs = List<int>::cons(i, std::move(xs));
     const std::vector<std::tuple<const char*, std::size_t, std::size_t>> ops = {

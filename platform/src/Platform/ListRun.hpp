@@ -534,6 +534,11 @@ class ConsRun {
   static constexpr auto kWideOps = wideOpsFor(Places());
 };
 
+// What a run-ahead knows of its inputs: nothing (a list's first), or
+// whether the run before it was full.
+enum class RunAfter : std::uint8_t { Start, Short, Full };
+inline RunAfter runAfter(bool full) noexcept { return full ? RunAfter::Full : RunAfter::Short; }
+
 // The result cell of the first position of the inputs, whose first cells
 // are forced, followed by the positions where every input's cell is already
 // evaluated (up to a run's places), as evaluated result cells, then
@@ -542,14 +547,17 @@ class ConsRun {
 // and saves a deferred cell and its count changes per position.
 //
 // rest is called as rest(full, rests...), full telling whether the run was
-// full, which the next run-ahead over the rests gets as `full`: then the
+// full, which the next run-ahead over the rests gets (`after`): then the
 // inputs are likely evaluated on, and it is made front first as they are
-// walked (ConsRun::buildForward) when mk allows.
+// walked (ConsRun::buildForward) when mk allows. So is a list's first
+// run-ahead when every input's cell after its first is evaluated: counting
+// the positions first and building them from the back costs about twice as
+// much a position, and a short first run moves to a block of its size.
 template <class U, class Mk, class Rest, class... A>
-typename List<U>::Node runAhead(const Mk& mk, const Rest& rest, bool full, RunInput<A>&&... in) {
+typename List<U>::Node runAhead(const Mk& mk, const Rest& rest, RunAfter after, RunInput<A>&&... in) {
   constexpr int places = ConsRun<U>::template kPlacesFor<Mk, A...>;
   if constexpr (ConsRun<U>::template kForwardFor<Mk, A...>) {
-    if (full) {
+    if (after == RunAfter::Full || (after == RunAfter::Start && (in.at->evaluatedCell() && ...))) {
       List<U> r = ConsRun<U>::buildForward(mk, rest, places, in...);
       return List<U>::makeNode(mk(in.head->headRef().lazy()...), std::move(r));
     }
@@ -566,7 +574,8 @@ List<U> mapCells(const Mk& mk, const List<A>& xs) {
   return List<U>::lazilyAfter(xs, [mk = mk, xs = xs]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
-    return runAhead<U>(mk, [&mk](bool, const List<A>& r) { return mapCells<U>(mk, r); }, false, RunInput<A>(xs, c));
+    return runAhead<U>(mk, [&mk](bool, const List<A>& r) { return mapCells<U>(mk, r); }, RunAfter::Short,
+                       RunInput<A>(xs, c));
   });
 }
 
@@ -607,16 +616,17 @@ List<U> imapFrom(const Shared<G>& g, Int i, const List<T>& xs) {
 namespace detail {
 
 // The list of mk(x, y) for the element handles at each common position;
-// full: the run-ahead before it was full (runAhead).
+// after: what the run-ahead before it gave (runAhead).
 template <class U, class Mk, class A, class B>
-List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys, bool full = false) {
-  auto step = [mk = mk, xs = xs, ys = ys, full]() -> typename List<U>::Node {
+List<U> zipCells(const Mk& mk, const List<A>& xs, const List<B>& ys, RunAfter after = RunAfter::Start) {
+  auto step = [mk = mk, xs = xs, ys = ys, after]() -> typename List<U>::Node {
     const auto* c = xs.cell();
     if (!c) return {};
     const auto* d = ys.cell();
     if (!d) return {};
     return runAhead<U>(
-        mk, [&mk](bool f, const List<A>& xr, const List<B>& yr) { return zipCells<U>(mk, xr, yr, f); }, full,
+        mk, [&mk](bool f, const List<A>& xr, const List<B>& yr) { return zipCells<U>(mk, xr, yr, runAfter(f)); },
+        after,
         RunInput<A>(xs, c), RunInput<B>(ys, d));
   };
   // xs is examined first, so it is the cell forced first; when its first

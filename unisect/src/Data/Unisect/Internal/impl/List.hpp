@@ -179,20 +179,22 @@ bool cellThere(const List<T>& xs) noexcept {
 // xs gives That over ys; else These of the heads followed by the deferred
 // alignment of the tails. The positions after the first whose cells are
 // already evaluated on both sides (or on the one side left) are made at once
-// (Platform::detail::runAhead), which forces nothing; full: the run-ahead
-// before it was full.
+// (Platform::detail::runAhead), which forces nothing; after: what the
+// run-ahead before it gave.
 template <class U, class El, class A, class B>
-List<U> alignCells(const El& el, const List<A>& xs, const List<B>& ys, bool full = false) {
+List<U> alignCells(const El& el, const List<A>& xs, const List<B>& ys,
+                   Platform::detail::RunAfter after = Platform::detail::RunAfter::Start) {
   namespace PD = Platform::detail;
   // Initialised captures: members that moves of the closure move, not copy.
-  auto step = [el = el, xs = xs, ys = ys, full]() -> typename List<U>::Node {
+  auto step = [el = el, xs = xs, ys = ys, after]() -> typename List<U>::Node {
     const auto* d = ys.cell();
     if (!d) return PD::mapCells<U>(TheseOf{el, ThisAt<A, B>{}}, xs).forceNode();
     const auto* c = xs.cell();
     if (!c) return PD::mapCells<U>(TheseOf{el, ThatAt<A, B>{}}, ys).forceNode();
     return PD::runAhead<U>(
         TheseOf{el, TheseAt<A, B>{}},
-        [&el](bool f, const List<A>& xr, const List<B>& yr) { return alignCells<U>(el, xr, yr, f); }, full,
+        [&el](bool f, const List<A>& xr, const List<B>& yr) { return alignCells<U>(el, xr, yr, PD::runAfter(f)); },
+        after,
         PD::RunInput<A>(xs, c), PD::RunInput<B>(ys, d));
   };
   // ys is examined first, so it is the cell forced first; when its first
