@@ -825,6 +825,19 @@ TEST(SharingBoxed, ChainsForcedByTheirMakerAndFromManyPointsRunEachStepOnceAndSh
   }
 }
 
+// counting(n) as deferred elements that count their runs, element
+// failsAt[0] raising "first" and failsAt[1] "second".
+V::Vector<Int> failingAt(const Int (&failsAt)[2], RunCounts& mapped, Int n) {
+  return V::map(
+      [&mapped, &failsAt](Int x) {
+        mapped.ran(x);
+        if (x == failsAt[0]) throw std::runtime_error("first");
+        if (x == failsAt[1]) throw std::runtime_error("second");
+        return x;
+      },
+      counting(n));
+}
+
 // A lazy right scan over deferred elements is forced through its
 // accumulators, and a cell whose accumulator failed still runs to force its
 // own element first. Threads forcing it from many points at once each see
@@ -840,14 +853,7 @@ TEST(SharingBoxed, RightScansOfDeferredElementsForcedFromManyPointsRaiseInCallOr
     std::atomic<int> wrong{0};
     onThreads([&](int t) {
       if (t == 0) {
-        const V::Vector<Int> xs = V::map(
-            [&mapped, &failsAt](Int x) {
-              mapped.ran(x);
-              if (x == failsAt[0]) throw std::runtime_error("first");
-              if (x == failsAt[1]) throw std::runtime_error("second");
-              return x;
-            },
-            counting(n));
+        const V::Vector<Int> xs = failingAt(failsAt, mapped, n);
         scan.emplace(V::scanr([](Int x, Int acc) { return x + acc; }, Int{0}, xs));
         built.store(true, std::memory_order_release);
       } else {
@@ -884,14 +890,7 @@ TEST(SharingBoxed, LazyRightScansForcedWhileOtherThreadsForceTheirElements) {
   const auto plus = [](Int x, Int acc) { return x + acc; };
   for (int round = 0; round < 2; ++round) {
     RunCounts mapped(n);
-    const V::Vector<Int> xs = V::map(
-        [&mapped, &failsAt](Int x) {
-          mapped.ran(x);
-          if (x == failsAt[0]) throw std::runtime_error("first");
-          if (x == failsAt[1]) throw std::runtime_error("second");
-          return x;
-        },
-        counting(n));
+    const V::Vector<Int> xs = failingAt(failsAt, mapped, n);
     struct Scan {
       const char* name;
       V::Vector<Int> v;
