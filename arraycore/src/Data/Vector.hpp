@@ -22,7 +22,8 @@
 // (name, call sites, errors), impl/Type (the array and its class
 // implementation), impl/Pending (operations not built yet), then the topics:
 // Build, Access, Convert, Map, Zip, Filter, Search, Fold, Scan, Update, and
-// Instances.
+// Instances; this family's own last topic, impl/Sequence, is the array as a
+// context (Context).
 #include <Data/Vector/Generic.hpp>
 #include <Data/Vector/Mutable.hpp>
 #include <Data/Vector/impl/Module.hpp>

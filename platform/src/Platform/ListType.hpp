@@ -7,8 +7,10 @@
 //   auto ys = fromRange(std::views::iota(0));   // unbounded, read on demand
 //   auto zs = repeat(7);                 // one cell whose tail is itself
 //
-// Memory: one allocation per cell (the deferred cell holds the element handle
-// and the rest). `repeat` is a single cell whose tail is the list itself,
+// Memory: one cell per position (the deferred cell holds the element handle
+// and the rest), a block of its own, except that a map, zip or alignment
+// makes the positions its evaluated inputs allow in runs of cells that share
+// one block (ListRun.hpp). `repeat` is a single cell whose tail is the list itself,
 // marked by a flag rather than by a reference to itself, so it holds no cycle
 // of references and walks in constant memory even while its head is held.
 // Every other list owns its cells through reference counts; a cell lives

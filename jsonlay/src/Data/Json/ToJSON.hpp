@@ -2,7 +2,7 @@
 // The conversion to JSON values: ToJSON<T>::toJSON(const T&) -> Value.
 //
 //   template <> struct Data::Json::ToJSON<Point> {
-//     static Value toJSON(const Point& p) { return Value(Object{{"x", toJSON(p.x)}}); }
+//     static Value toJSON(const Point& p) { return Value(Object{{"x", Data::Json::toJSON(p.x)}}); }
 //   };
 //
 // Given here: values and their parts, integers (any width, and unbounded

@@ -19,6 +19,9 @@
 //     //   without a slice of t (whose shared storage a slice would count)
 //     // optional: basicColumns(const V&), the tuple of arrays an array of
 //     //   records is stored as (element i is their elements i)
+//     // optional: basicUnsafeSlots(const V&) and basicUnsafeIndexRef(const
+//     //   V&, Int i), the window's slots where they lie, so that a read
+//     //   copies no handle
 //   };
 //
 // Laziness lives in the element type: a family whose slots hold deferred

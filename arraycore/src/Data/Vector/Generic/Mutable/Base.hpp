@@ -19,6 +19,8 @@
 //     // optional: basicColumns(const MV&), the tuple of mutable arrays an
 //     // array of records is stored as (element i is their elements i), for
 //     // the operations that move elements without looking at them
+//     // optional: basicUnsafeFreshSlot(const MV&, Int i), the address of a
+//     // slot nothing has written, so an element is made in place there
 //   };
 //
 // The defaults call back into the derived traits, so overriding one slot

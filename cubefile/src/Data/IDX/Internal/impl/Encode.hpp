@@ -9,12 +9,13 @@
 // IDXFloat 0D, IDXDouble 0E.
 //
 // A writer first makes sure its file reads back with the same shape: a data
-// set needs at most 255 dimensions, sizes from 0 to 2^31 - 1, exactly as
-// many elements as the product of the sizes (one when there are none), and
-// content of its type's kind; labels must number fewer than 2^31. Otherwise
-// it raises before producing any byte. Element values are written as the low
-// bits of their width (-1 as an unsigned byte is FF), labels as their low 8
-// bits.
+// set needs at most 255 dimensions, sizes that fit 32 signed bits, exactly
+// as many elements as a reader takes from the sizes (their product wrapped
+// to 64 bits, one when there are none, none when it is below 1), and, when
+// it has elements, content of its type's kind; labels must number fewer
+// than 2^31. Otherwise it raises before producing any byte. Element values
+// are written as the low bits of their width (-1 as an unsigned byte is FF),
+// labels as their low 8 bits.
 #include <cubefile_export.h>
 
 #include <cstdint>
