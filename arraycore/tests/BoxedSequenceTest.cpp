@@ -516,6 +516,14 @@ TEST(BoxedSequence, GenericMapMInTheBoxedArrayContext) {
   for (const V::Vector<int>& r : values(all)) got.push_back(values(r));
   EXPECT_EQ(got, (std::vector<std::vector<int>>{{1, 2}, {1, 12}, {11, 2}, {11, 12}}));
   EXPECT_EQ(V::length(Data::Vector::Generic::mapM<V::Context>(both, V::empty<int>())), 1);
+  // sequence of the actions themselves gives the same combinations; one
+  // action with no alternative leaves none.
+  std::vector<std::vector<int>> sequenced;
+  for (const V::Vector<int>& r :
+       values(Data::Vector::Generic::sequence<V::Context>(V::fromList(std::vector{both(1), both(2)}))))
+    sequenced.push_back(values(r));
+  EXPECT_EQ(sequenced, got);
+  EXPECT_EQ(V::length(Data::Vector::Generic::sequence<V::Context>(V::fromList(std::vector{both(1), ints({})}))), 0);
   EXPECT_EQ(V::length(Data::Vector::Generic::replicateM<V::Vector<int>, V::Context>(2, [] { return ints({1, 2, 3}); })),
             9);
   // Runs that share a prefix share its storage until one goes on: keeping
