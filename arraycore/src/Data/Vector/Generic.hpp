@@ -26,9 +26,10 @@
 // operation needs. toList gives a lazy view over the array (element i is read
 // when reached; nothing is allocated).
 //
-// Call-site chains. `at` (!), `indexM`, `slice` and `copy` take their caller's
-// chain: one overload takes it explicitly, the other captures the caller's
-// std::source_location and makes a one-entry chain of it only on failure.
+// Call-site chains. `at` (!), `indexM`, `slice`, `copy` and `backpermute` take
+// their caller's chain: one overload takes it explicitly, the other captures
+// the caller's std::source_location and makes a one-entry chain of it only on
+// failure.
 // head, last, headM, lastM, init, tail, constructN and constructrN report the
 // fixed chains of the records below. Failures are raised out of line.
 //

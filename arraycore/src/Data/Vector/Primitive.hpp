@@ -9,10 +9,10 @@
 // be deduced from an array argument.
 //
 // Call-site chains. The operations of this module take no chain from their
-// caller: `at` (!), indexM, slice and copy report fixed chains that end at
-// their own entry here; head, last, headM, lastM, init and tail report the
-// generic fixed chains. unsafeCast alone pushes its entry on the caller's
-// chain.
+// caller: `at` (!), indexM, slice, backpermute and copy report fixed chains
+// that end at their own entry here; head, last, headM, lastM, init and tail
+// report the generic fixed chains. unsafeCast alone pushes its entry on the
+// caller's chain.
 //
 // The family's files (the same names in every family folder): impl/Module
 // (name, call sites, errors, the using-directive), impl/Type (the array and
