@@ -253,6 +253,161 @@ TEST(BoxedBuild, ARangeThatKnowsItsSizeIsStoredAtOnce) {
   EXPECT_THROW((void)V::fromList(StepRaises{}), std::runtime_error);
 }
 
+namespace {
+// A value that counts its live copies in `live` and raises on the copy that
+// takes the last of `copiesLeft` (none while it is negative).
+int live = 0;
+int copiesLeft = -1;
+struct Counted {
+  int v;
+  explicit Counted(int x) : v(x) { ++live; }
+  Counted(const Counted& o) : v(o.v) {
+    if (copiesLeft > 0 && --copiesLeft == 0) throw std::runtime_error("copy");
+    ++live;
+  }
+  Counted& operator=(const Counted&) = default;
+  ~Counted() { --live; }
+};
+std::vector<Counted> counted(int n) {
+  std::vector<Counted> xs;
+  xs.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) xs.emplace_back(i);
+  return xs;
+}
+std::vector<int> numbers(const V::Vector<Counted>& v) {
+  std::vector<int> out;
+  for (const Counted& c : values(v)) out.push_back(c.v);
+  return out;
+}
+}  // namespace
+
+// A build whose user function or element copy raises at the first, a middle
+// or the last element raises that error and leaves nothing half-built: once
+// the source is dropped no copy is alive (the sanitiser build also checks the
+// storage), the source reads as before, and on an empty input the function
+// is never called.
+TEST(BoxedBuild, ARaisePartWayThroughABuildLeavesNoElementBehind) {
+  struct Case {
+    const char* name;
+    // Runs the build over src, raising at element `at` (the function) or at
+    // the at+1-th copy of an element (copies); gives the result's length.
+    std::function<Int(const V::Vector<Counted>& src, const std::vector<Counted>& list, int at)> build;
+    bool copies = false;
+  };
+  const auto raiseAt = [](int at, int i) {
+    if (i == at) throw std::runtime_error("at " + std::to_string(i));
+  };
+  using Id = Platform::Id;
+  const std::vector<Case> cases = {
+      {"fromList", [](auto&, const auto& list, int) { return V::length(V::fromList(list)); }, true},
+      {"fromListN", [](auto&, const auto& list, int) { return V::length(V::fromListN(100, list)); }, true},
+      {"replicateM",
+       [](auto&, const auto& list, int) {
+         return V::length(V::replicateM<Id>(static_cast<Int>(list.size()), [] { return Counted(1); }));
+       },
+       true},
+      {"generateM",
+       [&](auto&, const auto& list, int at) {
+         return V::length(V::generateM<Id>(static_cast<Int>(list.size()), [&](Int i) {
+           raiseAt(at, static_cast<int>(i));
+           return Counted(static_cast<int>(i));
+         }));
+       }},
+      {"unfoldr",
+       [&](auto&, const auto& list, int at) {
+         const int n = static_cast<int>(list.size());
+         return V::length(V::unfoldr(
+             [&](int s) -> std::optional<std::pair<Counted, int>> {
+               if (s == n) return std::nullopt;
+               raiseAt(at, s);
+               return std::pair(Counted(s), s + 1);
+             },
+             0));
+       }},
+      {"unfoldrN",
+       [&](auto&, const auto& list, int at) {
+         return V::length(V::unfoldrN(static_cast<Int>(list.size()), [&](int s) {
+           raiseAt(at, s);
+           return std::optional(std::pair(Counted(s), s + 1));
+         }, 0));
+       }},
+      {"mapM",
+       [&](const auto& src, auto&, int at) {
+         return V::length(V::mapM<Id>([&](const Counted& c) { return raiseAt(at, c.v), Counted(c.v); }, src));
+       }},
+      {"imapM",
+       [&](const auto& src, auto&, int at) {
+         return V::length(
+             V::imapM<Id>([&](Int i, const Counted& c) { return raiseAt(at, static_cast<int>(i)), Counted(c.v); }, src));
+       }},
+      {"zipWithM",
+       [&](const auto& src, auto&, int at) {
+         return V::length(V::zipWithM<Id>(
+             [&](const Counted& a, const Counted& b) { return raiseAt(at, a.v), Counted(a.v + b.v); }, src, src));
+       }},
+      {"concatMap",
+       [&](const auto& src, auto&, int at) {
+         return V::length(
+             V::concatMap([&](const Counted& c) { return raiseAt(at, c.v), V::replicate(2, Counted(c.v)); }, src));
+       }},
+      {"bind",
+       [&](const auto& src, auto&, int at) {
+         return V::length(V::bind(src, [&](const Lazy<Counted>& c) {
+           return raiseAt(at, c.get().v), V::fromList(counted(3));
+         }));
+       }},
+      {"mapMaybe",
+       [&](const auto& src, auto&, int at) {
+         return V::length(V::mapMaybe(
+             [&](const Counted& c) { return raiseAt(at, c.v), std::optional(Counted(c.v)); }, src));
+       }},
+      {"partition",
+       [&](const auto& src, auto&, int at) {
+         const auto parts = V::partition([&](const Counted& c) { return raiseAt(at, c.v), c.v % 2 == 0; }, src);
+         return V::length(parts.first) + V::length(parts.second);
+       }},
+      {"modify",
+       [&](const auto& src, auto&, int at) {
+         return V::length(V::modify(
+             [&](const VM::MVector<Counted>& m) {
+               for (Int i = 0; i < VM::length(m); ++i) {
+                 raiseAt(at, static_cast<int>(i));
+                 VM::write(m, i, Counted(-1));
+               }
+             },
+             src));
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const int n : {0, 9}) {
+      for (const int at : {0, 4, 8}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", length " << n << ", raising at " << at);
+        live = 0;
+        {
+          const std::vector<Counted> list = counted(n);
+          const V::Vector<Counted> src = V::fromList(list);
+          copiesLeft = c.copies ? at + 1 : -1;
+          if (n == 0) {
+            EXPECT_EQ(c.build(src, list, at), 0);
+          } else {
+            try {
+              (void)c.build(src, list, at);
+              ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error& e) {
+              EXPECT_EQ(std::string(e.what()), c.copies ? "copy" : "at " + std::to_string(at));
+            }
+          }
+          copiesLeft = -1;
+          std::vector<int> upToN(static_cast<std::size_t>(n));
+          std::iota(upToN.begin(), upToN.end(), 0);
+          EXPECT_EQ(numbers(src), upToN);
+        }
+        EXPECT_EQ(live, 0);
+      }
+    }
+  }
+}
+
 TEST(BoxedBuild, EnumerationsAndIterationComputeElementsWhenUsed) {
   EXPECT_EQ(values(V::enumFromN(5, 3)), (std::vector<int>{5, 6, 7}));
   EXPECT_EQ(values(V::enumFromStepN(1.0, 0.5, 3)), (std::vector<double>{1.0, 1.5, 2.0}));

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include <Data/Vector.hpp>
 #include <Platform/Error.hpp>
 
 #include "Chains.hpp"
@@ -341,6 +342,91 @@ TEST(BoxedMutableFolds, FoldsAndTraversalsVisitInIndexOrder) {
   EXPECT_EQ(runs, 0);
   EXPECT_THROW((void)VM::foldMPrime([](int a, int) { return a; }, failing("z"), none), std::runtime_error);
   EXPECT_THROW((void)VM::foldM([](int a, int) { return a; }, failing("z"), none).get(), std::runtime_error);
+}
+
+namespace {
+// A value that counts its live copies; its order raises when either side is
+// `raisingAt`.
+int live = 0;
+int raisingAt = -1;
+struct Counted {
+  int v;
+  explicit Counted(int x) : v(x) { ++live; }
+  Counted(const Counted& o) : v(o.v) { ++live; }
+  Counted& operator=(const Counted&) = default;
+  ~Counted() { --live; }
+  bool operator<(const Counted& o) const {
+    if (v == raisingAt || o.v == raisingAt) throw std::runtime_error("compare " + std::to_string(raisingAt));
+    return v < o.v;
+  }
+};
+}  // namespace
+
+// An operation whose function, comparison or element raises part-way leaves
+// the array whole: the same length, every slot readable and holding one of
+// the elements it held (those that write before they call nothing else hold
+// exactly their old ones), and the array written, read and frozen as before;
+// once it is dropped no copy is alive.
+TEST(BoxedMutableFailures, ARaisePartWayLeavesEverySlotWholeAndTheArrayUsable) {
+  struct Case {
+    const char* name;
+    std::function<void(const VM::MVector<Counted>&, int at)> run;
+    bool reorders = false;
+  };
+  const auto raiseAt = [](int at, int v) {
+    if (v == at) throw std::runtime_error("at " + std::to_string(v));
+  };
+  const std::vector<Case> cases = {
+      {"nextPermutation", [](const auto& m, int at) { raisingAt = at, (void)VM::nextPermutation(m); }},
+      {"unstablePartition",
+       [&](const auto& m, int at) { (void)VM::unstablePartition([&](const Counted& c) { return raiseAt(at, c.v), c.v % 2 == 1; }, m); },
+       true},
+      {"modifyM", [&](const auto& m, int at) { VM::modifyM(m, [&](const Counted& c) { return raiseAt(at, c.v), Counted(-1); }, at); }},
+      {"mapM_", [&](const auto& m, int at) { VM::mapM_([&](const Counted& c) { raiseAt(at, c.v); }, m); }},
+      {"imapM_", [&](const auto& m, int at) { VM::imapM_([&](Int, const Counted& c) { raiseAt(at, c.v); }, m); }},
+      {"foldM", [&](const auto& m, int at) { (void)VM::foldM([&](int a, const Counted& c) { return raiseAt(at, c.v), a + 1; }, 0, m); }},
+      {"foldMPrime",
+       [&](const auto& m, int at) { (void)VM::foldMPrime([&](int a, const Counted& c) { return raiseAt(at, c.v), a + 1; }, 0, m); }},
+      {"a raising element, nextPermutation",
+       [](const auto& m, int at) {
+         VM::write(m, at, Lazy<Counted>::defer([at]() -> Counted { throw std::runtime_error("at " + std::to_string(at)); }));
+         (void)VM::nextPermutation(m);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const int at : {0, 4, 8}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", raising at " << at);
+      live = 0;
+      {
+        const VM::MVector<Counted> m = VM::generate(9, [](Int i) { return Counted(static_cast<int>(i)); });
+        try {
+          c.run(m, at);
+          ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error&) {
+        }
+        raisingAt = -1;
+        ASSERT_EQ(VM::length(m), 9);
+        std::vector<int> held;
+        for (Int i = 0; i < 9; ++i) {
+          try {
+            held.push_back(VM::read(m, i).get().v);
+          } catch (const std::runtime_error&) {
+            held.push_back(-2);  // the raising element written in
+          }
+        }
+        std::vector<int> was = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+        if (held[static_cast<std::size_t>(at)] == -2) was[static_cast<std::size_t>(at)] = -2;
+        if (c.reorders) std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, was);
+        VM::write(m, at, Counted(40));
+        EXPECT_EQ(VM::read(m, at).get().v, 40);
+        const Data::Vector::Vector<Counted> frozen = Data::Vector::freeze(m);
+        EXPECT_EQ(Data::Vector::length(frozen), 9);
+        EXPECT_EQ(Data::Vector::at(frozen, at).get().v, 40);
+      }
+      EXPECT_EQ(live, 0);
+    }
+  }
 }
 
 }  // namespace boxed_mutable_ops_test
