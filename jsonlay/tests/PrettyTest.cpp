@@ -5,6 +5,7 @@
 #include <rapidcheck/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -265,6 +266,60 @@ TEST(Pretty, ErrorsOfDeferredElementsSurfaceAfterTheTextBeforeThem) {
   EXPECT_THROW(bytes.toStrict(), std::runtime_error);
   EXPECT_THROW(bytes.toStrict(), std::runtime_error);  // raised again, not resumed
   EXPECT_EQ(*bytes.chunk(0), *first);
+}
+
+// A comparison or a Custom number writer that raises part-way fails the text
+// as a failing element does: the bytes raise the same error each time they
+// are read past it (never resuming, so never writing a member twice or
+// skipping one), and the builder raises it on every run.
+TEST(Pretty, ErrorsOfTheComparisonAndTheNumberWriterAreRaisedAgainNotResumed) {
+  std::vector<Data::Json::Member> members;
+  for (int i = 0; i < 3000; ++i) members.emplace_back(Text("k" + std::to_string(i)), toJSON(i * 1000003LL));
+  const Value v(Object::fromList(members));
+  struct Case {
+    const char* name;
+    std::function<void(P::Config&, int&)> set;
+  };
+  const std::vector<Case> cases = {
+      {"comparison",
+       [](P::Config& c, int& calls) {
+         c.confCompare = [&calls](const Text& a, const Text& b) {
+           if (++calls == 2500) throw std::runtime_error("comparison");
+           return Platform::compare(a.utf8(), b.utf8());
+         };
+       }},
+      {"number writer",
+       [](P::Config& c, int& calls) {
+         c.confNumFormat = P::Custom{[&calls](const Scientific&) {
+           if (++calls == 2500) throw std::runtime_error("number writer");
+           return Data::Text::Builder::fromString("1");
+         }};
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    int calls = 0;
+    P::Config c = P::defConfig;
+    k.set(c, calls);
+    const auto bytes = P::encodePrettyPrime(c, v);
+    for (int pass = 0; pass < 2; ++pass) {
+      try {
+        (void)bytes.toStrict();
+        ADD_FAILURE() << "no error";
+      } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), k.name);
+      }
+    }
+    const int afterBytes = calls;
+    const auto builder = P::encodePrettyToTextBuilderPrime(c, v);
+    for (int pass = 0; pass < 2; ++pass) {
+      calls = 0;
+      std::string out;
+      EXPECT_THROW(builder.runInto(out), std::runtime_error);
+      EXPECT_EQ(calls, 2500);
+    }
+    EXPECT_EQ(afterBytes, 2500);
+  }
 }
 
 // A value nested n levels deep, arrays and objects in turn.
