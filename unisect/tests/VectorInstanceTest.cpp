@@ -197,6 +197,49 @@ TEST(AlignVectorWith, StrictFamilyEveryPositionInOrder) {
   }
 }
 
+// A function that raises part-way through an alignment of a strict family
+// (applied at once, position by position) raises at that position and leaves
+// no array behind; in a boxed alignment or zip it raises where its element is
+// used, again each time, and every other element reads as without it.
+TEST(AlignVectorWith, AFunctionRaisingPartWayLeavesNothingHalfBuilt) {
+  namespace UV = Data::Vector::Unboxed;
+  const auto raiseAt = [](int at, const TI& t) {
+    const int k = t.hasHere() ? t.here() : t.there();
+    if (k == at) throw std::runtime_error("at " + std::to_string(at));
+    return k;
+  };
+  for (const int at : {0, 3, 6}) {
+    SCOPED_TRACE(testing::Message() << "raising at " << at);
+    int calls = 0;
+    const auto strict = [&] {
+      return U::alignVectorWith([&](const TI& t) { return ++calls, std::pair(raiseAt(at, t), 0.5); },
+                                UV::fromList<int>({0, 1, 2, 3, 4, 5, 6}), UV::fromList<int>({0, 1, 2}));
+    };
+    EXPECT_EQ(raisedText(strict), "at " + std::to_string(at));
+    EXPECT_EQ(calls, at + 1);
+    const auto a = boxed({0, 1, 2, 3, 4, 5, 6});
+    const auto b = boxed({0, 1, 2});
+    const std::vector<std::pair<const char*, Vector<int>>> lazy = {
+        {"alignWith", U::alignWith([&](const TI& t) { return raiseAt(at, t); }, a, b)},
+        {"ialignWith", U::ialignWith([&](Int, const TI& t) { return raiseAt(at, t); }, b, a)},
+        {"zipWith", U::zipWith([&](int x, int y) { return raiseAt(at, TI(x, y)); }, a, a)},
+    };
+    for (const auto& [name, r] : lazy) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(r.length, 7);
+      for (Int k = 0; k < 7; ++k) {
+        const auto use = [&] { return r.array.index(r.offset + k).get(); };
+        if (k == at) {
+          EXPECT_EQ(raisedText(use), "at " + std::to_string(at));
+          EXPECT_EQ(raisedText(use), "at " + std::to_string(at));
+        } else {
+          EXPECT_EQ(use(), k);
+        }
+      }
+    }
+  }
+}
+
 // A boxed array stands in a product, in a composition (outer or inner) and
 // in the position-wise wrapper as any container of its classes does.
 TEST(BoxedAlign, AsAComponentOfOtherKinds) {
