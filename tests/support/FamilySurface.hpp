@@ -96,7 +96,7 @@ ROW(combine, combine,  generic, generic, generic, generic, (NS::combine(v, w)), 
 ROW(combine, sconcat,  generic, generic, generic, generic, (NS::sconcat(vs)), V<int>)
 ROW(combine, stimes,   generic, generic, generic, generic, (NS::stimes(n, v)), V<int>)
 ROW(combine, mempty,   own,     own,     own,     own,     (NS::mempty<I>()), V<int>)
-ROW(combine, mappend,  own,     own,     own,     own,     (NS::mappend(v, w)), V<int>)
+ROW(combine, mappend,  generic, generic, generic, generic, (NS::mappend(v, w)), V<int>)
 ROW(combine, mconcat,  generic, generic, generic, generic, (NS::mconcat(vs)), V<int>)
 ROW(combine, fail,     own,     none,    none,    none,    (NS::fail<I>(s)), V<int>)
 ROW(combine, mfix,     own,     none,    none,    none,    (NS::mfix(fix)), V<int>)

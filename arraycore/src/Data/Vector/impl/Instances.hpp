@@ -139,17 +139,11 @@ std::weak_ordering operator<=>(const Vector<T>& x, const Vector<T>& y) {
       Data::Vector::Generic::cmpBy([](const T& a, const T& b) { return Platform::Ord<T>::compare(a, b); }, x, y));
 }
 
-// combine, sconcat, stimes and mconcat are the generic ones (a <> b is
+// combine, mappend, sconcat, stimes and mconcat are the generic ones (a <> b is
 // a ++ b). The neutral element of combine: the empty array.
 template <class T>
 Vector<T> mempty() {
   return Vector<T>{};
-}
-
-// combine under the neutral-element interface's name.
-template <class T>
-Vector<T> mappend(const Vector<T>& a, const Vector<T>& b) {
-  return Data::Vector::Generic::combine(a, b);
 }
 
 // The empty array; the message is not looked at.

@@ -2,7 +2,8 @@
 // The combining instances of every family: a <> b is a ++ b, the monoid's
 // concatenation is concat. A family reaches them through its using-directive
 // and adds only its empty array (mempty<T>(), whose type no argument gives)
-// and its Data::Semigroup::Semigroup specialisation, which stimes needs.
+// and its Data::Semigroup::Semigroup and Data::Monoid::Monoid
+// specialisations, which stimes and the generic monoid folds need.
 #include <ranges>
 
 #include <Data/List/NonEmpty.hpp>
@@ -14,6 +15,12 @@ namespace Data::Vector::Generic {
 // a ++ b: one allocation, two block copies.
 template <Vector V>
 V combine(const V& a, const V& b) {
+  return append(a, b);
+}
+
+// combine under the neutral-element interface's name.
+template <Vector V>
+V mappend(const V& a, const V& b) {
   return append(a, b);
 }
 

@@ -4,8 +4,8 @@
 // finds them; the text form, reading, full evaluation and combining are
 // specialisations of the platform's traits (Platform::Show, Platform::Read,
 // Platform::NFData, Data::Semigroup::Semigroup, Data::Monoid::Monoid);
-// mempty, mappend and reflection are functions of the module (the other
-// combining operations are the generic ones). Each is a short forward to the one generic helper.
+// mempty and reflection are functions of the module (the other combining
+// operations are the generic ones). Each is a short forward to the one generic helper.
 #include <compare>
 #include <optional>
 #include <string>
@@ -54,12 +54,6 @@ Platform::Unit liftRnf(const R&, const Vector<T>&) noexcept {
 template <class T>
 Vector<T> mempty() {
   return Data::Vector::Generic::empty<Vector<T>>();
-}
-
-// combine under the neutral-element interface's name: a ++ b.
-template <class T>
-Vector<T> mappend(const Vector<T>& a, const Vector<T>& b) {
-  return Data::Vector::Generic::append(a, b);
 }
 
 // ---------------------------------------------------------------------------

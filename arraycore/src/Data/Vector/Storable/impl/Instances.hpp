@@ -4,8 +4,8 @@
 // argument finds them; the text form, reading, full evaluation and combining
 // are specialisations of the platform's traits (Platform::Show,
 // Platform::Read, Platform::NFData, Data::Semigroup::Semigroup,
-// Data::Monoid::Monoid); the monoid's operations and reflection are also
-// functions of the module. Each is a short
+// Data::Monoid::Monoid); mempty and reflection are also functions of the
+// module (the other combining operations are the generic ones). Each is a short
 // forward to the one generic helper.
 #include <compare>
 #include <optional>
@@ -55,12 +55,6 @@ template <class T>
 Vector<T> mempty() {
   static const Vector<T> unit = Data::Vector::Generic::empty<Vector<T>>();
   return unit;
-}
-
-// combine under the neutral-element interface's name: a ++ b.
-template <class T>
-Vector<T> mappend(const Vector<T>& a, const Vector<T>& b) {
-  return Data::Vector::Generic::append(a, b);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,8 +3,8 @@
 // namespace Data::Vector::Unboxed::Base, beside the array types, where lookup
 // by argument finds them; the text form, reading and combining are
 // specialisations of the platform's traits (Platform::Show, Platform::Read,
-// Data::Semigroup::Semigroup, Data::Monoid::Monoid); mempty, mappend, liftRnf
-// and reflection are functions of the module (full evaluation is with the
+// Data::Semigroup::Semigroup, Data::Monoid::Monoid); mempty, liftRnf and
+// reflection are functions of the module (full evaluation is with the
 // representations). Each is a short forward to the one generic helper.
 #include <compare>
 #include <concepts>
@@ -50,12 +50,6 @@ namespace Data::Vector::Unboxed {
 template <class T>
 Vector<T> mempty() {
   return Data::Vector::Generic::empty<Vector<T>>();
-}
-
-// combine under the neutral-element interface's name: a ++ b.
-template <class T>
-Vector<T> mappend(const Vector<T>& a, const Vector<T>& b) {
-  return Data::Vector::Generic::append(a, b);
 }
 
 // ---------------------------------------------------------------------------
