@@ -46,6 +46,13 @@ TEST(MVectorDefaults, SetFillsByDoublingCopies) {
     recording::clearLog();
     MI::basicSet(v, 7);
     EXPECT_EQ(copies(), c.copies) << "n = " << c.n;
+    // Each copy cuts its target before its source.
+    std::vector<std::vector<Int>> slices;
+    for (const auto& cp : c.copies) {
+      slices.push_back({cp[0], cp[2]});
+      slices.push_back({cp[1], cp[2]});
+    }
+    EXPECT_EQ(recording::argsOf("basicUnsafeSlice"), slices) << "n = " << c.n;
     EXPECT_EQ(recording::toStd(v), std::vector<int>(static_cast<std::size_t>(c.n), 7)) << "n = " << c.n;
   }
 }

@@ -66,7 +66,9 @@ struct MVectorDefaults {
   static void basicClear(const MV&) {}
 
   // Fill by doubling copies: write slot 0, then copy the filled prefix behind
-  // itself; the last piece is cut to what remains. O(log n) copies.
+  // itself; the last piece is cut to what remains. O(log n) copies. Each
+  // copy's target is cut before its source (named first: the order of two
+  // arguments would be the compiler's).
   template <class E>
   static void basicSet(const MV& v, const E& x) {
     const Int n = D::basicLength(v);
@@ -74,10 +76,12 @@ struct MVectorDefaults {
     D::basicUnsafeWrite(v, 0, x);
     Int k = 1;
     while (k < n - k) {  // 2k < n, without forming 2k
-      D::basicUnsafeCopy(D::basicUnsafeSlice(k, k, v), D::basicUnsafeSlice(0, k, v));
+      const MV doubled = D::basicUnsafeSlice(k, k, v);
+      D::basicUnsafeCopy(doubled, D::basicUnsafeSlice(0, k, v));
       k *= 2;
     }
-    D::basicUnsafeCopy(D::basicUnsafeSlice(k, n - k, v), D::basicUnsafeSlice(0, n - k, v));
+    const MV rest = D::basicUnsafeSlice(k, n - k, v);
+    D::basicUnsafeCopy(rest, D::basicUnsafeSlice(0, n - k, v));
   }
 
   // Element by element, ascending; the target's length is not consulted.
