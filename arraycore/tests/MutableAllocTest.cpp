@@ -183,6 +183,31 @@ TEST(MutableAlloc, FailedChecksCarryTheirTextsAndChainsAndChangeNothing) {
   }
 }
 
+// The two lengths are read target first, whether they agree or not.
+TEST(MutableAlloc, CopyAndMoveReadTheTargetLengthFirst) {
+  const std::vector<std::pair<const char*, std::function<void(const MVec&, const MVec&)>>> ops = {
+      {"copy", [](const MVec& t, const MVec& s) { M::copy(CallStack(), t, s); }},
+      {"move", [](const MVec& t, const MVec& s) { M::move(CallStack(), t, s); }},
+      {"copy here", [](const MVec& t, const MVec& s) { M::copy(t, s); }},
+      {"move here", [](const MVec& t, const MVec& s) { M::move(t, s); }},
+  };
+  for (const auto& [name, run] : ops) {
+    for (const auto& [m, n] : std::vector<std::pair<int, int>>{{3, 4}, {2, 2}}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(m) + " from " + std::to_string(n));
+      const MVec target = recording::mfromStd<int>(std::vector<int>(static_cast<std::size_t>(m), 0));
+      const MVec source = recording::mfromStd<int>(std::vector<int>(static_cast<std::size_t>(n), 1));
+      recording::clearLog();
+      try {
+        run(target, source);
+      } catch (const Platform::Error&) {
+      }
+      const Args lengths = argsOf("basicLength");
+      ASSERT_GE(lengths.size(), 2u);
+      EXPECT_EQ(Args(lengths.begin(), lengths.begin() + 2), (Args{{m}, {n}}));
+    }
+  }
+}
+
 TEST(MutableAlloc, TheCallerLocationFormsNameTheOperation) {
   const MVec v = recording::mfromStd<int>({1, 2});
   const int line = __LINE__ + 1;

@@ -59,7 +59,10 @@ void copyChecked(const O& origin, const MV& target, const MV& source) {
   using MI = MVectorImpl<MV>;
   if (MI::basicOverlaps(target, source)) [[unlikely]]
     Data::Vector::Internal::failCheck(origin.get(), site::checkOverlapInCopy, "overlapping vectors");
-  if (MI::basicLength(target) != MI::basicLength(source)) [[unlikely]]
+  // The target's length first; the two operands of != have no order.
+  const Int m = MI::basicLength(target);
+  const Int n = MI::basicLength(source);
+  if (m != n) [[unlikely]]
     Data::Vector::Internal::failCheck(origin.get(), site::checkLengthsInCopy, "length mismatch");
   MI::basicUnsafeCopy(target, source);
 }
@@ -67,7 +70,9 @@ void copyChecked(const O& origin, const MV& target, const MV& source) {
 template <class O, class MV>
 void moveChecked(const O& origin, const MV& target, const MV& source) {
   using MI = MVectorImpl<MV>;
-  if (MI::basicLength(target) != MI::basicLength(source)) [[unlikely]]
+  const Int m = MI::basicLength(target);
+  const Int n = MI::basicLength(source);
+  if (m != n) [[unlikely]]
     Data::Vector::Internal::failCheck(origin.get(), site::checkLengthsInMove, "length mismatch");
   MI::basicUnsafeMove(target, source);
 }
