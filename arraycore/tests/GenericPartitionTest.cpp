@@ -91,6 +91,36 @@ TEST(GenericPartition, BothPartsShareOneStorage) {
   EXPECT_EQ(calls, 0);
 }
 
+// The first part is frozen before the second, in every form.
+TEST(GenericPartition, TheFirstPartIsFrozenFirst) {
+  using Args = std::vector<std::vector<Int>>;
+  const Vec v = ints({1, 2, 3, 4, 5});
+  const auto known = G::stream(v);
+  const auto unknown = B::sized(G::stream(v), Data::Vector::Fusion::Bundle::Size::Size());
+  const auto choose = [](int x) { return odd(x) ? Either<int, int>::left(x) : Either<int, int>::right(x); };
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    Args freezes;  // (offset, length) of each part frozen
+  };
+  const std::vector<Case> cases = {
+      {"partition", [&] { (void)G::partition(odd, v); }, {{0, 3}, {3, 2}}},
+      {"unstablePartition", [&] { (void)G::unstablePartition(odd, v); }, {{0, 3}, {3, 2}}},
+      {"partition_stream", [&] { (void)G::partition_stream(odd, known); }, {{0, 3}, {3, 2}}},
+      {"unstablePartition_stream", [&] { (void)G::unstablePartition_stream(odd, known); }, {{0, 3}, {3, 2}}},
+      {"partition_stream, unknown size", [&] { (void)G::partition_stream(odd, unknown); }, {{0, 3}, {0, 2}}},
+      {"unstablePartition_stream, unknown size", [&] { (void)G::unstablePartition_stream(odd, unknown); },
+       {{0, 3}, {0, 2}}},
+      {"partitionWith", [&] { (void)G::partitionWith(choose, v); }, {{0, 3}, {0, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recording::clearLog();
+    c.run();
+    EXPECT_EQ(recording::argsOf("basicUnsafeFreeze"), c.freezes);
+  }
+}
+
 TEST(GenericPartition, PartitionWithGivesTwoStoragesOfTheSourceLength) {
   const auto split = [](int x) {
     using E = Either<std::string, double>;

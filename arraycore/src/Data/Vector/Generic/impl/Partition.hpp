@@ -25,8 +25,8 @@ template <class V = void, class P, Data::Vector::Fusion::Bundle::Monadic::ABundl
 auto partition_stream(P p, const B& b) {
   using Out = detail::BundleTarget<V, B>;
   auto [yes, no] = Data::Vector::Generic::Mutable::partitionBundle<MutableOf<Out>>(std::move(p), b);
-  return std::pair<Out, Out>(VectorImpl<Out>::basicUnsafeFreeze(std::move(yes)),
-                             VectorImpl<Out>::basicUnsafeFreeze(std::move(no)));
+  return std::pair<Out, Out>{VectorImpl<Out>::basicUnsafeFreeze(std::move(yes)),
+                             VectorImpl<Out>::basicUnsafeFreeze(std::move(no))};  // braces: first part first
 }
 
 // As partition_stream, except that with a known hint the second result lists
@@ -35,8 +35,8 @@ template <class V = void, class P, Data::Vector::Fusion::Bundle::Monadic::ABundl
 auto unstablePartition_stream(P p, const B& b) {
   using Out = detail::BundleTarget<V, B>;
   auto [yes, no] = Data::Vector::Generic::Mutable::unstablePartitionBundle<MutableOf<Out>>(std::move(p), b);
-  return std::pair<Out, Out>(VectorImpl<Out>::basicUnsafeFreeze(std::move(yes)),
-                             VectorImpl<Out>::basicUnsafeFreeze(std::move(no)));
+  return std::pair<Out, Out>{VectorImpl<Out>::basicUnsafeFreeze(std::move(yes)),
+                             VectorImpl<Out>::basicUnsafeFreeze(std::move(no))};  // braces: first part first
 }
 
 // (the payloads of the Left results of f, those of the Right ones), both in
@@ -55,7 +55,8 @@ template <class P, class V>
 std::pair<V, V> partitionArray(P p, const V& v, bool keepArrival) {
   auto [yes, no] = Data::Vector::Generic::Mutable::partitionArrayBundle<MutableOf<V>>(
       std::move(p), stream(v), VectorImpl<V>::basicLength(v), keepArrival);
-  return std::pair<V, V>(VectorImpl<V>::basicUnsafeFreeze(std::move(yes)), VectorImpl<V>::basicUnsafeFreeze(std::move(no)));
+  return std::pair<V, V>{VectorImpl<V>::basicUnsafeFreeze(std::move(yes)),
+                         VectorImpl<V>::basicUnsafeFreeze(std::move(no))};  // braces: first part first
 }
 }  // namespace detail
 
