@@ -277,10 +277,19 @@ TEST(GenericSlice, UnconsAndUnsnoc) {
   ASSERT_TRUE(u.has_value());
   EXPECT_EQ(u->first, 4);
   EXPECT_EQ(u->second.length, 0);
-  const auto s = G::unsnoc(ints({4, 5, 6}));
+  const Vec v = ints({4, 5, 6});
+  recording::clearLog();
+  const auto s = G::unsnoc(v);
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(s->first.toStd(), (std::vector<int>{4, 5}));
   EXPECT_EQ(s->second, 6);
+  // The parts are taken in the order of the pair, as uncons takes them.
+  EXPECT_EQ(recording::log(), (std::vector<recording::Call>{
+                                  {"vbasicLength", {3}}, {"vbasicUnsafeSlice", {0, 2}}, {"basicUnsafeIndexM", {2}}}));
+  recording::clearLog();
+  (void)G::uncons(v);
+  EXPECT_EQ(recording::log(), (std::vector<recording::Call>{
+                                  {"vbasicLength", {3}}, {"basicUnsafeIndexM", {0}}, {"vbasicUnsafeSlice", {1, 2}}}));
 }
 
 TEST(GenericSlice, DropWhile) {

@@ -236,7 +236,7 @@ std::optional<std::pair<V, ElemOf<V>>> unsnoc(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   const Int i = Platform::wrapSub(n, 1);
   if (!Platform::inRangeUnsigned(i, n)) return std::nullopt;
-  return std::pair<V, ElemOf<V>>(VectorImpl<V>::basicUnsafeSlice(0, i, v), detail::read(v, i));
+  return std::pair<V, ElemOf<V>>{VectorImpl<V>::basicUnsafeSlice(0, i, v), detail::read(v, i)};  // braces: in order
 }
 
 // v without its longest prefix whose elements satisfy p; p is applied to no
