@@ -186,6 +186,30 @@ TEST(GenericUpdate, BackpermuteReadsPositionsInOrderAndPushesOnTheCallersChain) 
 }
 
 // Each position is read once, in order, and tested as read.
+// Pair k of the two-array forms is both reads, position then value, before
+// its position is evaluated.
+TEST(GenericUpdate, TwoArrayFormsReadBothElementsBeforeThePositionIsEvaluated) {
+  const auto positions = recording::fromStd<Lazy<Int>>({Lazy<Int>::defer([]() -> Int { throw std::runtime_error("bad position"); })});
+  const auto values = recording::fromStd<int>({5});
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"update_", [&] { (void)G::update_(vec({1, 2}), positions, values); }},
+      {"unsafeUpdate_", [&] { (void)G::unsafeUpdate_(vec({1, 2}), positions, values); }},
+      {"accumulate_", [&] { (void)G::accumulate_(std::plus<>{}, vec({1, 2}), positions, values); }},
+      {"unsafeAccumulate_", [&] { (void)G::unsafeAccumulate_(std::plus<>{}, vec({1, 2}), positions, values); }},
+  };
+  for (const auto& [name, run] : cases) {
+    SCOPED_TRACE(name);
+    recording::clearLog();
+    try {
+      run();
+      ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "bad position");
+    }
+    EXPECT_EQ(recording::firstArgsOf("basicUnsafeIndexM"), (std::vector<Int>{0, 0}));
+  }
+}
+
 TEST(GenericUpdate, BackpermuteReadsEachPositionOnce) {
   const auto positions = recording::fromStd<Int>({2, 0, 2});
   recording::clearLog();

@@ -53,16 +53,22 @@ decltype(auto) pairValue(const P& p) {
     return (p);
 }
 
-// Position k of an index array: a plain load where the array keeps its Ints
-// back to back (data()), else read through its class.
+// Position k of an index array, not evaluated: a plain load where the array
+// keeps its Ints back to back (data()), else read through its class.
 template <class I>
-Int indexAt(const I& is, Int k) {
+auto positionAt(const I& is, Int k) {
   if constexpr (requires {
                   { is.data() } -> std::same_as<const Int*>;
                 })
     return is.data()[k];
   else
-    return Platform::forcedAs<Int>(read(is, k));
+    return read(is, k);
+}
+
+// Position k of an index array, evaluated.
+template <class I>
+Int indexAt(const I& is, Int k) {
+  return Platform::forcedAs<Int>(positionAt(is, k));
 }
 
 enum class Change : std::uint8_t { Update, Accumulate };
@@ -111,15 +117,16 @@ V changeArray(const V& v, const H& fn, const P& ps) {
   return VectorImpl<V>::basicUnsafeFreeze(std::move(mv));
 }
 
-// Copy, change, freeze: pair k is (is[k], xs[k]) for k below both lengths;
-// surplus elements of the longer array are never read.
+// Copy, change, freeze: pair k is (is[k], xs[k]) for k below both lengths,
+// both read (position first) before the position is evaluated; surplus
+// elements of the longer array are never read.
 template <Change K, class V, class H, class I, class X>
 V changeArrays(const V& v, const H& fn, const I& is, const X& xs) {
   const Int mi = VectorImpl<I>::basicLength(is);
   const Int mx = VectorImpl<X>::basicLength(xs);
   MutableOf<V> mv = cloneMutable(v);
   const Int n = MI<V>::basicLength(mv);
-  for (Int k = 0; k < mi && k < mx; ++k) changeOne<V, K>(mv, n, fn, std::pair(indexAt(is, k), read(xs, k)));
+  for (Int k = 0; k < mi && k < mx; ++k) changeOne<V, K>(mv, n, fn, std::pair{positionAt(is, k), read(xs, k)});
   return VectorImpl<V>::basicUnsafeFreeze(std::move(mv));
 }
 
