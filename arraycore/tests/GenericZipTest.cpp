@@ -320,6 +320,40 @@ TEST(GenericZipWithM, TheFirstArrayIsReadOncePastTheShorterLength) {
   }
 }
 
+// An element that notes each copy made of it, by the side it came from: the
+// reads of a pair show in the order they copy their elements out.
+struct Noted {
+  char side = '?';
+  Noted() = default;
+  explicit Noted(char s) : side(s) {}
+  Noted(const Noted& o) : side(o.side) { recording::log().push_back({std::string(1, side), {}}); }
+  Noted& operator=(const Noted&) = default;
+};
+
+// Each pair reads its element of v, then its element of w, then runs f.
+TEST(GenericZipWithM, EachPairReadsVThenW) {
+  using NVec = recording::Vec<Noted, false>;
+  const NVec v = recording::fromStd<Noted, false>({Noted('v'), Noted('v')});
+  const NVec w = recording::fromStd<Noted, false>({Noted('w'), Noted('w')});
+  const auto f = [](const Noted&, const Noted&) { return recording::log().push_back({"f", {}}), 0; };
+  const auto fi = [&f](Int, const Noted& x, const Noted& y) { return f(x, y); };
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"zipWithM", [&] { (void)G::zipWithM<Platform::Id, Quiet>(f, v, w); }},
+      {"izipWithM", [&] { (void)G::izipWithM<Platform::Id, Quiet>(fi, v, w); }},
+      {"zipWithM_", [&] { (void)G::zipWithM_<Platform::Id>(f, v, w); }},
+      {"izipWithM_", [&] { (void)G::izipWithM_<Platform::Id>(fi, v, w); }},
+  };
+  for (const auto& [name, run] : cases) {
+    SCOPED_TRACE(name);
+    recording::clearLog();
+    run();
+    std::string order;
+    for (const recording::Call& c : recording::log())
+      if (order.empty() || order.back() != c.op.front()) order += c.op.front();
+    EXPECT_EQ(order, "vwfvwf");
+  }
+}
+
 // A unit array is its length alone and takes any length, negative included.
 // Paired with one, the lockstep ends at position 0: the inputs before it are
 // read at 0 at most, never before their first element, and nothing is

@@ -167,12 +167,24 @@ auto readPastShorter(const V1& v, Int m) {
     if (VectorImpl<V1>::basicLength(v) > end) (void)read(v, end);
   };
 }
+
+// f on element k of v and element k of w (after k itself in the indexed
+// forms), v's read first: the two reads as arguments of one call would be
+// in the compiler's order.
+template <bool Indexed, class F, class V1, class V2>
+decltype(auto) onPair(const F& f, const V1& v, const V2& w, Int k) {
+  auto x = read(v, k);
+  if constexpr (Indexed)
+    return Platform::call(f, k, std::move(x), read(w, k));
+  else
+    return Platform::call(f, std::move(x), read(w, k));
+}
 }  // namespace detail
 
 // The array of the results of f (element k of v) (element k of w), in C.
 template <class C, class W = void, Vector V1, Vector V2, class F>
 auto zipWithM(F f, const V1& v, const V2& w) {
-  const auto act = [&](Int k) { return Platform::call(f, detail::read(v, k), detail::read(w, k)); };
+  const auto act = [&](Int k) { return detail::onPair<false>(f, v, w, k); };
   const Int m = detail::shortestLength(v, w);
   return detail::gatherOver<C, detail::GatheredArray<C, W, V1, decltype(act)>>(m, act, detail::AsIs{},
                                                                              detail::readPastShorter(v, m));
@@ -181,7 +193,7 @@ auto zipWithM(F f, const V1& v, const V2& w) {
 // The array of the results of f k (element k of v) (element k of w), in C.
 template <class C, class W = void, Vector V1, Vector V2, class F>
 auto izipWithM(F f, const V1& v, const V2& w) {
-  const auto act = [&](Int k) { return Platform::call(f, k, detail::read(v, k), detail::read(w, k)); };
+  const auto act = [&](Int k) { return detail::onPair<true>(f, v, w, k); };
   const Int m = detail::shortestLength(v, w);
   return detail::gatherOver<C, detail::GatheredArray<C, W, V1, decltype(act)>>(m, act, detail::AsIs{},
                                                                              detail::readPastShorter(v, m));
@@ -191,7 +203,7 @@ auto izipWithM(F f, const V1& v, const V2& w) {
 template <class C, Vector V1, Vector V2, class F>
 auto zipWithM_(F f, const V1& v, const V2& w) {
   const Int m = detail::shortestLength(v, w);
-  return detail::runN<C>(m, [&](Int k) { return Platform::call(f, detail::read(v, k), detail::read(w, k)); },
+  return detail::runN<C>(m, [&](Int k) { return detail::onPair<false>(f, v, w, k); },
                          detail::readPastShorter(v, m));
 }
 
@@ -199,7 +211,7 @@ auto zipWithM_(F f, const V1& v, const V2& w) {
 template <class C, Vector V1, Vector V2, class F>
 auto izipWithM_(F f, const V1& v, const V2& w) {
   const Int m = detail::shortestLength(v, w);
-  return detail::runN<C>(m, [&](Int k) { return Platform::call(f, k, detail::read(v, k), detail::read(w, k)); },
+  return detail::runN<C>(m, [&](Int k) { return detail::onPair<true>(f, v, w, k); },
                          detail::readPastShorter(v, m));
 }
 
