@@ -77,6 +77,26 @@ TEST(GenericUpdate, TwoArrayFormsUseTheShorterLength) {
   EXPECT_EQ(G::unsafeUpdate_(v, ivec({1, 2}), vec({7, 8})).toStd(), (std::vector<int>{1, 7, 8}));
   EXPECT_EQ(G::accumulate_([](int a, int b) { return a * b; }, v, ivec({2, 2, 7}), vec({2, 5})).toStd(),
             (std::vector<int>{1, 2, 30}));
+
+  // When the values end first, the position after the last pair is read
+  // (and only read) before the end is found.
+  struct Case {
+    std::vector<Int> positions;
+    std::vector<int> values;
+    std::vector<Int> positionReads;
+  };
+  const std::vector<Case> cases = {
+      {{0, 99}, {5}, {0, 1}}, {{0, 99, 98}, {}, {0}}, {{2}, {5, 6}, {0}}, {{}, {5}, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.positions));
+    const auto positions = recording::fromStd<Int>(c.positions);
+    recording::clearLog();
+    (void)G::update_(v, positions, vec(c.values));
+    EXPECT_EQ(recording::firstArgsOf("basicUnsafeIndexM"), c.positionReads);
+    recording::clearLog();
+    (void)G::accumulate_(std::plus<>{}, v, positions, vec(c.values));
+    EXPECT_EQ(recording::firstArgsOf("basicUnsafeIndexM"), c.positionReads);
+  }
 }
 
 TEST(GenericUpdate, BadPositionsRaiseTheFixedChains) {

@@ -118,15 +118,18 @@ V changeArray(const V& v, const H& fn, const P& ps) {
 }
 
 // Copy, change, freeze: pair k is (is[k], xs[k]) for k below both lengths,
-// both read (position first) before the position is evaluated; surplus
-// elements of the longer array are never read.
+// both read (position first) before the position is evaluated. The pairs
+// are taken by reading a position and then its value, so when the values
+// end first the next position is read, never evaluated.
 template <Change K, class V, class H, class I, class X>
 V changeArrays(const V& v, const H& fn, const I& is, const X& xs) {
   const Int mi = VectorImpl<I>::basicLength(is);
   const Int mx = VectorImpl<X>::basicLength(xs);
   MutableOf<V> mv = cloneMutable(v);
   const Int n = MI<V>::basicLength(mv);
-  for (Int k = 0; k < mi && k < mx; ++k) changeOne<V, K>(mv, n, fn, std::pair{positionAt(is, k), read(xs, k)});
+  Int k = 0;
+  for (; k < mi && k < mx; ++k) changeOne<V, K>(mv, n, fn, std::pair{positionAt(is, k), read(xs, k)});
+  if (k < mi) (void)positionAt(is, k);
   return VectorImpl<V>::basicUnsafeFreeze(std::move(mv));
 }
 
