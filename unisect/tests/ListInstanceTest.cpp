@@ -179,33 +179,37 @@ TEST(ListAlign, RunsMixEvaluatedAndDeferredElements) {
 
 TEST(ListAlign, RunsAheadAlongARepeatedElement) {
   // A repeat is one cell whose rest is itself: a run stays on it for every
-  // position it makes.
+  // position it makes, whether the other list is read as it goes or is
+  // evaluated already (runs made front first, more than one).
   std::vector<int> v(300);
   for (int i = 0; i < 300; ++i) v[static_cast<std::size_t>(i)] = i;
-  const List<int> xs = Platform::fromRange(v);
-  using P = std::pair<std::optional<int>, std::optional<int>>;
-  std::vector<std::pair<int, int>> wantZip;
-  std::vector<TI> wantAlign;
-  std::vector<P> wantPad;
-  for (int i = 0; i < 300; ++i) {
-    wantZip.emplace_back(i, 7);
-    wantAlign.emplace_back(i, 7);
-    wantPad.emplace_back(i, 7);
+  List<int> evaluated;
+  for (int i = 299; i >= 0; --i) evaluated = List<int>::cons(i, std::move(evaluated));
+  for (const List<int>& xs : {Platform::fromRange(v), evaluated}) {
+    using P = std::pair<std::optional<int>, std::optional<int>>;
+    std::vector<std::pair<int, int>> wantZip;
+    std::vector<TI> wantAlign;
+    std::vector<P> wantPad;
+    for (int i = 0; i < 300; ++i) {
+      wantZip.emplace_back(i, 7);
+      wantAlign.emplace_back(i, 7);
+      wantPad.emplace_back(i, 7);
+    }
+    EXPECT_EQ(Platform::toVector(U::zip(xs, Platform::repeat(7))), wantZip);
+    auto flipped = Platform::toVector(U::zip(Platform::repeat(7), xs));
+    for (std::size_t i = 0; i < flipped.size(); ++i) std::swap(flipped[i].first, flipped[i].second);
+    EXPECT_EQ(flipped, wantZip);
+    // Past the end of xs the alignments go on with the repeat alone.
+    auto prefix = [](const auto& list, std::size_t n) {
+      std::vector<typename std::decay_t<decltype(list)>::value_type> out;
+      for (auto it = list.begin(); out.size() < n; ++it) out.push_back(*it);
+      return out;
+    };
+    wantAlign.push_back(TI(That(7)));
+    wantPad.push_back(P(std::nullopt, 7));
+    EXPECT_EQ(prefix(U::align(xs, Platform::repeat(7)), 301), wantAlign);
+    EXPECT_EQ(prefix(U::padZip(xs, Platform::repeat(7)), 301), wantPad);
   }
-  EXPECT_EQ(Platform::toVector(U::zip(xs, Platform::repeat(7))), wantZip);
-  auto flipped = Platform::toVector(U::zip(Platform::repeat(7), xs));
-  for (std::size_t i = 0; i < flipped.size(); ++i) std::swap(flipped[i].first, flipped[i].second);
-  EXPECT_EQ(flipped, wantZip);
-  // Past the end of xs the alignments go on with the repeat alone.
-  auto prefix = [](const auto& list, std::size_t n) {
-    std::vector<typename std::decay_t<decltype(list)>::value_type> out;
-    for (auto it = list.begin(); out.size() < n; ++it) out.push_back(*it);
-    return out;
-  };
-  wantAlign.push_back(TI(That(7)));
-  wantPad.push_back(P(std::nullopt, 7));
-  EXPECT_EQ(prefix(U::align(xs, Platform::repeat(7)), 301), wantAlign);
-  EXPECT_EQ(prefix(U::padZip(xs, Platform::repeat(7)), 301), wantPad);
 }
 
 // An element whose copy fails once a shared budget of copies runs out.
