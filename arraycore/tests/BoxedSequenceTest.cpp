@@ -535,6 +535,31 @@ TEST(BoxedSequence, GenericMapMInTheBoxedArrayContext) {
   EXPECT_EQ(subsets, (std::vector<std::vector<int>>{{1, 2, 3}, {1, 2}, {1, 3}, {1}, {2, 3}, {2}, {3}, {}}));
 }
 
+// The access actions in the boxed-array context: one alternative, the
+// element itself, still deferred; a bad index raises when the action is made.
+TEST(BoxedSequence, AccessActionsInTheBoxedArrayContext) {
+  namespace G = Data::Vector::Generic;
+  const V::Vector<int> v = V::fromList(std::vector<Lazy<int>>{Lazy<int>::value(4), failing("middle"), Lazy<int>::value(6)});
+  const std::vector<std::pair<const char*, V::Vector<int>>> found = {
+      {"indexM", G::indexM<V::Context>(v, 2)},         {"boxed indexM", V::indexM<V::Context>(v, 2)},
+      {"lastM", G::lastM<V::Context>(v)},              {"unsafeIndexM", G::unsafeIndexM<V::Context>(v, 2)},
+      {"unsafeLastM", G::unsafeLastM<V::Context>(v)},
+  };
+  for (const auto& [name, action] : found) EXPECT_EQ(values(action), std::vector<int>{6}) << name;
+  EXPECT_EQ(values(G::headM<V::Context>(v)), std::vector<int>{4});
+  EXPECT_EQ(values(G::unsafeHeadM<V::Context>(v)), std::vector<int>{4});
+  const V::Vector<int> middle = G::indexM<V::Context>(v, 1);
+  ASSERT_EQ(V::length(middle), 1);
+  try {
+    (void)V::at(middle, 0).get();
+    ADD_FAILURE() << "the element did not raise";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "middle");
+  }
+  EXPECT_THROW((void)G::indexM<V::Context>(v, 3), std::exception);
+  EXPECT_THROW((void)G::headM<V::Context>(V::empty<int>()), std::exception);
+}
+
 // Every run of an unfold goes on from the seed its own action gave: with
 // two alternatives per step, each of the four runs is a path of seeds.
 TEST(BoxedSequence, UnfoldInTheBoxedArrayContextFollowsEachRunsOwnSeed) {

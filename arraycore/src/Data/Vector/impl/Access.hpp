@@ -18,7 +18,7 @@ Lazy<T> at(const Vector<T>& v, Int i) {
 // The context C's action giving element i, unevaluated; the index is checked
 // when indexM is applied.
 template <class C, class T>
-auto indexM(const Vector<T>& v, Int i) -> typename C::template M<Lazy<T>> {
+auto indexM(const Vector<T>& v, Int i) {
   return C::pure(Data::Vector::Generic::detail::indexFrom(Data::Vector::Internal::FixedSite{"indexM", Data::Vector::site::indexMInIndexM},
                                             Data::Vector::Generic::site::checkIndexInIndexM, v, i));
 }

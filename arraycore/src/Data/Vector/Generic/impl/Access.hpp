@@ -90,20 +90,21 @@ ElemOf<V> unsafeLast(const V& v) {
 }
 
 // The context C's action giving element i, unevaluated; the index is checked
-// as for `at`, with indexM's own entry.
+// as for `at`, with indexM's own entry. These actions are what C's pure makes
+// of the element: in the boxed-array context, an array of the element's
+// value type holding the element still deferred.
 template <class C, Vector V>
-auto indexM(const CallStack& chain, const V& v, Int i) -> typename C::template M<ElemOf<V>> {
+auto indexM(const CallStack& chain, const V& v, Int i) {
   return C::pure(detail::indexFrom(detail::GivenChain{chain}, site::checkIndexInIndexM, v, i));
 }
 template <class C, Vector V>
-auto indexM(const V& v, Int i, std::source_location where = std::source_location::current())
-    -> typename C::template M<ElemOf<V>> {
+auto indexM(const V& v, Int i, std::source_location where = std::source_location::current()) {
   return C::pure(detail::indexFrom(detail::CallerLocation{"indexM", where}, site::checkIndexInIndexM, v, i));
 }
 
 // The action giving the first element; fails on an empty array (fixed chain).
 template <class C, Vector V>
-auto headM(const V& v) -> typename C::template M<ElemOf<V>> {
+auto headM(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   if (!Platform::inRangeUnsigned(0, n)) [[unlikely]]
     Data::Vector::Internal::failIndexUnder("indexM", site::indexMInHeadM, site::checkIndexInIndexM, 0, n);
@@ -112,7 +113,7 @@ auto headM(const V& v) -> typename C::template M<ElemOf<V>> {
 
 // The action giving the last element; fails on an empty array (fixed chain).
 template <class C, Vector V>
-auto lastM(const V& v) -> typename C::template M<ElemOf<V>> {
+auto lastM(const V& v) {
   const Int n = VectorImpl<V>::basicLength(v);
   const Int i = Platform::wrapSub(n, 1);
   if (!Platform::inRangeUnsigned(i, n)) [[unlikely]]
@@ -122,19 +123,19 @@ auto lastM(const V& v) -> typename C::template M<ElemOf<V>> {
 
 // The action giving element i, for 0 <= i < n.
 template <class C, Vector V>
-auto unsafeIndexM(const V& v, Int i) -> typename C::template M<ElemOf<V>> {
+auto unsafeIndexM(const V& v, Int i) {
   return C::pure(detail::indexFrom(detail::GivenChain{CallStack()}, site::checkIndexInIndexM, v, i));
 }
 
 // The action giving the first element of a non-empty v.
 template <class C, Vector V>
-auto unsafeHeadM(const V& v) -> typename C::template M<ElemOf<V>> {
+auto unsafeHeadM(const V& v) {
   return C::pure(detail::indexFrom(detail::GivenChain{CallStack()}, site::checkIndexInIndexM, v, 0));
 }
 
 // The action giving the last element of a non-empty v.
 template <class C, Vector V>
-auto unsafeLastM(const V& v) -> typename C::template M<ElemOf<V>> {
+auto unsafeLastM(const V& v) {
   return C::pure(detail::indexFrom(detail::GivenChain{CallStack()}, site::checkIndexInIndexM, v,
                                    Platform::wrapSub(VectorImpl<V>::basicLength(v), 1)));
 }
