@@ -23,6 +23,7 @@
 #include "AllocCount.hpp"
 #include "Boxed.hpp"
 #include "Chains.hpp"
+#include "Counted.hpp"
 #include "Heap.hpp"
 
 namespace boxed_build_test {
@@ -254,20 +255,7 @@ TEST(BoxedBuild, ARangeThatKnowsItsSizeIsStoredAtOnce) {
 }
 
 namespace {
-// A value that counts its live copies in `live` and raises on the copy that
-// takes the last of `copiesLeft` (none while it is negative).
-int live = 0;
-int copiesLeft = -1;
-struct Counted {
-  int v;
-  explicit Counted(int x) : v(x) { ++live; }
-  Counted(const Counted& o) : v(o.v) {
-    if (copiesLeft > 0 && --copiesLeft == 0) throw std::runtime_error("copy");
-    ++live;
-  }
-  Counted& operator=(const Counted&) = default;
-  ~Counted() { --live; }
-};
+using counted::Counted;
 std::vector<Counted> counted(int n) {
   std::vector<Counted> xs;
   xs.reserve(static_cast<std::size_t>(n));
@@ -294,9 +282,7 @@ TEST(BoxedBuild, ARaisePartWayThroughABuildLeavesNoElementBehind) {
     std::function<Int(const V::Vector<Counted>& src, const std::vector<Counted>& list, int at)> build;
     bool copies = false;
   };
-  const auto raiseAt = [](int at, int i) {
-    if (i == at) throw std::runtime_error("at " + std::to_string(i));
-  };
+  using counted::raiseAt;
   using Id = Platform::Id;
   const std::vector<Case> cases = {
       {"fromList", [](auto&, const auto& list, int) { return V::length(V::fromList(list)); }, true},
@@ -382,11 +368,11 @@ TEST(BoxedBuild, ARaisePartWayThroughABuildLeavesNoElementBehind) {
     for (const int n : {0, 9}) {
       for (const int at : {0, 4, 8}) {
         SCOPED_TRACE(testing::Message() << c.name << ", length " << n << ", raising at " << at);
-        live = 0;
+        Counted::live = 0;
         {
           const std::vector<Counted> list = counted(n);
           const V::Vector<Counted> src = V::fromList(list);
-          copiesLeft = c.copies ? at + 1 : -1;
+          Counted::copiesLeft = c.copies ? at + 1 : -1;
           if (n == 0) {
             EXPECT_EQ(c.build(src, list, at), 0);
           } else {
@@ -397,12 +383,12 @@ TEST(BoxedBuild, ARaisePartWayThroughABuildLeavesNoElementBehind) {
               EXPECT_EQ(std::string(e.what()), c.copies ? "copy" : "at " + std::to_string(at));
             }
           }
-          copiesLeft = -1;
+          Counted::copiesLeft = -1;
           std::vector<int> upToN(static_cast<std::size_t>(n));
           std::iota(upToN.begin(), upToN.end(), 0);
           EXPECT_EQ(numbers(src), upToN);
         }
-        EXPECT_EQ(live, 0);
+        EXPECT_EQ(Counted::live, 0);
       }
     }
   }

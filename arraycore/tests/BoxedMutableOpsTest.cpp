@@ -21,6 +21,7 @@
 #include <Platform/Error.hpp>
 
 #include "Chains.hpp"
+#include "Counted.hpp"
 
 namespace boxed_mutable_ops_test {
 
@@ -344,23 +345,7 @@ TEST(BoxedMutableFolds, FoldsAndTraversalsVisitInIndexOrder) {
   EXPECT_THROW((void)VM::foldM([](int a, int) { return a; }, failing("z"), none).get(), std::runtime_error);
 }
 
-namespace {
-// A value that counts its live copies; its order raises when either side is
-// `raisingAt`.
-int live = 0;
-int raisingAt = -1;
-struct Counted {
-  int v;
-  explicit Counted(int x) : v(x) { ++live; }
-  Counted(const Counted& o) : v(o.v) { ++live; }
-  Counted& operator=(const Counted&) = default;
-  ~Counted() { --live; }
-  bool operator<(const Counted& o) const {
-    if (v == raisingAt || o.v == raisingAt) throw std::runtime_error("compare " + std::to_string(raisingAt));
-    return v < o.v;
-  }
-};
-}  // namespace
+using counted::Counted;
 
 // An operation whose function, comparison or element raises part-way leaves
 // the array whole: the same length, every slot readable and holding one of
@@ -373,11 +358,9 @@ TEST(BoxedMutableFailures, ARaisePartWayLeavesEverySlotWholeAndTheArrayUsable) {
     std::function<void(const VM::MVector<Counted>&, int at)> run;
     bool reorders = false;
   };
-  const auto raiseAt = [](int at, int v) {
-    if (v == at) throw std::runtime_error("at " + std::to_string(v));
-  };
+  using counted::raiseAt;
   const std::vector<Case> cases = {
-      {"nextPermutation", [](const auto& m, int at) { raisingAt = at, (void)VM::nextPermutation(m); }},
+      {"nextPermutation", [](const auto& m, int at) { Counted::raisingAt = at, (void)VM::nextPermutation(m); }},
       {"unstablePartition",
        [&](const auto& m, int at) { (void)VM::unstablePartition([&](const Counted& c) { return raiseAt(at, c.v), c.v % 2 == 1; }, m); },
        true},
@@ -396,7 +379,7 @@ TEST(BoxedMutableFailures, ARaisePartWayLeavesEverySlotWholeAndTheArrayUsable) {
   for (const Case& c : cases) {
     for (const int at : {0, 4, 8}) {
       SCOPED_TRACE(testing::Message() << c.name << ", raising at " << at);
-      live = 0;
+      Counted::live = 0;
       {
         const VM::MVector<Counted> m = VM::generate(9, [](Int i) { return Counted(static_cast<int>(i)); });
         try {
@@ -404,7 +387,7 @@ TEST(BoxedMutableFailures, ARaisePartWayLeavesEverySlotWholeAndTheArrayUsable) {
           ADD_FAILURE() << "no error";
         } catch (const std::runtime_error&) {
         }
-        raisingAt = -1;
+        Counted::raisingAt = -1;
         ASSERT_EQ(VM::length(m), 9);
         std::vector<int> held;
         for (Int i = 0; i < 9; ++i) {
@@ -424,7 +407,7 @@ TEST(BoxedMutableFailures, ARaisePartWayLeavesEverySlotWholeAndTheArrayUsable) {
         EXPECT_EQ(Data::Vector::length(frozen), 9);
         EXPECT_EQ(Data::Vector::at(frozen, at).get().v, 40);
       }
-      EXPECT_EQ(live, 0);
+      EXPECT_EQ(Counted::live, 0);
     }
   }
 }

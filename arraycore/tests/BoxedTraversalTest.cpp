@@ -26,6 +26,7 @@
 
 #include "Boxed.hpp"
 #include "Chains.hpp"
+#include "Counted.hpp"
 
 namespace boxed_traversal_test {
 
@@ -248,18 +249,7 @@ TEST(BoxedFilters, TheSpareSlotsOfTheStorageReadAsTheUninitialisedElement) {
   }
 }
 
-namespace {
-// A value that counts its live copies, so that a drop that misses a kept
-// element, or drops one twice, shows in the count.
-int liveCounted = 0;
-struct Counted {
-  int v;
-  explicit Counted(int x) : v(x) { ++liveCounted; }
-  Counted(const Counted& o) : v(o.v) { ++liveCounted; }
-  Counted& operator=(const Counted&) = default;
-  ~Counted() { --liveCounted; }
-};
-}  // namespace
+using counted::Counted;
 
 // The slots of a filter's buffer past the kept elements are never part of
 // the result: letting go of the result, as it is or thawed and written,
@@ -285,7 +275,7 @@ TEST(BoxedFilters, ResultsDropTheirKeptElementsOnceAndNothingElse) {
     std::vector<int> expected;
     for (int i = 0; i < c.n; ++i)
       if (c.keep(i)) expected.push_back(i);
-    liveCounted = 0;
+    Counted::live = 0;
     {
       // Half the elements evaluated, half deferred.
       std::vector<Lazy<Counted>> xs;
@@ -307,7 +297,7 @@ TEST(BoxedFilters, ResultsDropTheirKeptElementsOnceAndNothingElse) {
         again = V::Vector<Counted>();
       }
     }
-    EXPECT_EQ(liveCounted, 0);
+    EXPECT_EQ(Counted::live, 0);
     {
       // The test throws at the element 20 (when there is one), after it
       // kept some.
@@ -321,11 +311,11 @@ TEST(BoxedFilters, ResultsDropTheirKeptElementsOnceAndNothingElse) {
       else
         EXPECT_EQ(V::length(V::filter(p, v)), static_cast<Int>(expected.size()));
     }
-    EXPECT_EQ(liveCounted, 0);
+    EXPECT_EQ(Counted::live, 0);
   }
   // A result of values held in their handles, thawed and given a cell: the
   // cell goes with the storage.
-  liveCounted = 0;
+  Counted::live = 0;
   {
     V::Vector<int> evens = V::filter([](int x) { return x % 2 == 0; }, V::generate(40, [](Int i) { return static_cast<int>(i); }));
     std::vector<int> upTo40(40);
@@ -337,11 +327,11 @@ TEST(BoxedFilters, ResultsDropTheirKeptElementsOnceAndNothingElse) {
       VM::write(m, 1, Lazy<int>::defer([held] { return held.v; }));
     }
     // The two closures, not run yet.
-    EXPECT_EQ(liveCounted, 2);
+    EXPECT_EQ(Counted::live, 2);
     EXPECT_EQ(V::length(evaluated), 20);
     EXPECT_EQ(V::at(evaluated, 2).get(), 4);
   }
-  EXPECT_EQ(liveCounted, 0);
+  EXPECT_EQ(Counted::live, 0);
 }
 
 namespace {
