@@ -14,6 +14,7 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -535,6 +536,87 @@ TEST(BoxedSequence, GenericMapMInTheBoxedArrayContext) {
   EXPECT_EQ(subsets, (std::vector<std::vector<int>>{{1, 2, 3}, {1, 2}, {1, 3}, {1}, {2, 3}, {2}, {3}, {}}));
 }
 
+// The folds, the forms that drop their results and the growing builds in
+// the boxed-array context: one result per run, the runs in the order of the
+// context's bind; an action with no alternative ends its run.
+TEST(BoxedSequence, FoldsEffectFormsAndUnfoldsInTheBoxedArrayContext) {
+  namespace G = Data::Vector::Generic;
+  using C = V::Context;
+  using Runs = std::vector<std::vector<int>>;
+  const auto runsOf = [](const V::Vector<V::Vector<int>>& all) {
+    Runs got;
+    for (const V::Vector<int>& r : values(all)) got.push_back(values(r));
+    return got;
+  };
+  const V::Vector<int> v = ints({2, 3});
+  const auto sumOrProduct = [](int a, int x) { return ints({a + x, a * x}); };
+  const auto indexed = [](int a, Int i, int x) { return ints({a + x + static_cast<int>(i), a}); };
+  const std::vector<std::pair<const char*, V::Vector<int>>> folds = {
+      {"foldM", G::foldM<C>(sumOrProduct, 1, v)},       {"foldM'", G::foldMPrime<C>(sumOrProduct, 1, v)},
+      {"ifoldM", G::ifoldM<C>(indexed, 0, v)},          {"ifoldM'", G::ifoldMPrime<C>(indexed, 0, v)},
+      {"fold1M", G::fold1M<C>(sumOrProduct, v)},        {"fold1M'", G::fold1MPrime<C>(sumOrProduct, v)},
+      {"foldM of nothing", G::foldM<C>(sumOrProduct, 1, V::empty<int>())},
+  };
+  const std::vector<std::vector<int>> foldsExpected = {{6, 9, 5, 6}, {6, 9, 5, 6}, {6, 2, 4, 0}, {6, 2, 4, 0},
+                                                       {5, 6},       {5, 6},       {1}};
+  for (std::size_t k = 0; k < folds.size(); ++k) EXPECT_EQ(values(folds[k].second), foldsExpected[k]) << folds[k].first;
+
+  // The forms that drop their results: one unit per run.
+  const auto twice = [](int x) { return ints({x, x}); };
+  const std::vector<std::pair<const char*, Int>> units = {
+      {"mapM_", V::length(G::mapM_<C>(twice, ints({1, 2, 3})))},
+      {"mapM_ of nothing", V::length(G::mapM_<C>(twice, V::empty<int>()))},
+      {"mapM_ with no alternative", V::length(G::mapM_<C>([](int) { return V::empty<int>(); }, v))},
+      {"imapM_", V::length(G::imapM_<C>([](Int, int x) { return ints({x, x, x}); }, v))},
+      {"forM_", V::length(G::forM_<C>(v, twice))},
+      {"zipWithM_", V::length(G::zipWithM_<C>(sumOrProduct, v, ints({1, 2, 3})))},
+      {"sequence_", V::length(G::sequence_<C>(V::fromList(std::vector{ints({1, 2}), ints({3, 4, 5})})))},
+      {"foldM_", V::length(G::foldM_<C>(sumOrProduct, 1, v))},
+      {"fold1M'_", V::length(G::fold1MPrime_<C>(sumOrProduct, v))},
+  };
+  const std::vector<Int> unitsExpected = {8, 1, 0, 9, 4, 4, 6, 4, 2};
+  for (std::size_t k = 0; k < units.size(); ++k) EXPECT_EQ(units[k].second, unitsExpected[k]) << units[k].first;
+
+  // iterateNM: each run goes on from its own last element.
+  const auto nextOrTimesTen = [](int x) { return ints({x + 1, x * 10}); };
+  EXPECT_EQ(runsOf(V::iterateNM<C>(3, nextOrTimesTen, 1)), (Runs{{1, 2, 3}, {1, 2, 20}, {1, 10, 11}, {1, 10, 100}}));
+  EXPECT_EQ(runsOf(V::iterateNM<C>(1, nextOrTimesTen, 1)), (Runs{{1}}));
+  EXPECT_EQ(runsOf(V::iterateNM<C>(-1, nextOrTimesTen, 1)), (Runs{{}}));
+
+  // The growing unfolds: runs that end early keep their place among the
+  // longer ones.
+  using O = std::optional<std::pair<int, int>>;
+  const auto step = [](int s) {
+    return s >= 3 ? V::fromList(std::vector<O>{std::nullopt}) : V::fromList(std::vector<O>{O{{s, s + 1}}, O{{s * 10, s + 2}}});
+  };
+  EXPECT_EQ(runsOf(V::unfoldrM<C>(step, 0)), (Runs{{0, 1, 2}, {0, 1, 20}, {0, 10}, {0, 2}, {0, 20}}));
+  EXPECT_EQ(runsOf(V::unfoldrNM<C>(2, step, 0)), (Runs{{0, 1}, {0, 10}, {0, 2}, {0, 20}}));
+  EXPECT_EQ(runsOf(V::unfoldrNM<C>(0, step, 0)), (Runs{{}}));
+  EXPECT_EQ(runsOf(V::unfoldrM<C>([](int) { return V::empty<O>(); }, 0)), Runs{});
+}
+
+// A gathering or an unprimed fold in the boxed-array context keeps the
+// actions' results deferred, as in every other context: an element that
+// fails raises only where it is used.
+TEST(BoxedSequence, ResultsStayDeferredInTheBoxedArrayContext) {
+  namespace G = Data::Vector::Generic;
+  using C = V::Context;
+  const auto valueOrFailing = [](int x) { return V::fromList(std::vector<Lazy<int>>{Lazy<int>::value(x), failing("result")}); };
+  const V::Vector<V::Vector<int>> gathered = G::mapM<C>(valueOrFailing, ints({1, 2}));
+  ASSERT_EQ(V::length(gathered), 4);
+  EXPECT_EQ(values(V::head(gathered).get()), (std::vector<int>{1, 2}));
+  EXPECT_EQ(V::length(V::last(gathered).get()), 2);
+  EXPECT_THROW((void)V::head(V::last(gathered).get()).get(), std::runtime_error);
+  const auto sameOrFailing = [](const Lazy<int>& x) { return V::fromList(std::vector<Lazy<int>>{x, failing("result")}); };
+  EXPECT_EQ(V::length(V::iterateNM<C>(3, sameOrFailing, 7)), 4);
+  // The accumulator is handed on deferred to a function that takes it so.
+  const V::Vector<int> folded =
+      G::foldM<C>([&valueOrFailing](const Lazy<int>&, int x) { return valueOrFailing(x); }, 0, ints({1, 2}));
+  ASSERT_EQ(V::length(folded), 4);
+  EXPECT_EQ(V::head(folded).get(), 2);
+  EXPECT_THROW((void)V::last(folded).get(), std::runtime_error);
+}
+
 // The access actions in the boxed-array context: one alternative, the
 // element itself, still deferred; a bad index raises when the action is made.
 TEST(BoxedSequence, AccessActionsInTheBoxedArrayContext) {
@@ -607,6 +689,16 @@ TEST(BoxedSequence, GenericGatheringsOfLongArraysInTheBoxedArrayContext) {
   std::vector<std::pair<int, int>> ends;
   for (const V::Vector<int>& r : values(runs)) ends.emplace_back(V::head(r).get(), V::last(r).get());
   EXPECT_EQ(ends, (std::vector<std::pair<int, int>>{{0, n - 1}, {0, -n}, {-1, n - 1}, {-1, -n}}));
+  // The folds and the growing builds nest no deeper for a long array.
+  EXPECT_EQ(values(Data::Vector::Generic::foldMPrime<V::Context>([](Int a, int x) { return V::pure(a + x); }, Int{0}, v)),
+            std::vector<Int>{Int{n} * (n - 1) / 2});
+  EXPECT_EQ(V::length(Data::Vector::Generic::mapM_<V::Context>(one, v)), 1);
+  const auto upTo = [](int s) {
+    return V::pure(s < n ? std::optional(std::pair(s, s + 1)) : std::optional<std::pair<int, int>>());
+  };
+  const V::Vector<V::Vector<int>> unfolded = V::unfoldrM<V::Context>(upTo, 0);
+  ASSERT_EQ(V::length(unfolded), 1);
+  EXPECT_EQ(values(V::head(unfolded).get()), xs);
 }
 
 }  // namespace boxed_sequence_test

@@ -14,8 +14,9 @@ template <class C>
 struct RunOf;
 
 // A context whose bind may run its continuation more than once (a list of
-// alternatives). A loop over its actions is written as nested binds, each
-// continuation carrying what came before it; it has no RunOf.
+// alternatives), each time before it returns. A loop over its actions is
+// written as nested binds, each continuation carrying what came before it;
+// it has no RunOf.
 template <class C>
 concept Resuming = requires { requires C::resumes; };
 

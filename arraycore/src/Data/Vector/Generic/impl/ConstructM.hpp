@@ -15,12 +15,13 @@ namespace Data::Vector::Generic {
 
 // ===========================================================================
 // Construction with actions. The actions run in order in the caller's context
-// C (each continuation runs at once, so this is a plain loop) and stop at the
-// context's failure; their results are kept as they come, not evaluated.
-// An action is a call: f i, f x, f s, or act() for replicateM. The array is
-// built at the call (the contexts here never resume): after the last action
-// with one allocation of the count, or growing for the unfolds, as its plain
-// counterpart. Gives C::M<V>.
+// C and stop at the context's failure; their results are kept as they come,
+// not evaluated. An action is a call: f i, f x, f s, or act() for replicateM.
+// Where each continuation runs at most once, at once, this is a plain loop;
+// in a context that may resume one more than once (Platform::Resuming) the
+// binds nest instead, each run carrying what it has kept. Each array is built
+// after its run's last action, with one allocation of the count, or growing
+// for the unfolds, as its plain counterpart. Gives C::M<V>.
 
 namespace detail {
 // The value an action of C gives.
@@ -124,11 +125,14 @@ class Kept {
 // action.) The runs come out in the order the context's bind gives them.
 template <class C, class Out, class Act, class Take, class End>
 auto gatherResuming(Int m, const Act& act, const Take& take, const End& atEnd) -> typename C::template M<Out> {
-  using B = std::remove_cvref_t<decltype(take(std::declval<ActionValue<C, decltype(act(Int{0}))>>()))>;
+  using B = ElemOf<Out>;
   auto runs = C::pure(Kept<B>{});
   for (Int i = 0; i < m; ++i)
     runs = C::bind(runs, [&act, &take, i](const Kept<B>& got) {
-      return C::bind(act(i), [&take, &got](const auto& y) { return C::pure(got.pushed(take(y))); });
+      // The result is taken deferred, as the plain loop keeps it.
+      return C::bind(act(i), [&take, &got]<class Y>(const Platform::Lazy<Y>& y) {
+        return C::pure(got.pushed(toSlot<B>(take(y))));
+      });
     });
   return C::bind(runs, [&atEnd](const Kept<B>& got) {
     atEnd();
@@ -168,22 +172,50 @@ auto generateM(Int n, F f) -> typename C::template M<V> {
 
 // x, then the results of f x, f (that), ...: max(n, 0) elements, n - 1 actions
 // when n >= 1 (none for n = 1). One allocation, after the last action.
+namespace detail {
+// iterateNM in a context that may resume a continuation more than once: each
+// run carries its elements, the last of them the next action's argument.
+template <class V, class C, class F, class X>
+auto iterateResuming(Int m, const F& f, X&& x) -> typename C::template M<V> {
+  using E = ElemOf<V>;
+  if (m <= 0) {
+    const std::span<const E> none;
+    return C::pure(gatheredArray<V>(none));
+  }
+  auto runs = C::pure(Kept<E>{}.pushed(toSlot<E>(std::forward<X>(x))));
+  for (Int j = 1; j < m; ++j)
+    runs = C::bind(runs, [&f](const Kept<E>& got) {
+      return C::bind(Platform::call(f, got.values().back()), [&got]<class Y>(const Platform::Lazy<Y>& y) {
+        return C::pure(got.pushed(toSlot<E>(y)));
+      });
+    });
+  return C::bind(runs, [](const Kept<E>& got) {
+    const std::span<const E> values = got.values();
+    return C::pure(gatheredArray<V>(values));
+  });
+}
+}  // namespace detail
+
 template <Vector V, class C, class F, class X>
 auto iterateNM(Int n, F f, X&& x) -> typename C::template M<V> {
-  using R = typename C::template M<V>;
-  using Run = Platform::RunOf<C>;
-  using E = ElemOf<V>;
-  const Int m = detail::clampCount(n);
-  std::vector<E> got;
-  if (m > 0) {
-    got.push_back(toSlot<E>(std::forward<X>(x)));
-    for (Int j = 1; j < m; ++j) {
-      auto r = Platform::call(f, std::as_const(got.back()));
-      if (!Run::ok(r)) return Run::template failAs<R>(std::move(r));
-      got.push_back(toSlot<E>(Run::value(std::move(r))));
+  if constexpr (Platform::Resuming<C>) {
+    return detail::iterateResuming<V, C>(detail::clampCount(n), f, std::forward<X>(x));
+  } else {
+    using R = typename C::template M<V>;
+    using Run = Platform::RunOf<C>;
+    using E = ElemOf<V>;
+    const Int m = detail::clampCount(n);
+    std::vector<E> got;
+    if (m > 0) {
+      got.push_back(toSlot<E>(std::forward<X>(x)));
+      for (Int j = 1; j < m; ++j) {
+        auto r = Platform::call(f, std::as_const(got.back()));
+        if (!Run::ok(r)) return Run::template failAs<R>(std::move(r));
+        got.push_back(toSlot<E>(Run::value(std::move(r))));
+      }
     }
+    return R(C::pure(detail::gatheredArray<V>(got)));
   }
-  return R(C::pure(detail::gatheredArray<V>(got)));
 }
 
 // The results of max(n, 0) runs of act(). One allocation.
@@ -232,6 +264,52 @@ auto unfoldrExactNM(Int n, F f, S s) -> typename C::template M<V> {
 }
 
 namespace detail {
+// The array of got's elements, grown 0, 1, 2, 4, ... as they are written in.
+template <class V, class Got>
+V grownArray(Got& got) {
+  MutableOf<V> mv = alloc<V>(0);
+  Int j = 0;
+  for (auto& x : got) {
+    growTo<V>(mv, addLengths(j, 1));
+    put<V>(mv, j++, std::move(x));
+  }
+  return finish<V>(std::move(mv), j);
+}
+
+// The growing unfold in a context that may resume a continuation more than
+// once. The runs part ways at every action that gives more than one answer
+// and end at different steps, so they advance together, one action a step,
+// those that have ended carried along in their place (which keeps the
+// context's order of runs), until none goes on or the bound is reached.
+template <class V, class C, bool Bounded, class F, class S>
+auto unfoldResuming(Int bound, const F& f, S s) -> typename C::template M<V> {
+  using E = ElemOf<V>;
+  struct Run {
+    Kept<E> got;
+    S s;
+    bool ended;
+  };
+  using Runs = decltype(C::pure(std::declval<Run>()));
+  Runs runs = C::pure(Run{Kept<E>{}, std::move(s), false});
+  for (Int steps = 0; !Bounded || steps < bound; ++steps) {
+    bool more = false;
+    runs = C::bind(runs, [&f, &more](const Run& r) -> Runs {
+      if (r.ended) return C::pure(r);
+      return C::bind(Platform::call(f, std::as_const(r.s)), [&r, &more](const auto& o) -> Runs {
+        if (!o) return C::pure(Run{r.got, r.s, true});
+        const auto& [x, next] = *o;
+        more = true;
+        return C::pure(Run{r.got.pushed(toSlot<E>(x)), next, false});
+      });
+    });
+    if (!more) break;
+  }
+  return C::bind(runs, [](const Run& r) {
+    const std::span<const E> values = r.got.values();
+    return C::pure(grownArray<V>(values));
+  });
+}
+
 // The growing unfold with actions: at most `bound` actions (none when the
 // bound is not positive), stopping at the first that gives no pair. As every
 // gathering, the actions all run before any storage is asked for: a context
@@ -240,27 +318,25 @@ namespace detail {
 // ... as the results are written in.
 template <class V, class C, bool Bounded, class F, class S>
 auto unfoldrWithM(Int bound, F& f, S s) -> typename C::template M<V> {
-  using R = typename C::template M<V>;
-  using Run = Platform::RunOf<C>;
-  std::vector<ElemOf<V>> got;
-  for (;;) {
-    if constexpr (Bounded)
-      if (static_cast<Int>(got.size()) >= bound) break;
-    auto r = Platform::call(f, std::as_const(s));
-    if (!Run::ok(r)) return Run::template failAs<R>(std::move(r));
-    auto&& o = Run::value(std::move(r));
-    if (!o) break;
-    auto&& [x, next] = *std::move(o);
-    got.push_back(toSlot<ElemOf<V>>(std::move(x)));
-    s = std::move(next);
+  if constexpr (Platform::Resuming<C>) {
+    return unfoldResuming<V, C, Bounded>(bound, f, std::move(s));
+  } else {
+    using R = typename C::template M<V>;
+    using Run = Platform::RunOf<C>;
+    std::vector<ElemOf<V>> got;
+    for (;;) {
+      if constexpr (Bounded)
+        if (static_cast<Int>(got.size()) >= bound) break;
+      auto r = Platform::call(f, std::as_const(s));
+      if (!Run::ok(r)) return Run::template failAs<R>(std::move(r));
+      auto&& o = Run::value(std::move(r));
+      if (!o) break;
+      auto&& [x, next] = *std::move(o);
+      got.push_back(toSlot<ElemOf<V>>(std::move(x)));
+      s = std::move(next);
+    }
+    return R(C::pure(grownArray<V>(got)));
   }
-  MutableOf<V> mv = alloc<V>(0);
-  Int j = 0;
-  for (auto& x : got) {
-    growTo<V>(mv, addLengths(j, 1));
-    put<V>(mv, j++, std::move(x));
-  }
-  return R(C::pure(finish<V>(std::move(mv), j)));
 }
 }  // namespace detail
 

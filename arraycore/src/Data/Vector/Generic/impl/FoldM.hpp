@@ -15,12 +15,14 @@ namespace Data::Vector::Generic {
 // every result before the next element is read. The fold1M forms start from
 // element 0 and raise the empty-array fold error on an empty array. The
 // effect-only forms (suffix _) run the fold and give the unit value. Nothing
-// is allocated.
+// is allocated, but by a context that may resume a continuation (one
+// accumulator a run).
 
 namespace detail {
 
 // The accumulator of an unprimed fold from a start of type S under f: a
-// deferred value when the start or f's results are deferred.
+// deferred value when the start or f's results are deferred (always, in a
+// context that may resume a continuation: it hands its values deferred).
 template <class F, class S, class E, bool Indexed>
 struct FoldMAction {
   using type = Platform::CallResult<const F&, const S&, const E&>;
@@ -33,7 +35,7 @@ template <class C, class F, class S, class E, bool Indexed>
 struct FoldMAcc {
   using A = ValueOf<S>;
   using R = std::remove_cvref_t<ActionValue<C, std::remove_cvref_t<typename FoldMAction<F, S, E, Indexed>::type>>>;
-  using type = std::conditional_t<Platform::IsLazy<S> || Platform::IsLazy<R>, Lazy<A>, A>;
+  using type = std::conditional_t<Platform::IsLazy<S> || Platform::IsLazy<R> || Platform::Resuming<C>, Lazy<A>, A>;
 };
 
 template <class Acc, class X>
@@ -46,21 +48,42 @@ Acc asAccumulator(X&& x) {
 
 // The fold from acc at position `from`; Acc is a plain value type for the
 // Prime forms, so each result is evaluated as it is stored.
+template <bool Indexed, class F, class A, class V>
+decltype(auto) foldStep(const F& f, const A& acc, const V& v, Int i) {
+  if constexpr (Indexed)
+    return Platform::call(f, acc, i, read(v, i));
+  else
+    return Platform::call(f, acc, read(v, i));
+}
+
+// In a context that may resume a continuation more than once the binds nest
+// to the left, one per element, each run carrying its own accumulator (kept
+// deferred by the unprimed forms, as the loop below keeps it).
 template <class C, bool Indexed, class Acc, class F, class V>
-auto foldMFrom(const F& f, Acc acc, const V& v, Int from, Int n) -> typename C::template M<Acc> {
-  using Run = Platform::RunOf<C>;
-  using Result = typename C::template M<Acc>;
-  for (Int i = from; i < n; ++i) {
-    auto m = [&] {
-      if constexpr (Indexed)
-        return Platform::call(f, std::as_const(acc), i, read(v, i));
-      else
-        return Platform::call(f, std::as_const(acc), read(v, i));
-    }();
-    if (!Run::ok(m)) return Run::template failAs<Result>(std::move(m));
-    acc = asAccumulator<Acc>(Run::value(std::move(m)));
+auto foldMResuming(const F& f, Acc acc, const V& v, Int from, Int n) {
+  auto runs = C::pure(std::move(acc));
+  for (Int i = from; i < n; ++i)
+    runs = C::bind(runs, [&f, &v, i](const Lazy<ValueOf<Acc>>& a) {
+      return C::bind(foldStep<Indexed>(f, a, v, i),
+                     []<class Y>(const Lazy<Y>& y) { return C::pure(asAccumulator<Acc>(y)); });
+    });
+  return runs;
+}
+
+template <class C, bool Indexed, class Acc, class F, class V>
+auto foldMFrom(const F& f, Acc acc, const V& v, Int from, Int n) {
+  if constexpr (Platform::Resuming<C>) {
+    return foldMResuming<C, Indexed>(f, std::move(acc), v, from, n);
+  } else {
+    using Run = Platform::RunOf<C>;
+    using Result = typename C::template M<Acc>;
+    for (Int i = from; i < n; ++i) {
+      auto m = foldStep<Indexed>(f, std::as_const(acc), v, i);
+      if (!Run::ok(m)) return Run::template failAs<Result>(std::move(m));
+      acc = asAccumulator<Acc>(Run::value(std::move(m)));
+    }
+    return Result(C::pure(std::move(acc)));
   }
-  return Result(C::pure(std::move(acc)));
 }
 
 template <class C, bool Indexed, bool Primed, class F, class Z, class V>
@@ -85,10 +108,14 @@ auto fold1MWith(const F& f, const V& v) {
 // unevaluated.
 template <class C, class MA>
 auto thenUnit(MA&& m) -> typename C::template M<Platform::Unit> {
-  using Run = Platform::RunOf<C>;
-  using Result = typename C::template M<Platform::Unit>;
-  if (!Run::ok(m)) return Run::template failAs<Result>(std::forward<MA>(m));
-  return Result(C::pure(Platform::Unit{}));
+  if constexpr (Platform::Resuming<C>) {
+    return C::bind(m, []<class Y>(const Lazy<Y>&) { return C::pure(Platform::Unit{}); });
+  } else {
+    using Run = Platform::RunOf<C>;
+    using Result = typename C::template M<Platform::Unit>;
+    if (!Run::ok(m)) return Run::template failAs<Result>(std::forward<MA>(m));
+    return Result(C::pure(Platform::Unit{}));
+  }
 }
 
 }  // namespace detail

@@ -19,9 +19,10 @@ namespace Data::Vector::Generic {
 // next element is read; a context that stops (an absent value, a Left) stops
 // the traversal there. The gathering forms keep every result, as it comes
 // and not evaluated, until the last action has run, then build the array
-// with one allocation of n (at the call: the contexts here never resume), so
-// a stopped traversal allocates no array. The effect-only forms keep nothing
-// and give the unit value. W defaults to v's family at the results' type.
+// with one allocation of n, so a stopped traversal allocates no array (in a
+// context that may resume a continuation, each run that reaches the end
+// builds its own). The effect-only forms keep nothing and give the unit
+// value. W defaults to v's family at the results' type.
 
 namespace detail {
 
@@ -29,14 +30,28 @@ namespace detail {
 // failure; the results are dropped, never evaluated. Then atEnd().
 template <class C, class Act, class End = NoEnd>
 auto runN(Int n, const Act& act, const End& atEnd = {}) -> typename C::template M<Platform::Unit> {
-  using Run = Platform::RunOf<C>;
-  using Result = typename C::template M<Platform::Unit>;
-  for (Int i = 0; i < n; ++i) {
-    auto m = act(i);
-    if (!Run::ok(m)) return Run::template failAs<Result>(std::move(m));
+  using Platform::Unit;
+  if constexpr (Platform::Resuming<C>) {
+    // The binds nest to the left, one per action; each run ends at atEnd().
+    auto runs = C::pure(Unit{});
+    for (Int i = 0; i < n; ++i)
+      runs = C::bind(runs, [&act, i](const Unit&) {
+        return C::bind(act(i), []<class Y>(const Lazy<Y>&) { return C::pure(Unit{}); });
+      });
+    return C::bind(runs, [&atEnd](const Unit&) {
+      atEnd();
+      return C::pure(Unit{});
+    });
+  } else {
+    using Run = Platform::RunOf<C>;
+    using Result = typename C::template M<Unit>;
+    for (Int i = 0; i < n; ++i) {
+      auto m = act(i);
+      if (!Run::ok(m)) return Run::template failAs<Result>(std::move(m));
+    }
+    atEnd();
+    return C::pure(Unit{});
   }
-  atEnd();
-  return C::pure(Platform::Unit{});
 }
 
 // The results' array type: W when given, else v's family at the value type
