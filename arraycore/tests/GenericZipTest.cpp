@@ -233,6 +233,19 @@ TEST(GenericUnzip, ComponentsSelectTheirFieldAndDeferFailures) {
   (void)c2, (void)c3, (void)c5;
 }
 
+// A function that gives back one of its arguments by reference: each result
+// is taken before the elements it was given go.
+TEST(GenericZipWithM, AFunctionMayGiveBackAnArgumentByReference) {
+  const auto first = [](const int& x, const int&) -> const int& { return x; };
+  const auto second = [](const int&, const int& y) -> const int& { return y; };
+  const auto atPosition = [](Int, const int& x, const int&) -> const int& { return x; };
+  EXPECT_EQ(G::zipWithM<Platform::Id>(first, quiet({1, 2, 3}), quiet({4, 5, 6})).toStd(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(G::zipWithM<Platform::Id>(second, quiet({1, 2, 3}), quiet({4, 5, 6})).toStd(), (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(G::izipWithM<Platform::Id>(atPosition, quiet({1, 2}), quiet({4, 5})).toStd(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(G::foldM<Platform::Id>(second, 0, quiet({1, 2, 3})), 3);
+  EXPECT_EQ(G::ifoldMPrime<Platform::Id>([](const int&, Int, const int& x) -> const int& { return x; }, 0, quiet({7, 8})), 8);
+}
+
 // Actions on the pairs up to the shorter length, in index order; a stop at
 // position 1 leaves position 2 untouched and builds nothing.
 TEST(GenericZipWithM, ActionsRunInIndexOrderUpToTheShorterLength) {

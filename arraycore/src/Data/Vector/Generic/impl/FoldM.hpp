@@ -46,10 +46,11 @@ Acc asAccumulator(X&& x) {
     return Platform::forcedAs<Acc>(std::forward<X>(x));
 }
 
-// The fold from acc at position `from`; Acc is a plain value type for the
-// Prime forms, so each result is evaluated as it is stored.
+// f on the accumulator and element i (after i in the indexed forms). By
+// value: f may give back a reference to the element, which lives only as
+// long as this call.
 template <bool Indexed, class F, class A, class V>
-decltype(auto) foldStep(const F& f, const A& acc, const V& v, Int i) {
+auto foldStep(const F& f, const A& acc, const V& v, Int i) {
   if constexpr (Indexed)
     return Platform::call(f, acc, i, read(v, i));
   else
@@ -70,6 +71,8 @@ auto foldMResuming(const F& f, Acc acc, const V& v, Int from, Int n) {
   return runs;
 }
 
+// The fold from acc at position `from`; Acc is a plain value type for the
+// Prime forms, so each result is evaluated as it is stored.
 template <class C, bool Indexed, class Acc, class F, class V>
 auto foldMFrom(const F& f, Acc acc, const V& v, Int from, Int n) {
   if constexpr (Platform::Resuming<C>) {

@@ -185,9 +185,10 @@ auto readPastShorter(const V1& v, Int m) {
 
 // f on element k of v and element k of w (after k itself in the indexed
 // forms), v's read first: the two reads as arguments of one call would be
-// in the compiler's order.
+// in the compiler's order. By value: f may give back a reference to an
+// element, which lives only as long as this call.
 template <bool Indexed, class F, class V1, class V2>
-decltype(auto) onPair(const F& f, const V1& v, const V2& w, Int k) {
+auto onPair(const F& f, const V1& v, const V2& w, Int k) {
   auto x = read(v, k);
   if constexpr (Indexed)
     return Platform::call(f, k, std::move(x), read(w, k));
