@@ -234,7 +234,9 @@ TEST(GenericUnzip, ComponentsSelectTheirFieldAndDeferFailures) {
 }
 
 // A function that gives back one of its arguments by reference: each result
-// is taken before the elements it was given go.
+// is taken before the elements it was given go, in the zips with actions, in
+// the monadic folds, and in the deferred applications of the boxed family,
+// whose small elements are handed over as values forced out of their handles.
 TEST(GenericZipWithM, AFunctionMayGiveBackAnArgumentByReference) {
   const auto first = [](const int& x, const int&) -> const int& { return x; };
   const auto second = [](const int&, const int& y) -> const int& { return y; };
@@ -244,6 +246,13 @@ TEST(GenericZipWithM, AFunctionMayGiveBackAnArgumentByReference) {
   EXPECT_EQ(G::izipWithM<Platform::Id>(atPosition, quiet({1, 2}), quiet({4, 5})).toStd(), (std::vector<int>{1, 2}));
   EXPECT_EQ(G::foldM<Platform::Id>(second, 0, quiet({1, 2, 3})), 3);
   EXPECT_EQ(G::ifoldMPrime<Platform::Id>([](const int&, Int, const int& x) -> const int& { return x; }, 0, quiet({7, 8})), 8);
+  const Boxed v = boxedOf({Lazy<int>::value(1), Lazy<int>::defer([] { return 2; }), Lazy<int>::value(3)});
+  const Boxed w = G::fromList<Boxed>({4, 5, 6});
+  EXPECT_EQ(boxed::values(G::zipWith(first, v, w)), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(boxed::values(G::zipWith(second, v, w)), (std::vector<int>{4, 5, 6}));
+  EXPECT_EQ(boxed::values(G::map([](const int& x) -> const int& { return x; }, v)), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(boxed::values(G::scanl(second, 0, v)), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(G::foldl1(second, v).get(), 3);
 }
 
 // Actions on the pairs up to the shorter length, in index order; a stop at

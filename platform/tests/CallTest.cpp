@@ -171,6 +171,23 @@ TEST(Call, TheFirstFailingValueArgumentIsTheErrorRaised) {
   EXPECT_THROW(call(both, Lazy<int>(), 1), Platform::Error);
 }
 
+// A function may give back one of its arguments by reference. An argument
+// made for the call (a small value forced out of its handle, a handle made
+// for a value) dies with it, so such a result comes back copied; one that
+// refers to what the caller holds comes back as the reference it is.
+TEST(Call, AResultReferringToAnArgumentMadeForTheCallIsCopiedOut) {
+  const auto same = [](const int& x) -> const int& { return x; };
+  const auto sameHandle = [](const Lazy<int>& x) -> const Lazy<int>& { return x; };
+  const auto second = [](const int&, const int& y) -> const int& { return y; };
+  EXPECT_EQ(call(same, Lazy<int>::defer([] { return 6; })), 6);
+  EXPECT_EQ(call(second, 1, Lazy<int>::value(2)), 2);
+  EXPECT_EQ(call(sameHandle, 8).get(), 8);
+  const int held = 7;
+  EXPECT_EQ(&call(same, held), &held);
+  const Lazy<std::string> text = Lazy<std::string>::value(std::string(40, 'x'));
+  EXPECT_EQ(&call([](const std::string& s) -> const std::string& { return s; }, text), &text.get());
+}
+
 TEST(Call, NoArguments) { EXPECT_EQ(call([] { return 5; }), 5); }
 
 // A right fold whose function receives the rest of the fold deferred when it

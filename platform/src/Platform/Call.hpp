@@ -79,7 +79,15 @@ decltype(auto) callWith(F& f, std::index_sequence<I...>, X&&... x) {
   constexpr std::size_t N = sizeof...(X);
   // Sequenced left to right, so the first failing argument is the one raised.
   (forceIfValue<(((Mask >> (N - 1 - I)) & 1u) != 0)>(x), ...);
-  return std::invoke(f, pass<(((Mask >> (N - 1 - I)) & 1u) != 0)>(std::forward<X>(x))...);
+  using R = decltype(std::invoke(f, pass<(((Mask >> (N - 1 - I)) & 1u) != 0)>(std::forward<X>(x))...));
+  // An argument made here (a small value forced out of its handle, a handle
+  // made for a value) dies with this call: a result that may refer to it is
+  // copied out first.
+  constexpr bool made = (!std::is_reference_v<decltype(pass<(((Mask >> (N - 1 - I)) & 1u) != 0)>(std::forward<X>(x)))> || ...);
+  if constexpr (std::is_reference_v<R> && made)
+    return std::remove_cvref_t<R>(std::invoke(f, pass<(((Mask >> (N - 1 - I)) & 1u) != 0)>(std::forward<X>(x))...));
+  else
+    return std::invoke(f, pass<(((Mask >> (N - 1 - I)) & 1u) != 0)>(std::forward<X>(x))...);
 }
 
 }  // namespace detail
