@@ -575,6 +575,71 @@ TEST(SharingUnisect, ElementsOfAlignmentRunsKeptAndDroppedOnEveryThread) {
   EXPECT_EQ(Platform::toVector(ys), right);
 }
 
+// An alignment of numbers made in runs holds each position's These in its
+// list cell and makes the position a cell of its own when a handle is first
+// asked for. Half the threads ask for every position's handle at once
+// (racing to make each one) while the others walk their copies of the list,
+// and all drop their copies; then every thread reads and drops what it got
+// after the list is gone. Each position has one handle for every thread,
+// and a side that fails raises its error for every reader.
+TEST(SharingUnisect, HandlesOfPositionsHeldInTheirListCellsAskedForByEveryThreadAtOnce) {
+  namespace U = Data::Unisect;
+  using TI = Data::These::These<Int, Int>;
+  constexpr int n = 3'000, m = 2'000;
+  List<Int> xs, ys;
+  for (int i = n; i-- > 0;)
+    xs = List<Int>::cons(i % 11 == 5 ? Lazy<Int>::defer([i]() -> Int { throw std::runtime_error("bad " + std::to_string(i)); })
+                                     : Lazy<Int>::value(i),
+                         std::move(xs));
+  for (int i = m; i-- > 0;) ys = List<Int>::cons(Int{10} * i, std::move(ys));
+  // Whether position i reads right (its failing side raising its error).
+  const auto right = [&](const TI& x, int i) {
+    if (!x.hasHere() || x.hasThere() != (i < m)) return false;
+    if (i < m && x.there() != Int{10} * i) return false;
+    try {
+      return x.here() == i && i % 11 != 5;
+    } catch (const std::runtime_error& e) {
+      return i % 11 == 5 && std::string(e.what()) == "bad " + std::to_string(i);
+    }
+  };
+  for (int round = 0; round < 3; ++round) {
+    List<TI> shared = U::align(xs, ys);
+    std::vector<List<TI>> copies(kThreads, shared);
+    shared = List<TI>();
+    std::vector<std::vector<Lazy<TI>>> got(kThreads);
+    std::atomic<int> wrong{0};
+    onThreads([&](int t) {
+      List<TI> mine = std::move(copies[static_cast<std::size_t>(t)]);
+      int i = 0;
+      if (t % 2 == 0) {
+        auto& g = got[static_cast<std::size_t>(t)];
+        for (List<TI> at = mine; !at.null(); at = at.tail(), ++i) g.push_back(at.headLazy());
+      } else {
+        for (const TI& x : mine) wrong.fetch_add(right(x, i++) ? 0 : 1);
+      }
+      if (i != n) wrong.fetch_add(1);
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    onThreads([&](int t) {
+      const auto& g = got[static_cast<std::size_t>(t & ~1)];
+      for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!sameCell(g[k], got[0][k]) || !right(g[k].get(), i)) wrong.fetch_add(1);
+      }
+    });
+    EXPECT_EQ(wrong.load(), 0);
+    // Dropped on the threads that asked, from either end.
+    onThreads([&](int t) {
+      auto& g = got[static_cast<std::size_t>(t)];
+      if (t % 4 == 0) {
+        while (!g.empty()) g.pop_back();
+      } else {
+        g.clear();
+      }
+    });
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Strict arrays, bundles and recipes
 

@@ -534,7 +534,8 @@ TEST(ListAlign, AWalkedResultHoldsTheBytesOfItsPositions) {
   // bytes of its own positions, not a block's; so does a first run that is
   // the only one (2, 5, 60).
   // A position of zip is one list cell (a pair of ints fits its handle);
-  // one of align or padZip a list cell and an element cell beside it.
+  // one of align a list cell holding its These of two ints; one of padZip
+  // a list cell and an element cell beside it.
   namespace PD = Platform::detail;
   using P = std::pair<std::optional<int>, std::optional<int>>;
   // The bytes a result holds once made and walked to its end.
@@ -549,7 +550,7 @@ TEST(ListAlign, AWalkedResultHoldsTheBytesOfItsPositions) {
     for (int i = n; i-- > 0;) xs = List<int>::cons(i, std::move(xs));
     const std::vector<std::tuple<const char*, std::size_t, std::size_t>> ops = {
         {"zip", held([&] { return U::zip(xs, xs); }), PD::consCellBytes<int>},
-        {"align", held([&] { return U::align(xs, xs); }), PD::consCellBytes<int> + sizeof(PD::PlainCell<TI>)},
+        {"align", held([&] { return U::align(xs, xs); }), PD::consCellBytes<int> + sizeof(TI)},
         {"padZip", held([&] { return U::padZip(xs, xs); }), PD::consCellBytes<int> + sizeof(PD::PlainCell<P>)},
     };
     for (const auto& [name, bytes, perPosition] : ops) {
@@ -558,6 +559,69 @@ TEST(ListAlign, AWalkedResultHoldsTheBytesOfItsPositions) {
       EXPECT_LE(bytes, static_cast<std::size_t>(n) * perPosition + 512);
     }
   }
+}
+
+// A position of an alignment of numbers made in a run holds its These in
+// its list cell; asked for its handle, it makes a cell once: every later
+// request, and a copy of the list cell, gives that one, which outlives the
+// list. A side that fails raises its error from the walk and from the
+// handle alike, each time.
+TEST(ListAlign, APositionHeldInItsListCellHasOneHandleThatOutlivesTheList) {
+  constexpr int n = 300, m = 200;
+  List<int> xs, ys;
+  for (int i = n; i-- > 0;)
+    xs = List<int>::cons(i % 9 == 4 ? Lazy<int>::defer([i]() -> int { throw std::runtime_error("bad " + std::to_string(i)); })
+                                    : Lazy<int>::value(i),
+                         std::move(xs));
+  for (int i = m; i-- > 0;) ys = List<int>::cons(i * 10, std::move(ys));
+  // Position i, read twice.
+  auto check = [&](const TI& t, int i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(t.hasHere());
+    ASSERT_EQ(t.hasThere(), i < m);
+    for (int k = 0; k < 2; ++k) {
+      if (i % 9 == 4) {
+        try {
+          (void)t.here();
+          ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+          EXPECT_EQ(std::string(e.what()), "bad " + std::to_string(i));
+        }
+      } else {
+        EXPECT_EQ(t.here(), i);
+      }
+      if (i < m) {
+        EXPECT_EQ(t.there(), i * 10);
+      }
+    }
+  };
+  std::vector<Lazy<TI>> kept;
+  {
+    const List<TI> zs = U::align(xs, ys);
+    int i = 0;
+    for (const TI& t : zs) check(t, i++);
+    EXPECT_EQ(i, n);
+    i = 0;
+    for (List<TI> at = zs; !at.null(); at = at.tail(), ++i) {
+      SCOPED_TRACE(i);
+      // A copy of the list cell, made before or after the first request.
+      const List<TI> copy = List<TI>::lazily([at] { return at; });
+      Lazy<TI> h;
+      if (i % 2 == 0) {
+        h = at.headLazy();
+        EXPECT_TRUE(sameCell(copy.headLazy(), h));
+      } else {
+        const Lazy<TI> c = copy.headLazy();
+        h = at.headLazy();
+        EXPECT_TRUE(sameCell(c, h));
+      }
+      EXPECT_TRUE(sameCell(at.headLazy(), h));
+      EXPECT_TRUE(sameCell(at.cell()->headRef().lazy(), h));
+      kept.push_back(std::move(h));
+    }
+    for (i = 0; i < n; ++i) check(kept[static_cast<std::size_t>(i)].get(), i);
+  }
+  for (int i = 0; i < n; ++i) check(kept[static_cast<std::size_t>(i)].get(), i);
 }
 
 TEST(ListZip, StopsAtTheShorterList) {

@@ -13,6 +13,7 @@
 
 #include <Platform/Call.hpp>
 #include <Platform/Lazy.hpp>
+#include <Platform/ListType.hpp>
 
 namespace Data::These {
 
@@ -120,3 +121,7 @@ auto these(const F& f, const G& g, const H& h, const These<A, B>& t) {
 // Its handles hold no address of their own: a list run may move it as bytes.
 template <class A, class B>
 struct Platform::MovesAsBytes<Data::These::These<A, B>> {};
+// Two one-word handles: a list run keeps one in its list cell.
+template <class A, class B>
+struct Platform::HeldInListCell<Data::These::These<A, B>>
+    : std::bool_constant<Platform::detail::OneWordHandle<A>::value && Platform::detail::OneWordHandle<B>::value> {};

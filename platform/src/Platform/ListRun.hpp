@@ -103,8 +103,9 @@ int peekRun(int most, RunInput<A>& x, RunInput<B>& y) {
 // Up to a page of evaluated cons cells made together, as one run of the
 // deferred-value layer: the run's count, then the cells in list order. A
 // run whose elements are made now and do not fit a handle ("wide") keeps
-// each position's element cell right after its list cell. The cells are
-// built from the back.
+// each position's element cell right after its list cell, or, for an
+// element of two one-word handles (ListNode::kInCell), the element itself
+// in its list cell ("held"). The cells are built from the back.
 template <class T>
 class ConsRun {
   using L = List<T>;
@@ -118,6 +119,9 @@ class ConsRun {
   static constexpr std::size_t kInRun = detail::kInRun;
   static constexpr std::size_t kElemInRun = kInRun >> 1;
   static constexpr std::size_t kWide = kInRun >> 2;
+  // A list cell that holds its element after its rest (ListNode::kInCell).
+  static constexpr std::size_t kHeld = kInRun >> 3;
+  static_assert((kHeld & (kRunValuePlain | kRunPendingPlain)) == 0);
   // Elements that a handle holds by value need no cell of their own; large
   // ones keep cells of their own, so a run's block stays small, and so do
   // ones aligned wider than a list cell.
@@ -180,7 +184,7 @@ class ConsRun {
 
   using Head = RunHead;
   static constexpr std::size_t strideOf(std::size_t tag) noexcept {
-    return kCellBytes + ((tag & kWide) ? kElemBytes : 0);
+    return kCellBytes + ((tag & kWide) ? kElemBytes : (tag & kHeld) ? sizeof(T) : 0);
   }
   // The run of a list cell / an element cell whose table's blockBytes is `tag`.
   static Head* runOf(CellBase* c, std::size_t tag) noexcept { return detail::runOf(c, tag); }
@@ -188,16 +192,22 @@ class ConsRun {
   static bool leave(Head* r, std::uint32_t k) noexcept { return leaveRun(r, k); }
 
   // Whether a run of mk's positions over inputs of A... makes each element
-  // in place, in its cell beside its list cell; and the most positions one
-  // run of them holds: as many as two pages take, at most kZipRun (so a
-  // run of list cells alone stays within a page).
+  // in place, in its cell beside its list cell (or held in the list cell);
+  // and the most positions one run of them holds: as many as two pages
+  // take, at most kZipRun (so a run of list cells alone stays within a page).
   template <class Mk, class... A>
   static constexpr bool kEmbedsFor = kCanEmbed && requires(const Mk& mk, void* p, const Lazy<A>&... x) {
     { mk.emplace(p, x...) } -> std::same_as<bool>;
   };
+  // Whether such a run holds each element in its list cell instead.
+  template <class Mk, class... A>
+  static constexpr bool kHeldFor = kEmbedsFor<Mk, A...> && Node::kInCell;
+  // The table tag of a place of such a run.
+  template <class Mk, class... A>
+  static constexpr std::size_t kTagFor = kHeldFor<Mk, A...> ? kHeld : kEmbedsFor<Mk, A...> ? kWide : 0;
   template <class Mk, class... A>
   static constexpr int kPlacesFor =
-      std::min(kZipRun, static_cast<int>((2 * kRunBytes - sizeof(Head)) / strideOf(kEmbedsFor<Mk, A...> ? kWide : 0)));
+      std::min(kZipRun, static_cast<int>((2 * kRunBytes - sizeof(Head)) / strideOf(kTagFor<Mk, A...>)));
 
   // Whether mk makes an element in place of the inputs' values themselves
   // (null: a value not evaluated yet), telling whether it did.
@@ -223,9 +233,10 @@ class ConsRun {
   // general way, and that loop then goes on.
   template <class Mk, class... A>
   static void build(const Mk& mk, L& acc, std::size_t n, const ListNode<A>* const*... cells) {
-    constexpr bool kEmbeds = kEmbedsFor<Mk, A...>;
+    constexpr bool kHeldIn = kHeldFor<Mk, A...>;
+    constexpr bool kEmbeds = kEmbedsFor<Mk, A...> && !kHeldIn;
     constexpr bool kFromValues = kFromValuesFor<Mk, A...>;
-    constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
+    constexpr std::size_t stride = strideOf(kTagFor<Mk, A...>);
     Head* run = newRun(static_cast<std::uint32_t>(n * (kEmbeds ? 2 : 1)), sizeof(Head) + n * stride);
     unsigned char* const base = reinterpret_cast<unsigned char*>(run + 1);
     L built = std::move(acc);
@@ -245,6 +256,12 @@ class ConsRun {
         // Ask for the place written four places on: a block just taken is
         // often out of cache.
         if (place >= 4) __builtin_prefetch(at - 4 * stride, 1);
+        if constexpr (kHeldIn) {
+          if (mk.emplace(static_cast<void*>(at + kCellBytes), cells[place]->headRef().lazy()...)) {
+            L::placeInCell(at, built, &kHeldOps[place]);
+            continue;
+          }
+        }
         if constexpr (kEmbeds) {
           auto* e = ::new (at + kCellBytes) PlainCell<T>;
           if (mk.emplace(static_cast<void*>(&e->value), cells[place]->headRef().lazy()...)) {
@@ -256,7 +273,7 @@ class ConsRun {
         }
         if (!batch) batch.emplace(static_cast<std::int64_t>(place + 1));
         L::placeCons(at, L::present(makeIn(mk, *batch, cells[place]->headRef().lazy()...)), built,
-                     kEmbeds ? &kWideOps[place].cell : &kOps[place]);
+                     kHeldIn ? &kHeldOps[place] : kEmbeds ? &kWideOps[place].cell : &kOps[place]);
         if constexpr (kEmbeds) ++unused;
       }
     } catch (...) {
@@ -285,8 +302,9 @@ class ConsRun {
   // the run at once.
   template <class Mk, class A, class B, class Rest>
   static L buildForward(const Mk& mk, const Rest& rest, std::size_t places, RunInput<A>& x, RunInput<B>& y) {
-    constexpr bool kEmbeds = kEmbedsFor<Mk, A, B>;
-    constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
+    constexpr bool kHeldIn = kHeldFor<Mk, A, B>;
+    constexpr bool kEmbeds = kEmbedsFor<Mk, A, B> && !kHeldIn;
+    constexpr std::size_t stride = strideOf(kTagFor<Mk, A, B>);
     constexpr std::uint32_t perPlace = kEmbeds ? 2 : 1;
     Head* run = newRun(static_cast<std::uint32_t>(places * perPlace), sizeof(Head) + places * stride);
     unsigned char* base = reinterpret_cast<unsigned char*>(run + 1);
@@ -320,7 +338,7 @@ class ConsRun {
     }
     L* last = lastRest();
     if (!last) return r;
-    if (n < places) last = shrunk<kEmbeds>(run, base, n, last);
+    if (n < places) last = shrunk<kEmbeds, kHeldIn>(run, base, n, last);
     last->bits_ = (last->bits_ & L::kHeadBits) | r.bits_;
     r.bits_ = reinterpret_cast<std::uintptr_t>(base);
     return r;
@@ -335,8 +353,9 @@ class ConsRun {
   template <class Mk, class A, class B>
   [[gnu::noinline]] static std::size_t placeForward(const Mk& mk, unsigned char* const base, const std::size_t places,
                                                     const List<A>*& xat, const List<B>*& yat, std::size_t& made) {
-    constexpr bool kEmbeds = kEmbedsFor<Mk, A, B>;
-    constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
+    constexpr bool kHeldIn = kHeldFor<Mk, A, B>;
+    constexpr bool kEmbeds = kEmbedsFor<Mk, A, B> && !kHeldIn;
+    constexpr std::size_t stride = strideOf(kTagFor<Mk, A, B>);
     using RA = ConsRun<A>;
     using RB = ConsRun<B>;
     const List<A>* xa = xat;
@@ -352,7 +371,11 @@ class ConsRun {
       // The rest of the cell made here: the next place, named as a list
       // only while the cell is put together.
       L next;
-      if constexpr (kEmbeds) {
+      if constexpr (kHeldIn) {
+        if (!mk.emplaceValues(static_cast<void*>(at + kCellBytes), a, b)) return false;
+        next.bits_ = reinterpret_cast<std::uintptr_t>(at + stride);
+        L::placeInCell(at, next, &kHeldOps[n]);
+      } else if constexpr (kEmbeds) {
         auto* e = ::new (at + kCellBytes) PlainCell<T>;
         if (!mk.emplaceValues(static_cast<void*>(&e->value), a, b)) return false;
         e->setStateUnshared(CellBase::Value);
@@ -406,10 +429,10 @@ class ConsRun {
   // base and the last rest are then the new ones. The cells are not shared
   // yet; each list cell is made again in the new block, its element cell
   // (wide runs) copied as bytes. Stays when no block is to be had.
-  template <bool kEmbeds>
+  template <bool kEmbeds, bool kHeldIn>
   static L* shrunk(Head*& run, unsigned char*& base, std::size_t n, L* last) noexcept {
-    constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
-    if constexpr (kEmbeds && !MovesAsBytesOf<T>) {
+    constexpr std::size_t stride = strideOf(kHeldIn ? kHeld : kEmbeds ? kWide : 0);
+    if constexpr ((kEmbeds || kHeldIn) && !MovesAsBytesOf<T>) {
       return last;
     } else {
       const std::size_t bytes = sizeof(Head) + n * stride;
@@ -424,6 +447,12 @@ class ConsRun {
       L built;
       for (std::size_t i = n; i-- > 0;) {
         auto* from = std::launder(reinterpret_cast<typename L::NodeCell*>(base + i * stride));
+        if constexpr (kHeldIn) {
+          // Not shared yet: no cell was made for the element.
+          std::memcpy(at + i * stride + kCellBytes, base + i * stride + kCellBytes, sizeof(T));
+          L::placeInCell(at + i * stride, built, from->ops);
+          continue;
+        }
         Lazy<T> h;
         if constexpr (kEmbeds) {
           std::memcpy(at + i * stride + kCellBytes, base + i * stride + kCellBytes, kElemBytes);
@@ -451,8 +480,9 @@ class ConsRun {
   template <class Mk, class... A>
   [[gnu::noinline]] static void placeFromValues(const Mk& mk, unsigned char* const base, L& acc, std::size_t& place,
                                                 const ListNode<A>* const*... cells) {
-    constexpr bool kEmbeds = kEmbedsFor<Mk, A...>;
-    constexpr std::size_t stride = strideOf(kEmbeds ? kWide : 0);
+    constexpr bool kHeldIn = kHeldFor<Mk, A...>;
+    constexpr bool kEmbeds = kEmbedsFor<Mk, A...> && !kHeldIn;
+    constexpr std::size_t stride = strideOf(kTagFor<Mk, A...>);
     L built = std::move(acc);
     std::size_t p = place;
     try {
@@ -460,7 +490,10 @@ class ConsRun {
         const std::size_t i = p - 1;
         unsigned char* at = base + i * stride;
         if (i >= 4) __builtin_prefetch(at - 4 * stride, 1);
-        if constexpr (kEmbeds) {
+        if constexpr (kHeldIn) {
+          if (!mk.emplaceValues(static_cast<void*>(at + kCellBytes), cells[i]->evaluated()...)) break;
+          L::placeInCell(at, built, &kHeldOps[i]);
+        } else if constexpr (kEmbeds) {
           auto* e = ::new (at + kCellBytes) PlainCell<T>;
           if (!mk.emplaceValues(static_cast<void*>(&e->value), cells[i]->evaluated()...)) break;
           e->setStateUnshared(CellBase::Value);
@@ -532,6 +565,7 @@ class ConsRun {
   using Places = std::make_index_sequence<kZipRun>;
   static constexpr auto kOps = opsFor<kInRun, &destroyInRun, 0>(Places());
   static constexpr auto kWideOps = wideOpsFor(Places());
+  static constexpr auto kHeldOps = opsFor<kInRun | kHeld, &destroyInRun, 0>(Places());
 };
 
 // What a run-ahead knows of its inputs: nothing (a list's first), or

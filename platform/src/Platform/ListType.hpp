@@ -28,6 +28,7 @@
 // An iterator is a cursor of one thread.
 #include <arraycore_export.h>
 
+#include <cassert>
 #include <concepts>
 #include <array>
 #include <atomic>
@@ -50,6 +51,15 @@ namespace Platform {
 template <class T>
 class List;
 
+// Whether the list runs of a map, zip or alignment keep an element of T that
+// they make at once in the list cell itself, right after the cell's rest,
+// rather than in an element cell of its own: for a value of two one-word
+// handles (a These of numbers), which a position then takes 48 bytes for
+// instead of 64. Such an element gets a cell only when a caller asks for
+// its handle (ListNode::headRef). A type says so by specialising this.
+template <class T>
+struct HeldInListCell : std::false_type {};
+
 namespace detail {
 
 // The first cell of a list: empty, or an element and the rest of the list,
@@ -61,6 +71,11 @@ namespace detail {
 template <class T>
 class ListNode;
 
+// A node of a list run may instead hold its element in its cell, after the
+// rest (HeldInListCell): its payload word then has its low bit set, and the
+// rest of it is the element's cell once a caller has asked for one (made
+// then, once, and held by the node).
+//
 // A node's element as a handle that borrows the node's reference: no count
 // changes. Valid while the node lives; a copy of lazy() is an ordinary handle.
 template <class T>
@@ -311,6 +326,17 @@ class List {
     acc.bits_ = reinterpret_cast<std::uintptr_t>(c);
   }
 
+  // The same for a node that holds its element in its cell, the element
+  // already constructed at the node's inCellAt() in `block`.
+  static void placeInCell(void* block, List& acc, const detail::CellOps* ops) noexcept {
+    static_assert(!detail::storedInline<T> && alignof(T) <= alignof(NodeCell) && sizeof(T) % alignof(NodeCell) == 0);
+    auto* c = ::new (block) NodeCell;
+    ::new (static_cast<void*>(&c->value)) Node(std::move(acc), typename Node::InCell{});
+    c->setStateUnshared(detail::CellBase::Value);
+    c->ops = ops;
+    acc.bits_ = reinterpret_cast<std::uintptr_t>(c);
+  }
+
   // The handle of an evaluated element cell made in place.
   static Lazy<T> handleOf(detail::Cell<T>* e) noexcept {
     Lazy<T> h;
@@ -371,6 +397,12 @@ class List {
     // taken apart.
     detail::RunDrops heads;
     auto dropHead = [&](Node& node) noexcept {
+      if constexpr (Node::kInCell) {
+        if (node.inCell()) {
+          node.dropInCell();
+          return;
+        }
+      }
       detail::Cell<T>* e = node.elemCell();
       if (!e) return;
       if constexpr (Run::kCanEmbed) {
@@ -542,6 +574,9 @@ class ListNode {
   using L = List<T>;
 
  public:
+  // Whether a run may hold an element of T in its list cell (see above).
+  static constexpr bool kInCell = HeldInListCell<T>::value;
+
   // The cell of the empty list.
   ListNode() noexcept { tail.bits_ = L::kHeadNone; }
   // h followed by rest, both taken over.
@@ -561,17 +596,39 @@ class ListNode {
     tail.bits_ = rest.bits_ | kind;
     rest.bits_ = 0;
   }
-  ListNode(const ListNode& o) noexcept : tail(o.tail) {
-    std::memcpy(payload_, o.payload_, sizeof payload_);
+  // A copy of a node that holds its element in its cell holds the
+  // element's cell (made now when there is none yet).
+  ListNode(const ListNode& o) : tail(o.tail) {
     const std::uintptr_t k = o.kind();
+    if constexpr (kInCell) {
+      if (k == L::kHeadCelled && o.inCell()) {
+        Cell<T>* e = o.inCellHandle();
+        retainCell(e);
+        setWord(reinterpret_cast<std::uintptr_t>(e));
+        tail.bits_ |= k;
+        return;
+      }
+    }
+    std::memcpy(payload_, o.payload_, sizeof payload_);
     if (k == L::kHeadCelled) retainCell(elemAt());
     tail.bits_ |= k;
   }
+  // (A node holding its element in its cell stays in its cell: never moved.)
   ListNode(ListNode&& o) noexcept {
+    assert(!o.inCell());
     std::memcpy(payload_, o.payload_, sizeof payload_);
     tail.bits_ = std::exchange(o.tail.bits_, L::kHeadNone);
   }
-  ListNode& operator=(const ListNode& o) noexcept {
+  // A node that holds its element in its cell, its rest `rest` (a list of its
+  // own, taken over): the element is constructed at inCellAt() by the caller.
+  struct InCell {};
+  ListNode(List<T>&& rest, InCell) noexcept {
+    static_assert(kInCell);
+    setWord(kInCellBit);
+    tail.bits_ = rest.bits_ | L::kHeadCelled;
+    rest.bits_ = 0;
+  }
+  ListNode& operator=(const ListNode& o) {
     ListNode t(o);
     swapWith(t);
     return *this;
@@ -582,6 +639,13 @@ class ListNode {
     return *this;
   }
   ~ListNode() {
+    if constexpr (kInCell) {
+      if (celled() && inCell()) {
+        dropInCell();
+        tail.bits_ &= ~L::kHeadBits;
+        return;
+      }
+    }
     if (celled()) releaseCell(elemAt());
     tail.bits_ &= ~L::kHeadBits;
   }
@@ -589,9 +653,16 @@ class ListNode {
   // False for the cell of the empty list.
   bool hasHead() const noexcept { return !(tail.bits_ & L::kHeadNone); }
   // The element, as a handle of its own.
-  Lazy<T> head() const noexcept { return headRef().lazy(); }
-  // The element, borrowed: no count changes.
-  BorrowedHead<T> headRef() const noexcept { return BorrowedHead<T>(word(), kind()); }
+  Lazy<T> head() const { return headRef().lazy(); }
+  // The element, borrowed: no count changes. An element held in the cell
+  // gets its cell here the first time (which may allocate).
+  BorrowedHead<T> headRef() const {
+    if constexpr (kInCell) {
+      if (kind() == L::kHeadCelled && inCell())
+        return BorrowedHead<T>(reinterpret_cast<std::uintptr_t>(inCellHandle()), L::kHeadCelled);
+    }
+    return BorrowedHead<T>(word(), kind());
+  }
   // The element, forced (as Lazy::get): a small value by value, read from
   // the node itself, others by reference into their cell.
   decltype(auto) get() const {
@@ -617,6 +688,9 @@ class ListNode {
         return v;
       }
     }
+    if constexpr (kInCell) {
+      if (k == L::kHeadCelled && inCell()) return &inCellValue();
+    }
     return k == L::kHeadCelled && elemAt()->holdsValue() ? &elemAt()->value : nullptr;
   }
   // The same for a node whose rest word holds no bits beside the address
@@ -629,14 +703,37 @@ class ListNode {
       return v;
     } else {
       static_assert(L::kHeadCelled == 0);
+      if constexpr (kInCell) {
+        if (inCell()) return &inCellValue();
+      }
       return elemAt()->holdsValue() ? &elemAt()->value : nullptr;
     }
   }
-  // The element's cell, or null when it has none (a value in the word).
-  Cell<T>* elemCell() const noexcept { return celled() ? elemAt() : nullptr; }
+  // The element's cell, or null when it has none (a value in the word, or
+  // one held in the list cell).
+  Cell<T>* elemCell() const noexcept { return celled() && !inCell() ? elemAt() : nullptr; }
+  // Whether the node holds its element in its cell.
+  bool inCell() const noexcept {
+    if constexpr (kInCell)
+      return (word() & kInCellBit) != 0;
+    else
+      return false;
+  }
+  // Where such an element lives: right after the node, in its cell.
+  unsigned char* inCellAt() noexcept { return reinterpret_cast<unsigned char*>(this) + sizeof(ListNode); }
+  const T& inCellValue() const noexcept {
+    return *std::launder(reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(this) + sizeof(ListNode)));
+  }
+  // Lets go of an element held in the cell (and of its cell, if one was
+  // made); the node is then dead.
+  void dropInCell() noexcept {
+    std::launder(reinterpret_cast<T*>(inCellAt()))->~T();
+    if (const std::uintptr_t e = word() & ~kInCellBit) releaseCell(reinterpret_cast<Cell<T>*>(e));
+  }
   // The element as a handle of its own that takes over the node's
   // reference, the node left as it was: for a node never destroyed.
   Lazy<T> ownedHead() noexcept {
+    assert(!inCell());
     Lazy<T> h;
     L::lend(h, word(), kind());
     return h;
@@ -653,14 +750,42 @@ class ListNode {
   }
   const T& forcedValue() const {
     if (kind() != L::kHeadCelled) raiseEmptyLazy();
+    if constexpr (kInCell) {
+      if (inCell()) return inCellValue();
+    }
     Cell<T>* c = elemAt();
     if (!c->holdsValue()) forcePending(c);
     return c->value;
   }
+  // The payload word. A node that holds its element in its cell publishes
+  // the element's cell there, made on demand, by compare-and-swap: its word
+  // is read atomically (a plain load).
+  using AliasWord [[gnu::may_alias]] = std::uintptr_t;
+  static constexpr std::uintptr_t kInCellBit = 1;
   std::uintptr_t word() const noexcept {
-    std::uintptr_t w;
-    std::memcpy(&w, payload_, sizeof w);
-    return w;
+    if constexpr (kInCell) {
+      return __atomic_load_n(reinterpret_cast<const AliasWord*>(payload_), __ATOMIC_ACQUIRE);
+    } else {
+      std::uintptr_t w;
+      std::memcpy(&w, payload_, sizeof w);
+      return w;
+    }
+  }
+  void setWord(std::uintptr_t w) noexcept { std::memcpy(payload_, &w, sizeof w); }
+  // The cell of an element held in the list cell: the one made before, or
+  // one made now holding a copy of the element. Threads that ask at once
+  // each make one; the first published stays, the others are let go.
+  Cell<T>* inCellHandle() const {
+    std::uintptr_t w = word();
+    if (w & ~kInCellBit) [[likely]]
+      return reinterpret_cast<Cell<T>*>(w & ~kInCellBit);
+    Cell<T>* made = PlainCell<T>::makeValue(inCellValue());
+    auto* slot = const_cast<AliasWord*>(reinterpret_cast<const AliasWord*>(payload_));
+    if (__atomic_compare_exchange_n(slot, &w, reinterpret_cast<std::uintptr_t>(made) | kInCellBit, false,
+                                    __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+      return made;
+    releaseCell(made);
+    return reinterpret_cast<Cell<T>*>(w & ~kInCellBit);
   }
   Cell<T>* elemAt() const noexcept { return reinterpret_cast<Cell<T>*>(word()); }
   void swapWith(ListNode& o) noexcept {
