@@ -25,9 +25,6 @@ ARRAYCORE_API std::size_t invalidUtf8At(std::string_view s) noexcept;
 [[noreturn]] ARRAYCORE_API void failInvalidUtf8(std::size_t at);
 }  // namespace detail
 
-// Whether s is valid UTF-8.
-inline bool isValidUtf8(std::string_view s) noexcept { return detail::invalidUtf8At(s) == s.size(); }
-
 class Text {
  public:
   // The empty text.

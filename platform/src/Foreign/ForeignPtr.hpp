@@ -47,12 +47,6 @@ ForeignPtr<T> newForeignPtr(Ptr<T> p, Release release) {
                                 [r = std::move(release), p](const void*) mutable { r(p); })};
 }
 
-// The address without its owner.
-template <class T>
-Ptr<T> unsafeForeignPtrToPtr(const ForeignPtr<T>& fp) noexcept {
-  return fp.ptr;
-}
-
 namespace detail {
 // A pinned block of `bytes` bytes aligned to `align` (a power of two), with
 // one allocation for the block and its owner: the owner's control block, then

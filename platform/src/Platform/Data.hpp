@@ -66,9 +66,6 @@ inline int constrIndex(const Constr& c) {
   raise("Data.Data.constrIndex: no constructor " + c.name + " in " + dt.name, CallStack());
 }
 
-// Whether c belongs to an algebraic type.
-inline bool isAlgConstr(const Constr& c) { return isAlgType(c.dataType()); }
-
 // The reflection support's failure for a field that is not there (taking the
 // value of an absent optional value): "Maybe.fromJust: Nothing", with the one
 // entry `fromJust`.

@@ -17,22 +17,11 @@ inline constexpr Int minInt = INT64_MIN;
 constexpr Int wrapAdd(Int a, Int b) noexcept { return static_cast<Int>(static_cast<Word>(a) + static_cast<Word>(b)); }
 constexpr Int wrapSub(Int a, Int b) noexcept { return static_cast<Int>(static_cast<Word>(a) - static_cast<Word>(b)); }
 constexpr Int wrapMul(Int a, Int b) noexcept { return static_cast<Int>(static_cast<Word>(a) * static_cast<Word>(b)); }
-constexpr Int wrapNeg(Int a) noexcept { return static_cast<Int>(Word{0} - static_cast<Word>(a)); }
 
 // Checked arithmetic: no value when the exact result does not fit.
 constexpr std::optional<Int> checkedAdd(Int a, Int b) noexcept {
   Int r;
   if (__builtin_add_overflow(a, b, &r)) return std::nullopt;
-  return r;
-}
-constexpr std::optional<Int> checkedSub(Int a, Int b) noexcept {
-  Int r;
-  if (__builtin_sub_overflow(a, b, &r)) return std::nullopt;
-  return r;
-}
-constexpr std::optional<Int> checkedMul(Int a, Int b) noexcept {
-  Int r;
-  if (__builtin_mul_overflow(a, b, &r)) return std::nullopt;
   return r;
 }
 

@@ -48,17 +48,4 @@ inline void memsetWord(void* p, Platform::Int off, Platform::Int n, W w) noexcep
   }
 }
 
-inline void memsetWord8(void* p, Platform::Int off, Platform::Int n, std::uint8_t w) noexcept {
-  memsetWord(p, off, n, w);
-}
-inline void memsetWord16(void* p, Platform::Int off, Platform::Int n, std::uint16_t w) noexcept {
-  memsetWord(p, off, n, w);
-}
-inline void memsetWord32(void* p, Platform::Int off, Platform::Int n, std::uint32_t w) noexcept {
-  memsetWord(p, off, n, w);
-}
-inline void memsetWord64(void* p, Platform::Int off, Platform::Int n, std::uint64_t w) noexcept {
-  memsetWord(p, off, n, w);
-}
-
 }  // namespace Data::Primitive

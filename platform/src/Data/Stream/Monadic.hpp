@@ -120,13 +120,6 @@ Stream<C, std::decay_t<S>, std::decay_t<StepF>> makeStream(StepF&& f, S&& s0) {
   return {std::forward<StepF>(f), std::forward<S>(s0)};
 }
 
-template <class X>
-struct IsStream : std::false_type {};
-template <class C, class S, class F>
-struct IsStream<Stream<C, S, F>> : std::true_type {};
-template <class X>
-concept AStream = IsStream<std::remove_cvref_t<X>>::value;
-
 // The states of the drop-while step: still dropping at s; the first kept
 // element x with the state after it; passing the rest on from s.
 template <class A, class S>
