@@ -60,7 +60,6 @@ class New {
  public:
   using Vec = V;
   using Mutable = MutableOf<V>;
-  using ActionType = Act;
 
   // The recipe whose action is `action`. Performs nothing.
   explicit New(Act action) : action_(std::move(action)) {}
@@ -72,14 +71,6 @@ class New {
  private:
   Act action_;
 };
-
-template <class X>
-struct IsNew : std::false_type {};
-template <class V, class Act>
-struct IsNew<New<V, Act>> : std::true_type {};
-// A recipe of any array type and action.
-template <class X>
-concept ANew = IsNew<std::remove_cvref_t<X>>::value;
 
 // ===========================================================================
 // Construction and performance

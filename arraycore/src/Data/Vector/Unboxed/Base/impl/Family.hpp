@@ -53,13 +53,6 @@ class Vector : detail::NoRepresentation<T> {};
 template <class T>
 class MVector : detail::NoRepresentation<T> {};
 
-// The two slots of an element type's implementation (the first carries the
-// mutable one as its twin as well).
-template <Unboxable T>
-using VectorImplOf = typename Unbox<T>::Vector;
-template <Unboxable T>
-using MVectorImplOf = typename Unbox<T>::MVector;
-
 // The Unbox record of T: the class implementations of its two array types.
 template <class T>
 struct UnboxFrom {
