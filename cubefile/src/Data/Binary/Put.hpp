@@ -35,11 +35,6 @@ class Builder {
     *reserve(1) = x;
     commit(1);
   }
-  void word32be(std::uint32_t x) {
-    x = __builtin_bswap32(x);
-    std::memcpy(reserve(4), &x, 4);
-    commit(4);
-  }
   void word64be(std::uint64_t x) {
     x = __builtin_bswap64(x);
     std::memcpy(reserve(8), &x, 8);
