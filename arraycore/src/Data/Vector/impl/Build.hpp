@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <Data/Vector/Generic.hpp>
+#include <Data/Vector/Generic/impl/Deduce.hpp>
 #include <Data/Vector/Internal/Growth.hpp>
 #include <Data/Vector/impl/Type.hpp>
 #include <Platform/Call.hpp>
@@ -20,17 +21,15 @@ namespace Data::Vector {
 
 namespace detail {
 
+using Data::Vector::Generic::deduce::ActionElem;
+using Data::Vector::Generic::deduce::FirstOf;
+using Data::Vector::Generic::deduce::UnfoldExactElem;
+// T when given, else the value type of what X stores.
 template <class T, class X>
-using ElemT = std::conditional_t<std::is_void_v<T>, Platform::ValueOf<X>, T>;
+using ElemT = Data::Vector::Generic::deduce::ElemOr<T, Platform::ValueOf<X>>;
 // The element of the pairs an unfold gives.
-template <class P>
-using FirstOf = Platform::ValueOf<std::tuple_element_t<0, std::remove_cvref_t<P>>>;
 template <class F, class S>
 using UnfoldElem = FirstOf<decltype(*std::declval<Platform::CallResult<const F&, const S&>>())>;
-template <class F, class S>
-using UnfoldExactElem = FirstOf<Platform::CallResult<const F&, const S&>>;
-template <class C, class MA>
-using ActionElem = Platform::ValueOf<Data::Vector::Generic::detail::ActionValue<C, MA>>;
 
 template <class MV>
 struct MVectorOf;

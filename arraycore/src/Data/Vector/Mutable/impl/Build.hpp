@@ -6,11 +6,14 @@
 
 #include <Data/Vector/Generic/Mutable.hpp>
 #include <Data/Vector/Generic/Mutable/Base.hpp>
+#include <Data/Vector/Generic/impl/Deduce.hpp>
 #include <Data/Vector/Internal/Raise.hpp>
 #include <Data/Vector/Mutable/impl/Type.hpp>
 #include <Platform/Call.hpp>
 
 namespace Data::Vector::Mutable {
+
+namespace deduce = Data::Vector::Generic::deduce;
 
 // n fresh slots, each the uninitialised element; "negative length n" for
 // n < 0 with new's fixed chain. One allocation.
@@ -30,7 +33,7 @@ MVector<T> unsafeNew(Int n) {
 // max(n, 0) slots, each the one handle x (not evaluated).
 template <class T = void, class X>
 auto replicate(Int n, X&& x) {
-  using E = std::conditional_t<std::is_void_v<T>, Platform::ValueOf<X>, T>;
+  using E = deduce::ElemOr<T, Platform::ValueOf<X>>;
   return Data::Vector::Generic::Mutable::replicate<MVector<E>>(n, std::forward<X>(x));
 }
 
@@ -38,7 +41,7 @@ auto replicate(Int n, X&& x) {
 // stored (not evaluated) before the next run.
 template <class T = void, class A>
 auto replicateM(Int n, A m) {
-  using E = std::conditional_t<std::is_void_v<T>, Platform::ValueOf<Platform::CallResult<A&>>, T>;
+  using E = deduce::ElemOr<T, Platform::ValueOf<Platform::CallResult<A&>>>;
   return Data::Vector::Generic::Mutable::generateM<MVector<E>>(n, [&m](Int) { return Platform::call(m); });
 }
 
@@ -46,14 +49,14 @@ auto replicateM(Int n, A m) {
 // first used.
 template <class T = void, class F>
 auto generate(Int n, F f) {
-  using E = std::conditional_t<std::is_void_v<T>, Platform::ValueOf<Platform::CallResult<const F&, const Int&>>, T>;
+  using E = deduce::ElemOr<T, deduce::GenerateElem<F>>;
   return Data::Vector::Generic::Mutable::generate<MVector<E>>(n, std::move(f));
 }
 
 // The results of the actions f 0, ..., f (n-1), run in order.
 template <class T = void, class F>
 auto generateM(Int n, F f) {
-  using E = std::conditional_t<std::is_void_v<T>, Platform::ValueOf<Platform::CallResult<const F&, const Int&>>, T>;
+  using E = deduce::ElemOr<T, deduce::GenerateElem<F>>;
   return Data::Vector::Generic::Mutable::generateM<MVector<E>>(n, std::move(f));
 }
 

@@ -7,16 +7,13 @@
 #include <utility>
 
 #include <Data/Vector/Generic/Mutable.hpp>
+#include <Data/Vector/Generic/impl/Deduce.hpp>
 #include <Data/Vector/Unboxed/Mutable/impl/Type.hpp>
 #include <Platform/Call.hpp>
 
 namespace Data::Vector::Unboxed::Mutable {
 
-namespace detail {
-// T when given, else D.
-template <class T, class D>
-using ElemOr = std::conditional_t<std::is_void_v<T>, D, T>;
-}  // namespace detail
+namespace deduce = Data::Vector::Generic::deduce;
 
 // n initialised elements (zero bytes; False for truth values); "negative
 // length n" for n < 0, with the fixed chain that ends at `new` in this
@@ -35,21 +32,21 @@ MVector<T> unsafeNew(Int n) {
 
 // max(n, 0) copies of x: one allocation and one fill per column.
 template <class T = void, class X>
-MVector<detail::ElemOr<T, X>> replicate(Int n, const X& x) {
-  return Generic::Mutable::replicate<MVector<detail::ElemOr<T, X>>>(n, x);
+MVector<deduce::ElemOr<T, X>> replicate(Int n, const X& x) {
+  return Generic::Mutable::replicate<MVector<deduce::ElemOr<T, X>>>(n, x);
 }
 
 // The results of max(n, 0) runs of act(), each stored before the next run.
 template <class T = void, class Act>
 auto replicateM(Int n, Act act) {
-  using E = detail::ElemOr<T, Platform::ValueOf<std::invoke_result_t<Act&>>>;
+  using E = deduce::ElemOr<T, Platform::ValueOf<std::invoke_result_t<Act&>>>;
   return Generic::Mutable::replicateM<MVector<E>>(n, std::move(act));
 }
 
 // Element i = f i for i < n; empty for n <= 0 (f not applied). One allocation.
 template <class T = void, class F>
 auto generate(Int n, F f) {
-  using E = detail::ElemOr<T, Platform::ValueOf<Platform::CallResult<const F&, const Int&>>>;
+  using E = deduce::ElemOr<T, deduce::GenerateElem<F>>;
   return Generic::Mutable::generate<MVector<E>>(n, std::move(f));
 }
 
@@ -57,7 +54,7 @@ auto generate(Int n, F f) {
 // result stored before the next run.
 template <class T = void, class F>
 auto generateM(Int n, F f) {
-  using E = detail::ElemOr<T, Platform::ValueOf<Platform::CallResult<const F&, const Int&>>>;
+  using E = deduce::ElemOr<T, deduce::GenerateElem<F>>;
   return Generic::Mutable::generateM<MVector<E>>(n, std::move(f));
 }
 
