@@ -13,7 +13,8 @@ namespace Data::Vector::Generic {
 // ===========================================================================
 // Appending and concatenation. The total length is known first; one
 // allocation of exactly that, every source array moved in by one
-// basicUnsafeCopy (a block copy where the family has one; concat writes short
+// basicUnsafeCopy (a block copy where the family has one; concat uses the
+// family's basicUnsafeCopyAt where it has one, and elsewhere writes short
 // arrays of plain values in directly), the added element by one write, frozen
 // in place. The result always has storage of its own.
 
