@@ -48,4 +48,8 @@ namespace {
   materialiserError(module, op, at, ": the bundle yields more elements than its size hint of ", n);
 }
 
+[[gnu::cold]] void failStreamTooLong(std::string_view module, std::string_view op, const SrcLoc& at, Int n) {
+  materialiserError(module, op, at, ": the stream yields more elements than the array's length of ", n);
+}
+
 }  // namespace Data::Vector::Internal

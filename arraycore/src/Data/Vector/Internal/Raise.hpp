@@ -71,6 +71,10 @@ struct FixedSite {
 // The internal error of a materialiser `op` of module `module`, with
 // `internalError` at `at`: more elements than the size hint of n.
 [[noreturn]] ARRAYCORE_API void failOverfilled(std::string_view module, std::string_view op, const SrcLoc& at, Int n);
+// The same for a stream that fills an existing array of n elements and
+// yields more than n.
+[[noreturn]] ARRAYCORE_API void failStreamTooLong(std::string_view module, std::string_view op, const SrcLoc& at,
+                                                  Int n);
 
 // Fails unless 0 <= i < n, with the chain `origin` gives.
 template <class O>

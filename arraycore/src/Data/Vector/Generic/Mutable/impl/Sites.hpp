@@ -1,6 +1,5 @@
 #pragma once
 // The mutable module's name, the call sites its failures push, and its raisers.
-#include <string>
 #include <string_view>
 
 #include <Data/Vector/Internal/Check.hpp>
@@ -78,13 +77,8 @@ struct Under {
 }
 
 // A stream given to a fill that yields more than the array's n positions.
-[[noreturn, gnu::cold]] inline void failStreamTooLong(std::string_view op, Int n) {
-  std::string text(moduleName);
-  text += '.';
-  text += op;
-  text += ": the stream yields more elements than the array's length of ";
-  text += std::to_string(n);
-  Data::Vector::Internal::Check::internalError(CallStack().push("internalError", site::internalErrorInFill), text);
+[[noreturn]] inline void failStreamTooLong(std::string_view op, Int n) {
+  Data::Vector::Internal::failStreamTooLong(moduleName, op, site::internalErrorInFill, n);
 }
 
 }  // namespace detail
