@@ -139,25 +139,29 @@ auto runGetOrFail(const G& get, const Data::ByteString::Lazy::ByteString& bytes)
   return runGetOrFail(get, source);
 }
 
+// The big-endian words at p (no alignment needed).
+inline std::uint16_t load16be(const unsigned char* p) noexcept {
+  return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+inline std::uint32_t load32be(const unsigned char* p) noexcept {
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  return __builtin_bswap32(w);
+}
+inline std::uint64_t load64be(const unsigned char* p) noexcept {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return __builtin_bswap64(w);
+}
+
 // Element readers: big-endian, two's complement.
 inline std::uint8_t getWord8(Input& in) { return *in.take(1); }
 inline std::int8_t getInt8(Input& in) { return static_cast<std::int8_t>(*in.take(1)); }
-inline std::uint16_t getWord16be(Input& in) {
-  const unsigned char* b = in.take(2);
-  return static_cast<std::uint16_t>((b[0] << 8) | b[1]);
-}
+inline std::uint16_t getWord16be(Input& in) { return load16be(in.take(2)); }
 inline std::int16_t getInt16(Input& in) { return static_cast<std::int16_t>(getWord16be(in)); }
-inline std::uint32_t getWord32be(Input& in) {
-  std::uint32_t w;
-  std::memcpy(&w, in.take(4), 4);
-  return __builtin_bswap32(w);
-}
+inline std::uint32_t getWord32be(Input& in) { return load32be(in.take(4)); }
 inline std::int32_t getInt32(Input& in) { return static_cast<std::int32_t>(getWord32be(in)); }
-inline std::uint64_t getWord64be(Input& in) {
-  std::uint64_t w;
-  std::memcpy(&w, in.take(8), 8);
-  return __builtin_bswap64(w);
-}
+inline std::uint64_t getWord64be(Input& in) { return load64be(in.take(8)); }
 // The bit patterns of IEEE 754 single and double precision.
 inline float getFloat(Input& in) {
   const std::uint32_t w = getWord32be(in);

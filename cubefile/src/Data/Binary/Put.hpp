@@ -18,6 +18,20 @@ namespace Data::Binary {
 
 using Platform::Int;
 
+// w as big-endian bytes at p (no alignment needed).
+inline void store16be(unsigned char* p, std::uint16_t w) noexcept {
+  p[0] = static_cast<unsigned char>(w >> 8);
+  p[1] = static_cast<unsigned char>(w);
+}
+inline void store32be(unsigned char* p, std::uint32_t w) noexcept {
+  w = __builtin_bswap32(w);
+  std::memcpy(p, &w, 4);
+}
+inline void store64be(unsigned char* p, std::uint64_t w) noexcept {
+  w = __builtin_bswap64(w);
+  std::memcpy(p, &w, 8);
+}
+
 // The output of a writer: bytes appended at the end.
 class Builder {
  public:
@@ -36,8 +50,7 @@ class Builder {
     commit(1);
   }
   void word64be(std::uint64_t x) {
-    x = __builtin_bswap64(x);
-    std::memcpy(reserve(8), &x, 8);
+    store64be(reserve(8), x);
     commit(8);
   }
 

@@ -143,19 +143,6 @@ float toSingle(double x) noexcept {
   return static_cast<float>(x);
 }
 
-void store16(unsigned char* p, std::uint16_t w) noexcept {
-  p[0] = static_cast<unsigned char>(w >> 8);
-  p[1] = static_cast<unsigned char>(w);
-}
-void store32(unsigned char* p, std::uint32_t w) noexcept {
-  w = __builtin_bswap32(w);
-  std::memcpy(p, &w, 4);
-}
-void store64(unsigned char* p, std::uint64_t w) noexcept {
-  w = __builtin_bswap64(w);
-  std::memcpy(p, &w, 8);
-}
-
 // Writes k elements of the integral type t from in[0..k) at out.
 void writeInts(IDXContentType t, const Int* in, Int k, unsigned char* out) noexcept {
   switch (t) {
@@ -164,19 +151,19 @@ void writeInts(IDXContentType t, const Int* in, Int k, unsigned char* out) noexc
       for (Int j = 0; j < k; ++j) out[j] = static_cast<unsigned char>(in[j]);
       break;
     case IDXShort:
-      for (Int j = 0; j < k; ++j) store16(out + 2 * j, static_cast<std::uint16_t>(in[j]));
+      for (Int j = 0; j < k; ++j) Data::Binary::store16be(out + 2 * j, static_cast<std::uint16_t>(in[j]));
       break;
     case IDXInt:
-      for (Int j = 0; j < k; ++j) store32(out + 4 * j, static_cast<std::uint32_t>(in[j]));
+      for (Int j = 0; j < k; ++j) Data::Binary::store32be(out + 4 * j, static_cast<std::uint32_t>(in[j]));
       break;
     default: break;
   }
 }
 void writeDoubles(IDXContentType t, const double* in, Int k, unsigned char* out) noexcept {
   if (t == IDXFloat)
-    for (Int j = 0; j < k; ++j) store32(out + 4 * j, std::bit_cast<std::uint32_t>(toSingle(in[j])));
+    for (Int j = 0; j < k; ++j) Data::Binary::store32be(out + 4 * j, std::bit_cast<std::uint32_t>(toSingle(in[j])));
   else
-    for (Int j = 0; j < k; ++j) store64(out + 8 * j, std::bit_cast<std::uint64_t>(in[j]));
+    for (Int j = 0; j < k; ++j) Data::Binary::store64be(out + 8 * j, std::bit_cast<std::uint64_t>(in[j]));
 }
 
 // The writers' own refusals: a value whose file would not read back as it.
@@ -250,7 +237,7 @@ DataEmitter::DataEmitter(IDXData d) : d_(std::move(d)) {
   header_ += static_cast<char>(dims.length());
   for (Int i = 0; i < dims.length(); ++i) {
     unsigned char b[4];
-    store32(b, static_cast<std::uint32_t>(dims.data()[i]));
+    Data::Binary::store32be(b, static_cast<std::uint32_t>(dims.data()[i]));
     header_.append(reinterpret_cast<const char*>(b), 4);
   }
 }
@@ -287,7 +274,7 @@ Int LabelsEmitter::emit(unsigned char* out, Int room) {
     // The header and the count as one 8-byte field.
     const unsigned char head[4] = {0x00, 0x00, 0x08, 0x01};
     std::memcpy(out, head, 4);
-    store32(out + 4, static_cast<std::uint32_t>(l_.labels.length()));
+    Data::Binary::store32be(out + 4, static_cast<std::uint32_t>(l_.labels.length()));
     headerAt_ = 8;
     return 8;
   }
@@ -356,17 +343,6 @@ Placed<T> place(Int n) {
   return p;
 }
 
-std::uint16_t load16(const unsigned char* p) noexcept { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
-std::uint32_t load32(const unsigned char* p) noexcept {
-  std::uint32_t w;
-  std::memcpy(&w, p, 4);
-  return __builtin_bswap32(w);
-}
-std::uint64_t load64(const unsigned char* p) noexcept {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  return __builtin_bswap64(w);
-}
 
 // The element kinds of the files: their width in the file, the array element
 // they become, and one element read.
@@ -388,25 +364,25 @@ template <>
 struct Element<IDXShort> {
   static constexpr int width = 2;
   using T = Int;
-  static Int read(const unsigned char* p) noexcept { return static_cast<std::int16_t>(load16(p)); }
+  static Int read(const unsigned char* p) noexcept { return static_cast<std::int16_t>(Data::Binary::load16be(p)); }
 };
 template <>
 struct Element<IDXInt> {
   static constexpr int width = 4;
   using T = Int;
-  static Int read(const unsigned char* p) noexcept { return static_cast<std::int32_t>(load32(p)); }
+  static Int read(const unsigned char* p) noexcept { return static_cast<std::int32_t>(Data::Binary::load32be(p)); }
 };
 template <>
 struct Element<IDXFloat> {
   static constexpr int width = 4;
   using T = double;
-  static double read(const unsigned char* p) noexcept { return std::bit_cast<float>(load32(p)); }
+  static double read(const unsigned char* p) noexcept { return std::bit_cast<float>(Data::Binary::load32be(p)); }
 };
 template <>
 struct Element<IDXDouble> {
   static constexpr int width = 8;
   using T = double;
-  static double read(const unsigned char* p) noexcept { return std::bit_cast<double>(load64(p)); }
+  static double read(const unsigned char* p) noexcept { return std::bit_cast<double>(Data::Binary::load64be(p)); }
 };
 
 
