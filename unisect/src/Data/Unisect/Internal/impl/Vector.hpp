@@ -64,7 +64,6 @@ struct ElemType<Data::Vector::Vector<A>> {
 };
 
 namespace VG = Data::Vector::Generic;
-using Data::Vector::Generic::Base::ElemOf;
 using Data::Vector::Generic::Base::VectorImpl;
 
 // What the align step machine makes of the elements of VA and VB at one
