@@ -14,8 +14,8 @@ namespace Data::Vector::Primitive::Mutable::detail {
                   Platform::CallStack().push("error", site::errorInLengthTooLarge));
 }
 
-[[gnu::cold]] void failElementSize(const Platform::CallStack& chain) {
-  Platform::raise("Element size mismatch", chain.push("error", site::errorInUnsafeCast));
+[[gnu::cold]] void failElementSize(const Platform::CallStack& chain, const Platform::SrcLoc& at) {
+  Platform::raise("Element size mismatch", chain.push("error", at));
 }
 
 }  // namespace Data::Vector::Primitive::Mutable::detail

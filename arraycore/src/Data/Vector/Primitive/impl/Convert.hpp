@@ -18,7 +18,7 @@ namespace detail {
 template <class O, class U, class T>
 Vector<U> castFrom(const O& origin, const Vector<T>& v) {
   if (Prim<T>::sizeOf != Prim<U>::sizeOf) [[unlikely]]
-    detail::failElementSize(origin.get());
+    Data::Vector::Primitive::Mutable::detail::failElementSize(origin.get(), site::errorInUnsafeCast);
   return Vector<U>(v.offset(), v.length(), v.byteArray());
 }
 }  // namespace detail

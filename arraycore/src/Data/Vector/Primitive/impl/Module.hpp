@@ -44,9 +44,4 @@ namespace detail {
 using Data::Vector::Internal::FixedSite;
 }  // namespace detail
 
-namespace detail {
-// "Element size mismatch", with `error` pushed on the caller's chain.
-[[noreturn]] ARRAYCORE_API void failElementSize(const CallStack& chain);
-}  // namespace detail
-
 }  // namespace Data::Vector::Primitive

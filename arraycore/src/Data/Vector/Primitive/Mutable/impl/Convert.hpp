@@ -13,7 +13,7 @@ namespace detail {
 template <class U, class O, class T>
 MVector<U> castFrom(const O& origin, const MVector<T>& v) {
   if (Prim<T>::sizeOf != Prim<U>::sizeOf) [[unlikely]]
-    Data::Vector::Primitive::Mutable::detail::failElementSize(origin.get());
+    Data::Vector::Primitive::Mutable::detail::failElementSize(origin.get(), site::errorInUnsafeCast);
   return MVector<U>(v.offset(), v.length(), v.byteArray());
 }
 }  // namespace detail

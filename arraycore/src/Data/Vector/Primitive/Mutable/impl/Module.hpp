@@ -82,8 +82,9 @@ inline constexpr SrcLoc errorInUnsafeCast = here.at(707, 17, 707, 22);
 namespace detail {
 [[noreturn]] ARRAYCORE_API void failNegativeLength(Int n);
 [[noreturn]] ARRAYCORE_API void failLengthTooLarge(Int n);
-// "Element size mismatch", with `error` pushed on the caller's chain.
-[[noreturn]] ARRAYCORE_API void failElementSize(const Platform::CallStack& chain);
+// "Element size mismatch", with `error` at `at` (the speaking module's
+// unsafeCast) pushed on the caller's chain.
+[[noreturn]] ARRAYCORE_API void failElementSize(const Platform::CallStack& chain, const Platform::SrcLoc& at);
 using Data::Vector::Internal::FixedSite;
 // The checked operations, reporting this module's fixed chains.
 using Checked = Data::Vector::Internal::FixedChecks<site::Fixed>;
