@@ -45,6 +45,7 @@ auto streamR(const V& v) {
 
 namespace detail {
 using Data::Vector::Fusion::Bundle::Monadic::detail::drive;
+using Data::Vector::Fusion::Bundle::Monadic::detail::plainContext;
 template <class V, class B>
 using BundleTarget = New::detail::Target<V, B>;
 }  // namespace detail
@@ -63,7 +64,7 @@ auto unstream(const B& b) {
 template <class V = void, Data::Vector::Fusion::Bundle::Monadic::ABundle B>
 auto unstreamR(const B& b) {
   using Out = detail::BundleTarget<V, B>;
-  static_assert(std::is_same_v<typename B::Context, Platform::Id> || std::is_same_v<typename B::Context, Platform::Direct>,
+  static_assert(detail::plainContext<typename B::Context>,
                 "unstreamR runs bundles whose steps are plain calls (Id or Direct)");
   return VectorImpl<Out>::basicUnsafeFreeze(Data::Vector::Generic::Mutable::detail::munstreamRAs<MutableOf<Out>>(
       b, {moduleName, "unstreamR", site::internalErrorInUnstreamR}));
