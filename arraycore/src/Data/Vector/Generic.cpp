@@ -12,13 +12,13 @@ namespace Check = Data::Vector::Internal::Check;
 namespace detail {
 
 [[gnu::cold]] void failUpdateIndex(Int i, Int n) {
-  Data::Vector::Internal::failIndex(CallStack().push("update", site::updateInUpdate).push("upd", site::updInUpdate), site::checkIndexInUpd,
+  Data::Vector::Internal::failIndex(CallStack().push("update", site::updateInUpdate).push("upd", site::updInUpdate), site::checkIndexInUpdate,
                 i, n);
 }
 
 [[gnu::cold]] void failAccumIndex(Int i, Int n) {
   Data::Vector::Internal::failIndex(CallStack().push("accum", site::accumInAccum).push("upd", site::updInAccum),
-                site::checkIndexInAccumUpd, i, n);
+                site::checkIndexInAccum, i, n);
 }
 
 [[gnu::cold]] void failGunfold(const CallStack& chain) {

@@ -22,8 +22,6 @@ namespace site {
 using Data::Vector::Internal::packageId;
 using Platform::SrcLoc;
 inline constexpr Data::Vector::Internal::Module here{packageId, moduleName, sourceFile};
-inline constexpr Data::Vector::Internal::Module mutableModule{packageId, Data::Vector::Generic::Mutable::moduleName,
-                                                              Data::Vector::Generic::Mutable::sourceFile};
 // `checkIndex`, pushed by ! and by indexM.
 inline constexpr SrcLoc checkIndexInIndex = here.at(245, 11, 245, 21);
 inline constexpr SrcLoc checkIndexInIndexM = here.at(329, 14, 329, 24);
@@ -42,8 +40,9 @@ inline constexpr SrcLoc sliceInTail = here.at(408, 10, 408, 15);
 inline constexpr SrcLoc newInConstructN = here.at(627, 11, 627, 16);
 inline constexpr SrcLoc newInConstructrN = here.at(652, 19, 652, 24);
 inline constexpr SrcLoc newInClone = here.at(2567, 11, 2567, 16);
-// `checkLength`, pushed by the mutable `new` on a negative length.
-inline constexpr SrcLoc checkLengthInNew = mutableModule.at(465, 9, 465, 20);
+// `checkLength`, pushed by the mutable `new` on a negative length (the
+// mutable module's entry).
+using Data::Vector::Generic::Mutable::site::checkLengthInNew;
 // `check`, pushed by copy.
 inline constexpr SrcLoc checkInCopy = here.at(2432, 16, 2432, 21);
 // `internalError`, pushed when unstreamR is given more elements than its hint.

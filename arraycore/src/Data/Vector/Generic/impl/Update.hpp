@@ -26,13 +26,15 @@ namespace Data::Vector::Generic {
 // checked form's failure rather than read or write outside the storage.
 
 namespace site {
-// The fixed chain of the checked updates: `checkIndex` over `upd` over `update`.
-inline constexpr SrcLoc checkIndexInUpd = mutableModule.at(1011, 17, 1011, 27);
-inline constexpr SrcLoc updInUpdate = mutableModule.at(1007, 28, 1007, 31);
+// The fixed chain of the checked updates: `checkIndex` over `upd` (the
+// mutable module's entries) over `update`.
+using Data::Vector::Generic::Mutable::site::checkIndexInUpdate;
+using Data::Vector::Generic::Mutable::site::updInUpdate;
 inline constexpr SrcLoc updateInUpdate = here.at(863, 34, 863, 42);
-// The fixed chain of the checked accumulations: `checkIndex` over `upd` over `accum`.
-inline constexpr SrcLoc checkIndexInAccumUpd = mutableModule.at(1000, 24, 1000, 34);
-inline constexpr SrcLoc updInAccum = mutableModule.at(995, 29, 995, 32);
+// The fixed chain of the checked accumulations: `checkIndex` over `upd` (the
+// mutable module's entries) over `accum`.
+using Data::Vector::Generic::Mutable::site::checkIndexInAccum;
+using Data::Vector::Generic::Mutable::site::updInAccum;
 inline constexpr SrcLoc accumInAccum = here.at(946, 36, 946, 43);
 // backpermute pushes `index`, then `checkIndex`, on its caller's chain.
 inline constexpr SrcLoc indexInBackpermute = here.at(997, 31, 997, 36);
