@@ -77,10 +77,12 @@ struct Flag {
   friend bool operator==(const Flag&, const Flag&) = default;
 };
 
-// A client's length in whole metres, stored as its Int through As; the
-// conversion refuses a negative length.
+// A client's length in whole metres, stored as its Int (through As, or as
+// an element type of its own); the conversion refuses a negative length.
 struct Metres {
   Int value;
+  friend bool operator==(const Metres&, const Metres&) = default;
+  friend auto operator<=>(const Metres&, const Metres&) = default;
 };
 
 // A kind for Sum, to compose with.
@@ -123,6 +125,9 @@ struct Data::Primitive::Prim<unboxed_repr_test::Flag> {
   static void writeByteArray(const MutableByteArray&, Int, Flag) noexcept {}
   static void setByteArray(const MutableByteArray&, Int, Int, Flag) noexcept {}
 };
+
+template <>
+struct Data::Vector::Unboxed::Base::StoredAs<unboxed_repr_test::Metres> : Data::Vector::Unboxed::Base::UnboxAs<unboxed_repr_test::Metres, Int> {};
 
 template <>
 struct Data::Vector::Unboxed::Base::IsoUnbox<unboxed_repr_test::Metres, Int> {
@@ -406,6 +411,40 @@ TEST(UnboxedWrappers, ReplicateOrdersTheLengthAndTheElementTests) {
   // An element that converts is stored in every position.
   const U::MVector<AsM> ok = MI<AsM>::basicUnsafeReplicate(3, AsM{Metres{4}});
   EXPECT_EQ(MI<Int>::basicUnsafeRead(ok.held(), 2), 4);
+}
+
+// The in-place reorderings move whole elements, one swap after another, also
+// over pairs: a conversion that refuses an element on its way back in (a
+// negative length that reached the column's storage directly) stops the
+// reordering there, the swaps before it done, the refused element's first
+// component already written and nothing after it. The array keeps its length
+// and takes writes, reads and a freeze again.
+TEST(UnboxedVia, ReorderingStopsAtTheSwapWhoseWriteIsRefused) {
+  namespace UM = Data::Vector::Unboxed::Mutable;
+  using P = std::pair<Int, Metres>;
+  struct Case {
+    const char* name;
+    std::function<void(const UM::MVector<P>&)> run;
+    std::vector<P> after;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"reverse", [](const UM::MVector<P>& m) { UM::reverse(m); }, {{4, {40}}, {3, {20}}, {3, {-30}}, {1, {10}}}},
+           {"nextPermutation", [](const UM::MVector<P>& m) { (void)UM::nextPermutation(m); },
+            {{1, {10}}, {2, {20}}, {4, {40}}, {3, {40}}}},
+           {"unstablePartition",
+            [](const UM::MVector<P>& m) { (void)UM::unstablePartition([](const P& p) { return p.first >= 3; }, m); },
+            {{4, {40}}, {3, {20}}, {3, {-30}}, {1, {10}}}},
+       }) {
+    const UM::MVector<P> m = UM::generate(4, [](Int i) { return P{i + 1, Metres{(i + 1) * 10}}; });
+    MI<Int>::basicUnsafeWrite(m.column<1>().held(), 2, -30);
+    EXPECT_EQ(raisedBy([&] { c.run(m); }).message(), "negative metres") << c.name;
+    std::vector<P> got;
+    for (Int i = 0; i < UM::length(m); ++i) got.push_back(UM::read(m, i));
+    EXPECT_EQ(got, c.after) << c.name;
+    UM::write(m, 2, P{7, Metres{70}});
+    EXPECT_EQ(UM::read(m, 2), (P{7, Metres{70}})) << c.name;
+    EXPECT_EQ(U::length(U::freeze(m)), 4) << c.name;
+  }
 }
 
 // UnboxViaPrim: exactly the primitive array over the type's Prim.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include <Data/Vector/Generic/Mutable/impl/Access.hpp>
 
@@ -24,14 +25,26 @@ template <class MV>
 }
 }  // namespace detail
 
+namespace detail {
+// Whether reading or writing an element of MV can raise: a conversion of the
+// caller's on the element's way out of or into its storage.
+template <class MV>
+inline constexpr bool quietElements =
+    noexcept(MVectorImpl<MV>::basicUnsafeRead(std::declval<const MV&>(), Int{})) &&
+    noexcept(MVectorImpl<MV>::basicUnsafeWrite(std::declval<const MV&>(), Int{}, std::declval<const Elem<MV>&>()));
+}  // namespace detail
+
 // The elements in reverse order: floor(n/2) swaps from the outside in; the
 // middle element of an odd length is neither read nor written. An array
 // stored column by column reverses each column on its own, one loop over
 // plain values each: swapping whole records interleaves the columns' loads
-// and stores, which ran at half the speed.
+// and stores, which ran at half the speed. Only where no element read or
+// write can raise: otherwise a raise would leave the earlier columns reversed
+// whole and the later ones not, so such an array swaps whole elements, and a
+// raise leaves the swaps before it done and no other.
 template <MVector MV>
 void reverse(const MV& v) {
-  if constexpr (requires { MVectorImpl<MV>::basicColumns(v); })
+  if constexpr (requires { MVectorImpl<MV>::basicColumns(v); } && detail::quietElements<MV>)
     std::apply([](const auto&... c) { (reverse(c), ...); }, MVectorImpl<MV>::basicColumns(v));
   else if (const Int n = MVectorImpl<MV>::basicLength(v); n > 1)
     detail::reverseBetween(v, 0, n - 1);

@@ -89,6 +89,12 @@ template <class MV, class E, class... Cs>
 struct ColumnsMVectorImpl {
   using Elem = E;
   using Ks = std::index_sequence_for<Cs...>;
+  static constexpr bool quietReads =
+      (noexcept(MImpl<Cs>::basicUnsafeRead(std::declval<const MVector<Cs>&>(), Int{})) && ...) &&
+      std::is_nothrow_constructible_v<E, Cs...>;
+  static constexpr bool quietWrites =
+      (noexcept(MImpl<Cs>::basicUnsafeWrite(std::declval<const MVector<Cs>&>(), Int{}, std::declval<const Cs&>())) &&
+       ...);
 
   static Int basicLength(const MV& v) noexcept { return v.length(); }
   static MV basicUnsafeSlice(Int j, Int m, const MV& v) { return slice(j, m, v, Ks{}); }
@@ -98,8 +104,10 @@ struct ColumnsMVectorImpl {
   static MV basicUnsafeNew(Int n) { return MV{n, MImpl<Cs>::basicUnsafeNew(n)...}; }
   static void basicInitialize(const MV& v) { initialize(v, Ks{}); }
   static MV basicUnsafeReplicate(Int n, const E& x) { return replicate(n, x, Ks{}); }
-  static E basicUnsafeRead(const MV& v, Int i) { return read(v, i, Ks{}); }
-  static void basicUnsafeWrite(const MV& v, Int i, const E& x) { write(v, i, x, Ks{}); }
+  // Raise only where a column's read or write can (a conversion of the
+  // caller's).
+  static E basicUnsafeRead(const MV& v, Int i) noexcept(quietReads) { return read(v, i, Ks{}); }
+  static void basicUnsafeWrite(const MV& v, Int i, const E& x) noexcept(quietWrites) { write(v, i, x, Ks{}); }
   static void basicClear(const MV& v) { clear(v, Ks{}); }
   static void basicSet(const MV& v, const E& x) { set(v, x, Ks{}); }
   static void basicUnsafeCopy(const MV& t, const MV& s) { copy(t, s, Ks{}); }

@@ -115,8 +115,14 @@ struct WrappedMVectorImpl {
       return v;
     }
   }
-  static E basicUnsafeRead(const MV& v, Int i) { return Coerce::out(I::basicUnsafeRead(v.held(), i)); }
-  static void basicUnsafeWrite(const MV& v, Int i, const E& x) { I::basicUnsafeWrite(v.held(), i, Coerce::in(x)); }
+  // Raise only where H's slot or the conversion can.
+  static E basicUnsafeRead(const MV& v, Int i) noexcept(noexcept(E(Coerce::out(I::basicUnsafeRead(v.held(), i))))) {
+    return Coerce::out(I::basicUnsafeRead(v.held(), i));
+  }
+  static void basicUnsafeWrite(const MV& v, Int i, const E& x) noexcept(
+      noexcept(I::basicUnsafeWrite(v.held(), i, Coerce::in(x)))) {
+    I::basicUnsafeWrite(v.held(), i, Coerce::in(x));
+  }
   static void basicClear(const MV& v) { I::basicClear(v.held()); }
   static void basicSet(const MV& v, const E& x) { I::basicSet(v.held(), Coerce::in(x)); }
   static void basicUnsafeCopy(const MV& t, const MV& s) { I::basicUnsafeCopy(t.held(), s.held()); }

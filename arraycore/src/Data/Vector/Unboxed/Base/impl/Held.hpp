@@ -52,7 +52,7 @@ template <class W, class R, R W::*Field>
 struct FieldOf {
   using Repr = R;
   static const R& in(const W& x) noexcept { return x.*Field; }
-  static W out(R y) { return W{std::move(y)}; }
+  static W out(R y) noexcept(std::is_nothrow_move_constructible_v<R>) { return W{std::move(y)}; }
 };
 }  // namespace detail
 
