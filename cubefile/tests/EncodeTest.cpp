@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "AllocCount.hpp"
 #include "Chains.hpp"
 #include "Support.hpp"
 
@@ -170,6 +172,43 @@ TEST(IDXEncode, LargeOutputComesInChunksThatJoinToThePutBytes) {
   const std::string whole = b.take();
   EXPECT_EQ(out.toStrict(), whole);
   EXPECT_EQ(whole.size(), 4u + 8u + 4u * xs.size());
+}
+
+
+// A chunk that is produced but cannot be kept (memory for it runs out) is not
+// skipped over: the producer has moved past it, so the bytes raise that
+// failure again wherever they are read past the chunks kept, and never run
+// the producer again to hand out the chunk after it in its place.
+TEST(IDXEncode, AChunkThatCannotBeKeptFailsTheBytesPastIt) {
+  int runs = 0;
+  const ByteString out = ByteString::fromProducer([&runs](std::string& c) {
+    c.assign(3, static_cast<char>('a' + runs % 26));
+    return ++runs < 1000;
+  });
+  // Short chunks allocate nothing of their own: the one allocation a chunk
+  // can need is the room to keep it.
+  std::string kept;
+  Int failed = -1;
+  for (Int i = 0; i < 1000 && failed < 0; ++i) {
+    alloccount::failAllocation(1);
+    try {
+      const std::string* c = out.chunk(i);
+      alloccount::failAllocation(0);
+      ASSERT_NE(c, nullptr);
+      kept += *c;
+    } catch (const std::bad_alloc&) {
+      alloccount::failAllocation(0);
+      failed = i;
+    }
+  }
+  ASSERT_GT(failed, 0) << "no chunk needed room of its own";
+  EXPECT_EQ(runs, failed + 1);
+  EXPECT_THROW((void)out.chunk(failed), std::bad_alloc);
+  EXPECT_THROW((void)out.toStrict(), std::bad_alloc);
+  EXPECT_EQ(runs, failed + 1);
+  std::string again;
+  for (Int i = 0; i < failed; ++i) again += *out.chunk(i);
+  EXPECT_EQ(again, kept);
 }
 
 }  // namespace

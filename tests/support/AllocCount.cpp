@@ -6,14 +6,17 @@
 
 namespace {
 thread_local std::size_t count = 0;
+thread_local std::size_t failIn = 0;
 }
 
 namespace alloccount {
 std::size_t allocations() { return count; }
+void failAllocation(std::size_t k) { failIn = k; }
 }  // namespace alloccount
 
 void* operator new(std::size_t n) {
   ++count;
+  if (failIn != 0 && --failIn == 0) throw std::bad_alloc();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Lazy byte strings: a chain of non-empty chunks, each produced when a
 // consumer first reaches it and kept from then on, so walking the string
-// again repeats no work. An error of the producer is raised when the chunk
-// that needs it is reached; the chunks before it stay readable.
+// again repeats no work. An error of the producer, or a chunk it produced
+// that could not be kept, is raised when the chunk that needs it is reached,
+// and again at every later reach; the chunks before it stay readable.
 //
 // Threads: a byte string is an immutable value: any number of threads may
 // read it and its copies at once. They share one producer, which runs under
@@ -58,6 +59,8 @@ class ByteString {
       bool more;
       try {
         more = s.next(c);
+        // A chunk that cannot be kept is lost with the producer past it.
+        if (!c.empty()) s.chunks.push_back(std::move(c));
       } catch (...) {
         // The producer cannot resume: every later reach raises the same error.
         s.error = std::current_exception();
@@ -68,7 +71,6 @@ class ByteString {
         s.done = true;
         s.next = nullptr;
       }
-      if (!c.empty()) s.chunks.push_back(std::move(c));
     }
     return i >= 0 && static_cast<std::size_t>(i) < s.chunks.size() ? &s.chunks[static_cast<std::size_t>(i)] : nullptr;
   }
