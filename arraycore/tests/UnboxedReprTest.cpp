@@ -413,13 +413,14 @@ TEST(UnboxedWrappers, ReplicateOrdersTheLengthAndTheElementTests) {
   EXPECT_EQ(MI<Int>::basicUnsafeRead(ok.held(), 2), 4);
 }
 
-// The in-place reorderings move whole elements, one swap after another, also
-// over pairs: a conversion that refuses an element on its way back in (a
-// negative length that reached the column's storage directly) stops the
-// reordering there, the swaps before it done, the refused element's first
-// component already written and nothing after it. The array keeps its length
-// and takes writes, reads and a freeze again.
-TEST(UnboxedVia, ReorderingStopsAtTheSwapWhoseWriteIsRefused) {
+// A conversion that refuses an element stops an in-place change of a pair
+// array there: a write or a fill has changed the columns before the refusing
+// one; a reordering moves whole elements one swap after another, so a
+// refused element on its way back in (a negative length that reached the
+// column's storage directly) leaves the swaps before it done, its own first
+// component written, and nothing after it. The array keeps its length and
+// takes writes, reads and a freeze again.
+TEST(UnboxedVia, ARefusedConversionStopsAnInPlaceChangeThere) {
   namespace UM = Data::Vector::Unboxed::Mutable;
   using P = std::pair<Int, Metres>;
   struct Case {
@@ -428,6 +429,10 @@ TEST(UnboxedVia, ReorderingStopsAtTheSwapWhoseWriteIsRefused) {
     std::vector<P> after;
   };
   for (const Case& c : std::vector<Case>{
+           {"write", [](const UM::MVector<P>& m) { UM::write(m, 1, P{9, Metres{-5}}); },
+            {{1, {10}}, {9, {20}}, {3, {-30}}, {4, {40}}}},
+           {"set", [](const UM::MVector<P>& m) { UM::set(m, P{9, Metres{-5}}); },
+            {{9, {10}}, {9, {20}}, {9, {-30}}, {9, {40}}}},
            {"reverse", [](const UM::MVector<P>& m) { UM::reverse(m); }, {{4, {40}}, {3, {20}}, {3, {-30}}, {1, {10}}}},
            {"nextPermutation", [](const UM::MVector<P>& m) { (void)UM::nextPermutation(m); },
             {{1, {10}}, {2, {20}}, {4, {40}}, {3, {40}}}},
