@@ -610,17 +610,6 @@ class Lazy {
   // A handle to a cell just made (the count it starts with is this handle's).
   explicit Lazy(Cell* c) noexcept { h_.setCell(c); }
 
-  // For List: the marked handle, and whether this is one.
-  static Lazy marked() noexcept {
-    Lazy l;
-    l.h_.setMarked();
-    return l;
-  }
-  bool isMarked() const noexcept { return h_.marked(); }
-  // The value of a handle known to hold an evaluated cell.
-  const T& cellValue() const noexcept { return h_.cell()->value; }
-  bool celledValue() const noexcept { return h_.celled() && h_.cell()->holdsValue(); }
-
   // The inline value, copied.
   T inlineCopy() const noexcept { return detail::copyInline<T>(h_.inlineBytes()); }
 
