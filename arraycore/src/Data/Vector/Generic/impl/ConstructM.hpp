@@ -118,6 +118,13 @@ class Kept {
   std::size_t len_ = 0;
 };
 
+// The array of what one run kept.
+template <class Out, class B>
+Out gatheredArray(const Kept<B>& got) {
+  const std::span<const B> values = got.values();
+  return gatheredArray<Out>(values);
+}
+
 // The same as gatherLoop for a context that may resume a continuation more
 // than once: the binds nest to the left, one per action, each run carrying
 // the results before it, and every run that reaches the end gets its own
@@ -136,8 +143,7 @@ auto gatherResuming(Int m, const Act& act, const Take& take, const End& atEnd) -
     });
   return C::bind(runs, [&atEnd](const Kept<B>& got) {
     atEnd();
-    const std::span<const B> values = got.values();
-    return C::pure(gatheredArray<Out>(values));
+    return C::pure(gatheredArray<Out>(got));
   });
 }
 
@@ -189,10 +195,7 @@ auto iterateResuming(Int m, const F& f, X&& x) -> typename C::template M<V> {
         return C::pure(got.pushed(toSlot<E>(y)));
       });
     });
-  return C::bind(runs, [](const Kept<E>& got) {
-    const std::span<const E> values = got.values();
-    return C::pure(gatheredArray<V>(values));
-  });
+  return C::bind(runs, [](const Kept<E>& got) { return C::pure(gatheredArray<V>(got)); });
 }
 }  // namespace detail
 
@@ -240,10 +243,7 @@ auto unfoldExactResuming(Int m, const F& f, S s) -> typename C::template M<V> {
         return C::pure(Run{got.first.pushed(toSlot<E>(x)), next});
       });
     });
-  return C::bind(runs, [](const Run& got) {
-    const std::span<const E> values = got.first.values();
-    return C::pure(gatheredArray<V>(values));
-  });
+  return C::bind(runs, [](const Run& got) { return C::pure(gatheredArray<V>(got.first)); });
 }
 }  // namespace detail
 
