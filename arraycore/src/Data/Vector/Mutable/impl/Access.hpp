@@ -1,6 +1,6 @@
 #pragma once
-// Length, slicing, overlap and single elements of boxed mutable arrays: the
-// module's own versions; the rest are the generic ones.
+// Overlap, slicing and single elements of boxed mutable arrays: the module's
+// own versions; the rest are the generic ones.
 #include <string_view>
 #include <utility>
 

@@ -1,6 +1,7 @@
 #pragma once
-// Length, slicing, overlap and single elements of primitive mutable arrays: the module's own versions. The others are the generic
-// ones, reached through the module's using-directive.
+// Slicing and single elements of primitive mutable arrays: the module's own
+// versions. The others are the generic ones, reached through the module's
+// using-directive.
 #include <utility>
 
 #include <Data/Vector/Generic/Mutable.hpp>
