@@ -1,11 +1,6 @@
 #pragma once
-// The standard instances of foreign-memory mutable arrays. The operators == and <=> live in
-// the module's namespace, beside the array types, where lookup by argument finds them; the text form,
-// reading, full evaluation and reflection are specialisations of the
-// platform's traits (Platform::Show, Platform::Read, Platform::NFData, ...).
-// Each is a short forward to the one generic helper (Generic::eq,
-// Generic::cmp, Generic::showsPrec, Generic::readPrec, the reflection helpers
-// of the generic module).
+// The standard instances of foreign-memory mutable arrays: full evaluation,
+// which reads no element (the elements are raw memory).
 #include <Data/Vector/Storable/Mutable/impl/Type.hpp>
 #include <Platform/Context.hpp>
 #include <Platform/NFData.hpp>
