@@ -16,7 +16,6 @@
 #include <thread>
 
 #include <Data/Vector/Generic.hpp>
-#include <Data/Vector/Internal/Package.hpp>
 #include <Data/Vector/Internal/Raise.hpp>
 #include <Platform/Error.hpp>
 

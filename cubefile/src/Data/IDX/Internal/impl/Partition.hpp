@@ -9,8 +9,6 @@
 
 #include <Data/IDX/Internal/impl/Model.hpp>
 #include <Data/Vector/Generic/Base.hpp>
-#include <Data/Vector/Internal/Package.hpp>
-#include <Data/Vector/Internal/Raise.hpp>
 #include <Platform/Int.hpp>
 #include <Platform/Lazy.hpp>
 #include <Platform/List.hpp>
