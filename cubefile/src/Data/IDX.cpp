@@ -200,8 +200,7 @@ void emitTo(E& e, int fd, const std::filesystem::path& path) {
   const std::size_t chunk = std::size_t{1} << 18;
   auto buffer = std::make_unique<unsigned char[]>(chunk);
   for (;;) {
-    Int k = 0, w;
-    while (k + 8 <= Int(chunk) && (w = e.emit(buffer.get() + k, Int(chunk) - k)) > 0) k += w;
+    const Int k = Data::Binary::emitUpTo(e, buffer.get(), Int(chunk));
     if (k == 0) break;
     for (Int at = 0; at < k;) {
       const ssize_t r = ::write(fd, buffer.get() + at, static_cast<std::size_t>(k - at));

@@ -84,14 +84,23 @@ void emitInto(E& e, Builder& b, Int step = Int{1} << 16) {
   }
 }
 
+// Runs the emitter into out[0, room) until fewer than 8 bytes of room are
+// left or it has nothing more; gives how many bytes it wrote, 0 once it is
+// done.
+template <Emitter E>
+Int emitUpTo(E& e, unsigned char* out, Int room) {
+  Int k = 0, w;
+  while (k + 8 <= room && (w = e.emit(out + k, room - k)) > 0) k += w;
+  return k;
+}
+
 // The emitter's bytes as a lazy byte string whose chunks (of `chunk` bytes,
 // the last one shorter) are produced as the consumer reaches them.
 template <Emitter E>
 Data::ByteString::Lazy::ByteString emitLazily(E e, Int chunk = Int{1} << 15) {
   return Data::ByteString::Lazy::ByteString::fromProducer([e = std::move(e), chunk](std::string& out) mutable {
     out.resize(static_cast<std::size_t>(chunk));
-    Int k = 0, w;
-    while (k + 8 <= chunk && (w = e.emit(reinterpret_cast<unsigned char*>(out.data()) + k, chunk - k)) > 0) k += w;
+    const Int k = emitUpTo(e, reinterpret_cast<unsigned char*>(out.data()), chunk);
     out.resize(static_cast<std::size_t>(k));
     return k > 0;
   });
