@@ -145,7 +145,7 @@ struct OneSlotRepeatWithIndex : RepeatWithIndexDefaults<K, RepeatWithIndex<K>> {
   }
 };
 
-// The pair of two Nothing values, and of two proxies.
+// The pair of two Nothing values.
 template <class A, class B>
 std::pair<Maybe<A>, Maybe<B>> nothings() {
   return {};
