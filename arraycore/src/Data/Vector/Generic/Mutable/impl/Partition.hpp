@@ -19,7 +19,8 @@ void requirePure() {
 }
 
 // Both parts in one buffer of n: accepted from the front, rejected from the
-// back (most recent first). Gives the buffer and the fill indices (i, j).
+// back (most recent first). Gives the two parts, slices of the buffer, the
+// rejected one turned back into order of arrival when keepArrival.
 // Checked: whether the bundle may bring more than n elements (a hint that
 // lies); the stream of an array brings exactly its length, and its loop
 // then carries no overfill test.
