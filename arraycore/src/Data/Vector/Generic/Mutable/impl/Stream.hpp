@@ -14,7 +14,9 @@ namespace Data::Vector::Generic::Mutable {
 
 namespace detail {
 
-template <class C, class MV>
+// The steps of a stream over v's positions, reading each element as its
+// step runs; plain steps, so any plain context runs them.
+template <class MV>
 struct ForwardRead {
   MV v;
   Int n;
@@ -25,7 +27,7 @@ struct ForwardRead {
   }
 };
 
-template <class C, class MV>
+template <class MV>
 struct BackwardRead {
   MV v;
   // The state is one past the position read next.
@@ -77,13 +79,13 @@ MV fillBackFrom(const MV& v, Int n, const St& s) {
 // is read once, now.
 template <class C = Platform::Direct, MVector MV>
 auto mstream(const MV& v) {
-  return Data::Stream::Monadic::makeStream<C>(detail::ForwardRead<C, MV>{v, MVectorImpl<MV>::basicLength(v)}, Int{0});
+  return Data::Stream::Monadic::makeStream<C>(detail::ForwardRead<MV>{v, MVectorImpl<MV>::basicLength(v)}, Int{0});
 }
 
 // v's elements from the last position down, each read when its step runs.
 template <class C = Platform::Direct, MVector MV>
 auto mstreamR(const MV& v) {
-  return Data::Stream::Monadic::makeStream<C>(detail::BackwardRead<C, MV>{v}, MVectorImpl<MV>::basicLength(v));
+  return Data::Stream::Monadic::makeStream<C>(detail::BackwardRead<MV>{v}, MVectorImpl<MV>::basicLength(v));
 }
 
 // s's elements written at 0, 1, 2, ... of v, each right after its step; the
@@ -105,7 +107,7 @@ MV fillR(const MV& v, const St& s) {
 template <class T, MVector MV>
 MV transform(T t, const MV& v) {
   const Int n = MVectorImpl<MV>::basicLength(v);
-  auto in = Data::Stream::Monadic::makeStream<Platform::Direct>(detail::ForwardRead<Platform::Direct, MV>{v, n}, Int{0});
+  auto in = Data::Stream::Monadic::makeStream<Platform::Direct>(detail::ForwardRead<MV>{v, n}, Int{0});
   return detail::fillFrontFrom(v, n, t(std::move(in)));
 }
 
@@ -115,7 +117,7 @@ MV transform(T t, const MV& v) {
 template <class T, MVector MV>
 MV transformR(T t, const MV& v) {
   const Int n = MVectorImpl<MV>::basicLength(v);
-  auto in = Data::Stream::Monadic::makeStream<Platform::Direct>(detail::BackwardRead<Platform::Direct, MV>{v}, n);
+  auto in = Data::Stream::Monadic::makeStream<Platform::Direct>(detail::BackwardRead<MV>{v}, n);
   return detail::fillBackFrom(v, n, t(std::move(in)));
 }
 
