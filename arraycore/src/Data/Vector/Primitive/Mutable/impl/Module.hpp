@@ -85,7 +85,6 @@ namespace detail {
 // "Element size mismatch", with `error` at `at` (the speaking module's
 // unsafeCast) pushed on the caller's chain.
 [[noreturn]] ARRAYCORE_API void failElementSize(const Platform::CallStack& chain, const Platform::SrcLoc& at);
-using Data::Vector::Internal::FixedSite;
 // The checked operations, reporting this module's fixed chains.
 using Checked = Data::Vector::Internal::FixedChecks<site::Fixed>;
 }  // namespace detail
