@@ -27,7 +27,6 @@ template <class MV>
 using Elem = Data::Vector::Generic::Mutable::Base::ElemOf<MV>;
 
 using Data::Vector::Fusion::Bundle::Monadic::detail::drive;
-using Data::Vector::Fusion::Bundle::Monadic::detail::Flow;
 using Data::Vector::Fusion::Bundle::Monadic::detail::plainContext;
 using Data::Vector::Generic::Base::applyToSlot;
 using Data::Vector::Internal::addLengths;
