@@ -1,6 +1,6 @@
 #pragma once
-// Searches of boxed arrays: the module's own versions. The others are the generic
-// ones, reached through the module's using-directive.
+// Searches of boxed arrays: the module has none of its
+// own; all are the generic ones, reached through its using-directive.
 #include <Data/Vector/impl/Type.hpp>
 
 namespace Data::Vector {}  // namespace Data::Vector

@@ -1,6 +1,6 @@
 #pragma once
-// Filters and partitions of primitive arrays: the module's own versions. The others are the generic
-// ones, reached through the module's using-directive.
+// Filters and partitions of primitive arrays: the module has none of its
+// own; all are the generic ones, reached through its using-directive.
 #include <Data/Vector/Primitive/impl/Type.hpp>
 
 namespace Data::Vector::Primitive {}  // namespace Data::Vector::Primitive

@@ -1,6 +1,6 @@
 #pragma once
-// Searches of foreign-memory arrays: the module's own versions. The others are the generic
-// ones, reached through the module's using-directive.
+// Searches of foreign-memory arrays: the module has none of its
+// own; all are the generic ones, reached through its using-directive.
 #include <Data/Vector/Storable/impl/Type.hpp>
 
 namespace Data::Vector::Storable {}  // namespace Data::Vector::Storable

@@ -1,6 +1,6 @@
 #pragma once
-// Searches of unboxed arrays: the module's own versions. The others are the generic
-// ones, reached through the module's using-directive.
+// Searches of unboxed arrays: the module has none of its
+// own; all are the generic ones, reached through its using-directive.
 #include <Data/Vector/Unboxed/impl/Type.hpp>
 
 namespace Data::Vector::Unboxed {}  // namespace Data::Vector::Unboxed
