@@ -1,20 +1,31 @@
 // libFuzzer target over the two IDX readers. The first input byte picks the
-// reader and how the rest is cut into chunks; the rest is the file.
+// reader, how the rest is cut into chunks and whether it is also read from a
+// file; the rest is the file.
 //
 // Checked on every input: the reader ends (value or "not enough bytes" /
-// "Unrecognized IDX content type: ..."), never reads past the input, and a
-// decoded data set that is writable reads back the same after writing.
-// libFuzzer's memory limits catch an allocation driven by a header's claim.
+// "Unrecognized IDX content type: ..."), never reads past the input, reading
+// the bytes from a file gives what reading them in memory gives, a decoded
+// label set reads back the same after writing, and so does a decoded data set,
+// whose first partitions (as Int and as double) are its content in order or
+// raise the slice error. libFuzzer's memory limits catch an allocation driven
+// by a header's claim.
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <Data/IDX.hpp>
+#include <Platform/Error.hpp>
 
 namespace {
 
@@ -62,6 +73,61 @@ bool same(const Data::IDX::IDXData& a, const Data::IDX::IDXData& b) {
   return sameElements(a.doubles()->content, b.doubles()->content);
 }
 
+bool same(const Data::IDX::IDXLabels& a, const Data::IDX::IDXLabels& b) { return sameElements(a.labels, b.labels); }
+
+// What the file reader makes of the bytes, as an in-memory file.
+template <class T>
+std::optional<T> fromFile(Platform::Lazy<std::optional<T>> (*decode)(const std::filesystem::path&),
+                          const std::uint8_t* data, std::size_t size) {
+  const int fd = ::memfd_create("idx", MFD_CLOEXEC);
+  require(fd >= 0);
+  for (std::size_t at = 0; at < size;) {
+    const ssize_t k = ::write(fd, data + at, size - at);
+    require(k > 0);
+    at += static_cast<std::size_t>(k);
+  }
+  std::optional<T> r = decode("/proc/self/fd/" + std::to_string(fd)).get();
+  ::close(fd);
+  return r;
+}
+
+// The file reader agrees with the reader in memory.
+template <class T>
+void sameFromFile(Platform::Lazy<std::optional<T>> (*decode)(const std::filesystem::path&), const std::uint8_t* data,
+                  std::size_t size, const std::optional<T>& inMemory) {
+  const std::optional<T> r = fromFile(decode, data, size);
+  require(r.has_value() == inMemory.has_value());
+  if (r) require(same(*r, *inMemory));
+}
+
+// The first partitions of d: partition i is the content from i*s, or raises
+// the slice error; with no dimensions, asking for them raises the index error.
+template <class T>
+void partitionsHold(Platform::List<Data::IDX::UVector<T>> (*partitioned)(const Data::IDX::IDXData&),
+                    const Data::IDX::IDXData& d, const Data::IDX::UVector<T>& content) {
+  const auto& dims = Data::IDX::Internal::idxDimensions(d);
+  Platform::List<Data::IDX::UVector<T>> parts;
+  try {
+    parts = partitioned(d);
+  } catch (const Platform::Error& e) {
+    require(dims.length() == 0 && e.message() == "index out of bounds (0,0)");
+    return;
+  }
+  require(dims.length() > 0);
+  Int i = 0;
+  for (auto it = parts.begin(); it != std::default_sentinel && i < 16; ++it, ++i) {
+    try {
+      const Data::IDX::UVector<T>& p = *it;
+      const Int from = i * p.length();
+      require(from + p.length() <= content.length());
+      require(p.length() == 0 ||
+              std::memcmp(p.data(), content.data() + from, static_cast<std::size_t>(p.length()) * sizeof(T)) == 0);
+    } catch (const Platform::Error& e) {
+      require(e.message().rfind("invalid slice (", 0) == 0);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -74,12 +140,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(r.consumed <= static_cast<Int>(size - 1));
     require(r.value.has_value() || knownFailure(r.failure));
     require(r.value.has_value() == Data::IDX::decodeIDXLabels(bytes).has_value());
+    if (mode & 0x80) sameFromFile(&Data::IDX::decodeIDXLabelsFile, data + 1, size - 1, r.value);
+    if (!r.value) return 0;
+    const auto back = Data::IDX::decodeIDXLabels(Data::IDX::encodeIDXLabels(*r.value));
+    require(back.has_value());
+    require(same(*back, *r.value));
     return 0;
   }
   const auto r = Data::Binary::runGetOrFail(Data::IDX::Internal::getData, bytes);
   require(r.consumed <= static_cast<Int>(size - 1));
   require(r.value.has_value() || knownFailure(r.failure));
+  if (mode & 0x80) sameFromFile(&Data::IDX::decodeIDXFile, data + 1, size - 1, r.value);
   if (!r.value) return 0;
+  partitionsHold(&Data::IDX::partitionedIntData, *r.value, Data::IDX::Internal::idxIntContent(*r.value));
+  partitionsHold(&Data::IDX::partitionedDoubleData, *r.value, Data::IDX::Internal::idxDoubleContent(*r.value));
   // Whatever reads from a file writes back (a refusal escapes as a crash).
   const ByteString written = Data::IDX::encodeIDX(*r.value);
   const auto back = Data::IDX::decodeIDX(written);
