@@ -1,6 +1,6 @@
 // libFuzzer target over the two IDX readers. The first input byte picks the
 // reader, how the rest is cut into chunks and whether it is also read from a
-// file; the rest is the file.
+// file or a pipe; the rest is the file.
 //
 // Checked on every input: the reader ends (value or "not enough bytes" /
 // "Unrecognized IDX content type: ..."), never reads past the input, reading
@@ -21,6 +21,7 @@
 #include <type_traits>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -75,27 +76,37 @@ bool same(const Data::IDX::IDXData& a, const Data::IDX::IDXData& b) {
 
 bool same(const Data::IDX::IDXLabels& a, const Data::IDX::IDXLabels& b) { return sameElements(a.labels, b.labels); }
 
-// What the file reader makes of the bytes, as an in-memory file.
+// What the file reader makes of the bytes: from an in-memory file, whose
+// size the reader knows, or from a pipe, whose size it does not (the input
+// fits the pipe's buffer).
 template <class T>
 std::optional<T> fromFile(Platform::Lazy<std::optional<T>> (*decode)(const std::filesystem::path&),
-                          const std::uint8_t* data, std::size_t size) {
-  const int fd = ::memfd_create("idx", MFD_CLOEXEC);
-  require(fd >= 0);
+                          const std::uint8_t* data, std::size_t size, bool pipe) {
+  int fds[2];
+  if (pipe) {
+    require(::pipe2(fds, O_CLOEXEC) == 0);
+  } else {
+    fds[0] = fds[1] = ::memfd_create("idx", MFD_CLOEXEC);
+    require(fds[0] >= 0);
+  }
   for (std::size_t at = 0; at < size;) {
-    const ssize_t k = ::write(fd, data + at, size - at);
+    const ssize_t k = ::write(fds[1], data + at, size - at);
     require(k > 0);
     at += static_cast<std::size_t>(k);
   }
-  std::optional<T> r = decode("/proc/self/fd/" + std::to_string(fd)).get();
-  ::close(fd);
-  return r;
+  // Opened while the pipe has a writer, read once it has none.
+  const auto r = decode("/proc/self/fd/" + std::to_string(fds[0]));
+  if (pipe) ::close(fds[1]);
+  std::optional<T> v = r.get();
+  ::close(fds[0]);
+  return v;
 }
 
 // The file reader agrees with the reader in memory.
 template <class T>
 void sameFromFile(Platform::Lazy<std::optional<T>> (*decode)(const std::filesystem::path&), const std::uint8_t* data,
-                  std::size_t size, const std::optional<T>& inMemory) {
-  const std::optional<T> r = fromFile(decode, data, size);
+                  std::size_t size, bool pipe, const std::optional<T>& inMemory) {
+  const std::optional<T> r = fromFile(decode, data, size, pipe);
   require(r.has_value() == inMemory.has_value());
   if (r) require(same(*r, *inMemory));
 }
@@ -135,12 +146,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t mode = data[0];
   const std::size_t step = 1 + (mode >> 1) % 64;
   const ByteString bytes = chunked(data + 1, size - 1, (mode & 0x40) ? size : step);
+  // With the top bit the bytes are read from a file too: a pipe where bit 1
+  // is set and they fit its buffer.
+  const bool viaPipe = (mode & 2) && size <= 65536;
   if (mode & 1) {
     const auto r = Data::Binary::runGetOrFail(Data::IDX::Internal::getLabels, bytes);
     require(r.consumed <= static_cast<Int>(size - 1));
     require(r.value.has_value() || knownFailure(r.failure));
     require(r.value.has_value() == Data::IDX::decodeIDXLabels(bytes).has_value());
-    if (mode & 0x80) sameFromFile(&Data::IDX::decodeIDXLabelsFile, data + 1, size - 1, r.value);
+    if (mode & 0x80) sameFromFile(&Data::IDX::decodeIDXLabelsFile, data + 1, size - 1, viaPipe, r.value);
     if (!r.value) return 0;
     const auto back = Data::IDX::decodeIDXLabels(Data::IDX::encodeIDXLabels(*r.value));
     require(back.has_value());
@@ -150,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto r = Data::Binary::runGetOrFail(Data::IDX::Internal::getData, bytes);
   require(r.consumed <= static_cast<Int>(size - 1));
   require(r.value.has_value() || knownFailure(r.failure));
-  if (mode & 0x80) sameFromFile(&Data::IDX::decodeIDXFile, data + 1, size - 1, r.value);
+  if (mode & 0x80) sameFromFile(&Data::IDX::decodeIDXFile, data + 1, size - 1, viaPipe, r.value);
   if (!r.value) return 0;
   partitionsHold(&Data::IDX::partitionedIntData, *r.value, Data::IDX::Internal::idxIntContent(*r.value));
   partitionsHold(&Data::IDX::partitionedDoubleData, *r.value, Data::IDX::Internal::idxDoubleContent(*r.value));
