@@ -106,7 +106,8 @@ std::string readFile(const std::string& path) {
     unsigned char head[2] = {0, 0}, tail[4] = {0, 0, 0, 0};
     if (std::fread(head, 1, 2, raw) == 2 && head[0] == 0x1f && head[1] == 0x8b && std::fseek(raw, -4, SEEK_END) == 0 &&
         std::fread(tail, 1, 4, raw) == 4) {
-      const std::size_t stated = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (std::size_t{tail[3]} << 24);
+      const std::size_t stated =
+          std::size_t{tail[0]} | (std::size_t{tail[1]} << 8) | (std::size_t{tail[2]} << 16) | (std::size_t{tail[3]} << 24);
       constexpr std::size_t kMaxInflation = 1032;
       expect = fileBytes > stated / kMaxInflation ? stated : fileBytes * kMaxInflation;
     }

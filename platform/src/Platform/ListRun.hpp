@@ -685,8 +685,8 @@ struct PairOf {
     const B* b = y.evaluated();
     if (a && b) return Lazy<P>::value(P(*a, *b));
     return Lazy<P>::deferAfter(x, [x = x, y = y]() -> P {
-      decltype(auto) a = x.get();
-      return P(a, y.get());
+      decltype(auto) first = x.get();
+      return P(first, y.get());
     });
   }
   // The pair of two evaluated elements.

@@ -88,7 +88,12 @@ class JSONLAY_API Object {
 
 class Value {
  public:
+  // A scoped enumerator is only ever named as Kind::Array, so it hides
+  // nothing; GCC's -Wshadow still counts it as hiding the Array alias.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
   enum class Kind : std::uint8_t { Object, Array, String, Number, Bool, Null };
+#pragma GCC diagnostic pop
 
   // Null.
   Value() noexcept : kind_(Kind::Null) {}

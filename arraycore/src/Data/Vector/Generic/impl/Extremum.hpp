@@ -176,13 +176,13 @@ template <bool Greatest, class A, class S>
   using W = typename Lanes<A>::type;
   constexpr Int K = Lanes<A>::width;
   constexpr Int U = Lanes<A>::vectors;
-  W b[U], sp[U];
+  W b[Lanes<A>::vectors], sp[Lanes<A>::vectors];
   for (Int u = 0; u < U; ++u) {
     b[u] = best[u];
     sp[u] = spread[u];
   }
   for (; i + U * K <= n; i += U * K) {
-    const A* p[U * K];
+    const A* p[Lanes<A>::block];
     bool all = true;
     for (Int j = 0; j < U * K; ++j) {
       p[j] = s[i + j].evaluated();
@@ -214,8 +214,8 @@ std::optional<A> lanesExtreme(Int n, const At& at, Slots slots = nullptr) {
   constexpr Int U = Lanes<A>::vectors;
   constexpr bool floating = std::is_floating_point_v<A>;
   const A x0 = at(0);
-  W acc[U];
-  W spread[U];  // the sums of x - x
+  W acc[Lanes<A>::vectors];
+  W spread[Lanes<A>::vectors];  // the sums of x - x
   for (Int u = 0; u < U; ++u) {
     acc[u] = W{} + x0;
     spread[u] = W{};

@@ -129,7 +129,7 @@ class Chunk {
   };
   template <class F>
   struct Holder final : Base {
-    explicit Holder(F f) : f(std::move(f)) {}
+    explicit Holder(F fill) : f(std::move(fill)) {}
     void run(const MutableOf<V>& t) const override { f(t); }
     F f;
   };

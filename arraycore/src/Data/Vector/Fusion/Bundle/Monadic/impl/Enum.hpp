@@ -122,7 +122,7 @@ auto enumFromTo_int(const Platform::CallStack& chain, Int x, Int y) {
     if (x > y) return SizeHint::exactZero();
     const Int n = Platform::wrapAdd(Platform::wrapSub(y, x), 1);
     if (n > 0) return SizeHint::Exact(n);
-    vectorTooLarge(CheckedEnum::Int, chain);
+    vectorTooLarge(CheckedEnum::Int64, chain);
   };
   return fromStream<V>(std::move(elems), std::move(hint));
 }

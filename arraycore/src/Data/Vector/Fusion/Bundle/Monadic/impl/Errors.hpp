@@ -59,7 +59,7 @@ ARRAYCORE_API const Platform::Error& endedEarlyError(EndedEarly op);
 [[noreturn]] ARRAYCORE_API void negativeIndex(Platform::Int i);
 
 // The checked enumerations, by the records of their length check.
-enum class CheckedEnum : std::uint8_t { Int, Intlike, BigWord, BigInt, Double };
+enum class CheckedEnum : std::uint8_t { Int64, Intlike, BigWord, BigInt, Double };
 
 // Raises "vector too large" through checkError, with `check` and `len` of the
 // variant pushed on the caller's chain.
