@@ -1,5 +1,6 @@
-// A client of the IDX library, built with -Wpedantic -Werror against the
-// installed headers: a data set written to bytes reads back equal.
+// A client of the IDX library, built with -Wpedantic, a strict client's
+// warnings and -Werror against the installed headers: a data set written to
+// bytes reads back equal.
 #include <optional>
 
 #include <Data/IDX.hpp>

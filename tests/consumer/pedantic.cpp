@@ -1,6 +1,6 @@
-// A client of plain arrays and of the align classes, built with -Wpedantic
-// -Werror against the installed headers: they use no extension and warn at
-// nothing.
+// A client of plain arrays and of the align classes, built with -Wpedantic,
+// a strict client's warnings and -Werror against the installed headers: they
+// use no extension and warn at nothing.
 #include <optional>
 #include <vector>
 

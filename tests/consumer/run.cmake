@@ -17,7 +17,7 @@ endif()
 
 execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build" -G Ninja
   "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_PREFIX_PATH=${prefix}"
-  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}"
+  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}" "-DCLIENT_WARNINGS=${CLIENT_WARNINGS}"
   COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
 # CLIENTS names the clients to build and run; by default every one, and the
 # pkg-config client too.
@@ -47,7 +47,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${pc_dir}"
   OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
 separate_arguments(extra UNIX_COMMAND "${CXX_FLAGS}")
-execute_process(COMMAND "${CXX_COMPILER}" -std=c++20 -Wall -Wextra -Werror ${extra} "${SOURCE_DIR}/pkgconfig.cpp"
+separate_arguments(warnings UNIX_COMMAND "${CLIENT_WARNINGS}")
+execute_process(COMMAND "${CXX_COMPILER}" -std=c++20 -Wall -Wextra ${warnings} -Werror ${extra} "${SOURCE_DIR}/pkgconfig.cpp"
     ${pc_flags} "-Wl,-rpath,${pc_dir}/.." -o "${WORK_DIR}/pkgconfig_client"
   COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND "${WORK_DIR}/pkgconfig_client" COMMAND_ERROR_IS_FATAL ANY)
