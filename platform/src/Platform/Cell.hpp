@@ -49,6 +49,11 @@ struct CellBase {
   std::atomic<std::uint32_t> word{Pending};
   const CellOps* ops = nullptr;
 
+  CellBase() noexcept = default;
+  // A cell made evaluated, not shared yet: the header written at once (a
+  // state set after construction is a store of its own).
+  CellBase(State s, const CellOps* o) noexcept : word{s}, ops(o) {}
+
   State state(std::memory_order o = std::memory_order_acquire) const noexcept {
     return static_cast<State>(word.load(o) & kStateMask);
   }

@@ -92,6 +92,8 @@ struct Cell : CellBase {
     T value;
   };
   Cell() noexcept : pred(nullptr) {}
+  // An evaluated cell whose value the caller constructs next.
+  Cell(CellBase::State s, const CellOps* o) noexcept : CellBase(s, o) {}
   ~Cell() {}
 
   // Destroys the value or the error (not a closure); the cell is dead.
@@ -107,6 +109,7 @@ struct Cell : CellBase {
 // A value or an error cell: nothing to run.
 template <class T>
 struct PlainCell final : Cell<T> {
+  using Cell<T>::Cell;
   static void destroyImpl(CellBase* b) noexcept {
     auto* c = static_cast<PlainCell*>(b);
     c->dropSlot();

@@ -318,10 +318,8 @@ class List {
   // (of sizeof(NodeCell) bytes, freed by `ops`); h is not empty, acc a list
   // of its own (not a node's rest).
   static void placeCons(void* block, Lazy<T>&& h, List& acc, const detail::CellOps* ops) noexcept {
-    auto* c = ::new (block) NodeCell;
+    auto* c = ::new (block) NodeCell(detail::CellBase::Value, ops);
     ::new (static_cast<void*>(&c->value)) Node(std::move(h), std::move(acc), typename Node::PlainRest{});
-    c->setStateUnshared(detail::CellBase::Value);
-    c->ops = ops;
     // acc was moved from: it holds nothing to let go of.
     acc.bits_ = reinterpret_cast<std::uintptr_t>(c);
   }
@@ -330,10 +328,8 @@ class List {
   // already constructed at the node's inCellAt() in `block`.
   static void placeInCell(void* block, List& acc, const detail::CellOps* ops) noexcept {
     static_assert(!detail::storedInline<T> && alignof(T) <= alignof(NodeCell) && sizeof(T) % alignof(NodeCell) == 0);
-    auto* c = ::new (block) NodeCell;
+    auto* c = ::new (block) NodeCell(detail::CellBase::Value, ops);
     ::new (static_cast<void*>(&c->value)) Node(std::move(acc), typename Node::InCell{});
-    c->setStateUnshared(detail::CellBase::Value);
-    c->ops = ops;
     acc.bits_ = reinterpret_cast<std::uintptr_t>(c);
   }
 
