@@ -347,13 +347,13 @@ TEST(LazyList, RunsLetGoOfWhatNothingElseHolds) {
   keepPartsOfRuns([&] { return Platform::zip(xs, xs); }, [](Int i) { return std::pair<Int, Int>(i, i); });
 }
 
-TEST(LazyList, AZipRunsAheadAtMostAPageOverEvaluatedLists) {
+TEST(LazyList, AZipRunsAheadAtMostTwoPagesOverEvaluatedLists) {
   std::vector<int> v(100000, 1);
   const List<int> xs = Platform::fromRange(v);
   const std::size_t before = heap::liveHeapBytes();
   auto z = Platform::zip(xs, xs);
   ASSERT_FALSE(z.null());
-  EXPECT_LT(heap::liveHeapBytes(), before + 2 * 4096);
+  EXPECT_LT(heap::liveHeapBytes(), before + 3 * 4096);
   EXPECT_EQ(Platform::length(z), 100000);
 }
 

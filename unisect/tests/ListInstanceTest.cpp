@@ -137,7 +137,8 @@ TEST(ListAlign, RunsMixEvaluatedAndDeferredElements) {
   const std::vector<Case> cases = {
       {"none", [](int) { return false; }},
       {"every seventh", [](int i) { return i % 7 == 3; }},
-      {"both ends of runs", [](int i) { return i % 127 == 0 || i % 127 == 126 || i % 127 == 1; }},
+      {"both ends of runs",
+       [](int i) { return i % 127 == 0 || i % 127 == 126 || i % 127 == 1 || i % 255 <= 1 || i % 255 == 254; }},
       {"all but a few", [](int i) { return i % 50 != 0; }},
       {"all", [](int) { return true; }},
   };
@@ -277,7 +278,8 @@ TEST(ListAlign, RunsAheadOverLongEvaluatedStretchesAndStopAtThePendingCell) {
   // examines nothing pending, wherever the stretch ends in the runs that
   // follow a full one; the positions read back right.
   using P = std::pair<std::optional<int>, std::optional<int>>;
-  for (const int evaluated : {40, 63, 64, 65, 127, 128, 129, 130, 191, 192, 200, 255, 256, 257, 383, 384, 1000}) {
+  for (const int evaluated :
+       {40, 63, 64, 65, 127, 128, 129, 130, 191, 192, 200, 255, 256, 257, 383, 384, 510, 511, 512, 1000}) {
     SCOPED_TRACE(testing::Message() << evaluated << " evaluated");
     std::vector<std::string> log;
     auto evaluatedThenTraced = [&](const std::string& name, std::vector<int> more) {
@@ -529,10 +531,11 @@ RC_GTEST_PROP(ListAlign, PendingCellsAreForcedAsThePlainWalkForcesThem, ()) {
 
 TEST(ListAlign, AWalkedResultHoldsTheBytesOfItsPositions) {
   // Over evaluated lists the positions are made a block of runs at a time
-  // (127 positions of each). At these lengths the last run of each result
-  // makes under half a block's positions (one, for 256), and holds the
-  // bytes of its own positions, not a block's; so does a first run that is
-  // the only one (2, 5, 60).
+  // (255 positions of zip's, 127 of the others'). At these lengths the last
+  // run of each result makes at most half a block's positions (one of
+  // align's, for 256), and holds the bytes of its own positions, not a
+  // block's; so does a first run that is the only one (2, 5, 60; 128 of
+  // zip).
   // A position of zip is one list cell (a pair of ints fits its handle);
   // one of align a list cell holding its These of two ints; one of padZip
   // a list cell and an element cell beside it.
@@ -545,7 +548,7 @@ TEST(ListAlign, AWalkedResultHoldsTheBytesOfItsPositions) {
     (void)Platform::length(zs);
     return heap::liveHeapBytes() - before;
   };
-  for (const int n : {2, 5, 60, 140, 256, 270, 390}) {
+  for (const int n : {2, 5, 60, 128, 256, 270, 520}) {
     List<int> xs;
     for (int i = n; i-- > 0;) xs = List<int>::cons(i, std::move(xs));
     const std::vector<std::tuple<const char*, std::size_t, std::size_t>> ops = {

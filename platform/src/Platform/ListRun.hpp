@@ -24,14 +24,19 @@ namespace Platform {
 namespace detail {
 
 // At most this many positions of a map or zip are made at once when the
-// inputs' cells there are already evaluated: as many cells of a small
-// element as fill a page. A position whose element cell lies beside its
-// list cell takes twice the bytes, and its run two pages for as many
-// positions; wider ones make fewer (ConsRun::kPlacesFor). A run's block is
-// taken and freed once and its first cell forced once, so a longer run
-// spreads that cost over more positions (such positions made in runs of one
-// page took about a tenth more time each).
-inline constexpr int kZipRun = static_cast<int>((kRunBytes - sizeof(RunHead)) / sizeof(PlainCell<ListNode<int>>));
+// inputs' cells there are already evaluated: as many list cells as fill two
+// pages, for positions whose elements their list cells' words hold or that
+// keep their own cells. A run's block is taken and freed once and its first
+// cell forced once, so a longer run spreads that cost over more positions
+// (such positions made in runs of one page took about a tenth more time
+// each; a zip of numbers in runs of one page rather than two, an eighth more).
+inline constexpr int kZipRun =
+    static_cast<int>((2 * kRunBytes - sizeof(RunHead)) / sizeof(PlainCell<ListNode<int>>));
+// A position whose element lies beside its list cell or in it makes no more
+// than half as many (two pages for as many positions, or a page and a half;
+// more of them in a run measured no faster); wider ones make fewer
+// (ConsRun::kPlacesFor).
+inline constexpr int kWideRun = static_cast<int>((kRunBytes - sizeof(RunHead)) / sizeof(PlainCell<ListNode<int>>));
 
 // One input of a run-ahead: its first cell, forced, and the cells after it
 // that are already evaluated, up to a run's places.
@@ -194,7 +199,8 @@ class ConsRun {
   // Whether a run of mk's positions over inputs of A... makes each element
   // in place, in its cell beside its list cell (or held in the list cell);
   // and the most positions one run of them holds: as many as two pages
-  // take, at most kZipRun (so a run of list cells alone stays within a page).
+  // take, at most kWideRun when the elements lie in or beside the list
+  // cells.
   template <class Mk, class... A>
   static constexpr bool kEmbedsFor = kCanEmbed && requires(const Mk& mk, void* p, const Lazy<A>&... x) {
     { mk.emplace(p, x...) } -> std::same_as<bool>;
@@ -207,7 +213,8 @@ class ConsRun {
   static constexpr std::size_t kTagFor = kHeldFor<Mk, A...> ? kHeld : kEmbedsFor<Mk, A...> ? kWide : 0;
   template <class Mk, class... A>
   static constexpr int kPlacesFor =
-      std::min(kZipRun, static_cast<int>((2 * kRunBytes - sizeof(Head)) / strideOf(kTagFor<Mk, A...>)));
+      std::min(kTagFor<Mk, A...> == 0 ? kZipRun : kWideRun,
+               static_cast<int>((2 * kRunBytes - sizeof(Head)) / strideOf(kTagFor<Mk, A...>)));
 
   // Whether mk makes an element in place of the inputs' values themselves
   // (null: a value not evaluated yet), telling whether it did.
@@ -563,9 +570,10 @@ class ConsRun {
                             elemTag | (sizeof(Head) + I * strideOf(elemTag) + kCellBytes)}}...};
   }
   using Places = std::make_index_sequence<kZipRun>;
+  using WidePlaces = std::make_index_sequence<kWideRun>;
   static constexpr auto kOps = opsFor<kInRun, &destroyInRun, 0>(Places());
-  static constexpr auto kWideOps = wideOpsFor(Places());
-  static constexpr auto kHeldOps = opsFor<kInRun | kHeld, &destroyInRun, 0>(Places());
+  static constexpr auto kWideOps = wideOpsFor(WidePlaces());
+  static constexpr auto kHeldOps = opsFor<kInRun | kHeld, &destroyInRun, 0>(WidePlaces());
 };
 
 // What a run-ahead knows of its inputs: nothing (a list's first), or
