@@ -225,16 +225,19 @@ TEST(BoxedFilters, TheSpareSlotsOfTheStorageReadAsTheUninitialisedElement) {
   SCOPED_TRACE("strings, every other kept");
   expectSpareSlotsUninitialised(V::ifilter([](Int i, const std::string&) { return i % 2 == 0; }, ss));
 
-  // Long runs of spare slots are written another way: every one of them is
-  // empty, whatever slot the run starts at and however long it is.
+  // Longer runs of spare slots are written other ways (a block of a few
+  // hundred slots and one past the cache): every one of them is empty,
+  // whatever slot the run starts at and however long it is.
   std::vector<double> many(200'001);
   for (std::size_t i = 0; i < many.size(); ++i) many[i] = static_cast<double>(i);
   const V::Vector<double> ms = V::fromList(many);
-  for (const double below : {0.0, 1.0, 2.0, 7.0, 100'000.0}) {
-    SCOPED_TRACE(below);
-    const V::Vector<double> r = V::filter([below](double x) { return x < below; }, ms);
+  for (const auto& [n, below] : std::vector<std::pair<Int, double>>{
+           {200'001, 0}, {200'001, 1}, {200'001, 2}, {200'001, 7}, {200'001, 100'000},
+           {1'001, 0}, {1'001, 1}, {1'001, 7}, {1'001, 872}, {1'001, 873}, {1'001, 874}}) {
+    SCOPED_TRACE(testing::Message() << n << " below " << below);
+    const V::Vector<double> r = V::filter([below](double x) { return x < below; }, V::slice(0, n, ms));
     const auto [storage, offset, length] = V::toArraySlice(r);
-    ASSERT_EQ(storage.size(), 200'001);
+    ASSERT_EQ(storage.size(), n);
     ASSERT_EQ(length, static_cast<Int>(below));
     Int spare = 0;
     for (Int i = 0; i < storage.size(); ++i) {

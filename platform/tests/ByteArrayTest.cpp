@@ -194,22 +194,24 @@ TEST(Prim, ReadsAndWritesAreAtElementIndices) {
 }
 
 // Fills: a value whose bytes are all alike takes the memset path, any other
-// the typed loop; both cover exactly n elements from the start index.
+// the typed loop (or, for a long run of 64-bit words, the string store);
+// each covers exactly n elements from the start index.
 template <class T>
 void expectFill(T x) {
-  constexpr Int n = 37;
-  P::MutableByteArray a = P::newByteArray((n + 2) * P::sizeOf<T>);
-  P::fillByteArray(a, 0, a.size(), 0x5C);
-  P::Prim<T>::setByteArray(a, 1, n, x);
-  const auto* p = reinterpret_cast<const unsigned char*>(a.contents());
-  for (Int i = 0; i < n + 2; ++i) {
-    const bool inside = i >= 1 && i <= n;
-    T expect;
-    if (inside)
-      expect = x;
-    else
-      std::memset(&expect, 0x5C, sizeof(T));
-    EXPECT_EQ(std::memcmp(p + i * P::sizeOf<T>, &expect, sizeof(T)), 0) << "element " << i;
+  for (const Int n : {Int{37}, Int{127}, Int{128}, Int{129}, Int{1000}}) {
+    P::MutableByteArray a = P::newByteArray((n + 2) * P::sizeOf<T>);
+    P::fillByteArray(a, 0, a.size(), 0x5C);
+    P::Prim<T>::setByteArray(a, 1, n, x);
+    const auto* p = reinterpret_cast<const unsigned char*>(a.contents());
+    for (Int i = 0; i < n + 2; ++i) {
+      const bool inside = i >= 1 && i <= n;
+      T expect;
+      if (inside)
+        expect = x;
+      else
+        std::memset(&expect, 0x5C, sizeof(T));
+      EXPECT_EQ(std::memcmp(p + i * P::sizeOf<T>, &expect, sizeof(T)), 0) << "n " << n << ", element " << i;
+    }
   }
 }
 

@@ -244,9 +244,20 @@ class WordHandle {
     }
     return (any >> 63) != 0;
   }
+  // Two handles a step in a 16-byte vector: left to itself the compiler
+  // unrolls a short run into one scalar chain of four operations a handle,
+  // which the filter and the folds pay beside their own work.
   static bool allInline(const WordHandle* s, std::size_t n) noexcept {
-    std::uint64_t any = 0;
-    for (std::size_t i = 0; i < n; ++i) any |= ((s[i].word() >> kLowBits) ^ kPrefix) - 1;
+    using Pair = std::uint64_t __attribute__((vector_size(16)));
+    Pair pairs = {0, 0};
+    std::size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+      Pair w;
+      std::memcpy(&w, s + i, sizeof w);
+      pairs |= ((w >> kLowBits) ^ kPrefix) - 1;
+    }
+    std::uint64_t any = pairs[0] | pairs[1];
+    for (; i < n; ++i) any |= ((s[i].word() >> kLowBits) ^ kPrefix) - 1;
     return (any >> 63) == 0;
   }
   // Whether each of the n handles holds, in itself, a value whose word is

@@ -26,6 +26,7 @@
 #include <type_traits>
 #include <utility>
 
+#include <Data/Primitive/MemOps.hpp>
 #include <Platform/Int.hpp>
 #include <Platform/Lazy.hpp>
 
@@ -96,9 +97,9 @@ inline constexpr std::size_t kStreamBytes = std::size_t{1} << 20;
 
 // Empty handles from slot `from` to slot `to` of s. An empty handle holds
 // nothing to count, so its bytes (taken once) are copied into each slot: one
-// memset where they are all zero, else a word at a time in a loop the
-// compiler vectorises (the handle's own constructor writes its bytes in
-// parts, a store or two a slot).
+// memset where they are all zero, the word fill where a handle is one word,
+// else a word at a time in a loop the compiler vectorises (the handle's own
+// constructor writes its bytes in parts, a store or two a slot).
 template <class T>
 void fillEmpty(Lazy<T>* s, Int from, Int to) noexcept {
   static_assert(sizeof(Lazy<T>) % sizeof(std::uint64_t) == 0);
@@ -139,6 +140,10 @@ void fillEmpty(Lazy<T>* s, Int from, Int to) noexcept {
     }
   }
 #endif
+  if constexpr (words == 1) {
+    memsetWord(d, static_cast<Int>(i), static_cast<Int>(n - i), w[0]);
+    return;
+  }
   for (; i < n * words; ++i) std::memcpy(d + i * sizeof(std::uint64_t), &w[i % words], sizeof(std::uint64_t));
 }
 

@@ -3,7 +3,8 @@
 // 64-bit word written from a byte address plus an offset counted in words.
 // The address need not be aligned for the word; a count of 0 or less writes
 // nothing. A word whose bytes are all the same is one memset; any other is
-// one loop of word stores (which the compiler turns into vector stores).
+// one loop of word stores (which the compiler turns into vector stores), or,
+// for a long run of 64-bit words on x86-64, the processor's string store.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +33,38 @@ struct WordOf<8> {
   using type = std::uint64_t;
 };
 
+namespace detail {
+
+// From this many words on, the string store beats the vectorised loop: it
+// writes whole lines at a time, where the loop is held to a 16-byte store a
+// cycle; below it, its start-up costs more (measured: 404 words 3x faster,
+// 4000 words 4x, 32 words 1.4x slower).
+inline constexpr Platform::Int kStringFillWords = 128;
+
+// n copies of w from q by the string store, where the build has one that
+// the checkers need not see into; false (nothing written) where it has none.
+#if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__has_feature)
+#if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer)
+#define DATA_PRIMITIVE_STRING_FILL
+#endif
+#else
+#define DATA_PRIMITIVE_STRING_FILL
+#endif
+#endif
+inline bool stringFill([[maybe_unused]] void* q, [[maybe_unused]] std::size_t n,
+                       [[maybe_unused]] std::uint64_t w) noexcept {
+#if defined(DATA_PRIMITIVE_STRING_FILL)
+  __asm__ volatile("rep stosq" : "+D"(q), "+c"(n) : "a"(w) : "memory");
+  return true;
+#else
+  return false;
+#endif
+}
+#undef DATA_PRIMITIVE_STRING_FILL
+
+}  // namespace detail
+
 // The fill of the word type W.
 template <class W>
 inline void memsetWord(void* p, Platform::Int off, Platform::Int n, W w) noexcept {
@@ -43,7 +76,8 @@ inline void memsetWord(void* p, Platform::Int off, Platform::Int n, W w) noexcep
   for (std::size_t k = 0; k < sizeof(W); ++k) spread = static_cast<W>((spread << 8) | low);
   if (spread == w) {
     std::memset(q, low, static_cast<std::size_t>(n * width));
-  } else {
+  } else if (!(sizeof(W) == sizeof(std::uint64_t) && n >= detail::kStringFillWords &&
+               detail::stringFill(q, static_cast<std::size_t>(n), static_cast<std::uint64_t>(w)))) {
     for (Platform::Int i = 0; i < n; ++i) std::memcpy(q + i * width, &w, sizeof(W));
   }
 }
