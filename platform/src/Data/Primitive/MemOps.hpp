@@ -38,11 +38,10 @@ namespace detail {
 // From this many words on, the string store beats the vectorised loop: it
 // writes whole lines at a time, where the loop is held to a 16-byte store a
 // cycle; below it, its start-up costs more (measured: 404 words 3x faster,
-// 4000 words 4x, 32 words 1.4x slower).
+// 4000 words 4x; 64 words 1.3x slower).
 inline constexpr Platform::Int kStringFillWords = 128;
 
-// n copies of w from q by the string store, where the build has one that
-// the checkers need not see into; false (nothing written) where it has none.
+// A checker's build keeps the loop, whose stores the checker sees.
 #if defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #if defined(__has_feature)
 #if !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer)
@@ -52,6 +51,9 @@ inline constexpr Platform::Int kStringFillWords = 128;
 #define DATA_PRIMITIVE_STRING_FILL
 #endif
 #endif
+
+// n copies of w from q by the string store; false (nothing written) where
+// the build has none.
 inline bool stringFill([[maybe_unused]] void* q, [[maybe_unused]] std::size_t n,
                        [[maybe_unused]] std::uint64_t w) noexcept {
 #if defined(DATA_PRIMITIVE_STRING_FILL)
