@@ -78,10 +78,12 @@ inline void memsetWord(void* p, Platform::Int off, Platform::Int n, W w) noexcep
   for (std::size_t k = 0; k < sizeof(W); ++k) spread = static_cast<W>((spread << 8) | low);
   if (spread == w) {
     std::memset(q, low, static_cast<std::size_t>(n * width));
-  } else if (!(sizeof(W) == sizeof(std::uint64_t) && n >= detail::kStringFillWords &&
-               detail::stringFill(q, static_cast<std::size_t>(n), static_cast<std::uint64_t>(w)))) {
-    for (Platform::Int i = 0; i < n; ++i) std::memcpy(q + i * width, &w, sizeof(W));
+    return;
   }
+  if (sizeof(W) == sizeof(std::uint64_t) && n >= detail::kStringFillWords &&
+      detail::stringFill(q, static_cast<std::size_t>(n), static_cast<std::uint64_t>(w)))
+    return;
+  for (Platform::Int i = 0; i < n; ++i) std::memcpy(q + i * width, &w, sizeof(W));
 }
 
 }  // namespace Data::Primitive
