@@ -12,11 +12,16 @@
 // operator new (deferred cells come from the library's own allocator in an
 // optimised build, so it counts the baseline's shared cells only there).
 // `faults` is the page faults per iteration (each row runs once untimed
-// first).
+// first). The map -> filter -> foldlPrime rows come again timed by turns with
+// their hand loop in one row, which reads the primitive array's own elements
+// (ByTurns; see bench::measureByTurns): at 10^7 they stream memory, and as
+// separate rows one binary's int32_t ratio went from 0.95 to 1.42 between
+// processes.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -143,25 +148,37 @@ constexpr auto plus = [](T acc, T x) {
 };
 
 template <class T>
+void mapFilterFold(const P::Vector<T>& v) {
+  benchmark::DoNotOptimize(FB::foldlPrime(plus<T>, T(0), FB::filter(over1500<T>, FB::map(affine3<T>, FB::fromVector(v)))));
+}
+template <class T>
+void handMapFilterFold(std::span<const T> xs) {
+  const T* in = xs.data();
+  const std::size_t n = xs.size();
+  T s = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const T y = affine3<T>(in[i]);
+    if (over1500<T>(y)) s = plus<T>(s, y);
+  }
+  benchmark::DoNotOptimize(s);
+}
+
+template <class T>
 void BM_PrimitiveMapFilterFold(benchmark::State& state) {
   const auto& v = primitive<T>(state.range(0));
-  bench::measureWarm(state, [&] {
-    benchmark::DoNotOptimize(FB::foldlPrime(plus<T>, T(0), FB::filter(over1500<T>, FB::map(affine3<T>, FB::fromVector(v)))));
-  });
+  bench::measureWarm(state, [&] { mapFilterFold(v); });
 }
 template <class T>
 void BM_HandMapFilterFold(benchmark::State& state) {
-  const std::vector<T>& v = plain<T>(state.range(0));
-  const T* in = v.data();
-  const std::size_t n = v.size();
-  bench::measureWarm(state, [&] {
-    T s = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const T y = affine3<T>(in[i]);
-      if (over1500<T>(y)) s = plus<T>(s, y);
-    }
-    benchmark::DoNotOptimize(s);
-  });
+  const std::span<const T> xs(plain<T>(state.range(0)));
+  bench::measureWarm(state, [&] { handMapFilterFold(xs); });
+}
+// By turns, the hand loop reads the primitive array's own elements.
+template <class T>
+void BM_PrimitiveMapFilterFoldByTurns(benchmark::State& state) {
+  const auto& v = primitive<T>(state.range(0));
+  const std::span<const T> xs(v.data(), static_cast<std::size_t>(v.length()));
+  bench::measureByTurns(state, [&] { mapFilterFold(v); }, [&] { handMapFilterFold(xs); });
 }
 
 }  // namespace
@@ -174,5 +191,7 @@ BENCHMARK(BM_BoxedMapFilterSum)->Apply(bench::sizesAndLoad);
 BENCHMARK(BM_SharedPtrMapFilterSum)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_PrimitiveMapFilterFold, std::int32_t)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_HandMapFilterFold, std::int32_t)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_PrimitiveMapFilterFoldByTurns, std::int32_t)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_PrimitiveMapFilterFold, double)->Apply(bench::sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_HandMapFilterFold, double)->Apply(bench::sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_PrimitiveMapFilterFoldByTurns, double)->Apply(bench::sizesAndLoad);

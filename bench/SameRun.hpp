@@ -1,11 +1,12 @@
 #pragma once
 // What the benchmarks that set a library row beside its hand-written loop in
 // the same run share: a second busy thread on request, the timed loop with
-// items and heap allocations (and, run warm, page faults) per iteration, and
-// inputs made once.
+// items and heap allocations (and, run warm, page faults) per iteration, the
+// two sides timed by turns in one row, and inputs made once.
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -60,6 +61,57 @@ void measureWarm(benchmark::State& state, F body) {
   bench::measure(state, body);
   state.counters["faults"] =
       benchmark::Counter(static_cast<double>(pageFaults() - before) / static_cast<double>(state.iterations()));
+}
+
+// The calling thread's CPU time in seconds, as the rows' own times count it.
+inline double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Times the library's body and the hand loop by turns in one row and reports
+// the ratio of their times (`ratio`) beside each one's time per call
+// (`libNs`, `handNs`); the row's own time is both sides' together. At 10^7 a
+// row that only streams memory moved by a tenth or more between two rows of
+// one process, and between processes, with what the other cores did to the
+// memory bus and with where a block lay: as much as a row's bound. Taken by
+// turns, in batches of at least a millisecond with the order swapped each
+// round, both sides meet the same machine, and each takes its result from
+// the heap block the other has just freed. Both run once untimed first.
+template <class Lib, class Hand>
+void measureByTurns(benchmark::State& state, Lib lib, Hand hand) {
+  const BusyThread busy(state.range(1) != 0);
+  const long batch = std::max(1L, 1'000'000L / static_cast<long>(state.range(0)));
+  const auto turn = [batch](auto& body) {
+    const double from = threadSeconds();
+    for (long i = 0; i < batch; ++i) {
+      body();
+      benchmark::ClobberMemory();
+    }
+    return threadSeconds() - from;
+  };
+  lib();
+  hand();
+  const long faultsBefore = pageFaults();
+  double libTime = 0, handTime = 0;
+  bool libFirst = true;
+  for (auto _ : state) {
+    if (libFirst) {
+      libTime += turn(lib);
+      handTime += turn(hand);
+    } else {
+      handTime += turn(hand);
+      libTime += turn(lib);
+    }
+    libFirst = !libFirst;
+  }
+  const double calls = static_cast<double>(state.iterations()) * static_cast<double>(batch);
+  state.SetItemsProcessed(state.iterations() * batch * state.range(0));
+  state.counters["ratio"] = libTime / handTime;
+  state.counters["libNs"] = 1e9 * libTime / calls;
+  state.counters["handNs"] = 1e9 * handTime / calls;
+  state.counters["faults"] = static_cast<double>(pageFaults() - faultsBefore) / calls;
 }
 
 // One input per type and length, made once.

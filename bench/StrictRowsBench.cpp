@@ -10,6 +10,13 @@
 //   - enumFromTo over Int (primitive) vs std::iota into a sized vector.
 // The `allocs` counter is the heap allocations per iteration, `faults` the
 // page faults per iteration (each row runs once untimed first).
+//
+// Each library row comes again as a ByTurns row, timed by turns with its
+// hand loop in one row (bench::measureByTurns; its `ratio` counter is the
+// row's figure): at 10^7 these rows only stream memory, and as separate
+// rows one binary's ratios moved between processes by more than the bound
+// (fromList from 0.93 to 1.26 of the copy). By turns, the extrema's hand
+// loops read the library array's own elements.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -57,21 +64,41 @@ const Vec<T>& array(Int n) {
 // fromList / fromListN of a std::vector.
 
 template <template <class> class Vec>
+void fromListOf(const std::vector<double>& xs) {
+  benchmark::DoNotOptimize(G::fromList<Vec<double>>(xs));
+}
+template <template <class> class Vec>
+void fromListNOf(const std::vector<double>& xs) {
+  benchmark::DoNotOptimize(G::fromListN<Vec<double>>(static_cast<Int>(xs.size()), xs));
+}
+void handCopy(const std::vector<double>& xs) {
+  std::vector<double> c(xs);
+  benchmark::DoNotOptimize(c.data());
+}
+
+template <template <class> class Vec>
 void BM_FromList(benchmark::State& state) {
   const auto& xs = plain<double>(state.range(0));
-  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(G::fromList<Vec<double>>(xs)); });
+  bench::measureWarm(state, [&] { fromListOf<Vec>(xs); });
 }
 template <template <class> class Vec>
 void BM_FromListN(benchmark::State& state) {
   const auto& xs = plain<double>(state.range(0));
-  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(G::fromListN<Vec<double>>(state.range(0), xs)); });
+  bench::measureWarm(state, [&] { fromListNOf<Vec>(xs); });
 }
 void BM_HandVectorCopy(benchmark::State& state) {
   const auto& xs = plain<double>(state.range(0));
-  bench::measureWarm(state, [&] {
-    std::vector<double> c(xs);
-    benchmark::DoNotOptimize(c.data());
-  });
+  bench::measureWarm(state, [&] { handCopy(xs); });
+}
+template <template <class> class Vec>
+void BM_FromListByTurns(benchmark::State& state) {
+  const auto& xs = plain<double>(state.range(0));
+  bench::measureByTurns(state, [&] { fromListOf<Vec>(xs); }, [&] { handCopy(xs); });
+}
+template <template <class> class Vec>
+void BM_FromListNByTurns(benchmark::State& state) {
+  const auto& xs = plain<double>(state.range(0));
+  bench::measureByTurns(state, [&] { fromListNOf<Vec>(xs); }, [&] { handCopy(xs); });
 }
 
 // ---------------------------------------------------------------------------
@@ -119,6 +146,17 @@ struct MaxIndexBy {
   }
 };
 
+template <class Op, class T>
+void handExtremum(std::span<const T> xs) {
+  const T* p = xs.data();
+  const std::size_t n = xs.size();
+  T best = p[0];
+  std::size_t at = 0;
+  for (std::size_t i = 1; i < n; ++i) Op::step(best, at, p[i], i);
+  benchmark::DoNotOptimize(best);
+  benchmark::DoNotOptimize(at);
+}
+
 template <class Op, template <class> class Vec, class T = double>
 void BM_Extremum(benchmark::State& state) {
   const auto& v = array<Vec, T>(state.range(0));
@@ -126,16 +164,24 @@ void BM_Extremum(benchmark::State& state) {
 }
 template <class Op, class T = double>
 void BM_HandExtremum(benchmark::State& state) {
-  const std::vector<T>& xs = plain<T>(state.range(0));
-  const T* p = xs.data();
-  const std::size_t n = xs.size();
-  bench::measureWarm(state, [&] {
-    T best = p[0];
-    std::size_t at = 0;
-    for (std::size_t i = 1; i < n; ++i) Op::step(best, at, p[i], i);
-    benchmark::DoNotOptimize(best);
-    benchmark::DoNotOptimize(at);
-  });
+  const std::span<const T> xs(plain<T>(state.range(0)));
+  bench::measureWarm(state, [&] { handExtremum<Op, T>(xs); });
+}
+// A library array's elements in place.
+template <class T>
+std::span<const T> elementsOf(const S::Vector<T>& v) {
+  return {v.ptr.get(), static_cast<std::size_t>(v.length)};
+}
+template <class Vec>
+auto elementsOf(const Vec& v) {
+  return std::span(v.data(), static_cast<std::size_t>(v.length()));
+}
+// By turns, the hand loop reads the library array's own elements.
+template <class Op, template <class> class Vec, class T = double>
+void BM_ExtremumByTurns(benchmark::State& state) {
+  const auto& v = array<Vec, T>(state.range(0));
+  const std::span<const T> xs = elementsOf(v);
+  bench::measureByTurns(state, [&] { benchmark::DoNotOptimize(Op::of(v)); }, [&] { handExtremum<Op, T>(xs); });
 }
 
 // ---------------------------------------------------------------------------
@@ -169,42 +215,59 @@ const Pieces<Part>& pieces(Int n, Make make) {
   });
 }
 template <template <class> class Vec>
+const Pieces<Vec<double>>& libraryPieces(Int n) {
+  return pieces<Vec<double>>(n, [](std::span<const double> p) { return G::fromList<Vec<double>>(p); });
+}
+const Pieces<std::vector<double>>& handPieces(Int n) {
+  return pieces<std::vector<double>>(n, [](std::span<const double> p) { return std::vector<double>(p.begin(), p.end()); });
+}
+void handConcat(const std::vector<std::vector<double>>& parts) {
+  std::size_t total = 0;
+  for (const auto& p : parts) total += p.size();
+  std::vector<double> out;
+  out.reserve(total);
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  benchmark::DoNotOptimize(out.data());
+}
+
+template <template <class> class Vec>
 void BM_ConcatSmall(benchmark::State& state) {
-  const auto& in = pieces<Vec<double>>(state.range(0), [](std::span<const double> p) { return G::fromList<Vec<double>>(p); });
-  const auto& parts = in.parts;
-  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(G::concat(parts)); });
+  const auto& in = libraryPieces<Vec>(state.range(0));
+  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(G::concat(in.parts)); });
   state.counters["bytes"] = in.bytesPerPiece;
 }
 void BM_HandConcatSmall(benchmark::State& state) {
-  const auto& in = pieces<std::vector<double>>(state.range(0), [](std::span<const double> p) {
-    return std::vector<double>(p.begin(), p.end());
-  });
-  const auto& parts = in.parts;
-  bench::measureWarm(state, [&] {
-    std::size_t total = 0;
-    for (const auto& p : parts) total += p.size();
-    std::vector<double> out;
-    out.reserve(total);
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    benchmark::DoNotOptimize(out.data());
-  });
+  const auto& in = handPieces(state.range(0));
+  bench::measureWarm(state, [&] { handConcat(in.parts); });
   state.counters["bytes"] = in.bytesPerPiece;
+}
+template <template <class> class Vec>
+void BM_ConcatSmallByTurns(benchmark::State& state) {
+  const auto& in = libraryPieces<Vec>(state.range(0));
+  const auto& hand = handPieces(state.range(0));
+  bench::measureByTurns(state, [&] { benchmark::DoNotOptimize(G::concat(in.parts)); }, [&] { handConcat(hand.parts); });
 }
 
 // ---------------------------------------------------------------------------
 // enumFromTo 0 (n - 1) over Int.
 
+void enumUpTo(Int n) {
+  benchmark::DoNotOptimize(P::enumFromTo<Int>(Int{0}, n - 1));
+}
+void handIota(Int n) {
+  std::vector<Int> v(static_cast<std::size_t>(n));
+  std::iota(v.begin(), v.end(), Int{0});
+  benchmark::DoNotOptimize(v.data());
+}
+
 void BM_EnumFromTo(benchmark::State& state) {
-  const Int n = state.range(0);
-  bench::measureWarm(state, [&] { benchmark::DoNotOptimize(P::enumFromTo<Int>(Int{0}, n - 1)); });
+  bench::measureWarm(state, [&] { enumUpTo(state.range(0)); });
 }
 void BM_HandIota(benchmark::State& state) {
-  const Int n = state.range(0);
-  bench::measureWarm(state, [&] {
-    std::vector<Int> v(static_cast<std::size_t>(n));
-    std::iota(v.begin(), v.end(), Int{0});
-    benchmark::DoNotOptimize(v.data());
-  });
+  bench::measureWarm(state, [&] { handIota(state.range(0)); });
+}
+void BM_EnumFromToByTurns(benchmark::State& state) {
+  bench::measureByTurns(state, [&] { enumUpTo(state.range(0)); }, [&] { handIota(state.range(0)); });
 }
 
 }  // namespace
@@ -218,13 +281,23 @@ BENCHMARK_TEMPLATE(BM_FromListN, P::Vector)->Apply(sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_FromListN, U::Vector)->Apply(sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_FromListN, S::Vector)->Apply(sizesAndLoad);
 BENCHMARK(BM_HandVectorCopy)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_FromListByTurns, P::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_FromListByTurns, U::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_FromListByTurns, S::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_FromListNByTurns, P::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_FromListNByTurns, U::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_FromListNByTurns, S::Vector)->Apply(sizesAndLoad);
 
-// Every extremum over the three families, its hand loop after them.
-#define EXTREMUM_ROWS(Op)                                                \
-  BENCHMARK_TEMPLATE(BM_Extremum, Op, P::Vector)->Apply(sizesAndLoad);   \
-  BENCHMARK_TEMPLATE(BM_Extremum, Op, U::Vector)->Apply(sizesAndLoad);   \
-  BENCHMARK_TEMPLATE(BM_Extremum, Op, S::Vector)->Apply(sizesAndLoad);   \
-  BENCHMARK_TEMPLATE(BM_HandExtremum, Op)->Apply(sizesAndLoad)
+// Every extremum over the three families, its hand loop after them, then
+// each family's by turns.
+#define EXTREMUM_ROWS(Op)                                                       \
+  BENCHMARK_TEMPLATE(BM_Extremum, Op, P::Vector)->Apply(sizesAndLoad);          \
+  BENCHMARK_TEMPLATE(BM_Extremum, Op, U::Vector)->Apply(sizesAndLoad);          \
+  BENCHMARK_TEMPLATE(BM_Extremum, Op, S::Vector)->Apply(sizesAndLoad);          \
+  BENCHMARK_TEMPLATE(BM_HandExtremum, Op)->Apply(sizesAndLoad);                 \
+  BENCHMARK_TEMPLATE(BM_ExtremumByTurns, Op, P::Vector)->Apply(sizesAndLoad);   \
+  BENCHMARK_TEMPLATE(BM_ExtremumByTurns, Op, U::Vector)->Apply(sizesAndLoad);   \
+  BENCHMARK_TEMPLATE(BM_ExtremumByTurns, Op, S::Vector)->Apply(sizesAndLoad)
 EXTREMUM_ROWS(Maximum);
 EXTREMUM_ROWS(Minimum);
 EXTREMUM_ROWS(MaxIndex);
@@ -233,11 +306,16 @@ EXTREMUM_ROWS(MaximumBy);
 EXTREMUM_ROWS(MaxIndexBy);
 BENCHMARK_TEMPLATE(BM_Extremum, Maximum, P::Vector, std::int32_t)->Apply(sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_HandExtremum, Maximum, std::int32_t)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_ExtremumByTurns, Maximum, P::Vector, std::int32_t)->Apply(sizesAndLoad);
 
 BENCHMARK_TEMPLATE(BM_ConcatSmall, P::Vector)->Apply(sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_ConcatSmall, U::Vector)->Apply(sizesAndLoad);
 BENCHMARK_TEMPLATE(BM_ConcatSmall, S::Vector)->Apply(sizesAndLoad);
 BENCHMARK(BM_HandConcatSmall)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_ConcatSmallByTurns, P::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_ConcatSmallByTurns, U::Vector)->Apply(sizesAndLoad);
+BENCHMARK_TEMPLATE(BM_ConcatSmallByTurns, S::Vector)->Apply(sizesAndLoad);
 
 BENCHMARK(BM_EnumFromTo)->Apply(sizesAndLoad);
 BENCHMARK(BM_HandIota)->Apply(sizesAndLoad);
+BENCHMARK(BM_EnumFromToByTurns)->Apply(sizesAndLoad);
