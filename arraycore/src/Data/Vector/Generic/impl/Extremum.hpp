@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include <Data/Vector/Generic/impl/Sites.hpp>
 #include <Data/Vector/Generic/impl/Steps.hpp>
@@ -223,7 +225,16 @@ std::optional<A> lanesExtreme(Int n, const At& at, Slots slots = nullptr) {
   const auto throughAt = [&](Int i) {
     for (Int u = 0; u < U; ++u) {
       W x;
-      for (Int k = 0; k < K; ++k) x[k] = at(i + u * K + k);
+      if constexpr (std::is_pointer_v<Slots>) {
+        // at may evaluate an element: one lane at a time, in order.
+        for (Int k = 0; k < K; ++k) x[k] = at(i + u * K + k);
+      } else {
+        // Plain reads, as one list: written lane by lane, GCC built the last
+        // of the four int32_t vectors from scalar loads and shuffles.
+        x = [&]<std::size_t... k>(std::index_sequence<k...>) {
+          return W{at(i + u * K + static_cast<Int>(k))...};
+        }(std::make_index_sequence<static_cast<std::size_t>(K)>{});
+      }
       laneStep<Greatest>(acc[u], spread[u], x, floating);
     }
   };
