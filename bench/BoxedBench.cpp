@@ -479,14 +479,7 @@ void BM_StdVectorEvaluated(benchmark::State& state) {
       std::vector<E> r(v.rbegin(), v.rend());
       benchmark::DoNotOptimize(r.data());
     }
-    if constexpr (R == Read::Concat) {
-      std::size_t total = 0;
-      for (const auto& c : chunks) total += c.size();
-      std::vector<E> r;
-      r.reserve(total);
-      for (const auto& c : chunks) r.insert(r.end(), c.begin(), c.end());
-      benchmark::DoNotOptimize(r.data());
-    }
+    if constexpr (R == Read::Concat) bench::handConcat(chunks);
     if constexpr (R == Read::Backpermute) {
       std::vector<E> r(is.size());
       for (std::size_t p = 0; p < is.size(); ++p) r[p] = v[static_cast<std::size_t>(is[p])];

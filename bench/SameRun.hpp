@@ -114,6 +114,18 @@ void measureByTurns(benchmark::State& state, Lib lib, Hand hand) {
   state.counters["faults"] = static_cast<double>(pageFaults() - faultsBefore) / calls;
 }
 
+// The hand-written concat of std::vectors: the lengths summed, one reserved
+// std::vector, each piece inserted at its end.
+template <class E>
+void handConcat(const std::vector<std::vector<E>>& parts) {
+  std::size_t total = 0;
+  for (const auto& p : parts) total += p.size();
+  std::vector<E> out;
+  out.reserve(total);
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  benchmark::DoNotOptimize(out.data());
+}
+
 // One input per type and length, made once.
 template <class Vec, class Make>
 const Vec& cached(Platform::Int n, Make make) {

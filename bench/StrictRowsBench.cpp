@@ -39,6 +39,7 @@ namespace P = Data::Vector::Primitive;
 namespace U = Data::Vector::Unboxed;
 namespace S = Data::Vector::Storable;
 using bench::cached;
+using bench::handConcat;
 using Platform::Int;
 using Platform::Ordering;
 
@@ -220,14 +221,6 @@ const Pieces<Vec<double>>& libraryPieces(Int n) {
 }
 const Pieces<std::vector<double>>& handPieces(Int n) {
   return pieces<std::vector<double>>(n, [](std::span<const double> p) { return std::vector<double>(p.begin(), p.end()); });
-}
-void handConcat(const std::vector<std::vector<double>>& parts) {
-  std::size_t total = 0;
-  for (const auto& p : parts) total += p.size();
-  std::vector<double> out;
-  out.reserve(total);
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  benchmark::DoNotOptimize(out.data());
 }
 
 template <template <class> class Vec>
