@@ -80,8 +80,7 @@ class ListNode {
   }
   ~ListNode() {
     if constexpr (kInCell) {
-      if (celled() && inCell()) {
-        dropInCell();
+      if (celled() && dropIfInCell()) {
         tail.bits_ &= ~L::kHeadBits;
         return;
       }
@@ -155,7 +154,7 @@ class ListNode {
   // Whether the node holds its element in its cell.
   bool inCell() const noexcept {
     if constexpr (kInCell)
-      return (word() & kInCellBit) != 0;
+      return (bitWord() & kInCellBit) != 0;
     else
       return false;
   }
@@ -165,10 +164,22 @@ class ListNode {
     return *std::launder(reinterpret_cast<const T*>(reinterpret_cast<const unsigned char*>(this) + sizeof(ListNode)));
   }
   // Lets go of an element held in the cell (and of its cell, if one was
-  // made); the node is then dead.
-  void dropInCell() noexcept {
-    std::launder(reinterpret_cast<T*>(inCellAt()))->~T();
-    if (const std::uintptr_t e = word() & ~kInCellBit) releaseCell(reinterpret_cast<Cell<T>*>(e));
+  // made), the node then dead; false, doing nothing, when the node does not
+  // hold its element so. For a node whose last holder is the caller: no
+  // thread can publish a cell in it any more, so the word is read once.
+  bool dropIfInCell() noexcept {
+    if constexpr (kInCell) {
+      // Mostly no cell was made for the element: one test tells both.
+      const std::uintptr_t w = bitWord();
+      if (w != kInCellBit) [[unlikely]] {
+        if (!(w & kInCellBit)) return false;
+        releaseCell(reinterpret_cast<Cell<T>*>(w & ~kInCellBit));
+      }
+      std::launder(reinterpret_cast<T*>(inCellAt()))->~T();
+      return true;
+    } else {
+      return false;
+    }
   }
   // The element as a handle of its own that takes over the node's
   // reference, the node left as it was: for a node never destroyed.
@@ -189,7 +200,10 @@ class ListNode {
       return !(tail.bits_ & L::kHeadNone);
   }
   const T& forcedValue() const {
-    if (kind() != L::kHeadCelled) raiseEmptyLazy();
+    // Tested as celled() does: for an element never held in a handle, the
+    // same test as the walk's for the empty list's cell, which it then
+    // makes once.
+    if (!celled()) raiseEmptyLazy();
     if constexpr (kInCell) {
       if (inCell()) return inCellValue();
     }
@@ -210,6 +224,12 @@ class ListNode {
       std::memcpy(&w, payload_, sizeof w);
       return w;
     }
+  }
+  // The same, relaxed: for its low bit alone, set when the node is made and
+  // kept by the compare-and-swap that publishes a cell, or by the node's
+  // last holder, for whom no cell can be published any more.
+  std::uintptr_t bitWord() const noexcept {
+    return __atomic_load_n(reinterpret_cast<const AliasWord*>(payload_), __ATOMIC_RELAXED);
   }
   void setWord(std::uintptr_t w) noexcept { std::memcpy(payload_, &w, sizeof w); }
   // The cell of an element held in the list cell: the one made before, or

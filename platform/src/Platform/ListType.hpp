@@ -394,10 +394,7 @@ class List {
     detail::RunDrops heads;
     auto dropHead = [&](Node& node) noexcept {
       if constexpr (Node::kInCell) {
-        if (node.inCell()) {
-          node.dropInCell();
-          return;
-        }
+        if (node.dropIfInCell()) return;
       }
       detail::Cell<T>* e = node.elemCell();
       if (!e) return;
