@@ -76,9 +76,10 @@ inline double threadSeconds() {
 // row that only streams memory moved by a tenth or more between two rows of
 // one process, and between processes, with what the other cores did to the
 // memory bus and with where a block lay: as much as a row's bound. Taken by
-// turns, in batches of at least a millisecond with the order swapped each
-// round, both sides meet the same machine, and each takes its result from
-// the heap block the other has just freed. Both run once untimed first.
+// turns, each turn as many calls as make a million elements (one at 10^7)
+// and the order swapped each round, both sides meet the same machine, and
+// each takes its result from the heap block the other has just freed. Both
+// run once untimed first.
 template <class Lib, class Hand>
 void measureByTurns(benchmark::State& state, Lib lib, Hand hand) {
   const BusyThread busy(state.range(1) != 0);
