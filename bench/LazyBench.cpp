@@ -15,7 +15,8 @@
 //
 // The list walks, maps and zips and their std::vector and forward_list
 // baselines run at 10^3 and 10^7 elements, each with and without a second
-// busy thread (second argument 1).
+// busy thread (second argument 1). The zips come again timed by turns with
+// their std::vector rows in one row (the ByTurns rows).
 //
 // Compare medians of --benchmark_repetitions=5; run with glibc keeping freed
 // memory (see CMakeLists.txt). Where the library takes its cells from
@@ -46,6 +47,7 @@
 #include <Platform/List.hpp>
 
 #include "BusyThread.hpp"
+#include "SameRun.hpp"
 
 #if __has_include(<mimalloc.h>)
 #include <dlfcn.h>
@@ -502,33 +504,42 @@ void BM_SeqPadZip(benchmark::State& state) {
 }
 BENCHMARK(BM_SeqPadZip)->Apply(quietSizes);
 
+// The shape's result over xs and ys built in a std::vector, then walked
+// reading every position: the sum read.
 template <class Shape>
-void baselineVectorPositions(benchmark::State& state) {
+std::int64_t vectorPositions(const std::vector<int>& xs, const std::vector<int>& ys) {
   using U = typename Shape::U;
   const auto& both = Shape::both;
   const auto& left = Shape::left;
   const auto& right = Shape::right;
-  std::vector<int> xs(static_cast<std::size_t>(state.range(0)));
-  std::vector<int> ys(static_cast<std::size_t>(state.range(0) - state.range(0) / 10));
-  const BusyThread busy(state.range(1) != 0);
-  for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = static_cast<int>(i);
-  for (std::size_t i = 0; i < ys.size(); ++i) ys[i] = static_cast<int>(i);
-  for (auto _ : state) {
-    std::vector<U> zs;
-    const std::size_t common = std::min(xs.size(), ys.size());
-    const std::size_t total = left ? std::max(xs.size(), ys.size()) : common;
-    zs.reserve(total);
-    for (std::size_t i = 0; i < common; ++i) zs.push_back(both(xs[i], ys[i]));
-    if (left) {
-      for (std::size_t i = common; i < xs.size(); ++i) zs.push_back((*left)(xs[i]));
-      for (std::size_t i = common; i < ys.size(); ++i) zs.push_back((*right)(ys[i]));
-    }
-    std::int64_t sum = 0;
-    for (const auto& z : zs) sum += readPos(z);
-    benchmark::DoNotOptimize(sum);
+  std::vector<U> zs;
+  const std::size_t common = std::min(xs.size(), ys.size());
+  const std::size_t total = left ? std::max(xs.size(), ys.size()) : common;
+  zs.reserve(total);
+  for (std::size_t i = 0; i < common; ++i) zs.push_back(both(xs[i], ys[i]));
+  if (left) {
+    for (std::size_t i = common; i < xs.size(); ++i) zs.push_back((*left)(xs[i]));
+    for (std::size_t i = common; i < ys.size(); ++i) zs.push_back((*right)(ys[i]));
   }
+  std::int64_t sum = 0;
+  for (const auto& z : zs) sum += readPos(z);
+  return sum;
+}
+// 0, 1, ..., n - 1.
+std::vector<int> intVector(std::int64_t n) {
+  std::vector<int> v(static_cast<std::size_t>(n));
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int>(i);
+  return v;
+}
+
+template <class Shape>
+void baselineVectorPositions(benchmark::State& state) {
+  const std::vector<int> xs = intVector(state.range(0));
+  const std::vector<int> ys = intVector(state.range(0) - state.range(0) / 10);
+  const BusyThread busy(state.range(1) != 0);
+  for (auto _ : state) benchmark::DoNotOptimize(vectorPositions<Shape>(xs, ys));
   perElement(state);
-  state.counters["bytes_per_pos"] = static_cast<double>(sizeof(U));
+  state.counters["bytes_per_pos"] = static_cast<double>(sizeof(typename Shape::U));
 }
 
 void BM_BaselineVectorZip(benchmark::State& state) { baselineVectorPositions<ZipShape>(state); }
@@ -537,5 +548,38 @@ void BM_BaselineVectorAlign(benchmark::State& state) { baselineVectorPositions<A
 BENCHMARK(BM_BaselineVectorAlign)->Apply(listSizes);
 void BM_BaselineVectorPadZip(benchmark::State& state) { baselineVectorPositions<PadZipShape>(state); }
 BENCHMARK(BM_BaselineVectorPadZip)->Apply(listSizes);
+
+// Each list zip, align and padZip again, timed by turns with its vector row
+// in one row (bench::measureByTurns; the `ratio` counter is the figure): as
+// separate rows, a burst of other work on the machine during one row's
+// repetitions moved the ratio by a quarter (zip at 10^3 from 3.9 to 5.1).
+template <class Shape, class Make>
+void listByTurns(benchmark::State& state, Make make) {
+  const List<int> xs = intList(state.range(0));
+  const List<int> ys = intList(state.range(0) - state.range(0) / 10);
+  const std::vector<int> vx = intVector(state.range(0));
+  const std::vector<int> vy = intVector(state.range(0) - state.range(0) / 10);
+  bench::measureByTurns(
+      state,
+      [&] {
+        auto zs = make(xs, ys);
+        std::int64_t sum = 0;
+        for (const auto& z : zs) sum += readPos(z);
+        benchmark::DoNotOptimize(sum);
+      },
+      [&] { benchmark::DoNotOptimize(vectorPositions<Shape>(vx, vy)); });
+}
+void BM_ListZipByTurns(benchmark::State& state) {
+  listByTurns<ZipShape>(state, [](const auto& xs, const auto& ys) { return Data::Zip::zip(xs, ys); });
+}
+BENCHMARK(BM_ListZipByTurns)->Apply(listSizes);
+void BM_ListAlignByTurns(benchmark::State& state) {
+  listByTurns<AlignShape>(state, [](const auto& xs, const auto& ys) { return Data::Align::align(xs, ys); });
+}
+BENCHMARK(BM_ListAlignByTurns)->Apply(listSizes);
+void BM_ListPadZipByTurns(benchmark::State& state) {
+  listByTurns<PadZipShape>(state, [](const auto& xs, const auto& ys) { return Data::Align::padZip(xs, ys); });
+}
+BENCHMARK(BM_ListPadZipByTurns)->Apply(listSizes);
 
 }  // namespace
