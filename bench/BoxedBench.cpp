@@ -32,7 +32,6 @@
 #include <algorithm>
 #include <map>
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -136,21 +135,10 @@ void dropPermuted(long n) {
 
 double mapSum(const V::Vector<double>& src) { return V::foldlPrime(plus, 0.0, V::map(scale, src)); }
 
-// The CPU time of f on the calling thread, so that the two sides below
-// compare work, not the machine's other load.
-template <class F>
-double threadSeconds(F f) {
-  timespec a{}, b{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-  f();
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-  return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9;
-}
-
 void BM_BoxedSumAfterPermutedDrop(benchmark::State& state) {
   const V::Vector<double> src = V::fromList(inputs(state.range(0)));
   dropPermuted(state.range(0));
-  for (auto _ : state) state.SetIterationTime(threadSeconds([&] { benchmark::DoNotOptimize(mapSum(src)); }));
+  for (auto _ : state) state.SetIterationTime(bench::threadSeconds([&] { benchmark::DoNotOptimize(mapSum(src)); }));
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -162,7 +150,7 @@ void BM_BoxedSumFreshThread(benchmark::State& state) {
     double seconds = 0;
     std::thread([&] {
       benchmark::DoNotOptimize(mapSum(src));
-      seconds = threadSeconds([&] { benchmark::DoNotOptimize(mapSum(src)); });
+      seconds = bench::threadSeconds([&] { benchmark::DoNotOptimize(mapSum(src)); });
     }).join();
     state.SetIterationTime(seconds);
   }

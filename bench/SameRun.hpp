@@ -6,12 +6,12 @@
 #include <benchmark/benchmark.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <vector>
 
@@ -63,11 +63,15 @@ void measureWarm(benchmark::State& state, F body) {
       benchmark::Counter(static_cast<double>(pageFaults() - before) / static_cast<double>(state.iterations()));
 }
 
-// The calling thread's CPU time in seconds, as the rows' own times count it.
-inline double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+// The CPU time of f on the calling thread, in seconds, as the rows' own
+// times count it: what other work on the machine takes is not in it.
+template <class F>
+double threadSeconds(F f) {
+  timespec a{}, b{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+  f();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+  return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9;
 }
 
 // Times the library's body and the hand loop by turns in one row and reports
@@ -85,12 +89,12 @@ void measureByTurns(benchmark::State& state, Lib lib, Hand hand) {
   const BusyThread busy(state.range(1) != 0);
   const long batch = std::max(1L, 1'000'000L / static_cast<long>(state.range(0)));
   const auto turn = [batch](auto& body) {
-    const double from = threadSeconds();
-    for (long i = 0; i < batch; ++i) {
-      body();
-      benchmark::ClobberMemory();
-    }
-    return threadSeconds() - from;
+    return threadSeconds([&] {
+      for (long i = 0; i < batch; ++i) {
+        body();
+        benchmark::ClobberMemory();
+      }
+    });
   };
   lib();
   hand();
