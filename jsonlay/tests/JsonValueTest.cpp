@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <Data/Json/Layout.hpp>
@@ -236,6 +239,76 @@ TEST(Value, EqualityIsStructuralWithNumbersByValue) {
   EXPECT_NE(toJSON(std::vector<int>{1, 2}), toJSON(std::vector<int>{1}));
   EXPECT_EQ(Value(Object{{"k", toJSON(std::vector<int>{1})}}), Value(Object{{"k", toJSON(std::vector<double>{1.0})}}));
   EXPECT_NE(Value(Object{{"k", Value()}}), Value(Object{{"j", Value()}}));
+}
+
+// Only a bool is a truth value: pointers and numbers convert to bool, and
+// would otherwise make true. Text makes a string, a number a number; a
+// character or another pointer makes nothing. Never implicitly.
+enum Colour { Red };
+template <class T, bool Makes>
+constexpr bool makes() {
+  static_assert(std::is_constructible_v<Value, T> == Makes);
+  static_assert(!std::is_convertible_v<T, Value>);
+  return true;
+}
+static_assert(makes<bool, true>() && makes<const bool&, true>());
+static_assert(makes<const char*, true>() && makes<const char (&)[5], true>() && makes<std::string, true>() &&
+              makes<std::string_view, true>() && makes<Text, true>());
+static_assert(makes<int, true>() && makes<short, true>() && makes<unsigned, true>() &&
+              makes<std::int64_t, true>() && makes<std::uint64_t, true>() && makes<long long, true>());
+static_assert(makes<double, true>() && makes<float, true>() && makes<long double, true>());
+static_assert(makes<std::nullptr_t, true>());
+static_assert(makes<char, false>() && makes<unsigned char, false>() && makes<char8_t, false>() &&
+              makes<wchar_t, false>());
+static_assert(makes<int*, false>() && makes<const void*, false>() && makes<const char8_t*, false>() &&
+              makes<const wchar_t*, false>() && makes<void (*)(), false>() && makes<int Value::*, false>());
+static_assert(makes<Colour, false>() && makes<std::vector<bool>::reference, false>());
+
+TEST(Value, PlainLiteralsMakeTheirOwnKind) {
+  using Data::Scientific::Scientific;
+  using Kind = Value::Kind;
+  const auto number = [](const char* c, Int e) { return Value(Scientific(mpz_class(c), e)); };
+  struct Case {
+    Value made;
+    Kind kind;
+    Value expected;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {Value(true), Kind::Bool, toJSON(true), "true"},
+      {Value(false), Kind::Bool, toJSON(false), "false"},
+      {Value("text"), Kind::String, Value(Text("text")), R"("text")"},
+      {Value(""), Kind::String, Value(Text()), R"("")"},
+      {Value(std::string("s")), Kind::String, Value(Text("s")), R"("s")"},
+      {Value(7), Kind::Number, number("7", 0), "7"},
+      // 0 is also a null pointer constant: it is still the number.
+      {Value(0), Kind::Number, number("0", 0), "0"},
+      {Value(-1), Kind::Number, number("-1", 0), "-1"},
+      {Value(std::numeric_limits<std::int64_t>::min()), Kind::Number, number("-9223372036854775808", 0),
+       "-9223372036854775808"},
+      {Value(std::numeric_limits<std::uint64_t>::max()), Kind::Number, number("18446744073709551615", 0),
+       "18446744073709551615"},
+      {Value(static_cast<short>(-3)), Kind::Number, number("-3", 0), "-3"},
+      {Value(3.5), Kind::Number, number("35", -1), "3.5"},
+      {Value(0.1), Kind::Number, number("1", -1), "0.1"},
+      {Value(0.1f), Kind::Number, number("1", -1), "0.1"},
+      {Value(-0.0), Kind::Number, number("0", 0), "0"},
+      {Value(1e300), Kind::Number, number("1", 300), "1" + std::string(300, '0')},
+      {Value(std::numeric_limits<double>::quiet_NaN()), Kind::Null, Value(), "null"},
+      {Value(-std::numeric_limits<float>::infinity()), Kind::Null, Value(), "null"},
+      {Value(nullptr), Kind::Null, Value(), "null"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.made.kind(), c.kind) << c.text;
+    EXPECT_EQ(c.made, c.expected) << c.text;
+    EXPECT_EQ(encode(c.made), c.text);
+  }
+  // A string literal is checked as any text is.
+  EXPECT_THROW((void)Value("\xff"), Platform::Error);
+  // What a number makes is what it converts to.
+  EXPECT_EQ(Value(2.5), toJSON(2.5));
+  EXPECT_EQ(Value(-42L), toJSON(-42L));
+  EXPECT_EQ(*Value(-42L).smallCoefficient(), -42);
 }
 
 // A value nested n levels deep: arrays and objects in turn.

@@ -11,7 +11,6 @@
 // strings (checked: invalid UTF-8 raises), truth values, optional values
 // (Null when empty), std::vector, std::map with text keys, and boxed arrays
 // (whose elements convert when they are first used).
-#include <cmath>
 #include <concepts>
 #include <cstddef>
 #include <map>
@@ -44,13 +43,6 @@ Value toJSON(const T& x) {
   static_assert(HasToJSON<T>, "no conversion to JSON for this type: specialise Data::Json::ToJSON<T>");
   return ToJSON<std::remove_cvref_t<T>>::toJSON(x);
 }
-
-namespace detail {
-template <class T>
-concept CharLike = std::same_as<T, char> || std::same_as<T, signed char> || std::same_as<T, unsigned char> ||
-                   std::same_as<T, char8_t> || std::same_as<T, char16_t> || std::same_as<T, char32_t> ||
-                   std::same_as<T, wchar_t>;
-}  // namespace detail
 
 template <>
 struct ToJSON<Value> {
@@ -87,12 +79,7 @@ struct ToJSON<bool> {
 template <std::integral T>
   requires(!std::same_as<T, bool> && !detail::CharLike<T>)
 struct ToJSON<T> {
-  static Value toJSON(T x) {
-    mpz_class c;
-    if constexpr (std::is_signed_v<T>) mpz_set_si(c.get_mpz_t(), static_cast<long>(x));
-    else mpz_set_ui(c.get_mpz_t(), static_cast<unsigned long>(x));
-    return Value(Data::Scientific::Scientific(std::move(c), 0));
-  }
+  static Value toJSON(T x) { return Value(x); }
 };
 template <>
 struct ToJSON<mpz_class> {
@@ -100,12 +87,7 @@ struct ToJSON<mpz_class> {
 };
 template <std::floating_point T>
 struct ToJSON<T> {
-  static Value toJSON(T x) {
-    if (!std::isfinite(x)) return Value();
-    // Each type by its own shortest digits: 0.1f is 0.1, not 0.100000001,
-    // and a long double beyond double's range is not rounded through double.
-    return Value(Data::Scientific::fromFloatDigits(x));
-  }
+  static Value toJSON(T x) { return Value(x); }
 };
 template <>
 struct ToJSON<Data::Scientific::Scientific> {

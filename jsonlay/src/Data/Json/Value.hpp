@@ -18,10 +18,13 @@
 // read, forced, copied and dropped by any number of threads at once.
 #include <jsonlay_export.h>
 
+#include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <initializer_list>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -36,6 +39,15 @@ namespace Data::Json {
 using Platform::Int;
 
 class Value;
+
+namespace detail {
+// The character types: a character is neither a number nor a truth value.
+template <class T>
+concept CharLike = std::same_as<T, char> || std::same_as<T, signed char> || std::same_as<T, unsigned char> ||
+                   std::same_as<T, char8_t> || std::same_as<T, char16_t> || std::same_as<T, char32_t> ||
+                   std::same_as<T, wchar_t>;
+}  // namespace detail
+
 // The array of a JSON array: boxed, one deferred handle per element.
 using Array = Data::Vector::Vector<Value>;
 // One member of an object: its key and its value.
@@ -99,6 +111,7 @@ class Value {
   Value() noexcept : kind_(Kind::Null) {}
   explicit Value(Object o) noexcept : kind_(Kind::Object) { ::new (&o_) Object(std::move(o)); }
   explicit Value(Array a) noexcept : kind_(Kind::Array) { ::new (&a_) Array(std::move(a)); }
+  // Also a string literal or std::string: text is a string (checked UTF-8).
   explicit Value(::Data::Text::Text s) noexcept : kind_(Kind::String) { ::new (&s_) ::Data::Text::Text(std::move(s)); }
   explicit Value(Data::Scientific::Scientific n) noexcept : kind_(Kind::Number) {
     ::new (&n_) NumberRep{std::move(n)};
@@ -108,7 +121,19 @@ class Value {
       n_.coef = mpz_get_si(c);
     }
   }
-  explicit Value(bool b) noexcept : kind_(Kind::Bool), b_(b) {}
+  // A truth value from a bool alone: a pointer (a string literal) or a number
+  // would convert to bool too and be true.
+  template <std::same_as<bool> B>
+  explicit Value(B b) noexcept : kind_(Kind::Bool), b_(b) {}
+  // An integer is the number of its value.
+  template <std::integral I>
+    requires(!std::same_as<I, bool> && !detail::CharLike<I>)
+  explicit Value(I x) : Value(integer(x)) {}
+  // A floating-point number is the number of its shortest digits that read
+  // back to it, each type by its own (0.1f is 0.1, not 0.100000001); NaN and
+  // the infinities, which JSON cannot write, are null.
+  template <std::floating_point F>
+  explicit Value(F x) : Value(std::isfinite(x) ? Value(Data::Scientific::fromFloatDigits(x)) : Value()) {}
   explicit Value(std::nullptr_t) noexcept : kind_(Kind::Null) {}
 
   Value(const Value& o) : kind_(Kind::Null) { copyFrom(o); }
@@ -184,6 +209,14 @@ class Value {
     }
     kind_ = Kind::Null;
     small_ = false;
+  }
+
+  template <class I>
+  static Data::Scientific::Scientific integer(I x) {
+    mpz_class c;
+    if constexpr (std::is_signed_v<I>) mpz_set_si(c.get_mpz_t(), static_cast<long>(x));
+    else mpz_set_ui(c.get_mpz_t(), static_cast<unsigned long>(x));
+    return Data::Scientific::Scientific(std::move(c), 0);
   }
 
   struct NumberRep {
