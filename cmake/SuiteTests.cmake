@@ -31,3 +31,27 @@ function(suite_discover_tests target)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
+
+# suite_consumer_test(name WORK_DIR dir [CXX_FLAGS flags] [CLIENTS client]
+#                     [PKGCONFIG_SOURCE file])
+# Installs the build into a scratch prefix under dir and builds clients
+# against it (tests/consumer/run.cmake), with the build's sanitizer flags
+# unless CXX_FLAGS says otherwise: every client of tests/consumer, or the
+# find_package CLIENTS alone, or the one program PKGCONFIG_SOURCE built with
+# pkg-config's flags and a run path to the installed libraries.
+function(suite_consumer_test name)
+  cmake_parse_arguments(ARG "" "WORK_DIR;CXX_FLAGS;CLIENTS;PKGCONFIG_SOURCE" "" ${ARGN})
+  if(NOT DEFINED ARG_CXX_FLAGS)
+    set(ARG_CXX_FLAGS "")
+    if(SUITE_SANITIZE)
+      set(ARG_CXX_FLAGS "-fsanitize=address,undefined")
+    endif()
+  endif()
+  string(JOIN " " client_warnings ${SUITE_CLIENT_WARNINGS})
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}/tests/consumer
+      -DWORK_DIR=${ARG_WORK_DIR} -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
+      "-DCXX_FLAGS=${ARG_CXX_FLAGS}" "-DCLIENT_WARNINGS=${client_warnings}"
+      "-DCLIENTS=${ARG_CLIENTS}" "-DPKGCONFIG_SOURCE=${ARG_PKGCONFIG_SOURCE}"
+      -P ${PROJECT_SOURCE_DIR}/tests/consumer/run.cmake)
+endfunction()

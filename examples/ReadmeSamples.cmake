@@ -1,12 +1,15 @@
 # The C++ samples of README.md, taken from it at configure time (editing the
 # README configures again): each ```cpp block is a whole program, built
-# against the four libraries and run as a test.
+# against the four libraries and run as a test. The JSON sample is also built
+# as the README's pkg-config line builds a client, against the installed
+# package, and run.
 set(readme "${PROJECT_SOURCE_DIR}/README.md")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${readme}")
 file(READ "${readme}" text)
 set(open "```cpp\n")
 set(close "\n```")
 set(count 0)
+set(json_sample "")
 while(TRUE)
   string(FIND "${text}" "${open}" at)
   if(at EQUAL -1)
@@ -35,7 +38,15 @@ while(TRUE)
   target_link_libraries(readme_sample${count} PRIVATE arraycore unisect cubefile jsonlay)
   suite_client_warnings(readme_sample${count})
   add_test(NAME Readme.Sample${count} COMMAND readme_sample${count})
+  if(code MATCHES "#include <Data/Json/")
+    set(json_sample "${source}")
+  endif()
 endwhile()
 if(count EQUAL 0)
   message(FATAL_ERROR "README.md has no ```cpp samples; the test of its samples would test nothing")
 endif()
+if(NOT json_sample)
+  message(FATAL_ERROR "README.md has no JSON sample to build with pkg-config")
+endif()
+suite_consumer_test(Readme.PkgConfigSample WORK_DIR "${CMAKE_CURRENT_BINARY_DIR}/readme/pkgconfig"
+  PKGCONFIG_SOURCE "${json_sample}")

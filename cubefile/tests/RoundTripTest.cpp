@@ -140,6 +140,26 @@ TEST(IDXRoundTrip, EdgeValuesOfEveryType) {
   }
 }
 
+// An element outside its type's range is not refused: it is written as the
+// low bits of the type's width, and reads back as them.
+TEST(IDXRoundTrip, ElementsOutsideTheirTypesRangeReadBackAsTheirLowBits) {
+  struct Case {
+    IDXData written;
+    IDXData read;
+  };
+  const Case cases[] = {
+      {IDXInts{IDXUnsignedByte, ints({3}), ints({300, -1, 256})}, IDXInts{IDXUnsignedByte, ints({3}), ints({44, 255, 0})}},
+      {IDXInts{IDXSignedByte, ints({2}), ints({200, -129})}, IDXInts{IDXSignedByte, ints({2}), ints({-56, 127})}},
+      {IDXInts{IDXShort, ints({2}), ints({70000, -32769})}, IDXInts{IDXShort, ints({2}), ints({4464, 32767})}},
+      {IDXInts{IDXInt, ints({2}), ints({0x100000005, -2147483649})}, IDXInts{IDXInt, ints({2}), ints({5, 2147483647})}},
+  };
+  for (const Case& c : cases) {
+    const auto back = decodeIDX(encodeIDX(c.written));
+    ASSERT_TRUE(back.has_value()) << Platform::show(c.written);
+    EXPECT_TRUE(sameData(*back, c.read)) << Platform::show(c.written) << " became " << Platform::show(*back);
+  }
+}
+
 // A scratch folder of its own for each test.
 class IDXFiles : public ::testing::Test {
  protected:
