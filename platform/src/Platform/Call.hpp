@@ -144,6 +144,18 @@ U forcedAs(R&& r) {
     return static_cast<U>(std::forward<R>(r));
 }
 
+// A result as a deferred U, not forced: a deferred result of another type is
+// converted when it is first used.
+template <class U, class R>
+Lazy<U> lazyAs(R&& r) {
+  if constexpr (std::is_same_v<std::remove_cvref_t<R>, Lazy<U>>)
+    return std::forward<R>(r);
+  else if constexpr (IsLazy<R>)
+    return Lazy<U>::deferAfter(r, [r]() -> U { return static_cast<U>(r.get()); });
+  else
+    return Lazy<U>::value(static_cast<U>(std::forward<R>(r)));
+}
+
 namespace detail {
 
 // Whether call(g, x...) forces every deferred argument and each of those

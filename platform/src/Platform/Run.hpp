@@ -4,6 +4,7 @@
 // an action, stop with the failure if it short-circuited, else go on with its
 // value. RunOf<C> says how, per context.
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include <Platform/Context.hpp>
@@ -19,6 +20,23 @@ struct RunOf;
 // it has no RunOf.
 template <class C>
 concept Resuming = requires { requires C::resumes; };
+
+// The accumulator of a loop over C's actions that passes each action's value
+// on as the action gives it, from a start of type S, the steps giving R:
+// deferred when either is (always in a context that may resume a
+// continuation: it hands its values deferred), else the plain value.
+template <class C, class S, class R>
+using KeptAccumulator =
+    std::conditional_t<IsLazy<S> || IsLazy<R> || Resuming<C>, Lazy<ValueOf<S>>, ValueOf<S>>;
+
+// x as such an accumulator: kept unevaluated in a deferred one.
+template <class Acc, class X>
+Acc asAccumulator(X&& x) {
+  if constexpr (IsLazy<Acc>)
+    return lazyAs<typename Acc::value_type>(std::forward<X>(x));
+  else
+    return forcedAs<Acc>(std::forward<X>(x));
+}
 
 // Contexts whose actions always give their value.
 template <>

@@ -83,9 +83,10 @@ Vector<T> filter(P p, const Vector<T>& v) {
 
 // The values that v's optional elements hold, in order. Every element is
 // evaluated (to see whether it holds a value); the values are stored as they
-// are. One allocation of v's length, the result its filled prefix.
+// are, a deferred one unevaluated in an array of its value type, as mapMaybe
+// keeps them. One allocation of v's length, the result its filled prefix.
 template <class T>
-Vector<T> catMaybes(const Vector<std::optional<T>>& v) {
+Vector<Platform::ValueOf<T>> catMaybes(const Vector<std::optional<T>>& v) {
   return Data::Vector::Generic::mapMaybe([](const std::optional<T>& x) { return x; }, v);
 }
 

@@ -33,18 +33,11 @@ struct FoldMAction<F, S, E, true> {
 };
 template <class C, class F, class S, class E, bool Indexed>
 struct FoldMAcc {
-  using A = ValueOf<S>;
   using R = std::remove_cvref_t<ActionValue<C, std::remove_cvref_t<typename FoldMAction<F, S, E, Indexed>::type>>>;
-  using type = std::conditional_t<Platform::IsLazy<S> || Platform::IsLazy<R> || Platform::Resuming<C>, Lazy<A>, A>;
+  using type = Platform::KeptAccumulator<C, S, R>;
 };
 
-template <class Acc, class X>
-Acc asAccumulator(X&& x) {
-  if constexpr (Platform::IsLazy<Acc>)
-    return lazyAs<typename Acc::value_type>(std::forward<X>(x));
-  else
-    return Platform::forcedAs<Acc>(std::forward<X>(x));
-}
+using Platform::asAccumulator;
 
 // f on the accumulator and element i (after i in the indexed forms). By
 // value: f may give back a reference to the element, which lives only as

@@ -29,18 +29,8 @@ using Platform::Lazy;
 
 namespace detail {
 
+using Platform::lazyAs;
 using Platform::ValueOf;
-
-// x as a deferred T, without forcing it.
-template <class T, class X>
-Lazy<T> lazyAs(X&& x) {
-  if constexpr (std::is_same_v<std::remove_cvref_t<X>, Lazy<T>>)
-    return std::forward<X>(x);
-  else if constexpr (Platform::IsLazy<X>)
-    return Lazy<T>::deferAfter(x, [x]() -> T { return static_cast<T>(x.get()); });
-  else
-    return Lazy<T>::value(static_cast<T>(std::forward<X>(x)));
-}
 
 template <class V>
 using MI = MVectorImpl<MutableOf<V>>;

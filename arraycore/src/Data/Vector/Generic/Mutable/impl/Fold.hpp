@@ -8,27 +8,19 @@
 //   - strict (Prime): z and every new accumulator evaluated before the next
 //     element is read;
 //   - action steps (foldM, foldrM, ...): f runs at each element and its result
-//     is passed on as it is;
+//     is passed on as it is: deferred when f gives it deferred, whatever the
+//     start, as the immutable action folds keep it;
 //   - function steps (foldl, foldr, ...): f is not called during the walk; the
 //     result is a deferred value of the nested applications over the elements
 //     read, one deferred application per element.
 #include <Data/Vector/Generic/Mutable/impl/Access.hpp>
+#include <Platform/Run.hpp>
 
 namespace Data::Vector::Generic::Mutable {
 
 namespace detail {
 
 enum class Accumulate : std::uint8_t { Strict, AsGiven, Deferred };
-
-template <class A, class X>
-Platform::Lazy<A> deferredAs(X&& x) {
-  if constexpr (std::is_same_v<std::remove_cvref_t<X>, Platform::Lazy<A>>)
-    return std::forward<X>(x);
-  else if constexpr (Platform::IsLazy<X>)
-    return Platform::Lazy<A>::deferAfter(x, [x]() -> A { return static_cast<A>(x.get()); });
-  else
-    return Platform::Lazy<A>::value(static_cast<A>(std::forward<X>(x)));
-}
 
 // g with the step's arguments in their order: (acc, [i], x) from the left,
 // ([i], x, acc) from the right.
@@ -44,13 +36,23 @@ decltype(auto) withStepArgs(G&& g, const Acc& acc, Int i, const X& x) {
     return g(acc, x);
 }
 
-template <Accumulate K, class Z>
-using AccOf = std::conditional_t<K == Accumulate::AsGiven, std::decay_t<Z>, Platform::ValueOf<Z>>;
+// What f gives for one step. By value: f may give back a reference to the
+// element, which lives only as long as the step.
+template <bool Right, bool Indexed, class F, class Acc, class X>
+auto stepOf(F& f, const Acc& acc, Int i, const X& x) {
+  return withStepArgs<Right, Indexed>([&f](const auto&... a) { return Platform::call(f, a...); }, acc, i, x);
+}
+
+// The accumulator of an action fold from z: as the immutable action folds
+// keep it, deferred when z or f's first result is, else a plain value.
+template <bool Right, bool Indexed, class F, class Z, class X>
+using KeptAccOf = Platform::KeptAccumulator<
+    Platform::Direct, Z,
+    decltype(stepOf<Right, Indexed>(std::declval<F&>(), std::declval<const Z&>(), Int{}, std::declval<const X&>()))>;
 
 template <Accumulate K, bool Right, bool Indexed, class F, class Z, class MV>
 auto foldWith(F f, Z z, const MV& v) {
   using MI = MVectorImpl<MV>;
-  using A = AccOf<K, Z>;
   const Int n = MI::basicLength(v);
   auto each = [n](auto&& body) {
     if constexpr (Right) {
@@ -61,23 +63,24 @@ auto foldWith(F f, Z z, const MV& v) {
     }
   };
   if constexpr (K == Accumulate::Strict) {
+    using A = Platform::ValueOf<Z>;
     A acc = Platform::forcedAs<A>(std::move(z));
     each([&](Int i) {
       const Elem<MV> x = MI::basicUnsafeRead(v, i);
-      acc = Platform::forcedAs<A>(
-          withStepArgs<Right, Indexed>([&](const auto&... a) { return Platform::call(f, a...); }, acc, i, x));
+      acc = Platform::forcedAs<A>(stepOf<Right, Indexed>(f, acc, i, x));
     });
     return acc;
   } else if constexpr (K == Accumulate::AsGiven) {
-    A acc = std::move(z);
+    using Acc = KeptAccOf<Right, Indexed, F, Z, Elem<MV>>;
+    Acc acc = Platform::asAccumulator<Acc>(std::move(z));
     each([&](Int i) {
       const Elem<MV> x = MI::basicUnsafeRead(v, i);
-      acc = toSlot<A>(
-          withStepArgs<Right, Indexed>([&](const auto&... a) { return Platform::call(f, a...); }, acc, i, x));
+      acc = Platform::asAccumulator<Acc>(stepOf<Right, Indexed>(f, acc, i, x));
     });
     return acc;
   } else {
-    Platform::Lazy<A> acc = deferredAs<A>(std::move(z));
+    using A = Platform::ValueOf<Z>;
+    Platform::Lazy<A> acc = Platform::lazyAs<A>(std::move(z));
     const auto fn = Platform::Shared<F>(std::move(f));
     each([&](Int i) {
       const Elem<MV> x = MI::basicUnsafeRead(v, i);
