@@ -270,13 +270,18 @@ class GrowBuffer {
 
 // The elements of the list xs (any input range) in order, read cell by cell
 // and never counted first; the storage grows 0, 1, 2, 4, 8, ... and its spare
-// tail stays behind the result. A C++ range that knows its size (which a list
-// does not) gets storage of that size at once.
+// tail stays behind the result. A list's elements are stored as it holds
+// them, unevaluated: only its cells are forced. A C++ range that knows its
+// size (which a list does not) gets storage of that size at once.
 template <class T = void, std::ranges::input_range R>
 Vector<detail::ElemT<T, std::ranges::range_value_t<R>>> fromList(R&& xs) {
   using E = detail::ElemT<T, std::ranges::range_value_t<R>>;
+  namespace GD = Data::Vector::Generic::detail;
   detail::GrowBuffer<E> b;
-  if constexpr (std::ranges::sized_range<R>) {
+  if constexpr (GD::CellList<R>) {
+    GD::forEachHandle(
+        xs, [](Int) { return true; }, [&b](Int, const auto& h) { b.push(GD::handleAs<Lazy<E>>(h)); });
+  } else if constexpr (std::ranges::sized_range<R>) {
     // A size past any Int asks for more than memory holds: the allocation
     // refuses it.
     const auto m = std::ranges::size(xs);
@@ -301,16 +306,11 @@ template <class T>
 inline constexpr bool isBoxed<Vector<T>> = true;
 template <class X>
 concept Boxed = isBoxed<X>;
-}  // namespace detail
 
-// The elements of the arrays of the list (a forward range of arrays), in
-// order, in one allocation of their total whose slots are written once: an
-// array whose handles hold no cell is copied as bytes. A total past the
-// largest Int raises as the generic concatenation does.
-template <std::ranges::forward_range R>
-  requires Data::Vector::Generic::Base::Vector<std::ranges::range_value_t<R>> &&
-           detail::Boxed<std::ranges::range_value_t<R>>
-auto concat(const R& vs) {
+// concat over a range of boxed arrays that can be walked twice: the lengths
+// are summed, then the handles copied.
+template <class R>
+auto concatWalked(R& vs) {
   using V = std::ranges::range_value_t<R>;
   using T = Platform::ValueOf<typename Data::Vector::Generic::Base::VectorImpl<V>::Elem>;
   Int total = 0;
@@ -341,6 +341,26 @@ auto concat(const R& vs) {
   }
   return Vector<T>{0, total, cells ? unsafeFreezeArray(std::move(out)) : freezeCellFree(std::move(out))};
 }
+}  // namespace detail
+
+// The elements of the arrays of the list (any input range of arrays), in
+// order, in one allocation of their total whose slots are written once: an
+// array whose handles hold no cell is copied as bytes. A single-pass list (a
+// Platform::List) is read once, its arrays held while their lengths are
+// summed. A total past the largest Int raises as the generic concatenation
+// does.
+template <std::ranges::input_range R>
+  requires Data::Vector::Generic::Base::Vector<std::ranges::range_value_t<R>> &&
+           detail::Boxed<std::ranges::range_value_t<R>>
+auto concat(R&& vs) {
+  if constexpr (!std::ranges::forward_range<R>) {
+    auto all = Data::Vector::Generic::detail::arraysOf(vs);
+    return Data::Vector::concat(all);
+  } else {
+    return detail::concatWalked(vs);
+  }
+}
+
 template <class T>
 Vector<T> concat(std::initializer_list<Vector<T>> vs) {
   return Data::Vector::concat(std::views::all(vs));

@@ -72,21 +72,14 @@ inline constexpr bool writesBeatSlices =
 inline constexpr Int shortCopy = 32;
 }  // namespace detail
 
-// The elements of the arrays of the list (a forward range of arrays), in
-// order. The list is walked twice: the lengths are summed, then each array is
-// copied in as one block (where the family cannot copy to a position without
-// slicing the target, a short one of plain values element by element).
-// A total that wraps below 0 is reported by the family's allocation where it
-// refuses a negative length; one that wraps back to 0 or above (it would
-// allocate too little for the copies), or below 0 for a family that takes any
-// length (units: a length alone), raises the size-overflow error with that
-// total before anything is copied.
-template <std::ranges::forward_range R>
-  requires Vector<std::ranges::range_value_t<R>>
-auto concat(const R& vs) {
+namespace detail {
+// concat over a range of arrays that can be walked twice: the lengths are
+// summed, then each array is copied in.
+template <class R>
+auto concatWalked(R& vs) {
   using V = std::ranges::range_value_t<R>;
   using VI = VectorImpl<V>;
-  using M = detail::MI<V>;
+  using M = MI<V>;
   Int total = 0;
   bool wrapped = false;
   for (const V& u : vs) {
@@ -104,14 +97,48 @@ auto concat(const R& vs) {
     const Int m = VI::basicLength(u);
     if constexpr (requires { VI::basicUnsafeCopyAt(mv, i, u); }) {
       VI::basicUnsafeCopyAt(mv, i, u);
-    } else if (detail::writesBeatSlices<V> && m <= detail::shortCopy) {
-      for (Int k = 0; k < m; ++k) detail::put<V>(mv, i + k, detail::read(u, k));
+    } else if (writesBeatSlices<V> && m <= shortCopy) {
+      for (Int k = 0; k < m; ++k) put<V>(mv, i + k, read(u, k));
     } else {
       VI::basicUnsafeCopy(M::basicUnsafeSlice(i, m, mv), u);
     }
     i += m;
   }
-  return detail::finish<V>(std::move(mv), i);
+  return finish<V>(std::move(mv), i);
+}
+
+// The arrays of a single-pass list, read once into a vector of handles (the
+// arrays' storage is shared, not copied), so that their lengths can be summed
+// before they are copied.
+template <class R>
+auto arraysOf(R& vs) {
+  using V = std::ranges::range_value_t<R>;
+  std::vector<V> all;
+  if constexpr (std::ranges::sized_range<R>) all.reserve(std::ranges::size(vs));
+  for (auto&& u : vs) all.push_back(u);
+  return all;
+}
+}  // namespace detail
+
+// The elements of the arrays of the list (any input range of arrays), in
+// order. A forward range is walked twice: the lengths are summed, then each
+// array is copied in as one block (where the family cannot copy to a position
+// without slicing the target, a short one of plain values element by
+// element); a single-pass one (a Platform::List) is read once, its arrays
+// held while their lengths are summed. A total that wraps below 0 is reported
+// by the family's allocation where it refuses a negative length; one that
+// wraps back to 0 or above (it would allocate too little for the copies), or
+// below 0 for a family that takes any length (units: a length alone), raises
+// the size-overflow error with that total before anything is copied.
+template <std::ranges::input_range R>
+  requires Vector<std::ranges::range_value_t<R>>
+auto concat(R&& vs) {
+  if constexpr (std::ranges::forward_range<R>) {
+    return detail::concatWalked(vs);
+  } else {
+    auto all = detail::arraysOf(vs);
+    return detail::concatWalked(all);
+  }
 }
 template <Vector V>
 V concat(std::initializer_list<V> vs) {

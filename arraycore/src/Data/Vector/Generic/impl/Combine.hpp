@@ -5,6 +5,7 @@
 // and its Data::Semigroup::Semigroup and Data::Monoid::Monoid
 // specialisations, which stimes and the generic monoid folds need.
 #include <ranges>
+#include <utility>
 
 #include <Data/List/NonEmpty.hpp>
 #include <Data/Semigroup.hpp>
@@ -30,10 +31,10 @@ template <Vector V>
 V sconcat(const Data::List::NonEmpty::NonEmpty<V>& vs) {
   return concatNE(vs);
 }
-template <std::ranges::forward_range R>
+template <std::ranges::input_range R>
   requires Vector<std::ranges::range_value_t<R>>
-auto sconcat(const R& vs) {
-  return concat(vs);
+auto sconcat(R&& vs) {
+  return concat(std::forward<R>(vs));
 }
 
 // v <> v <> ... <> v, n times, by the platform's repetition; "stimes:
@@ -43,11 +44,11 @@ V stimes(Int n, const V& v) {
   return Data::Semigroup::stimes(n, v);
 }
 
-// The arrays of the list (a forward range), in order, in one allocation.
-template <std::ranges::forward_range R>
+// The arrays of the list (any input range), in order, in one allocation.
+template <std::ranges::input_range R>
   requires Vector<std::ranges::range_value_t<R>>
-auto mconcat(const R& vs) {
-  return concat(vs);
+auto mconcat(R&& vs) {
+  return concat(std::forward<R>(vs));
 }
 
 }  // namespace Data::Vector::Generic

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <initializer_list>
 #include <ranges>
+#include <type_traits>
 #include <utility>
 
 #include <Data/Vector/Generic/impl/Enum.hpp>
@@ -214,12 +215,60 @@ inline Int grownCapacity(Int n) {
 // which length is what the growing build meets.
 inline constexpr Int directCapacityLimit = Int{1} << 40;
 
+// A list that shows its cells (Platform::List): each element's handle can be
+// read from its cell without forcing the element.
+template <class R>
+concept CellList = requires(const std::remove_cvref_t<R>& xs) {
+  xs.restOf(xs.cell());
+  xs.cell()->headRef().lazy();
+};
+
+// Whether a build of V from the list R stores each element's handle as the
+// list holds it, unevaluated: a deferred slot type and a list with cells. A
+// strict family reads the list's values instead, evaluating each element as
+// it stores it.
+template <class V, class R>
+inline constexpr bool movesHandles = Platform::IsLazy<ElemOf<V>> && CellList<R>;
+
+// Walks the list xs cell by cell while more(count so far) holds (asked
+// before each cell is read), calling each(count so far, element handle) on
+// every element, unevaluated; only the cells are forced. Gives the count.
+// The handle is borrowed from its cell: valid during the call.
+template <class L, class More, class Each>
+Int forEachHandle(const L& xs, const More& more, const Each& each) {
+  Int j = 0;
+  for (const L* at = &xs; more(j); ++j) {
+    const auto* c = at->cell();
+    if (!c) break;
+    each(j, c->headRef().lazy());
+    at = at->restOf(c);
+  }
+  return j;
+}
+
+// An element handle of a list, as a deferred slot of type E takes it: the
+// handle itself, or its conversion deferred.
+template <class E, class X>
+E handleAs(const Lazy<X>& h) {
+  return lazyAs<ValueOf<E>>(h);
+}
+
 // A growing build of the elements of xs, for lists and ranges whose length
 // is not known: capacities 0, 1, 2, 4, ... A positional list ends on the same
-// capacity, filled in one loop per allocation.
+// capacity, filled in one loop per allocation; a list with cells stores its
+// elements' handles unevaluated in a deferred family.
 template <class V, class R>
 V fromListGrowing(R& xs) {
-  if constexpr (PositionalList<R>) {
+  if constexpr (movesHandles<V, R>) {
+    MutableOf<V> mv = alloc<V>(0);
+    const Int n = forEachHandle(
+        xs, [](Int) { return true; },
+        [&mv](Int j, const auto& h) {
+          growTo<V>(mv, addLengths(j, 1));
+          put<V>(mv, j, handleAs<ElemOf<V>>(h));
+        });
+    return finish<V>(std::move(mv), n);
+  } else if constexpr (PositionalList<R>) {
     // A copy of its own, which the writes cannot reach: kept in registers.
     const R list = xs;
     const auto fill = [&list](const MutableOf<V>& mv, Int from, Int to) {
@@ -295,6 +344,12 @@ V fromListN(Int n, R&& xs) {
       k = std::min(m, detail::sizeAsLength(xs));
       detail::putPrefix<V>(mv, xs, k);
     }
+    return detail::finish<V>(std::move(mv), k);
+  } else if constexpr (detail::movesHandles<V, R>) {
+    // Nothing wanted: the list is not looked at; no cell past the m-th is read.
+    const Int k = detail::forEachHandle(
+        xs, [m](Int j) { return j < m; },
+        [&mv](Int j, const auto& h) { detail::put<V>(mv, j, detail::handleAs<ElemOf<V>>(h)); });
     return detail::finish<V>(std::move(mv), k);
   } else {
     Int j = 0;
