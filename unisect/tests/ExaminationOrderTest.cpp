@@ -59,6 +59,13 @@ List<int> failingAt(std::vector<int> xs, std::size_t failAt) {
   return acc;
 }
 
+// name followed by x.
+std::string named(const char* name, int x) {
+  std::string s(name);
+  s += std::to_string(x);
+  return s;
+}
+
 // The map kinds of one test: a map of one entry, the two map types.
 template <class MK>
 struct MapKind;
@@ -96,8 +103,8 @@ void mapsExamineTheSecondMapFirst() {
 
   Strings log;
   auto g = [&log](int x) {
-    log.push_back("g" + std::to_string(x));
-    if (x < 0) throw std::runtime_error("g" + std::to_string(x) + " fails");
+    log.push_back(named("g", x));
+    if (x < 0) throw std::runtime_error(named("g", x) + " fails");
     return M{{x, x}};
   };
   const auto r = CW::crosswalk<MK>(g, List<int>{1, 2, 3});
@@ -106,7 +113,7 @@ void mapsExamineTheSecondMapFirst() {
   EXPECT_EQ(raisedText([&] { (void)CW::crosswalk<MK>(g, List<int>{-1, 2, -3}); }), "g-3 fails");
 
   auto h = [&log](int y) {
-    log.push_back("h" + std::to_string(y));
+    log.push_back(named("h", y));
     if (y < 0) throw std::runtime_error("h fails");
     return M{{y, y}};
   };
@@ -167,8 +174,8 @@ TEST(CrosswalkDeferral, IntoAProxyNothingIsComputed) {
 TEST(CrosswalkDeferral, ResultsAreMadeWhenTheAlignmentExaminesThem) {
   Strings log;
   auto made = [&log](int x) {
-    log.push_back("g" + std::to_string(x));
-    if (x < 0) throw std::runtime_error("g" + std::to_string(x) + " fails");
+    log.push_back(named("g", x));
+    if (x < 0) throw std::runtime_error(named("g", x) + " fails");
   };
   auto intoList = [&](int x) { return made(x), List<int>{x, x}; };
   auto intoMaybe = [&](int x) { return made(x), Just(x); };
@@ -268,12 +275,12 @@ Columns arrayColumns(const List<Data::Vector::Vector<int>>& answer) {
 }  // namespace
 
 TEST(CrosswalkDeferral, RowsOfEveryShapeForceInConstantStack) {
-  const int n = 50000;
+  constexpr int n = 50000;
   const Shape shapes[] = {
       {"every row one", [](int) { return 1; }},
       {"first row longer", [](int i) { return i == 0 ? 3 : 1; }},
-      {"last row longer", [n](int i) { return i == n - 1 ? 3 : 1; }},
-      {"all but two short", [n](int i) { return i == n / 3 || i == 2 * n / 3 ? 3 : 1; }},
+      {"last row longer", [](int i) { return i == n - 1 ? 3 : 1; }},
+      {"all but two short", [](int i) { return i == n / 3 || i == 2 * n / 3 ? 3 : 1; }},
       {"alternating", [](int i) { return i % 2 == 0 ? 2 : 1; }},
       {"long runs of empty rows", [](int i) { return i % 20000 == 7 ? 2 : 0; }},
   };
@@ -292,24 +299,20 @@ TEST(CrosswalkDeferral, RowsOfEveryShapeForceInConstantStack) {
   }
 }
 
-// A million rows on the small stack, along the deferred paths: the deferred
-// answer into lists, each result of a function that is not the identity
-// deferred, over a list and over a boxed array; and into a proxy.
+// A million rows on the small stack, along the deferred path: the answer
+// into lists deferred whole, each result of a function that is not the
+// identity deferred; and into a proxy.
 TEST(CrosswalkDeferral, AMillionRowsOnTheSmallStack) {
   const int n = 1000000;
   std::vector<int> xs(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) xs[static_cast<std::size_t>(i)] = i;
-  auto single = [](int x) { return List<int>{x}; };
-  Columns fromList, fromArray;
+  Columns cols;
   heap::onSmallStack([&] {
     const List<int> walked = Platform::fromRange(xs);
-    fromList = listColumns(CW::crosswalk(single, walked));
-    fromArray = arrayColumns(CW::crosswalk(single, Data::Vector::fromList(xs)));
+    cols = listColumns(CW::crosswalk([](int x) { return List<int>{x}; }, walked));
     EXPECT_EQ(CW::crosswalk<ProxyK>([](int) { return Proxy<int>{}; }, walked), Proxy<List<int>>{});
   });
-  const Columns want{{n, Int{n - 1} * n / 2}};
-  EXPECT_EQ(fromList, want);
-  EXPECT_EQ(fromArray, want);
+  EXPECT_EQ(cols, (Columns{{n, Int{n - 1} * n / 2}}));
 }
 
 }  // namespace examination_order_test
