@@ -107,7 +107,7 @@ TEST(Bicrosswalk, EitherAndThese) {
 // examines them: an alignment that examines its first container first (an
 // optional value's, an array's, a sequence's) takes the first element's
 // result, then the rest of the walk; the list alignment examines the rest
-// first, so the last element's result comes first. Which failure surfaces
+// first, so the last element's result comes first (when the answer is used). Which failure surfaces
 // follows that order; bicrosswalk of These makes its two results likewise.
 TEST(Crosswalk, ResultsAreMadeInTheOrderTheAlignmentExaminesThem) {
   std::vector<std::string> log;
@@ -135,7 +135,8 @@ TEST(Crosswalk, ResultsAreMadeInTheOrderTheAlignmentExaminesThem) {
          (void)CW::crosswalk([&](int x) { return made("g", x), Data::Sequence::Seq<int>{x}; }, xs);
        },
        {"g1", "g2", "g3"}},
-      {"lists", [&](const List<int>& xs) { (void)CW::crosswalk([&](int x) { return made("g", x), List<int>{x}; }, xs); },
+      {"lists",
+       [&](const List<int>& xs) { (void)CW::crosswalk([&](int x) { return made("g", x), List<int>{x}; }, xs).null(); },
        {"g3", "g2", "g1"}},
   };
   for (const Case& c : cases) {
@@ -154,7 +155,8 @@ TEST(Crosswalk, ResultsAreMadeInTheOrderTheAlignmentExaminesThem) {
   EXPECT_EQ(log, (std::vector<std::string>{"g1", "h2"}));
   log.clear();
   (void)CW::bicrosswalk<Platform::ListK>([&](int x) { return made("g", x), List<int>{x}; },
-                                         [&](int y) { return made("h", y), List<int>{y}; }, both);
+                                         [&](int y) { return made("h", y), List<int>{y}; }, both)
+      .null();
   EXPECT_EQ(log, (std::vector<std::string>{"h2", "g1"}));
 }
 

@@ -95,37 +95,109 @@ struct ListCons {
   List<B> operator()(const These<B, List<B>>& t) const {
     if (t.isThis()) return List<B>::cons(t.hereLazy(), List<B>());
     if (t.isThat()) return t.there();
-    const Lazy<List<B>>& rest = t.thereLazy();
-    if (rest.hasValue()) return List<B>::cons(t.hereLazy(), rest.get());
-    return List<B>::cons(t.hereLazy(), List<B>::lazilyAfter(rest, [rest] { return rest.get(); }));
+    return List<B>::cons(t.hereLazy(), UI::detail::DeferredContainer<Platform::ListK>::of(t.thereLazy()));
   }
 };
 
-// The walked function's results are made in the order the alignment of F
-// examines them.
+// The walked function's results are passed on deferred: g is applied to an
+// element only when the alignment of F examines that result, in the order
+// it examines them. The identity's result is the element itself.
 template <class F>
 using SecondFirst = UI::detail::AlignsSecondFirst<F>;
 
-// The right fold of the results of g over the elements (deferred handles, in
-// order): alignWith cons (g x1) (alignWith cons (g x2) (... nil)). An
-// alignment that examines its first container first takes g x1 before the
-// rest of the fold, so the results are made front first; one that examines
-// the rest first reaches g xn first, so they are made from the back.
-template <class F, class G, class X>
-auto foldResults(const G& g, const std::vector<Lazy<X>>& xs) {
+template <class R, class G, class X>
+Lazy<R> resultOf(const Platform::Shared<G>& g, const X& x) {
+  if constexpr (std::is_same_v<G, UI::detail::Identity> || std::is_same_v<G, UI::detail::Same>)
+    return UI::detail::lazyOf(x);
+  else
+    return Platform::deferCall<R>(g, x);
+}
+
+// The walks over the ordered containers, front first: next gives the next
+// element's handle as stored (nothing forced but a list's cells), or false
+// at the end.
+template <class X>
+struct ListWalk {
+  List<X> xs;
+  bool next(Lazy<X>& x) {
+    const auto* c = xs.cell();
+    if (!c) return false;
+    x = c->head();
+    List<X> rest = *xs.restOf(c);
+    xs = std::move(rest);
+    return true;
+  }
+};
+template <class X>
+struct SeqWalk {
+  Data::Sequence::Seq<X> s;
+  Platform::Int i = 0;
+  bool next(Lazy<X>& x) {
+    if (i >= s.length()) return false;
+    x = s.lazyAt(i++);
+    return true;
+  }
+};
+template <class X>
+struct VectorWalk {
+  Data::Vector::Vector<X> v;
+  Platform::Int i = 0;
+  bool next(Lazy<X>& x) {
+    if (i >= v.length) return false;
+    x = Data::Vector::Generic::Base::VectorImpl<Data::Vector::Vector<X>>::basicUnsafeIndexRef(v, i++);
+    return true;
+  }
+};
+
+// The right fold alignWith cons (g x1) (alignWith cons (g x2) (... nil))
+// over the walk's elements, each g x and each rest of the fold deferred.
+// What F's alignment examines decides how it runs:
+// - its second container first, where F's container can stand for a
+//   deferred one (a list): examining the answer examines every rest of the
+//   fold, down to nil, before any result. So the whole walk is taken when
+//   the answer is first examined, and the alignments are made from the back,
+//   each declared after the rest it examines first: forcing the answer walks
+//   along them rather than nesting one call per element. Results are made
+//   from the last element's on, as the alignments examine them.
+// - its first container first, or nothing (a proxy), where F's container can
+//   stand for a deferred one: one step now, the rest of the fold deferred.
+// - F's containers are values: every one is computed now. The second first:
+//   the whole walk, then the results from the last element's on. The first
+//   first: each result as its element is reached, then the alignments from
+//   the back.
+template <class F, class X, class G, class Walk>
+auto foldResults(const Platform::Shared<G>& g, Walk walk) {
   using R = Platform::CallValue<G, const Lazy<X>&>;
   using B = detail::ElemT<R>;
-  auto acc = AlignOfK<F>::template nil<List<B>>();
-  if constexpr (SecondFirst<F>::value) {
+  using Out = decltype(AlignOfK<F>::template nil<List<B>>());
+  if constexpr (UI::detail::HoldsDeferred<F> && SecondFirst<F>::value) {
+    return UI::detail::DeferredContainer<F>::of(Lazy<Out>::defer([g, walk]() mutable {
+      std::vector<Lazy<X>> xs;
+      for (Lazy<X> x; walk.next(x);) xs.push_back(std::move(x));
+      Out acc = AlignOfK<F>::template nil<List<B>>();
+      for (auto it = xs.rbegin(); it != xs.rend(); ++it)
+        acc = UnisectOfK<F>::alignWith(ListCons{}, UI::detail::DeferredContainer<F>::of(resultOf<R>(g, *it)), acc);
+      return acc;
+    }));
+  } else if constexpr (UI::detail::HoldsDeferred<F>) {
+    Lazy<X> x;
+    if (!walk.next(x)) return AlignOfK<F>::template nil<List<B>>();
+    auto rest = Lazy<Out>::defer([g, walk]() mutable -> Out { return foldResults<F, X>(g, std::move(walk)); });
+    return UI::detail::alignWithDeferred<F>(ListCons{}, resultOf<R>(g, x), rest);
+  } else if constexpr (SecondFirst<F>::value) {
+    std::vector<Lazy<X>> xs;
+    for (Lazy<X> x; walk.next(x);) xs.push_back(std::move(x));
+    Out acc = AlignOfK<F>::template nil<List<B>>();
     for (auto it = xs.rbegin(); it != xs.rend(); ++it)
-      acc = UnisectOfK<F>::alignWith(ListCons{}, R(Platform::call(g, *it)), acc);
+      acc = UnisectOfK<F>::alignWith(ListCons{}, R(Platform::call(g.get(), *it)), acc);
+    return acc;
   } else {
     std::vector<R> results;
-    results.reserve(xs.size());
-    for (const Lazy<X>& x : xs) results.push_back(R(Platform::call(g, x)));
+    for (Lazy<X> x; walk.next(x);) results.push_back(R(Platform::call(g.get(), x)));
+    Out acc = AlignOfK<F>::template nil<List<B>>();
     for (auto it = results.rbegin(); it != results.rend(); ++it) acc = UnisectOfK<F>::alignWith(ListCons{}, *it, acc);
+    return acc;
   }
-  return acc;
 }
 
 // A collected list as a sequence, and as a boxed array (by the list
@@ -152,9 +224,7 @@ template <>
 struct Crosswalk<Platform::ListK> : CrosswalkDefaults<Platform::ListK> {
   template <class F, class G, class X>
   static auto crosswalk(const G& g, const List<X>& xs) {
-    std::vector<Lazy<X>> items;
-    for (const List<X>* at = &xs; const auto* c = at->cell(); at = at->restOf(c)) items.push_back(c->head());
-    return detail::foldResults<F>(g, items);
+    return detail::foldResults<F, X>(Platform::Shared<G>(g), detail::ListWalk<X>{xs});
   }
 };
 
@@ -163,22 +233,20 @@ template <>
 struct Crosswalk<Data::Sequence::SeqK> : CrosswalkDefaults<Data::Sequence::SeqK> {
   template <class F, class G, class X>
   static auto crosswalk(const G& g, const Data::Sequence::Seq<X>& s) {
-    std::vector<Lazy<X>> items;
-    for (Platform::Int i = 0; i < s.length(); ++i) items.push_back(s.lazyAt(i));
-    return detail::fmapF<F>(detail::ListToSeq{}, detail::foldResults<F>(g, items));
+    return detail::fmapF<F>(detail::ListToSeq{}, detail::foldResults<F, X>(Platform::Shared<G>(g), detail::SeqWalk<X>{s}));
   }
 };
 
 // Boxed arrays: the fold over the elements as stored (an unwritten slot is
-// the uninitialised element), each collected list turned into an array.
+// the uninitialised element), each collected list turned into an array. The
+// fold is made when the map over it examines it.
 template <>
 struct Crosswalk<UI::VectorK> : CrosswalkDefaults<UI::VectorK> {
   template <class F, class G, class X>
   static auto crosswalk(const G& g, const Data::Vector::Vector<X>& v) {
-    using Impl = Data::Vector::Generic::Base::VectorImpl<Data::Vector::Vector<X>>;
-    std::vector<Lazy<X>> items;
-    for (Platform::Int i = 0; i < v.length; ++i) items.push_back(Impl::basicUnsafeIndexRef(v, i));
-    return detail::fmapF<F>(detail::ListToArray{}, detail::foldResults<F>(g, items));
+    auto fold = [g = Platform::Shared<G>(g), v] { return detail::foldResults<F, X>(g, detail::VectorWalk<X>{v}); };
+    using W = decltype(fold());
+    return UI::detail::fmapDeferred<F>(detail::ListToArray{}, Lazy<W>::defer(std::move(fold)));
   }
 };
 
@@ -190,7 +258,8 @@ struct Crosswalk<Data::Maybe::MaybeK> : CrosswalkDefaults<Data::Maybe::MaybeK> {
     using R = Platform::CallValue<G, const Lazy<X>&>;
     using B = detail::ElemT<R>;
     if (m.isNothing()) return detail::AlignOfK<F>::template nil<Data::Maybe::Maybe<B>>();
-    return detail::fmapF<F>([](const Lazy<B>& b) { return Data::Maybe::Maybe<B>(b); }, R(Platform::call(g, m.lazyValue())));
+    return UI::detail::fmapDeferred<F>([](const Lazy<B>& b) { return Data::Maybe::Maybe<B>(b); },
+                                       detail::resultOf<R>(Platform::Shared<G>(g), m.lazyValue()));
   }
 };
 
@@ -200,14 +269,13 @@ struct Crosswalk<Data::Functor::Identity::IdentityK> : CrosswalkDefaults<Data::F
   template <class F, class G, class X>
   static auto crosswalk(const G& g, const Data::Functor::Identity::Identity<X>& x) {
     using R = Platform::CallValue<G, const Lazy<X>&>;
-    using B = detail::ElemT<R>;
-    return detail::fmapF<F>([](const Lazy<B>& b) { return Data::Functor::Identity::Identity<B>(b); },
-                            R(Platform::call(g, x.runIdentity)));
+    return sequenceL<F>(Data::Functor::Identity::Identity<R>(detail::resultOf<R>(Platform::Shared<G>(g), x.runIdentity)));
   }
   template <class F, class Y>
   static auto sequenceL(const Data::Functor::Identity::Identity<Y>& x) {
     using B = detail::ElemT<Y>;
-    return detail::fmapF<F>([](const Lazy<B>& b) { return Data::Functor::Identity::Identity<B>(b); }, x.runIdentity.get());
+    return UI::detail::fmapDeferred<F>([](const Lazy<B>& b) { return Data::Functor::Identity::Identity<B>(b); },
+                                       x.runIdentity);
   }
 };
 
@@ -220,8 +288,9 @@ struct Crosswalk<TheseK<A>> : CrosswalkDefaults<TheseK<A>> {
     using B = detail::ElemT<R>;
     using T = These<A, B>;
     if (t.isThis()) return detail::AlignOfK<F>::template nil<T>();
-    if (t.isThat()) return detail::fmapF<F>([](const Lazy<B>& b) { return T(That<B>(b)); }, R(Platform::call(g, t.thereLazy())));
-    return detail::fmapF<F>([a = t.hereLazy()](const Lazy<B>& b) { return T(a, b); }, R(Platform::call(g, t.thereLazy())));
+    const Lazy<R> r = detail::resultOf<R>(Platform::Shared<G>(g), t.thereLazy());
+    if (t.isThat()) return UI::detail::fmapDeferred<F>([](const Lazy<B>& b) { return T(That<B>(b)); }, r);
+    return UI::detail::fmapDeferred<F>([a = t.hereLazy()](const Lazy<B>& b) { return T(a, b); }, r);
   }
 };
 
@@ -232,7 +301,8 @@ struct Crosswalk<PairK<A>> : CrosswalkDefaults<PairK<A>> {
   static auto crosswalk(const G& g, const std::pair<A, X>& p) {
     using R = Platform::CallValue<G, const X&>;
     using B = detail::ElemT<R>;
-    return detail::fmapF<F>([a = p.first](const B& b) { return std::pair<A, B>(a, b); }, R(Platform::call(g, p.second)));
+    return UI::detail::fmapDeferred<F>([a = p.first](const B& b) { return std::pair<A, B>(a, b); },
+                                       detail::resultOf<R>(Platform::Shared<G>(g), p.second));
   }
   template <class F, class Y>
   static auto sequenceL(const std::pair<A, Y>& p) {
@@ -276,17 +346,21 @@ auto sequenceL(const C& t) {
 // ---------------------------------------------------------------------------
 // Bicrosswalk: Either and These, one function per side.
 
-// Left x: the result of g tagged Left; Right y: of h, tagged Right.
+// Left x: the result of g tagged Left; Right y: of h, tagged Right. The
+// results are passed on deferred, as crosswalk's are.
 template <class F, class G, class H, class A, class B>
 auto bicrosswalk(const G& g, const H& h, const Platform::Either<A, B>& e) {
   using RA = Platform::CallValue<G, const A&>;
   using RB = Platform::CallValue<H, const B&>;
   using E = Platform::Either<detail::ElemT<RA>, detail::ElemT<RB>>;
   if (e.isLeft())
-    return detail::fmapF<F>([](const detail::ElemT<RA>& c) { return E::left(c); }, RA(Platform::call(g, e.fromLeft())));
-  return detail::fmapF<F>([](const detail::ElemT<RB>& d) { return E::right(d); }, RB(Platform::call(h, e.fromRight())));
+    return UI::detail::fmapDeferred<F>([](const detail::ElemT<RA>& c) { return E::left(c); },
+                                       detail::resultOf<RA>(Platform::Shared<G>(g), e.fromLeft()));
+  return UI::detail::fmapDeferred<F>([](const detail::ElemT<RB>& d) { return E::right(d); },
+                                     detail::resultOf<RB>(Platform::Shared<H>(h), e.fromRight()));
 }
-// This x / That y: the one result tagged; These x y: the two results aligned.
+// This x / That y: the one result tagged; These x y: the two results
+// aligned, each made when the alignment examines it.
 template <class F, class G, class H, class A, class B>
 auto bicrosswalk(const G& g, const H& h, const These<A, B>& t) {
   using RA = Platform::CallValue<G, const Lazy<A>&>;
@@ -294,16 +368,14 @@ auto bicrosswalk(const G& g, const H& h, const These<A, B>& t) {
   using C = detail::ElemT<RA>;
   using D = detail::ElemT<RB>;
   using T = These<C, D>;
-  if (t.isThis()) return detail::fmapF<F>([](const Lazy<C>& c) { return T(This<C>(c)); }, RA(Platform::call(g, t.hereLazy())));
-  if (t.isThat()) return detail::fmapF<F>([](const Lazy<D>& d) { return T(That<D>(d)); }, RB(Platform::call(h, t.thereLazy())));
-  // The two results in the order the alignment examines them.
-  if constexpr (detail::SecondFirst<F>::value) {
-    const RB d(Platform::call(h, t.thereLazy()));
-    return detail::UnisectOfK<F>::align(RA(Platform::call(g, t.hereLazy())), d);
-  } else {
-    const RA c(Platform::call(g, t.hereLazy()));
-    return detail::UnisectOfK<F>::align(c, RB(Platform::call(h, t.thereLazy())));
-  }
+  if (t.isThis())
+    return UI::detail::fmapDeferred<F>([](const Lazy<C>& c) { return T(This<C>(c)); },
+                                       detail::resultOf<RA>(Platform::Shared<G>(g), t.hereLazy()));
+  if (t.isThat())
+    return UI::detail::fmapDeferred<F>([](const Lazy<D>& d) { return T(That<D>(d)); },
+                                       detail::resultOf<RB>(Platform::Shared<H>(h), t.thereLazy()));
+  return UI::detail::alignDeferred<F>(detail::resultOf<RA>(Platform::Shared<G>(g), t.hereLazy()),
+                                      detail::resultOf<RB>(Platform::Shared<H>(h), t.thereLazy()));
 }
 template <class F, class A, class B>
 auto bisequenceL(const Platform::Either<A, B>& e) {

@@ -111,6 +111,18 @@ struct UnalignOf : Unalign<K> {
                 "Data::Unisect::Internal::Unalign<K>, deriving from UnalignDefaults<K>");
 };
 
+// align / alignWith of kind K over two deferred containers, each computed
+// only when the alignment examines it, in the order it examines them (both
+// first, in that order, where K's containers are values).
+template <class K, class FA, class FB>
+auto alignDeferred(const Lazy<FA>& a, const Lazy<FB>& b) {
+  return deferredSides<K>(a, b, [](const auto& x, const auto& y) { return UnisectOf<K>::align(x, y); });
+}
+template <class K, class G, class FA, class FB>
+auto alignWithDeferred(const G& g, const Lazy<FA>& a, const Lazy<FB>& b) {
+  return deferredSides<K>(a, b, [&g](const auto& x, const auto& y) { return UnisectOf<K>::alignWith(g, x, y); });
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------

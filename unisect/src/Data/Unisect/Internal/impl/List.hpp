@@ -214,6 +214,15 @@ List<These<A, B>> listAlign(const List<A>& xs, const List<B>& ys) {
 template <>
 struct AlignsSecondFirst<Platform::ListK> : std::true_type {};
 
+// A list stands for a deferred one: its first cell forces it.
+template <>
+struct DeferredContainer<Platform::ListK> {
+  template <class T>
+  static List<T> of(const Lazy<List<T>>& l) {
+    return listLater(l, [](const List<T>& xs) -> const List<T>& { return xs; });
+  }
+};
+
 // The two halves of a deferred pair of lists, each read from it when used.
 template <class A, class B>
 std::pair<List<A>, List<B>> splitLater(const Lazy<std::pair<List<A>, List<B>>>& r) {

@@ -136,6 +136,12 @@ Out projectValues(const BasicMap<K, P, MapTag>& m) {
   return Out(std::move(t));
 }
 
+// The merge examines the second map first, for both map types.
+template <class K>
+struct AlignsSecondFirst<MapK<K>> : std::true_type {};
+template <>
+struct AlignsSecondFirst<IntMapK> : std::true_type {};
+
 // The classes for one map type, written once for both.
 template <class Kd>
 struct MapUnisect : UnisectDefaults<Kd, Unisect<Kd>> {

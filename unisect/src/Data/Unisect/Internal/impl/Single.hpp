@@ -318,6 +318,18 @@ struct Unisect<detail::ProxyK> : UnisectDefaults<detail::ProxyK> {
     return detail::Proxy<Platform::CallValue<G, const Lazy<These<A, B>>&>>{};
   }
 };
+
+namespace detail {
+// No operation examines a proxy: a deferred one is never computed.
+template <>
+struct DeferredContainer<ProxyK> {
+  template <class A>
+  static Proxy<A> of(const Lazy<Proxy<A>>&) {
+    return {};
+  }
+};
+}  // namespace detail
+
 template <>
 struct Align<detail::ProxyK> : AlignDefaults<detail::ProxyK> {
   template <class A>

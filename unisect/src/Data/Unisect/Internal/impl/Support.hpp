@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <Data/Functor.hpp>
+#include <Data/Functor/Compose.hpp>
 #include <Data/Functor/WithIndex.hpp>
 #include <Data/These.hpp>
 #include <Platform/Call.hpp>
@@ -209,6 +210,59 @@ decltype(auto) forcedSides(const These<A, B>& t, const Kont& k) {
     decltype(auto) x = t.here();
     return k(x, t.there());
   }
+}
+
+// How a container of kind K stands for a deferred one, where it can: of(l)
+// is a container that computes l only when it is itself examined (a list
+// whose first cell forces l), or one that no operation examines (a proxy).
+// Unspecialised: K's container is a plain value, computed before it is
+// passed on.
+template <class K>
+struct DeferredContainer : Platform::Marker {};
+
+template <class K>
+concept HoldsDeferred = Platform::Specialised<DeferredContainer<K>>;
+
+// The list p gives of l's value, whose first cell forces l: the list itself
+// when l is evaluated.
+template <class C, class P>
+auto listLater(const Lazy<C>& l, P p) {
+  using L = std::remove_cvref_t<std::invoke_result_t<const P&, const C&>>;
+  if (l.hasValue()) return L(p(l.get()));
+  return L::lazilyAfter(l, [l, p]() -> L { return p(l.get()); });
+}
+
+// A composition is its outer container, and stands for a deferred one
+// where that does.
+template <class F, class G>
+  requires HoldsDeferred<F>
+struct DeferredContainer<Data::Functor::Compose::ComposeK<F, G>> {
+  template <class A>
+  static auto of(const Lazy<Data::Functor::Compose::Compose<F, G, A>>& l) {
+    using C = Data::Functor::Compose::Compose<F, G, A>;
+    return C{DeferredContainer<F>::of(project(l, [](const C& c) { return c.getCompose; }))};
+  }
+};
+
+// Two deferred containers of kind K given to k: each computed only when k's
+// operation examines it, or, where K's containers are values, both computed
+// first, in the order K's alignment examines them.
+template <class K, class FA, class FB, class Kont>
+decltype(auto) deferredSides(const Lazy<FA>& a, const Lazy<FB>& b, const Kont& k) {
+  if constexpr (HoldsDeferred<K>)
+    return k(DeferredContainer<K>::of(a), DeferredContainer<K>::of(b));
+  else
+    return forcedSides<K>(These<FA, FB>(a, b), k);
+}
+
+// fmap of kind K over a deferred container, computed when the map examines
+// it (at once, where K's container is a value).
+template <class K, class G, class C>
+auto fmapDeferred(const G& g, const Lazy<C>& x) {
+  if constexpr (HoldsDeferred<K>)
+    return FunctorOf<K>::fmap(g, DeferredContainer<K>::of(x));
+  else
+    return FunctorOf<K>::fmap(g, x.get());
 }
 
 // A deferred handle for a plain or deferred value.

@@ -27,6 +27,15 @@ ZipList<T> wrap(List<T> xs) {
 template <>
 struct AlignsSecondFirst<ZipListK> : std::true_type {};
 
+// A zip list stands for a deferred one as its list does.
+template <>
+struct DeferredContainer<ZipListK> {
+  template <class T>
+  static ZipList<T> of(const Lazy<ZipList<T>>& l) {
+    return wrap(listLater(l, [](const ZipList<T>& xs) -> const List<T>& { return unwrap(xs); }));
+  }
+};
+
 }  // namespace detail
 
 template <>
