@@ -214,6 +214,36 @@ List<These<A, B>> listAlign(const List<A>& xs, const List<B>& ys) {
 template <>
 struct AlignsSecondFirst<Platform::ListK> : std::true_type {};
 
+// A list is its own deferral: a deferred list is the list whose first cell
+// forces it.
+template <class T>
+List<T> listOf(const List<T>& xs) {
+  return xs;
+}
+template <class T>
+List<T> listOf(const Lazy<List<T>>& xs) {
+  if (xs.hasValue()) return xs.get();
+  return List<T>::lazilyAfter(xs, [xs] { return xs.get(); });
+}
+
+// The list zip examines nothing until its result is used; its first cell
+// then needs the second list when the first has a cell.
+template <>
+struct ZipLater<Platform::ListK> {
+  template <class XA, class XB, class Kont>
+  static auto zipping(const XA& a, const XB& b, const Kont& k) {
+    return k(listOf(a), listOf(b));
+  }
+  template <class T>
+  static bool needsNext(const List<T>& xs) {
+    return !xs.null();
+  }
+  template <class T>
+  static List<T> fromLater(const Lazy<List<T>>& xs) {
+    return listOf(xs);
+  }
+};
+
 // The two halves of a deferred pair of lists, each read from it when used.
 template <class A, class B>
 std::pair<List<A>, List<B>> splitLater(const Lazy<std::pair<List<A>, List<B>>>& r) {
