@@ -364,13 +364,6 @@ struct ZipLater<ComposeK<F, G>> {
   }
 };
 
-// The inner containers at one outer position, zipped by the inner kind as
-// it examines them (kzip given the two inner containers).
-template <class G, class A, class B, class KZip>
-auto innerZip(const Lazy<App<G, A>>& gx, const Lazy<App<G, B>>& gy, const KZip& kzip) {
-  return ZipLater<G>::zipping(gx, gy, kzip);
-}
-
 }  // namespace detail
 
 template <class F, class G>
@@ -403,7 +396,7 @@ struct Zip<detail::ComposeK<F, G>> : ZipDefaults<detail::ComposeK<F, G>> {
   template <class H, class A, class B>
   static auto zipWith(const H& h, const detail::Compose<F, G, A>& x, const detail::Compose<F, G, B>& y) {
     auto inner = [sh = Shared<H>(h)](const Lazy<App<G, A>>& gx, const Lazy<App<G, B>>& gy) {
-      return detail::innerZip<G>(gx, gy, [&sh](const App<G, A>& a, const App<G, B>& b) {
+      return detail::ZipLater<G>::zipping(gx, gy, [&sh](const App<G, A>& a, const App<G, B>& b) {
         return Zip<G>::zipWith(sh.get(), a, b);
       });
     };
@@ -457,7 +450,7 @@ struct ZipWithIndex<detail::ComposeK<F, G>> : ZipWithIndexDefaults<detail::Compo
     using I = typename UnisectWithIndex<F>::Index;
     using J = typename UnisectWithIndex<G>::Index;
     auto outer = [sh = Shared<H>(h)](const I& i, const Lazy<App<G, A>>& gx, const Lazy<App<G, B>>& gy) {
-      return detail::innerZip<G>(gx, gy, [&sh, &i](const App<G, A>& ga, const App<G, B>& gb) {
+      return detail::ZipLater<G>::zipping(gx, gy, [&sh, &i](const App<G, A>& ga, const App<G, B>& gb) {
         return ZipWithIndex<G>::izipWith(
             [sh, i](const J& j, const Lazy<A>& a, const Lazy<B>& b) {
               return Platform::call(sh.get(), std::pair<I, J>(i, j), a, b);
