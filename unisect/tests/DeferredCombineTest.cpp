@@ -81,6 +81,26 @@ using PU = std::pair<Int, Platform::Unit>;
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// A deferred operand is forced only where the kind's zip examines it.
+
+TEST(DeferredOperand, ForcedWhereTheZipExaminesIt) {
+  auto plus = [](int a, int b) { return a + b; };
+  const auto badMaybe = failing<Maybe<int>>("operand");
+  EXPECT_TRUE(U::zipWith(plus, Maybe<int>(), badMaybe).isNothing());
+  EXPECT_TRUE(U::zip(Maybe<int>(), badMaybe).isNothing());
+  EXPECT_EQ(raisedText([&] { (void)U::zipWith(plus, Just(1), badMaybe); }), "operand");
+  EXPECT_EQ(U::zipWith(plus, Just(1), Lazy<Maybe<int>>::value(Just(2))), Just(3));
+  // A list zip examines nothing at once; its first cell needs the operand
+  // only when the first list has a cell.
+  const auto badList = failing<List<int>>("operand");
+  EXPECT_TRUE(U::zipWith(plus, List<int>{}, badList).null());
+  const auto z = U::zipWith(plus, List<int>{1}, badList);
+  EXPECT_EQ(raisedText([&] { (void)z.null(); }), "operand");
+  EXPECT_EQ(Platform::toVector(U::zipWith(plus, List<int>{1, 2}, Lazy<List<int>>::value(List<int>{10}))),
+            (std::vector<int>{11}));
+}
+
+// ---------------------------------------------------------------------------
 // Products and compositions zip as their component kinds do.
 
 // The first side is a Nothing: an optional zip gives Nothing without
