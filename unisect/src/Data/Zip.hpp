@@ -10,6 +10,7 @@
 // operation copies it or adds to it.
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -99,14 +100,80 @@ template <class K, class A>
 Zippy<K, A> combine(const Zippy<K, A>& x, const Zippy<K, A>& y) {
   return {UI::detail::ZipOf<K>::zipWith(detail::Combine{}, x.getZippy, y.getZippy)};
 }
-// x1 <> (x2 <> (... <> xn)); one element is returned as it is.
+namespace detail {
+
+// The folds nest their zips to the right, each zipping an operand with the
+// deferred fold of the operands after it. Forcing that deferred rest runs a
+// loop: it reads ahead over the operands whose zip needs the next one as soon
+// as its result is used (ZipLater::needsNext), in the order the nested zips
+// would examine them, then zips them back to front, each with the evaluated
+// fold after it. So the rest nests no force per operand, and reads no
+// operand beyond the first whose zip does not need the next one.
+template <class K, class C, class Op>
+C zipBack(const Op& op, std::vector<C>& held, C acc) {
+  while (!held.empty()) {
+    acc = UI::detail::ZipOf<K>::zipWith(op, held.back(), acc);
+    held.pop_back();
+  }
+  return acc;
+}
+
+// The fold of <> over the operands of the non-empty list xs: the rest is
+// examined before each operand.
+template <class K, class A>
+App<K, A> sconcatFrom(const Platform::List<Zippy<K, A>>& xs) {
+  using C = App<K, A>;
+  using Later = UI::detail::ZipLater<K>;
+  std::vector<C> held;
+  Lazy<Zippy<K, A>> next = xs.headLazy();
+  Platform::List<Zippy<K, A>> at = xs.tail();
+  for (;;) {
+    const auto* c = at.cell();
+    C cur = next.get().getZippy;
+    if (!c) return zipBack<K>(Combine{}, held, std::move(cur));
+    if (!Later::needsNext(cur)) {
+      auto rest = Lazy<C>::deferAfter(at.node(), [at] { return sconcatFrom(at); });
+      return zipBack<K>(Combine{}, held, C(UI::detail::ZipOf<K>::zipWith(Combine{}, cur, rest)));
+    }
+    held.push_back(std::move(cur));
+    next = c->head();
+    at = *at.restOf(c);
+  }
+}
+
+// The fold of mappend over the operands of xs, ending in mempty: each
+// operand is examined before the rest after it.
+template <class K, class A>
+App<K, A> mconcatFrom(Platform::List<Zippy<K, A>> at) {
+  using C = App<K, A>;
+  using Later = UI::detail::ZipLater<K>;
+  std::vector<C> held;
+  for (;;) {
+    const auto* c = at.cell();
+    if (!c) return zipBack<K>(Mappend{}, held, C(UI::detail::RepeatOf<K>::repeat(Data::Monoid::Monoid<A>::mempty())));
+    C cur = c->get().getZippy;
+    at = *at.restOf(c);
+    if (!Later::needsNext(cur)) {
+      auto rest = Lazy<C>::deferAfter(at.node(), [at] { return mconcatFrom(at); });
+      return zipBack<K>(Mappend{}, held, C(UI::detail::ZipOf<K>::zipWith(Mappend{}, cur, rest)));
+    }
+    held.push_back(std::move(cur));
+  }
+}
+
+}  // namespace detail
+
+// x1 <> (x2 <> (... <> xn)), the rest examined first: one element is
+// returned as it is; otherwise x1 is zipped with the deferred fold of the
+// rest, which is forced only where the zip examines it.
 template <class K, class A>
 Zippy<K, A> sconcat(const Data::List::NonEmpty::NonEmpty<Zippy<K, A>>& xs) {
-  std::vector<Zippy<K, A>> all{xs.head.get()};
-  for (const Zippy<K, A>& x : xs.tail) all.push_back(x);
-  Zippy<K, A> acc = all.back();
-  for (auto it = all.rbegin() + 1; it != all.rend(); ++it) acc = combine(*it, acc);
-  return acc;
+  using C = App<K, A>;
+  const auto* c = xs.tail.cell();
+  if (!c) return xs.head.get();
+  const Platform::List<Zippy<K, A>>& rest = xs.tail;
+  return {UI::detail::ZipOf<K>::zipWith(detail::Combine{}, xs.head.get().getZippy,
+                                        Lazy<C>::defer([rest] { return detail::sconcatFrom(rest); }))};
 }
 // x combined with itself n times; n must be at least 1. By repeated
 // doubling, as for any semigroup: O(log n) combinations, so a huge count
@@ -126,12 +193,24 @@ Zippy<K, A> mappend(const Zippy<K, A>& x, const Zippy<K, A>& y) {
   return {UI::detail::ZipOf<K>::zipWith(detail::Mappend{}, x.getZippy, y.getZippy)};
 }
 // x1 `mappend` (x2 `mappend` (... `mappend` mempty)): always ends in mempty.
+// xs is any input range (a Platform::List, a std::vector, an unbounded
+// view); the list is examined, and x1 zipped with the deferred fold of the
+// rest, which is forced only where the zip examines it.
 template <class K, class A, class R>
-Zippy<K, A> mconcat(const R& xs) {
-  std::vector<Zippy<K, A>> all(std::begin(xs), std::end(xs));
-  Zippy<K, A> acc = mempty<K, A>();
-  for (auto it = all.rbegin(); it != all.rend(); ++it) acc = mappend(*it, acc);
-  return acc;
+Zippy<K, A> mconcat(R&& xs) {
+  using C = App<K, A>;
+  using L = Platform::List<Zippy<K, A>>;
+  const L all = [&xs]() -> L {
+    if constexpr (std::is_same_v<std::remove_cvref_t<R>, L>)
+      return xs;
+    else
+      return Platform::fromRange(std::forward<R>(xs));
+  }();
+  const auto* c = all.cell();
+  if (!c) return mempty<K, A>();
+  Platform::List<Zippy<K, A>> rest = *all.restOf(c);
+  return {UI::detail::ZipOf<K>::zipWith(detail::Mappend{}, c->get().getZippy,
+                                        Lazy<C>::deferAfter(rest.node(), [rest] { return detail::mconcatFrom(rest); }))};
 }
 
 // ---------------------------------------------------------------------------

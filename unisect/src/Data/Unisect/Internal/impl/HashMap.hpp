@@ -133,6 +133,10 @@ struct Unalign<detail::HashMapK<K, H>> : UnalignDefaults<detail::HashMapK<K, H>>
   }
 };
 
+// The hash-map zip evaluates the right map first.
+template <class K, class H>
+struct detail::ZipsSecondFirst<detail::HashMapK<K, H>> : std::true_type {};
+
 template <class K, class H>
 struct Zip<detail::HashMapK<K, H>> : ZipDefaults<detail::HashMapK<K, H>> {
   // The pairs keep their components deferred.

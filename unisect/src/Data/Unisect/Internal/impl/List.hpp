@@ -223,6 +223,20 @@ struct DeferredContainer<Platform::ListK> {
   }
 };
 
+// The list zip examines nothing until its result is used; its first cell
+// then needs the second list when the first has a cell.
+template <>
+struct ZipLater<Platform::ListK> {
+  template <class XA, class XB, class Kont>
+  static auto zipping(const XA& a, const XB& b, const Kont& k) {
+    return k(laterOf<Platform::ListK>(a), laterOf<Platform::ListK>(b));
+  }
+  template <class T>
+  static bool needsNext(const List<T>& xs) {
+    return !xs.null();
+  }
+};
+
 // The two halves of a deferred pair of lists, each read from it when used.
 template <class A, class B>
 std::pair<List<A>, List<B>> splitLater(const Lazy<std::pair<List<A>, List<B>>>& r) {

@@ -24,19 +24,22 @@ using Data::Functor::Product::Product;
 using Data::Functor::Product::ProductK;
 
 // A product of the two sides given by op on each component pair, each side
-// computed when it is used.
+// computed when it is used. op takes the two deferred fields and forces them
+// as the side's kind examines them; the field it examines first is the
+// side's predecessor.
+template <class K, bool First, class Op, class XA, class XB>
+auto oneSide(const Op& op, const Lazy<XA>& x, const Lazy<XB>& y) {
+  using R = decltype(op.template on<K, First>(x, y));
+  auto run = [op, x, y]() -> R { return op.template on<K, First>(x, y); };
+  if constexpr (Op::template SecondFirst<K>::value)
+    return Lazy<R>::deferAfter(y, std::move(run));
+  else
+    return Lazy<R>::deferAfter(x, std::move(run));
+}
 template <class F, class G, class Op, class A, class B>
 auto bothSides(const Op& op, const Product<F, G, A>& p, const Product<F, G, B>& q) {
-  auto x = Lazy<std::pair<App<F, A>, App<F, B>>>::deferAfter(p.first, [p, q] {
-    decltype(auto) a = p.first.get();
-    return std::pair<App<F, A>, App<F, B>>(a, q.first.get());
-  });
-  auto y = Lazy<std::pair<App<G, A>, App<G, B>>>::deferAfter(p.second, [p, q] {
-    decltype(auto) a = p.second.get();
-    return std::pair<App<G, A>, App<G, B>>(a, q.second.get());
-  });
-  auto fx = deferOn(x, [op](const auto& s) { return op.template on<F, true>(s.first, s.second); });
-  auto gy = deferOn(y, [op](const auto& s) { return op.template on<G, false>(s.first, s.second); });
+  auto fx = oneSide<F, true>(op, p.first, q.first);
+  auto gy = oneSide<G, false>(op, p.second, q.second);
   using U = ElemT<typename decltype(fx)::value_type>;
   return Product<F, G, U>{std::move(fx), std::move(gy)};
 }
@@ -57,38 +60,50 @@ auto splitSides(const Split& split, const Product<F, G, T>& p) {
                        deferOn(uy, [](const HG& h) { return h.second; })});
 }
 
-// The component operations, by the component's kind.
+// The component operations, by the component's kind. An alignment forces
+// both fields, in the order the kind's alignment examines them; a zip takes
+// them as the kind's zip does (ZipLater).
 struct AlignOp {
+  template <class K>
+  using SecondFirst = AlignsSecondFirst<K>;
   template <class K, bool, class X, class Y>
-  auto on(const X& x, const Y& y) const {
-    return Unisect<K>::align(x, y);
+  auto on(const Lazy<X>& x, const Lazy<Y>& y) const {
+    return forcedSides<K>(These<X, Y>(x, y), [](const X& a, const Y& b) { return Unisect<K>::align(a, b); });
   }
 };
 template <class H>
 struct AlignWithOp {
+  template <class K>
+  using SecondFirst = AlignsSecondFirst<K>;
   H h;
   template <class K, bool, class X, class Y>
-  auto on(const X& x, const Y& y) const {
-    return Unisect<K>::alignWith(h, x, y);
+  auto on(const Lazy<X>& x, const Lazy<Y>& y) const {
+    return forcedSides<K>(These<X, Y>(x, y), [this](const X& a, const Y& b) { return Unisect<K>::alignWith(h, a, b); });
   }
 };
 struct ZipOp {
+  template <class K>
+  using SecondFirst = ZipsSecondFirst<K>;
   template <class K, bool, class X, class Y>
-  auto on(const X& x, const Y& y) const {
-    return Zip<K>::zip(x, y);
+  auto on(const Lazy<X>& x, const Lazy<Y>& y) const {
+    return ZipLater<K>::zipping(x, y, [](const X& a, const Y& b) { return Zip<K>::zip(a, b); });
   }
 };
 template <class H>
 struct ZipWithOp {
+  template <class K>
+  using SecondFirst = ZipsSecondFirst<K>;
   H h;
   template <class K, bool, class X, class Y>
-  auto on(const X& x, const Y& y) const {
-    return Zip<K>::zipWith(h, x, y);
+  auto on(const Lazy<X>& x, const Lazy<Y>& y) const {
+    return ZipLater<K>::zipping(x, y, [this](const X& a, const Y& b) { return Zip<K>::zipWith(h, a, b); });
   }
 };
 // The indexed forms: h given Left i on the first side, Right j on the second.
 template <class H, class Index, bool Zipping>
 struct IndexedOp {
+  template <class K>
+  using SecondFirst = std::conditional_t<Zipping, ZipsSecondFirst<K>, AlignsSecondFirst<K>>;
   H h;
   template <class K, bool First>
   auto sided() const {
@@ -101,11 +116,14 @@ struct IndexedOp {
     };
   }
   template <class K, bool First, class X, class Y>
-  auto on(const X& x, const Y& y) const {
+  auto on(const Lazy<X>& x, const Lazy<Y>& y) const {
     if constexpr (Zipping)
-      return ZipWithIndex<K>::izipWith(sided<K, First>(), x, y);
+      return ZipLater<K>::zipping(
+          x, y, [this](const X& a, const Y& b) { return ZipWithIndex<K>::izipWith(sided<K, First>(), a, b); });
     else
-      return UnisectWithIndex<K>::ialignWith(sided<K, First>(), x, y);
+      return forcedSides<K>(These<X, Y>(x, y), [this](const X& a, const Y& b) {
+        return UnisectWithIndex<K>::ialignWith(sided<K, First>(), a, b);
+      });
   }
 };
 template <class F, class G>
@@ -186,6 +204,32 @@ struct Zip<detail::ProductK<F, G>> : ZipDefaults<detail::ProductK<F, G>> {
     return detail::bothSides(detail::ZipWithOp<H>{h}, p, q);
   }
 };
+namespace detail {
+// A deferred product as a product: each field forces the product, then
+// takes that field.
+template <class F, class G, class A>
+const Product<F, G, A>& productOf(const Product<F, G, A>& p) {
+  return p;
+}
+template <class F, class G, class A>
+Product<F, G, A> productOf(const Lazy<Product<F, G, A>>& p) {
+  return {Lazy<App<F, A>>::deferAfter(p, [p] { return p.get().first.get(); }),
+          Lazy<App<G, A>>::deferAfter(p, [p] { return p.get().second.get(); })};
+}
+// The product zip examines nothing until a side is used.
+template <class F, class G>
+struct ZipLater<ProductK<F, G>> {
+  template <class XA, class XB, class Kont>
+  static auto zipping(const XA& a, const XB& b, const Kont& k) {
+    return k(productOf(a), productOf(b));
+  }
+  template <class FA>
+  static bool needsNext(const FA&) {
+    return false;
+  }
+};
+}  // namespace detail
+
 template <class F, class G>
 struct Repeat<detail::ProductK<F, G>> : RepeatDefaults<detail::ProductK<F, G>> {
   template <class X>
@@ -293,6 +337,33 @@ auto compose(X x) {
 template <class F, class G>
 struct AlignsSecondFirst<ComposeK<F, G>> : AlignsSecondFirst<F> {};
 
+// The outer container of a composition, or of a deferred one (deferred).
+template <class F, class G, class A>
+const App<F, App<G, A>>& outerOf(const Compose<F, G, A>& x) {
+  return x.getCompose;
+}
+template <class F, class G, class A>
+Lazy<App<F, App<G, A>>> outerOf(const Lazy<Compose<F, G, A>>& x) {
+  return project(x, [](const Compose<F, G, A>& c) { return c.getCompose; });
+}
+
+// A composition's zip takes its operands as its outer kind's does.
+template <class F, class G>
+struct ZipsSecondFirst<ComposeK<F, G>> : ZipsSecondFirst<F> {};
+template <class F, class G>
+struct ZipLater<ComposeK<F, G>> {
+  template <class XA, class XB, class Kont>
+  static auto zipping(const XA& a, const XB& b, const Kont& k) {
+    return ZipLater<F>::zipping(outerOf(a), outerOf(b), [&k](const auto& x, const auto& y) {
+      return k(compose<F, G>(x), compose<F, G>(y));
+    });
+  }
+  template <class A>
+  static bool needsNext(const Compose<F, G, A>& x) {
+    return ZipLater<F>::needsNext(x.getCompose);
+  }
+};
+
 }  // namespace detail
 
 template <class F, class G>
@@ -320,11 +391,14 @@ struct Zip<detail::ComposeK<F, G>> : ZipDefaults<detail::ComposeK<F, G>> {
   static auto zip(const detail::Compose<F, G, A>& x, const detail::Compose<F, G, B>& y) {
     return zipWith(detail::MkPair{}, x, y);
   }
-  // The inner zip is set up once and shared by every outer position.
+  // The inner zip is set up once and shared by every outer position; it
+  // takes the inner containers as the inner kind examines them.
   template <class H, class A, class B>
   static auto zipWith(const H& h, const detail::Compose<F, G, A>& x, const detail::Compose<F, G, B>& y) {
-    auto inner = [sh = Shared<H>(h)](const App<G, A>& gx, const App<G, B>& gy) {
-      return Zip<G>::zipWith(sh.get(), gx, gy);
+    auto inner = [sh = Shared<H>(h)](const Lazy<App<G, A>>& gx, const Lazy<App<G, B>>& gy) {
+      return detail::ZipLater<G>::zipping(gx, gy, [&sh](const App<G, A>& a, const App<G, B>& b) {
+        return Zip<G>::zipWith(sh.get(), a, b);
+      });
     };
     return detail::compose<F, G>(Zip<F>::zipWith(inner, x.getCompose, y.getCompose));
   }
@@ -339,11 +413,21 @@ struct Repeat<detail::ComposeK<F, G>> : RepeatDefaults<detail::ComposeK<F, G>> {
 };
 template <class F, class G>
 struct Unzip<detail::ComposeK<F, G>> : UnzipDefaults<detail::ComposeK<F, G>> {
+  // The outer unzip is one deferred value shared by both halves, where the
+  // outer kind's containers can be deferred; else it is made at once.
   template <class H, class T>
   static auto unzipWith(const H& h, const detail::Compose<F, G, T>& x) {
     auto inner = [sh = Shared<H>(h)](const App<G, T>& g) { return Unzip<G>::unzipWith(sh.get(), g); };
-    auto t = Unzip<F>::unzipWith(inner, x.getCompose);
-    return std::pair(detail::compose<F, G>(std::move(t.first)), detail::compose<F, G>(std::move(t.second)));
+    using P = decltype(Unzip<F>::unzipWith(inner, x.getCompose));
+    if constexpr (detail::HoldsDeferred<F>) {
+      using Later = detail::DeferredContainer<F>;
+      auto t = Lazy<P>::defer([inner, outer = x.getCompose]() -> P { return Unzip<F>::unzipWith(inner, outer); });
+      return std::pair(detail::compose<F, G>(Later::of(detail::lazyFirst(t))),
+                       detail::compose<F, G>(Later::of(detail::lazySecond(t))));
+    } else {
+      auto t = Unzip<F>::unzipWith(inner, x.getCompose);
+      return std::pair(detail::compose<F, G>(std::move(t.first)), detail::compose<F, G>(std::move(t.second)));
+    }
   }
   template <class T>
   static auto unzip(const detail::Compose<F, G, T>& x) {
@@ -365,12 +449,14 @@ struct ZipWithIndex<detail::ComposeK<F, G>> : ZipWithIndexDefaults<detail::Compo
   static auto izipWith(const H& h, const detail::Compose<F, G, A>& x, const detail::Compose<F, G, B>& y) {
     using I = typename UnisectWithIndex<F>::Index;
     using J = typename UnisectWithIndex<G>::Index;
-    auto outer = [sh = Shared<H>(h)](const I& i, const App<G, A>& gx, const App<G, B>& gy) {
-      return ZipWithIndex<G>::izipWith(
-          [sh, i](const J& j, const Lazy<A>& a, const Lazy<B>& b) {
-            return Platform::call(sh.get(), std::pair<I, J>(i, j), a, b);
-          },
-          gx, gy);
+    auto outer = [sh = Shared<H>(h)](const I& i, const Lazy<App<G, A>>& gx, const Lazy<App<G, B>>& gy) {
+      return detail::ZipLater<G>::zipping(gx, gy, [&sh, &i](const App<G, A>& ga, const App<G, B>& gb) {
+        return ZipWithIndex<G>::izipWith(
+            [sh, i](const J& j, const Lazy<A>& a, const Lazy<B>& b) {
+              return Platform::call(sh.get(), std::pair<I, J>(i, j), a, b);
+            },
+            ga, gb);
+      });
     };
     return detail::compose<F, G>(ZipWithIndex<F>::izipWith(outer, x.getCompose, y.getCompose));
   }

@@ -222,6 +222,22 @@ struct Zip<detail::MaybeK> : ZipDefaults<detail::MaybeK> {
   }
 };
 
+// A deferred operand of the optional zip: a is examined first, and a
+// Nothing leaves b unexamined.
+template <>
+struct detail::ZipLater<detail::MaybeK> {
+  template <class XA, class XB, class Kont>
+  static auto zipping(const XA& a, const XB& b, const Kont& k) {
+    decltype(auto) x = forced(a);
+    if (x.isNothing()) return k(x, Platform::ValueOf<XB>());
+    return k(x, forced(b));
+  }
+  template <class A>
+  static bool needsNext(const detail::Maybe<A>& a) {
+    return a.isJust();
+  }
+};
+
 template <>
 struct Repeat<detail::MaybeK> : RepeatDefaults<detail::MaybeK> {
   template <class X>

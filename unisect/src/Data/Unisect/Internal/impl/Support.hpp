@@ -244,6 +244,16 @@ struct DeferredContainer<Data::Functor::Compose::ComposeK<F, G>> {
   }
 };
 
+// A container of kind K as it is, or a deferred one as the container that
+// stands for it.
+template <class K, class X>
+auto laterOf(const X& x) {
+  if constexpr (Platform::IsLazy<X>)
+    return DeferredContainer<K>::of(x);
+  else
+    return x;
+}
+
 // Two deferred containers of kind K given to k: each computed only when k's
 // operation examines it, or, where K's containers are values, both computed
 // first, in the order K's alignment examines them.

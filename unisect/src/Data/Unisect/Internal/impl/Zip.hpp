@@ -2,6 +2,7 @@
 // Zipping: Zip (the positions present on both sides), Repeat (a value at every
 // position) and Unzip (the inverse), with their free operations.
 #include <concepts>
+#include <type_traits>
 #include <utility>
 
 #include <Data/Unisect/Internal/impl/Align.hpp>
@@ -92,12 +93,68 @@ concept IsUnzip = Platform::Specialised<Unzip<K>> && IsZip<K> &&
 
 namespace detail {
 
+// ---------------------------------------------------------------------------
+// Deferred operands (a fold's deferred rest, a product's fields, the inner
+// containers of a composition): each kind takes them as its zip examines them.
+
+// The container itself, or a deferred one forced.
+template <class X>
+decltype(auto) forced(const X& x) {
+  if constexpr (Platform::IsLazy<X>)
+    return x.get();
+  else
+    return (x);
+}
+
+// Whether the zip of kind K examines its second container before its first
+// (the hash map's does).
+template <class K>
+struct ZipsSecondFirst : std::false_type {};
+
+// How kind K zips operands that may be deferred (Lazy of the container):
+// zipping(a, b, k) gives k the two containers, each forced only where and
+// when the kind's zip examines it. By default both are forced at once, in
+// the order the zip examines them. needsNext(a): whether the zip of a with
+// a deferred operand needs that operand as soon as its result is used (what
+// it examines to know is examined); a fold then reads ahead over such
+// operands in a loop rather than forcing one nested in the other. A kind
+// whose containers can stand for deferred ones says so by its
+// DeferredContainer.
+template <class K>
+struct ZipLater {
+  template <class XA, class XB, class Kont>
+  static auto zipping(const XA& a, const XB& b, const Kont& k) {
+    if constexpr (ZipsSecondFirst<K>::value) {
+      decltype(auto) y = forced(b);
+      return k(forced(a), y);
+    } else {
+      decltype(auto) x = forced(a);
+      return k(x, forced(b));
+    }
+  }
+  template <class FA>
+  static bool needsNext(const FA&) {
+    return true;
+  }
+};
+
 // The implementations the operations use: a kind without one stops here.
+// A deferred second operand goes through the kind's ZipLater.
 template <class K>
 struct ZipOf : Zip<K> {
   static_assert(Platform::Specialised<Zip<K>>,
                 "no Zip implementation for this container kind: specialise "
                 "Data::Unisect::Internal::Zip<K>, deriving from ZipDefaults<K>");
+  using Zip<K>::zip;
+  using Zip<K>::zipWith;
+  template <class FA, class FB>
+  static auto zip(const FA& a, const Lazy<FB>& b) {
+    return ZipLater<K>::zipping(a, b, [](const auto& x, const auto& y) { return Zip<K>::zip(x, y); });
+  }
+  template <class G, class FA, class FB>
+  static auto zipWith(const G& g, const FA& a, const Lazy<FB>& b) {
+    return ZipLater<K>::zipping(a, b, [&g](const auto& x, const auto& y) { return Zip<K>::zipWith(g, x, y); });
+  }
 };
 template <class K>
 struct RepeatOf : Repeat<K> {
@@ -119,7 +176,8 @@ struct UnzipOf : Unzip<K> {
 
 inline namespace Zipping {
 
-// The pairs at the positions present on both sides.
+// The pairs at the positions present on both sides. The second operand may
+// be deferred (Lazy): it is then forced only where the kind's zip examines it.
 template <class K = void, class FA, class FB>
 auto zip(const FA& a, const FB& b) {
   return detail::ZipOf<detail::KindFor<K, FA>>::zip(a, b);
