@@ -24,6 +24,7 @@
 
 #include "Boxed.hpp"
 #include "Heap.hpp"
+#include "Lazies.hpp"
 
 namespace boxed_list_build_test {
 
@@ -32,20 +33,10 @@ constexpr int n = 1'000'000;
 namespace V = Data::Vector;
 namespace G = Data::Vector::Generic;
 using boxed::values;
+using lazies::failureOf;
 using Platform::Int;
 using Platform::Lazy;
 using Platform::List;
-
-// The text of what f raises, or "no failure".
-template <class F>
-std::string failureOf(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
 
 // The elements of a range, in order.
 template <class R>
